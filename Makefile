@@ -1,0 +1,33 @@
+# The two commands of the README. Both install what is missing first, then configure and build.
+PRESET ?= dev
+BUILD_DIR := build/$(PRESET)
+
+# ccache keys on paths; CI builds in a fresh clone in another folder.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+
+.PHONY: all deps configure build run test clean
+
+all: build
+
+deps:
+	@tools/install-deps
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET)
+
+run: build
+	@if [ -x "$(BUILD_DIR)/App/tolvan" ]; then \
+		exec "$(BUILD_DIR)/App/tolvan"; \
+	else \
+		echo "The core and its tests are built; no application is built yet."; \
+	fi
+
+test: build
+	@ctest --preset $(PRESET)
+
+clean:
+	rm -rf build

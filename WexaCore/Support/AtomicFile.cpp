@@ -1,0 +1,91 @@
+#include "AtomicFile.h"
+
+#include "Error.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace AtomicFile {
+
+namespace {
+
+[[noreturn]] void fail(const QString &path, int error)
+{
+    throw FileError(QStringLiteral("Cannot write “%1”. %2.")
+                        .arg(QDir::toNativeSeparators(path),
+                             QString::fromLocal8Bit(std::strerror(error))));
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+void makeFolder(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return;
+    if (!QDir().mkpath(path))
+        throw FileError(QStringLiteral("Cannot create the folder “%1”.")
+                            .arg(QDir::toNativeSeparators(path)));
+}
+
+void write(const QString &path, const QByteArray &bytes, Access access)
+{
+    const QFileInfo target(path);
+    if (target.isSymLink())
+        throw FileError(QStringLiteral("Cannot write “%1” because it is a symbolic link.")
+                            .arg(QDir::toNativeSeparators(path)));
+    makeFolder(target.absolutePath());
+
+    // O_EXCL with a template name: the temporary file is always new, never a planted link.
+    QByteArray temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.")
+                                             + target.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        fail(path, errno);
+    const auto discard = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        fail(path, error);
+    };
+    // mkostemp makes the file 0600; shared files are ordinary user files.
+    if (access == Access::shared && ::fchmod(fd, 0644) != 0)
+        discard(errno);
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
+        discard(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        fail(path, error);
+    }
+    // rename replaces a link that appeared meanwhile rather than following it.
+    if (::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        fail(path, error);
+    }
+}
+
+} // namespace AtomicFile

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Atomic, link-safe file replacement: the bytes go to a new temporary file in the target's
+// folder, are flushed to disk, and the temporary file is renamed over the target in one step, so
+// a reader sees the old or the new file and never half of one. A target that is a symbolic link
+// is refused rather than written through, so a file written beside a user's script can never be
+// redirected elsewhere. Missing parent folders are created.
+namespace AtomicFile {
+
+// Who may read the written file. ownerOnly (0600) holds from the file's creation on, so a secret
+// is never readable by others, not even for a moment.
+enum class Access { shared, ownerOnly };
+
+// Throws FileError with a sentence naming the file when it cannot be written.
+void write(const QString &path, const QByteArray &bytes, Access access = Access::shared);
+
+// Creates the folder and any missing parents; an existing folder is no error.
+// Throws FileError when it cannot be created.
+void makeFolder(const QString &path);
+
+} // namespace AtomicFile

@@ -1,0 +1,50 @@
+#include "NumberText.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace NumberText {
+
+QString format(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        if (value == 0)
+            return QStringLiteral("0"); // also for -0
+        return QString::number(static_cast<qint64>(value));
+    }
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
+}
+
+std::optional<double> parse(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 64)
+        return std::nullopt;
+    std::array<char, 65> ascii{};
+    qsizetype length = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool allowed = (u >= '0' && u <= '9') || u == '.' || u == '-' || u == '+' || u == 'e'
+                             || u == 'E';
+        if (!allowed)
+            return std::nullopt;
+        ascii[length++] = static_cast<char>(u);
+    }
+    const char *begin = ascii.data();
+    const char *end = begin + length;
+    if (*begin == '+')
+        ++begin;
+    double value = 0;
+    const auto result = std::from_chars(begin, end, value, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace NumberText
