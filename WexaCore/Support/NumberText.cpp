@@ -38,7 +38,7 @@ std::optional<double> parse(QStringView text)
     }
     const char *begin = ascii.data();
     const char *end = begin + length;
-    if (*begin == '+')
+    if (*begin == '+' && begin + 1 < end && begin[1] != '-' && begin[1] != '+')
         ++begin;
     double value = 0;
     const auto result = std::from_chars(begin, end, value, std::chars_format::general);

@@ -1,0 +1,5 @@
+tolvan_test(tst_numbertext SOURCES ${TOLVAN_FOLDER}/tst_numbertext.cpp LIBS wexacore_support)
+tolvan_test(tst_naturalorder SOURCES ${TOLVAN_FOLDER}/tst_naturalorder.cpp LIBS wexacore_support)
+tolvan_test(tst_perceivedtext SOURCES ${TOLVAN_FOLDER}/tst_perceivedtext.cpp LIBS wexacore_support)
+tolvan_test(tst_atomicfile SOURCES ${TOLVAN_FOLDER}/tst_atomicfile.cpp LIBS wexacore_support)
+tolvan_test(tst_json SOURCES ${TOLVAN_FOLDER}/tst_json.cpp LIBS wexacore_support)

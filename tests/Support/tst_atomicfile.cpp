@@ -1,0 +1,109 @@
+#include "TolvanTest.h"
+
+#include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(AtomicFile::Access)
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class AtomicFileTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writesAndReplacesLeavingNoTemporaryFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("nested/folder/model.values.json"));
+        AtomicFile::write(path, "first");
+        QCOMPARE(contents(path), QByteArray("first"));
+        AtomicFile::write(path, "second, longer");
+        QCOMPARE(contents(path), QByteArray("second, longer"));
+        QCOMPARE(entries(dir.filePath(QStringLiteral("nested/folder"))),
+                 QStringList{QStringLiteral("model.values.json")});
+    }
+
+    void refusesToWriteThroughASymbolicLink()
+    {
+        QTemporaryDir dir;
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.txt"));
+        AtomicFile::write(elsewhere, "precious");
+        const QString link = dir.filePath(QStringLiteral("model.values.json"));
+        QVERIFY(QFile::link(elsewhere, link));
+        try {
+            AtomicFile::write(link, "overwritten");
+            QFAIL("A write through a symbolic link was not refused.");
+        } catch (const FileError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("symbolic link")), error.what());
+        }
+        QCOMPARE(contents(elsewhere), QByteArray("precious"));
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
+    void permissions_data()
+    {
+        QTest::addColumn<AtomicFile::Access>("access");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("shared") << AtomicFile::Access::shared << 0644;
+        QTest::newRow("owner only") << AtomicFile::Access::ownerOnly << 0600;
+    }
+
+    void permissions()
+    {
+        QFETCH(AtomicFile::Access, access);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("file"));
+        AtomicFile::write(path, "x", access);
+        struct stat info{};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), mode);
+    }
+
+    void reportsAFolderItCannotWriteIn()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root may write into a read-only folder.");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        QVERIFY_THROWS_EXCEPTION(FileError, AtomicFile::write(folder + QStringLiteral("/f"), "x"));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void refusesAFolderInPlaceOfTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("taken"));
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inner")));
+        QVERIFY_THROWS_EXCEPTION(FileError, AtomicFile::write(path, "x"));
+        QVERIFY(QFileInfo(path + QStringLiteral("/inner")).isDir());
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("taken")});
+    }
+};
+
+TOLVAN_TEST_MAIN(AtomicFileTest)
+#include "tst_atomicfile.moc"
