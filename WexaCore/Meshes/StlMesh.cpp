@@ -1,0 +1,109 @@
+#include "StlMesh.h"
+
+#include <QLocale>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+// Binary STL is little-endian; the coordinates are copied straight between the file's bytes and
+// the float list, which needs a little-endian host.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "STL floats are copied as little-endian bytes");
+
+namespace {
+
+constexpr qint64 headerSize = 84;
+constexpr qint64 recordSize = 50;
+
+} // namespace
+
+StlMesh::StlMesh(std::vector<float> positions)
+    : m_positions(std::move(positions))
+{
+    if (m_positions.empty())
+        throw MeshError(QStringLiteral("The STL has no triangles."));
+    if (m_positions.size() % 9 != 0)
+        throw MeshError(QStringLiteral("Broken STL: vertex count is not a multiple of 3."));
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    float low[3] = {float(infinity), float(infinity), float(infinity)};
+    float high[3] = {-float(infinity), -float(infinity), -float(infinity)};
+    const float *p = m_positions.data();
+    const size_t count = m_positions.size();
+    for (size_t i = 0; i < count; i += 3) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const float c = p[i + axis];
+            // NaN and infinity would poison the bounds and everything measured from them.
+            if (!std::isfinite(c)) {
+                throw MeshError(
+                    QStringLiteral("Broken STL: triangle %1 has a coordinate that is not a finite "
+                                   "number.")
+                        .arg(i / 9 + 1));
+            }
+            if (c < low[axis])
+                low[axis] = c;
+            if (c >= high[axis])
+                high[axis] = c;
+        }
+    }
+    m_min = {low[0], low[1], low[2]};
+    m_max = {high[0], high[1], high[2]};
+}
+
+StlMesh StlMesh::fromData(QByteArrayView data)
+{
+    if (data.size() >= headerSize) {
+        const quint32 count = qFromLittleEndian<quint32>(data.data() + 80);
+        if (data.size() == headerSize + recordSize * qint64(count))
+            return StlMesh(binary(data, count));
+    }
+    return StlMesh(ascii(data));
+}
+
+std::vector<float> StlMesh::binary(QByteArrayView data, quint32 count)
+{
+    std::vector<float> positions(size_t(count) * 9);
+    const char *record = data.data() + headerSize + 12;
+    float *out = positions.data();
+    for (quint32 i = 0; i < count; ++i) {
+        std::memcpy(out, record, 36);
+        out += 9;
+        record += recordSize;
+    }
+    return positions;
+}
+
+QByteArray StlMesh::binarySTL() const
+{
+    const qint64 count = triangleCount();
+    if (count > qint64(std::numeric_limits<quint32>::max())) {
+        throw MeshError(QStringLiteral("Cannot write this mesh as STL. It has %1 triangles and an "
+                                       "STL file holds at most %2.")
+                            .arg(QLocale().toString(count),
+                                 QLocale().toString(qint64(std::numeric_limits<quint32>::max()))));
+    }
+    QByteArray out(headerSize + recordSize * count, Qt::Uninitialized);
+    char *o = out.data();
+    std::memset(o, 0, 80);
+    qToLittleEndian<quint32>(quint32(count), o + 80);
+    o += headerSize;
+    const float *p = m_positions.data();
+    for (qint64 i = 0; i < count; ++i, p += 9) {
+        const float ax = p[3] - p[0], ay = p[4] - p[1], az = p[5] - p[2];
+        const float bx = p[6] - p[0], by = p[7] - p[1], bz = p[8] - p[2];
+        float normal[3] = {ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
+        const float s = (normal[0] * normal[0] + normal[1] * normal[1]) + normal[2] * normal[2];
+        if (s > 0) {
+            const float length = std::sqrt(s);
+            normal[0] /= length;
+            normal[1] /= length;
+            normal[2] /= length;
+        }
+        std::memcpy(o, normal, 12);
+        std::memcpy(o + 12, p, 36);
+        o[48] = 0;
+        o[49] = 0;
+        o += recordSize;
+    }
+    return out;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "WexaCore/Meshes/BuiltMesh.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Reading a build's 3MF: only the model part "3D/3dmodel.model" is read, and of it the vertices,
+// the triangles and the colour groups (core base materials or material-extension colour groups).
+// Every call works on its own data, so calls may run on any thread at the same time.
+namespace ThreeMFRead {
+
+// The largest 3MF file read; a bigger file is refused before any of it is read.
+inline constexpr qint64 maxFile = 1'073'741'824;
+
+// Throws ThreeMFError, MeshError or ColourError.
+BuiltMesh parse(QByteArray data);
+// Reads the file and parses it. Throws FileError when the file cannot be read or is larger than
+// maxFile, and whatever parse() throws.
+BuiltMesh read(const QString &path);
+
+} // namespace ThreeMFRead
