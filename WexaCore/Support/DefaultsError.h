@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Error.h"
+
+// A value the settings store cannot keep (a number that is not finite).
+class DefaultsError : public TolvanError
+{
+public:
+    using TolvanError::TolvanError;
+};

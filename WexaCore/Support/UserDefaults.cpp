@@ -1,0 +1,192 @@
+#include "UserDefaults.h"
+
+#include "AtomicFile.h"
+#include "DefaultsError.h"
+#include "Error.h"
+#include "Json.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace {
+
+// Doubles hold every integer up to 2^53 exactly; past that an int would read back changed.
+constexpr double exactIntegerLimit = 9007199254740992.0;
+
+} // namespace
+
+QString UserDefaults::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Tolvan");
+}
+
+UserDefaults::UserDefaults(QString domain, QString folder, QObject *parent)
+    : QObject(parent)
+    , m_domain(std::move(domain))
+    , m_folder(std::move(folder))
+{
+    load();
+}
+
+QString UserDefaults::filePath() const
+{
+    return m_folder + QLatin1Char('/') + m_domain + QStringLiteral(".json");
+}
+
+void UserDefaults::load()
+{
+    const QString path = filePath();
+    QFile file(path);
+    if (!file.exists())
+        return;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_problem = QStringLiteral("Cannot read the settings file “%1”. %2. The settings start "
+                                   "empty, and the file is kept aside at the next change.")
+                        .arg(shown, file.errorString());
+        m_keepAsideBeforeWrite = true;
+        return;
+    }
+    QString reason;
+    const std::optional<QJsonObject> object = Json::parseObject(file.readAll(), &reason);
+    if (!object) {
+        m_problem = QStringLiteral("Cannot read the settings file “%1”. %2. The settings start "
+                                   "empty, and the file is kept aside at the next change.")
+                        .arg(shown, reason);
+        m_keepAsideBeforeWrite = true;
+        return;
+    }
+    m_values = *object;
+}
+
+std::optional<bool> UserDefaults::boolValue(const QString &key) const
+{
+    const QJsonValue value = m_values.value(key);
+    if (!value.isBool())
+        return std::nullopt;
+    return value.toBool();
+}
+
+std::optional<qint64> UserDefaults::intValue(const QString &key) const
+{
+    const std::optional<double> number = Json::finiteNumber(m_values.value(key));
+    if (!number || std::trunc(*number) != *number || std::fabs(*number) > exactIntegerLimit)
+        return std::nullopt;
+    return static_cast<qint64>(*number);
+}
+
+std::optional<double> UserDefaults::doubleValue(const QString &key) const
+{
+    return Json::finiteNumber(m_values.value(key));
+}
+
+std::optional<QString> UserDefaults::stringValue(const QString &key) const
+{
+    const QJsonValue value = m_values.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<QStringList> UserDefaults::stringListValue(const QString &key) const
+{
+    const QJsonValue value = m_values.value(key);
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue &element : value.toArray()) {
+        if (!element.isString())
+            return std::nullopt;
+        list.append(element.toString());
+    }
+    return list;
+}
+
+std::optional<QJsonValue> UserDefaults::jsonValue(const QString &key) const
+{
+    const auto found = m_values.constFind(key);
+    if (found == m_values.constEnd())
+        return std::nullopt;
+    return found.value();
+}
+
+void UserDefaults::setBool(const QString &key, bool value)
+{
+    store(key, value);
+}
+
+void UserDefaults::setInt(const QString &key, qint64 value)
+{
+    if (std::fabs(static_cast<double>(value)) > exactIntegerLimit)
+        throw DefaultsError(QStringLiteral("Cannot keep %1 under “%2”: whole numbers in the "
+                                           "settings go up to 2^53.")
+                                .arg(value)
+                                .arg(key));
+    store(key, static_cast<double>(value));
+}
+
+void UserDefaults::setDouble(const QString &key, double value)
+{
+    if (!std::isfinite(value))
+        throw DefaultsError(
+            QStringLiteral("Cannot keep a number that is not finite under “%1”.").arg(key));
+    store(key, value);
+}
+
+void UserDefaults::setString(const QString &key, const QString &value)
+{
+    store(key, value);
+}
+
+void UserDefaults::setStringList(const QString &key, const QStringList &value)
+{
+    store(key, QJsonArray::fromStringList(value));
+}
+
+void UserDefaults::setJson(const QString &key, const QJsonValue &value)
+{
+    if (value.isDouble() && !std::isfinite(value.toDouble()))
+        throw DefaultsError(
+            QStringLiteral("Cannot keep a number that is not finite under “%1”.").arg(key));
+    store(key, value);
+}
+
+void UserDefaults::remove(const QString &key)
+{
+    store(key, QJsonValue::Undefined);
+}
+
+void UserDefaults::store(const QString &key, const QJsonValue &value)
+{
+    const bool removing = value.isNull() || value.isUndefined();
+    if (removing ? !m_values.contains(key) : m_values.value(key) == value)
+        return;
+    QJsonObject next = m_values;
+    if (removing)
+        next.remove(key);
+    else
+        next.insert(key, value);
+
+    if (m_keepAsideBeforeWrite) {
+        // The unreadable file may hold settings someone wants back: move it aside under a
+        // name of its own rather than letting the new file replace it.
+        const QString path = filePath();
+        QString aside = path + QStringLiteral(".unreadable");
+        for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+            aside = path + QStringLiteral(".unreadable-") + QString::number(n);
+        if (QFileInfo::exists(path) && !QFile::rename(path, aside))
+            throw FileError(QStringLiteral("Cannot keep the unreadable settings file “%1” "
+                                           "aside, so it was not replaced.")
+                                .arg(QDir::toNativeSeparators(path)));
+        m_keepAsideBeforeWrite = false;
+    }
+    AtomicFile::write(filePath(), Json::pretty(next));
+    m_values = next;
+    Q_EMIT changed(key);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The user's settings: a typed key-value store kept as one JSON file per domain,
+// <folder>/<domain>.json, where the folder is ~/.config/Tolvan unless a test passes its own.
+// Each change rewrites the whole file atomically, so a reader (or a crash) sees the old or the
+// new settings, never half of them. Keys are any text, "/" included.
+//
+// Typed getters answer nullopt when the key is absent or holds a value of another type; the
+// caller then uses its default. A file that cannot be read opens as an empty store with a
+// problem() sentence, and is kept aside (renamed beside itself) before the first write, so
+// hand-edited settings are never silently lost.
+//
+// Not thread-safe: use one instance from one thread (the main thread in the application).
+class UserDefaults : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The domain of the application's own settings.
+    static inline const QString standardDomain = QStringLiteral("Tolvan");
+
+    // ~/.config/Tolvan (the XDG config folder, then "Tolvan").
+    static QString defaultFolder();
+
+    explicit UserDefaults(QString domain = standardDomain, QString folder = defaultFolder(),
+                          QObject *parent = nullptr);
+
+    QString domain() const { return m_domain; }
+    QString folder() const { return m_folder; }
+    // The domain's file: folder + "/" + domain + ".json".
+    QString filePath() const;
+    // Why the file could not be read when this store was opened, or empty.
+    QString problem() const { return m_problem; }
+
+    bool contains(const QString &key) const { return m_values.contains(key); }
+    QStringList keys() const { return m_values.keys(); }
+    // Every stored value, as kept in the file.
+    QJsonObject values() const { return m_values; }
+
+    std::optional<bool> boolValue(const QString &key) const;
+    // A number with no fractional part that a double holds exactly (|n| <= 2^53).
+    std::optional<qint64> intValue(const QString &key) const;
+    std::optional<double> doubleValue(const QString &key) const;
+    std::optional<QString> stringValue(const QString &key) const;
+    // An array whose every element is a string.
+    std::optional<QStringList> stringListValue(const QString &key) const;
+    // Any stored value (objects and arrays included), for values kept as JSON data.
+    std::optional<QJsonValue> jsonValue(const QString &key) const;
+
+    // Each setter writes the file before it changes the store, so a failed write leaves both as
+    // they were; it throws FileError with a sentence naming the file. A non-finite number is
+    // refused with DefaultsError. Null or undefined JSON removes the key.
+    void setBool(const QString &key, bool value);
+    void setInt(const QString &key, qint64 value);
+    void setDouble(const QString &key, double value);
+    void setString(const QString &key, const QString &value);
+    void setStringList(const QString &key, const QStringList &value);
+    void setJson(const QString &key, const QJsonValue &value);
+    void remove(const QString &key);
+
+Q_SIGNALS:
+    // A key's value was set to something different, or removed. Not sent for a set that
+    // stores the value already held.
+    void changed(const QString &key);
+
+private:
+    void load();
+    void store(const QString &key, const QJsonValue &value);
+
+    QString m_domain;
+    QString m_folder;
+    QJsonObject m_values;
+    QString m_problem;
+    bool m_keepAsideBeforeWrite = false;
+};
