@@ -1,0 +1,24 @@
+#pragma once
+
+#include "WexaCore/Scripts/ParamValue.h"
+
+#include <QStringList>
+
+struct Parameter;
+struct ScriptSchema;
+
+// Checks values against their parameters and turns a value set into the assignments OpenSCAD
+// receives, one after each -D switch.
+namespace Defines {
+
+// Throws DefineError when the value does not fit: a finite number for sliders and numbers, one
+// of the options for a choice, a switch for a toggle, a text for text and font, a non-empty list
+// of finite numbers for a vector, "#" and six or eight hex digits for a colour. A slider's range
+// and step are not enforced.
+void check(const Parameter &parameter, const ParamValue &value);
+
+// "name=literal" for each value, in ascending name order. Throws DefineError for the first name
+// the schema lacks or whose value does not fit; no partial list is returned.
+QStringList make(const ScriptSchema &schema, const ParamValues &values);
+
+} // namespace Defines

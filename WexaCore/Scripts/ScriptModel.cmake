@@ -1,0 +1,14 @@
+# The model of an OpenSCAD script: parameter values and schema, the customizer parser, defines,
+# the values and parameter-set files beside a script, presets and include resolution.
+tolvan_core_library(wexacore_scripts
+    SOURCES
+        ${TOLVAN_FOLDER}/DefineError.h
+        ${TOLVAN_FOLDER}/Defines.cpp ${TOLVAN_FOLDER}/Defines.h
+        ${TOLVAN_FOLDER}/IncludedFile.h
+        ${TOLVAN_FOLDER}/ParamKind.cpp ${TOLVAN_FOLDER}/ParamKind.h
+        ${TOLVAN_FOLDER}/ParamOption.cpp ${TOLVAN_FOLDER}/ParamOption.h
+        ${TOLVAN_FOLDER}/ParamValue.cpp ${TOLVAN_FOLDER}/ParamValue.h
+        ${TOLVAN_FOLDER}/Parameter.cpp ${TOLVAN_FOLDER}/Parameter.h
+        ${TOLVAN_FOLDER}/ScriptSchema.cpp ${TOLVAN_FOLDER}/ScriptSchema.h
+    DEPENDS wexacore_support wexacore_agentbasics
+)
