@@ -3,13 +3,17 @@ tolvan_core_library(wexacore_meshes
     SOURCES
         ${TOLVAN_FOLDER}/BuiltMesh.h
         ${TOLVAN_FOLDER}/ColourError.cpp ${TOLVAN_FOLDER}/ColourError.h
+        ${TOLVAN_FOLDER}/FloatText.cpp ${TOLVAN_FOLDER}/FloatText.h
         ${TOLVAN_FOLDER}/MeshColours.cpp ${TOLVAN_FOLDER}/MeshColours.h
         ${TOLVAN_FOLDER}/MeshError.h
+        ${TOLVAN_FOLDER}/ModelReader.cpp ${TOLVAN_FOLDER}/ModelReader.h
         ${TOLVAN_FOLDER}/RGB.cpp ${TOLVAN_FOLDER}/RGB.h
         ${TOLVAN_FOLDER}/StlAscii.cpp
         ${TOLVAN_FOLDER}/StlMesh.cpp ${TOLVAN_FOLDER}/StlMesh.h
         ${TOLVAN_FOLDER}/ThreeMFError.cpp ${TOLVAN_FOLDER}/ThreeMFError.h
+        ${TOLVAN_FOLDER}/ThreeMFRead.cpp ${TOLVAN_FOLDER}/ThreeMFRead.h
         ${TOLVAN_FOLDER}/Zip.cpp ${TOLVAN_FOLDER}/Zip.h
+        ${TOLVAN_FOLDER}/ZipArchive.cpp ${TOLVAN_FOLDER}/ZipArchive.h
         ${TOLVAN_FOLDER}/ZipWriteError.h
     DEPENDS wexacore_support PkgConfig::LIBDEFLATE
 )

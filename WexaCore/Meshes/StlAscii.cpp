@@ -3,11 +3,11 @@
 
 #include "StlMesh.h"
 
+#include "WexaCore/Meshes/FloatText.h"
+
 #include <QChar>
 #include <QString>
 
-#include <charconv>
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -104,37 +104,6 @@ int lineBreakAt(const unsigned char *p, const unsigned char *end)
     return 0;
 }
 
-// A coordinate word as C's strtof reads it in the POSIX locale, the whole word consumed: an
-// optional sign, decimal or "0x" hexadecimal digits with fraction and exponent. Only finite
-// values are taken; infinity and NaN have no place in a mesh.
-bool readCoordinate(const char *begin, const char *end, float *out)
-{
-    bool negative = false;
-    if (begin < end && (*begin == '+' || *begin == '-')) {
-        negative = *begin == '-';
-        ++begin;
-    }
-    if (begin == end || *begin == '+' || *begin == '-')
-        return false;
-    auto format = std::chars_format::general;
-    if (end - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) {
-        format = std::chars_format::hex;
-        begin += 2;
-    }
-    float value = 0;
-    auto result = std::from_chars(begin, end, value, format);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Too small for a float rounds towards zero as strtof does; too large is refused below.
-        double wide = 0;
-        result = std::from_chars(begin, end, wide, format);
-        value = float(wide);
-    }
-    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
-        return false;
-    *out = negative ? -value : value;
-    return true;
-}
-
 // Reads one line; returns false when it is a vertex line with a word that is not a coordinate.
 bool readLine(const char *begin, const char *end, std::vector<float> &positions)
 {
@@ -161,7 +130,7 @@ bool readLine(const char *begin, const char *end, std::vector<float> &positions)
         return true;
     float xyz[3];
     for (int i = 0; i < 3; ++i) {
-        if (!readCoordinate(words[i + 1][0], words[i + 1][1], &xyz[i]))
+        if (!FloatText::readFloat(words[i + 1][0], words[i + 1][1], &xyz[i], true))
             return false;
     }
     positions.insert(positions.end(), xyz, xyz + 3);

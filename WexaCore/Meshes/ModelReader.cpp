@@ -1,0 +1,476 @@
+#include "ModelReader.h"
+
+#include "WexaCore/Meshes/FloatText.h"
+#include "WexaCore/Meshes/MeshColours.h"
+#include "WexaCore/Meshes/ThreeMFError.h"
+
+#include <QLocale>
+
+#include <cstring>
+#include <string.h> // memmem
+
+namespace {
+
+constexpr qsizetype maxDepth = 256;
+constexpr qint64 largestSlot = 65'534;
+constexpr RGB white(255, 255, 255);
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool endsName(char c)
+{
+    return isSpace(c) || c == '/' || c == '>' || c == '=';
+}
+
+// The name without its namespace prefix: the last non-empty piece between colons.
+std::string_view localName(std::string_view name)
+{
+    while (!name.empty() && name.back() == ':')
+        name.remove_suffix(1);
+    const size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+QString quoted(std::string_view text)
+{
+    constexpr size_t shown = 60;
+    return QStringLiteral("“") + QString::fromUtf8(text.data(), qsizetype(std::min(text.size(), shown)))
+           + QStringLiteral("”");
+}
+
+// How many elements of the local name the part holds, roughly (comments and text may hold the
+// word too); only used to reserve memory once instead of growing the lists.
+qint64 estimateCount(QByteArrayView xml, std::string_view word)
+{
+    qint64 count = 0;
+    const char *p = xml.data();
+    const char *end = p + xml.size();
+    while (p < end) {
+        const auto *found = static_cast<const char *>(memmem(p, size_t(end - p), word.data(), word.size()));
+        if (!found)
+            break;
+        const char *after = found + word.size();
+        if (found > xml.data() && (found[-1] == '<' || found[-1] == ':') && after < end
+            && (isSpace(*after) || *after == '/'))
+            ++count;
+        p = after;
+    }
+    return count;
+}
+
+// Appends the UTF-8 form of a code point; false for one that XML does not allow.
+bool appendUtf8(char32_t c, std::string &out)
+{
+    if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return false;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+    return true;
+}
+
+// Replaces the predefined and numeric entity references of an attribute value; false for an
+// unknown or malformed reference (without a document type there are no others).
+bool decodeEntities(std::string_view value, std::string &out)
+{
+    out.clear();
+    size_t i = 0;
+    while (i < value.size()) {
+        if (value[i] != '&') {
+            out += value[i++];
+            continue;
+        }
+        const size_t semicolon = value.find(';', i);
+        if (semicolon == std::string_view::npos)
+            return false;
+        const std::string_view name = value.substr(i + 1, semicolon - i - 1);
+        i = semicolon + 1;
+        if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "amp")
+            out += '&';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
+        else if (name.size() >= 2 && name[0] == '#') {
+            const bool hex = name[1] == 'x';
+            const std::string_view digits = name.substr(hex ? 2 : 1);
+            if (digits.empty() || digits.size() > 8)
+                return false;
+            char32_t c = 0;
+            for (const char d : digits) {
+                int v = -1;
+                if (d >= '0' && d <= '9')
+                    v = d - '0';
+                else if (hex && d >= 'a' && d <= 'f')
+                    v = d - 'a' + 10;
+                else if (hex && d >= 'A' && d <= 'F')
+                    v = d - 'A' + 10;
+                if (v < 0)
+                    return false;
+                c = c * (hex ? 16 : 10) + char32_t(v);
+            }
+            if (!appendUtf8(c, out))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ModelReader::ModelReader(QByteArrayView xml)
+    : m_begin(xml.data()), m_end(xml.data() + xml.size()), m_p(xml.data())
+{}
+
+ModelReader::Parsed ModelReader::parse(QByteArrayView xml)
+{
+    ModelReader reader(xml);
+    const qint64 triangles = std::min(estimateCount(xml, "triangle"), MeshColours::maxTriangles + 1);
+    reader.m_parsed.positions.reserve(size_t(triangles) * 9);
+    reader.m_parsed.vertices.reserve(size_t(std::min(estimateCount(xml, "vertex"), 3 * triangles + 3)) * 3);
+    reader.run();
+    if (reader.m_failure)
+        throw ThreeMFError::brokenModel(*reader.m_failure);
+    if (!reader.m_sawModel)
+        throw ThreeMFError::brokenModel(QStringLiteral("it holds no 3MF model."));
+    return std::move(reader.m_parsed);
+}
+
+void ModelReader::fail(const QString &reason)
+{
+    if (!m_failure)
+        m_failure = reason;
+}
+
+void ModelReader::failXml(const QString &what)
+{
+    fail(QStringLiteral("the XML is not readable: %1 at byte %2.")
+             .arg(what, QString::number(m_p - m_begin)));
+}
+
+void ModelReader::run()
+{
+    if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
+        m_p += 3;
+    while (!m_failure) {
+        const auto *open = static_cast<const char *>(std::memchr(m_p, '<', size_t(m_end - m_p)));
+        if (!open)
+            break;
+        m_p = open;
+        if (m_end - m_p < 2) {
+            failXml(QStringLiteral("the document ends inside a tag"));
+            return;
+        }
+        const char next = m_p[1];
+        if (next == '?')
+            skipPast("?>", "a processing instruction");
+        else if (next == '!')
+            readMarkup();
+        else if (next == '/')
+            readEndTag();
+        else
+            readStartTag();
+    }
+    if (!m_failure && !m_open.empty())
+        failXml(QStringLiteral("the document ends before %1 is closed").arg(quoted(m_open.back())));
+}
+
+bool ModelReader::skipPast(std::string_view terminator, const char *what)
+{
+    const auto *found = static_cast<const char *>(
+        memmem(m_p + 2, size_t(m_end - m_p - 2), terminator.data(), terminator.size()));
+    if (!found) {
+        failXml(QStringLiteral("%1 is not closed").arg(QLatin1String(what)));
+        return false;
+    }
+    m_p = found + terminator.size();
+    return true;
+}
+
+bool ModelReader::readMarkup()
+{
+    const std::string_view rest(m_p, size_t(m_end - m_p));
+    if (rest.starts_with("<!--"))
+        return skipPast("-->", "a comment");
+    if (rest.starts_with("<![CDATA["))
+        return skipPast("]]>", "a CDATA section");
+    if (rest.starts_with("<!DOCTYPE")) {
+        // A document type can declare entities that expand without bound or reach outside files.
+        fail(QStringLiteral("it has a document type declaration, which a 3MF model must not "
+                            "have."));
+        return false;
+    }
+    failXml(QStringLiteral("unknown markup"));
+    return false;
+}
+
+bool ModelReader::readStartTag()
+{
+    const char *p = m_p + 1;
+    const char *nameBegin = p;
+    while (p < m_end && !endsName(*p))
+        ++p;
+    const std::string_view name(nameBegin, size_t(p - nameBegin));
+    if (name.empty()) {
+        failXml(QStringLiteral("a tag has no name"));
+        return false;
+    }
+    m_attributes.clear();
+    bool selfClosing = false;
+    while (true) {
+        const char *before = p;
+        while (p < m_end && isSpace(*p))
+            ++p;
+        if (p == m_end) {
+            failXml(QStringLiteral("the document ends inside %1").arg(quoted(name)));
+            return false;
+        }
+        if (*p == '>') {
+            ++p;
+            break;
+        }
+        if (*p == '/') {
+            if (m_end - p < 2 || p[1] != '>') {
+                failXml(QStringLiteral("a stray “/” stands in %1").arg(quoted(name)));
+                return false;
+            }
+            p += 2;
+            selfClosing = true;
+            break;
+        }
+        const char *attributeBegin = p;
+        while (p < m_end && !endsName(*p))
+            ++p;
+        const std::string_view attributeName(attributeBegin, size_t(p - attributeBegin));
+        while (p < m_end && isSpace(*p))
+            ++p;
+        if (attributeName.empty() || before == attributeBegin || p == m_end || *p != '=') {
+            failXml(QStringLiteral("an attribute of %1 is malformed").arg(quoted(name)));
+            return false;
+        }
+        ++p;
+        while (p < m_end && isSpace(*p))
+            ++p;
+        if (p == m_end || (*p != '"' && *p != '\'')) {
+            failXml(QStringLiteral("an attribute of %1 is not quoted").arg(quoted(name)));
+            return false;
+        }
+        const char quote = *p++;
+        const auto *close = static_cast<const char *>(std::memchr(p, quote, size_t(m_end - p)));
+        if (!close || std::memchr(p, '<', size_t(close - p))) {
+            failXml(QStringLiteral("an attribute of %1 is not closed").arg(quoted(name)));
+            return false;
+        }
+        m_attributes.push_back({attributeName, std::string_view(p, size_t(close - p))});
+        p = close + 1;
+    }
+    m_p = p;
+    if (!selfClosing) {
+        if (m_open.size() >= maxDepth) {
+            failXml(QStringLiteral("elements are nested more than %1 deep").arg(maxDepth));
+            return false;
+        }
+        m_open.push_back(name);
+    }
+    startElement(name);
+    if (selfClosing)
+        endElement(name);
+    return !m_failure;
+}
+
+bool ModelReader::readEndTag()
+{
+    const char *p = m_p + 2;
+    const char *nameBegin = p;
+    while (p < m_end && !endsName(*p))
+        ++p;
+    const std::string_view name(nameBegin, size_t(p - nameBegin));
+    while (p < m_end && isSpace(*p))
+        ++p;
+    if (p == m_end || *p != '>') {
+        failXml(QStringLiteral("the end tag of %1 is malformed").arg(quoted(name)));
+        return false;
+    }
+    if (m_open.empty() || m_open.back() != name) {
+        failXml(QStringLiteral("the end tag %1 closes no open element").arg(quoted(name)));
+        return false;
+    }
+    m_open.pop_back();
+    m_p = p + 1;
+    endElement(name);
+    return true;
+}
+
+void ModelReader::startElement(std::string_view name)
+{
+    const std::string_view local = localName(name);
+    if (local == "vertex") {
+        vertex();
+    } else if (local == "triangle") {
+        triangle();
+    } else if (local == "model") {
+        m_sawModel = true;
+    } else if (local == "basematerials" || local == "colorgroup") {
+        const std::optional<std::string_view> id = attribute("id");
+        const std::string groupId = id ? std::string(*id) : std::string("1");
+        m_groups.emplace_back(groupId, m_parsed.palette.size());
+        m_openGroup = groupId;
+    } else if ((local == "base" || local == "color") && m_openGroup) {
+        colour();
+    }
+}
+
+void ModelReader::endElement(std::string_view name)
+{
+    const std::string_view local = localName(name);
+    if (local == "basematerials" || local == "colorgroup")
+        m_openGroup.reset();
+}
+
+void ModelReader::vertex()
+{
+    float xyz[3];
+    const char *names[3] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<float> value = floatAttribute(names[i]);
+        if (!value) {
+            fail(QStringLiteral("a vertex has no usable coordinates."));
+            return;
+        }
+        xyz[i] = *value;
+    }
+    m_parsed.vertices.insert(m_parsed.vertices.end(), xyz, xyz + 3);
+}
+
+void ModelReader::triangle()
+{
+    std::array<qint64, 3> v;
+    const char *names[3] = {"v1", "v2", "v3"};
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<qint64> index = intAttribute(names[i]);
+        if (!index) {
+            fail(QStringLiteral("a triangle has no usable vertices."));
+            return;
+        }
+        v[size_t(i)] = *index;
+    }
+    const quint16 colourSlot = slot();
+    if (m_failure)
+        return;
+    const qint64 triangle = m_parsed.triangleCount++;
+    // Vertices usually come before the triangles that use them, so the corners are copied at
+    // once; a triangle that uses a vertex not read yet is filled in (or refused) at the end.
+    const qint64 vertexCount = qint64(m_parsed.vertices.size() / 3);
+    if (v[0] >= 0 && v[0] < vertexCount && v[1] >= 0 && v[1] < vertexCount && v[2] >= 0
+        && v[2] < vertexCount) {
+        const float *vertices = m_parsed.vertices.data();
+        for (const qint64 index : v)
+            m_parsed.positions.insert(m_parsed.positions.end(), vertices + 3 * index,
+                                      vertices + 3 * index + 3);
+    } else {
+        m_parsed.pending.push_back({triangle, v});
+        m_parsed.positions.resize(m_parsed.positions.size() + 9);
+    }
+    // Slots are only kept from the first coloured triangle on; most builds have no colours.
+    if (colourSlot != MeshColours::none && !m_coloured) {
+        m_parsed.slots.assign(size_t(triangle), MeshColours::none);
+        m_coloured = true;
+    }
+    if (m_coloured)
+        m_parsed.slots.push_back(colourSlot);
+    if (m_parsed.triangleCount == MeshColours::maxTriangles + 1) {
+        fail(QStringLiteral("it has more than %1 triangles.")
+                 .arg(QLocale().toString(MeshColours::maxTriangles)));
+    }
+}
+
+quint16 ModelReader::slot()
+{
+    const std::optional<qint64> index = intAttribute("p1");
+    if (!index)
+        return MeshColours::none;
+    const std::optional<std::string_view> pid = attribute("pid");
+    const std::string_view id = pid ? *pid : m_groups.empty() ? std::string_view("1")
+                                                               : std::string_view(m_groups.front().first);
+    // The newest group of an id wins, as a repeated id replaces the older one.
+    for (auto group = m_groups.rbegin(); group != m_groups.rend(); ++group) {
+        if (group->first != id)
+            continue;
+        const qint64 start = group->second;
+        if (*index < -start || *index > largestSlot - start) {
+            fail(QStringLiteral("a triangle's colour index is not a number."));
+            return MeshColours::none;
+        }
+        return quint16(start + *index);
+    }
+    fail(QStringLiteral("a triangle points at colour group %1, which is not there.")
+             .arg(QString::fromUtf8(id.data(), qsizetype(id.size()))));
+    return MeshColours::none;
+}
+
+void ModelReader::colour()
+{
+    std::optional<std::string_view> text = attribute("displaycolor");
+    if (!text)
+        text = attribute("color");
+    std::optional<RGB> rgb;
+    if (text)
+        rgb = RGB::fromHex(QString::fromUtf8(text->data(), qsizetype(text->size())));
+    // A colour that cannot be read still takes its place, so the indices after it keep meaning.
+    m_parsed.palette.append(rgb.value_or(white));
+}
+
+std::optional<std::string_view> ModelReader::attribute(std::string_view name)
+{
+    for (const Attribute &attribute : m_attributes) {
+        if (attribute.name != name)
+            continue;
+        if (attribute.value.find('&') == std::string_view::npos)
+            return attribute.value;
+        if (!decodeEntities(attribute.value, m_scratch)) {
+            failXml(QStringLiteral("an attribute uses an unknown entity"));
+            return std::nullopt;
+        }
+        return std::string_view(m_scratch);
+    }
+    return std::nullopt;
+}
+
+std::optional<float> ModelReader::floatAttribute(std::string_view name)
+{
+    const std::optional<std::string_view> text = attribute(name);
+    float value = 0;
+    if (!text || !FloatText::readFloat(text->data(), text->data() + text->size(), &value, false))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> ModelReader::intAttribute(std::string_view name)
+{
+    const std::optional<std::string_view> text = attribute(name);
+    long long value = 0;
+    if (!text || !FloatText::readInteger(text->data(), text->data() + text->size(), &value))
+        return std::nullopt;
+    return qint64(value);
+}

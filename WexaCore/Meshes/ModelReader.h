@@ -1,0 +1,81 @@
+#pragma once
+
+#include "WexaCore/Meshes/RGB.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The one streaming pass over a 3MF model part behind ThreeMFRead. It scans the XML itself,
+// because a general parser that builds UTF-16 text for every attribute is several times slower
+// than inflating the part, and builds meshes of millions of triangles are the common case. It
+// checks that the document is well formed (tags nested and closed, attributes quoted), refuses a
+// document type declaration, and ignores namespaces: "m:colorgroup" and "colorgroup" are the
+// same element. A fresh reader is made for every model; it keeps no shared state.
+class ModelReader
+{
+public:
+    struct Parsed
+    {
+        std::vector<float> vertices; // x, y, z of every vertex element in document order
+        // Nine floats a triangle in triangle order. A triangle whose vertices had not all been
+        // read when it was met is left as zeros here and listed in `pending`.
+        std::vector<float> positions;
+        std::vector<std::pair<qint64, std::array<qint64, 3>>> pending; // triangle, v1 v2 v3
+        // One per triangle up to the last one read, or empty when no triangle has a colour.
+        std::vector<quint16> slots;
+        QList<RGB> palette; // every colour of every group in document order
+        qint64 triangleCount = 0;
+    };
+
+    // Throws ThreeMFError (brokenModel) with the first problem found.
+    static Parsed parse(QByteArrayView xml);
+
+private:
+    explicit ModelReader(QByteArrayView xml);
+
+    struct Attribute
+    {
+        std::string_view name;
+        std::string_view value;
+    };
+
+    void run();
+    void startElement(std::string_view name);
+    void endElement(std::string_view name);
+    void vertex();
+    void triangle();
+    quint16 slot();
+    void colour();
+
+    // The scanner's steps; each returns false after recording a failure.
+    bool skipPast(std::string_view terminator, const char *what);
+    bool readStartTag();
+    bool readEndTag();
+    bool readMarkup();
+
+    std::optional<std::string_view> attribute(std::string_view name);
+    std::optional<float> floatAttribute(std::string_view name);
+    std::optional<qint64> intAttribute(std::string_view name);
+    void fail(const QString &reason);
+    void failXml(const QString &what);
+
+    const char *m_begin;
+    const char *m_end;
+    const char *m_p;
+    Parsed m_parsed;
+    std::vector<std::pair<std::string, qint64>> m_groups; // id, palette index of its first colour
+    std::optional<std::string> m_openGroup;
+    std::vector<std::string_view> m_open; // names of the elements not yet closed
+    std::vector<Attribute> m_attributes; // of the start tag being handled
+    std::string m_scratch; // an attribute value with its entity references replaced
+    std::optional<QString> m_failure;
+    bool m_sawModel = false;
+    bool m_coloured = false;
+};

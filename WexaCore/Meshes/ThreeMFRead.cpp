@@ -1,0 +1,91 @@
+#include "ThreeMFRead.h"
+
+#include "WexaCore/Meshes/ModelReader.h"
+#include "WexaCore/Meshes/ThreeMFError.h"
+#include "WexaCore/Meshes/ZipArchive.h"
+
+#include <QFile>
+#include <QLocale>
+
+namespace {
+
+const QString modelPart = QStringLiteral("3D/3dmodel.model");
+
+QByteArray modelXml(QByteArray data)
+{
+    // The archive, and with it the file's bytes, is let go as soon as the model part is out.
+    const ZipArchive archive(std::move(data));
+    if (!archive.contains(modelPart))
+        throw ThreeMFError::entryMissing(modelPart);
+    return archive.read(modelPart);
+}
+
+std::vector<float> resolvePending(ModelReader::Parsed &parsed)
+{
+    const qint64 vertexCount = qint64(parsed.vertices.size() / 3);
+    for (const auto &[triangle, indices] : parsed.pending) {
+        float *out = parsed.positions.data() + 9 * triangle;
+        for (const qint64 index : indices) {
+            if (index < 0 || index >= vertexCount) {
+                throw ThreeMFError::brokenModel(
+                    QStringLiteral("a triangle uses vertex %1, which is not there.").arg(index));
+            }
+            std::copy_n(parsed.vertices.data() + 3 * index, 3, out);
+            out += 3;
+        }
+    }
+    return std::move(parsed.positions);
+}
+
+} // namespace
+
+namespace ThreeMFRead {
+
+BuiltMesh parse(QByteArray data)
+{
+    ModelReader::Parsed parsed;
+    {
+        const QByteArray xml = modelXml(std::move(data));
+        parsed = ModelReader::parse(xml);
+    }
+    if (parsed.triangleCount == 0)
+        throw MeshError(QStringLiteral("The 3MF has no triangles."));
+    if (parsed.triangleCount > MeshColours::maxTriangles)
+        throw ThreeMFError::tooManyTriangles(parsed.triangleCount);
+    StlMesh mesh(resolvePending(parsed));
+    parsed.vertices = {};
+    if (parsed.palette.size() > MeshColours::maxColours)
+        throw ThreeMFError::tooManyColours(parsed.palette.size());
+    std::optional<MeshColours> colours;
+    if (!parsed.slots.empty()) {
+        parsed.slots.resize(size_t(parsed.triangleCount), MeshColours::none);
+        colours.emplace(parsed.triangleCount, parsed.palette, std::move(parsed.slots));
+    }
+    return BuiltMesh(std::move(mesh), std::move(colours));
+}
+
+BuiltMesh read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw FileError(QStringLiteral("Cannot read “%1”. %2").arg(path, file.errorString()));
+    }
+    // Refused before reading, and read no further than the cap should the file grow meanwhile.
+    const qint64 size = file.size();
+    const auto tooLarge = [&path](qint64 bytes) {
+        const QLocale locale;
+        return FileError(QStringLiteral("Cannot read “%1”. It is %2 bytes and Tolvan reads 3MF "
+                                        "files up to %3 bytes.")
+                             .arg(path, locale.toString(bytes), locale.toString(maxFile)));
+    };
+    if (size > maxFile)
+        throw tooLarge(size);
+    QByteArray data = file.read(maxFile + 1);
+    if (data.size() > maxFile)
+        throw tooLarge(data.size());
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Cannot read “%1”. %2").arg(path, file.errorString()));
+    return parse(std::move(data));
+}
+
+} // namespace ThreeMFRead

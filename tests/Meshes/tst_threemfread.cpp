@@ -1,0 +1,328 @@
+#include "TolvanTest.h"
+
+#include "MeshCompare.h"
+#include "PeerPrograms.h"
+#include "WexaCore/Meshes/ModelReader.h"
+#include "WexaCore/Meshes/ThreeMFRead.h"
+#include "WexaCore/Meshes/Zip.h"
+
+#include <cmath>
+
+namespace {
+
+const QString model = QStringLiteral("3D/3dmodel.model");
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(TOLVAN_FIXTURES "/Meshes/") + QLatin1String(name);
+}
+
+template<typename Action>
+QString failureOf(Action action)
+{
+    try {
+        action();
+    } catch (const TolvanError &error) {
+        return error.message();
+    }
+    return QStringLiteral("(nothing was thrown)");
+}
+
+// A model part around the given resources: a unit triangle's three vertices come first unless
+// the text brings its own.
+QByteArray modelXml(const QByteArray &resources)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<model unit=\"millimeter\" "
+           "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\" "
+           "xmlns:m=\"http://schemas.microsoft.com/3dmanufacturing/material/2015/02\">"
+           "<resources>"
+           + resources + "</resources><build/></model>";
+}
+
+const QByteArray vertices = "<vertices><vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" "
+                            "z=\"0\"/><vertex x=\"0\" y=\"1\" z=\"0\"/></vertices>";
+
+QByteArray meshXml(const QByteArray &triangles, const QByteArray &before = {})
+{
+    return modelXml(before + "<object id=\"9\"><mesh>" + vertices + "<triangles>" + triangles
+                    + "</triangles></mesh></object>");
+}
+
+BuiltMesh parseModel(const QByteArray &xml)
+{
+    return ThreeMFRead::parse(Zip::stored({{model, xml}}));
+}
+
+const QByteArray twoGroups = "<m:colorgroup id=\"1\"><m:color color=\"#FF0000\"/><m:color "
+                             "color=\"#00FF00\"/><m:color color=\"#0000FF80\"/></m:colorgroup>"
+                             "<basematerials id=\"2\"><base displaycolor=\"#111111\"/><base "
+                             "displaycolor=\"nonsense\"/></basematerials>";
+
+void checkBox(const StlMesh &mesh, const StlMesh::Point &low, const StlMesh::Point &high,
+              double tolerance)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        QVERIFY2(std::fabs(mesh.min()[axis] - low[axis]) <= tolerance, qPrintable(QString::number(mesh.min()[axis])));
+        QVERIFY2(std::fabs(mesh.max()[axis] - high[axis]) <= tolerance, qPrintable(QString::number(mesh.max()[axis])));
+    }
+}
+
+} // namespace
+
+class ThreeMFReadTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void refusesBadModels_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("message");
+        const QString damaged = QStringLiteral("The 3MF model is damaged: ");
+        const QString noCoordinates = damaged + QStringLiteral("a vertex has no usable coordinates.");
+        const auto withVertex = [](const QByteArray &x) {
+            return modelXml("<object><mesh><vertices><vertex x=\"" + x
+                            + "\" y=\"0\" z=\"0\"/></vertices></mesh></object>");
+        };
+        QTest::newRow("no model element") << QByteArray("<other/>")
+                                           << damaged + QStringLiteral("it holds no 3MF model.");
+        QTest::newRow("vertices but no triangle")
+            << meshXml({}) << QStringLiteral("The 3MF has no triangles.");
+        QTest::newRow("x too large for a float") << withVertex("1e40") << noCoordinates;
+        QTest::newRow("x empty") << withVertex("") << noCoordinates;
+        QTest::newRow("x with a blank before") << withVertex(" 1") << noCoordinates;
+        QTest::newRow("x not a number") << withVertex("nan") << noCoordinates;
+        QTest::newRow("v1 negative") << meshXml("<triangle v1=\"-1\" v2=\"1\" v3=\"2\"/>")
+                                     << damaged + QStringLiteral("a triangle uses vertex -1, "
+                                                                 "which is not there.");
+        QTest::newRow("v3 the vertex count") << meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"3\"/>")
+                                             << damaged + QStringLiteral("a triangle uses vertex "
+                                                                         "3, which is not there.");
+        QTest::newRow("v1 whose offset overflows")
+            << meshXml("<triangle v1=\"9223372036854775807\" v2=\"1\" v3=\"2\"/>")
+            << damaged + QStringLiteral("a triangle uses vertex 9223372036854775807, which is not "
+                                        "there.");
+        QTest::newRow("v2 not an integer") << meshXml("<triangle v1=\"0\" v2=\"2.0\" v3=\"1\"/>")
+                                           << damaged + QStringLiteral("a triangle has no usable "
+                                                                       "vertices.");
+        QTest::newRow("p1 without any group")
+            << meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\" p1=\"0\"/>")
+            << damaged + QStringLiteral("a triangle points at colour group 1, which is not there.");
+        QTest::newRow("pid of no group")
+            << meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"3\" p1=\"0\"/>", twoGroups)
+            << damaged + QStringLiteral("a triangle points at colour group 3, which is not there.");
+        QTest::newRow("p1 65535") << meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"1\" "
+                                             "p1=\"65535\"/>", twoGroups)
+                                  << damaged + QStringLiteral("a triangle's colour index is not a "
+                                                              "number.");
+        QTest::newRow("p1 past the palette")
+            << meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"2\" p1=\"2\"/>", twoGroups)
+            << QStringLiteral("A triangle points at colour 5, which the palette does not have. "
+                              "The colour file and the mesh do not belong together.");
+        QByteArray manyColours = "<m:colorgroup id=\"1\">";
+        for (int i = 0; i < 65; ++i)
+            manyColours += "<m:color color=\"#102030\"/>";
+        QTest::newRow("65 colours, none used")
+            << meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\"/>", manyColours + "</m:colorgroup>")
+            << QStringLiteral("This model uses 65 colours. Tolvan reads up to 64.");
+        QTest::newRow("document type") << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE model "
+                                                     "[<!ENTITY big \"xx\">]><model/>")
+                                       << damaged + QStringLiteral("it has a document type "
+                                                                   "declaration, which a 3MF "
+                                                                   "model must not have.");
+        QTest::newRow("crossed tags") << QByteArray("<model><a></model></a>")
+                                      << damaged + QStringLiteral("the XML is not readable: the "
+                                                                  "end tag “model” closes no open "
+                                                                  "element at byte 10.");
+        QTest::newRow("unquoted attribute") << QByteArray("<model unit=mm/>")
+                                            << damaged + QStringLiteral("the XML is not readable: "
+                                                                        "an attribute of “model” "
+                                                                        "is not quoted at byte 0.");
+        QTest::newRow("comment not closed") << QByteArray("<model><!-- x")
+                                            << damaged + QStringLiteral("the XML is not readable: "
+                                                                        "a comment is not closed "
+                                                                        "at byte 7.");
+        QTest::newRow("unknown entity")
+            << meshXml("<triangle v1=\"&zero;\" v2=\"1\" v3=\"2\"/>")
+            << damaged + QStringLiteral("the XML is not readable: an attribute uses an unknown "
+                                        "entity at byte 384.");
+    }
+
+    void refusesBadModels()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, message);
+        QCOMPARE(failureOf([&] { parseModel(xml); }), message);
+    }
+
+    void readsVerticesAsWritten()
+    {
+        const BuiltMesh built = parseModel(modelXml(
+            "<object><mesh><triangles><triangle v1=\"2\" v2=\"0\" v3=\"&#49;\"/></triangles>"
+            "<vertices><vertex x=\"1.5e2\" y=\"+2\" z=\"-0.25\"/><vertex x=\"1\" y=\"0\" "
+            "z=\"0\"/></vertices></mesh></object><object><mesh><vertices><vertex x=\"0\" y=\"1\" "
+            "z=\"1e-50\"/></vertices></mesh></object>"));
+        // Indices count over the whole part; a triangle may come before its vertices.
+        QCOMPARE(built.mesh.positions(), (std::vector<float>{0, 1, 0, 150, 2, -0.25, 1, 0, 0}));
+        QVERIFY(!built.colours);
+    }
+
+    void readsColourGroups()
+    {
+        const BuiltMesh built = parseModel(meshXml(
+            "<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"2\" p1=\"1\"/>"
+            "<triangle v1=\"0\" v2=\"1\" v3=\"2\"/>"
+            "<triangle v1=\"0\" v2=\"1\" v3=\"2\" p1=\"2\"/>"
+            "<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"2\" p1=\"0\"/>",
+            "<color color=\"#ABCDEF\"/>" + twoGroups));
+        QVERIFY(built.colours);
+        const MeshColours &colours = *built.colours;
+        QCOMPARE(colours.triangleCount(), 4);
+        // The colour outside a group adds nothing; a refused text is white; alpha is ignored.
+        QCOMPARE(colours.palette(), (QList<RGB>{RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255),
+                                                RGB(17, 17, 17), RGB(255, 255, 255)}));
+        QCOMPARE(colours.script(), (std::vector<quint16>{4, MeshColours::none, 2, 3}));
+        QVERIFY(!colours.hasPaint());
+    }
+
+    void withoutP1ThereAreNoColours()
+    {
+        const BuiltMesh built = parseModel(meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\"/>",
+                                                   twoGroups));
+        QVERIFY(!built.colours);
+        QCOMPARE(built.mesh.triangleCount(), 1);
+    }
+
+    void stopsAtTheTriangleLimit()
+    {
+        // The limit is the XML reader's, so it is checked on the model part alone.
+        QByteArray xml = "<model><object><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/>"
+                         "</vertices><triangles>";
+        const QByteArray triangle = "<triangle v1=\"0\" v2=\"0\" v3=\"0\"/>";
+        xml.reserve(xml.size() + triangle.size() * 4'000'001 + 64);
+        for (int i = 0; i < 4'000'000; ++i)
+            xml += triangle;
+        const QByteArray close = "</triangles></mesh></object></model>";
+        QCOMPARE(ModelReader::parse(xml + close).triangleCount, 4'000'000);
+        QCOMPARE(failureOf([&] { ModelReader::parse(xml + triangle + close); }),
+                 QStringLiteral("The 3MF model is damaged: it has more than 4,000,000 "
+                                "triangles."));
+    }
+
+    void refusesDamagedPackages_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bad index") << "bad-vertex-index.3mf"
+                                   << QStringLiteral("The 3MF model is damaged: a triangle uses "
+                                                     "vertex 4, which is not there.");
+        QTest::newRow("empty mesh") << "empty-mesh.3mf"
+                                    << QStringLiteral("The 3MF has no triangles.");
+        QTest::newRow("document type")
+            << "doctype.3mf"
+            << QStringLiteral("The 3MF model is damaged: it has a document type declaration, "
+                              "which a 3MF model must not have.");
+        QTest::newRow("unclosed") << "unclosed-element.3mf"
+                                  << QStringLiteral("The 3MF model is damaged: the XML is not "
+                                                    "readable: the document ends before “model” "
+                                                    "is closed at byte 609.");
+        QTest::newRow("no model part") << "no-model-part.3mf"
+                                       << QStringLiteral("The 3MF has no 3D/3dmodel.model.");
+        QTest::newRow("zip damage passes through")
+            << "wrong-crc.3mf"
+            << QStringLiteral("The 3MF model is damaged: 3D/3dmodel.model does not match its "
+                              "checksum.");
+    }
+
+    void refusesDamagedPackages()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        const QString path = fixture(qPrintable(name));
+        QCOMPARE(failureOf([&] { ThreeMFRead::read(path); }), message);
+    }
+
+    void readsFilesWithinTheCapOnly()
+    {
+        const BuiltMesh tetrahedron = ThreeMFRead::read(fixture("tetrahedron-zip64-deflate.3mf"));
+        QCOMPARE(tetrahedron.mesh.triangleCount(), 4);
+        checkBox(tetrahedron.mesh, {0, 0, 0}, {10, 10, 10}, 0);
+
+        QTemporaryDir folder;
+        const QString missing = folder.filePath(QStringLiteral("missing.3mf"));
+        QVERIFY(failureOf([&] { ThreeMFRead::read(missing); })
+                    .startsWith(QStringLiteral("Cannot read “") + missing + QStringLiteral("”.")));
+        // A sparse file past the cap is refused before any of it is read.
+        const QString huge = folder.filePath(QStringLiteral("huge.3mf"));
+        QFile file(huge);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(ThreeMFRead::maxFile + 1));
+        file.close();
+        QCOMPARE(failureOf([&] { ThreeMFRead::read(huge); }),
+                 QStringLiteral("Cannot read “%1”. It is 1,073,741,825 bytes and Tolvan reads "
+                                "3MF files up to 1,073,741,824 bytes.")
+                     .arg(huge));
+    }
+
+    void readsOpenScadsPackages()
+    {
+        QTemporaryDir folder;
+        const QString script = QStringLiteral("translate([-3, 4, 1]) sphere(r = 5, $fn = 48); "
+                                              "translate([10, 0, 0]) cube([2, 3, 4]);");
+        const QString threeMF = folder.filePath(QStringLiteral("part.3mf"));
+        const QString stl = folder.filePath(QStringLiteral("part.stl"));
+        QString error = PeerPrograms::openscad(script, threeMF);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        error = PeerPrograms::openscad(script, stl, QStringLiteral("binstl"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        const QByteArray bytes = PeerPrograms::readAll(threeMF);
+        QVERIFY2(bytes.contains(QByteArray("PK\x06\x06", 4)), "expected a ZIP64 end record");
+        const BuiltMesh built = ThreeMFRead::parse(bytes);
+        const StlMesh reference = StlMesh::fromData(PeerPrograms::readAll(stl));
+        QCOMPARE(built.mesh.triangleCount(), reference.triangleCount());
+        QVERIFY(built.mesh.triangleCount() > 1000);
+        // OpenSCAD orders the triangles of its two formats differently; the 3MF has six decimals.
+        QVERIFY(MeshCompare::sameTriangles(built.mesh, reference, 1e-5f));
+        checkBox(built.mesh, reference.min(), reference.max(), 1e-5);
+        checkBox(built.mesh, {-8, -1, -4}, {12, 9, 6}, 0.02);
+    }
+
+    void readsPrusaSlicersPackage()
+    {
+        QTemporaryDir folder;
+        const QString stl = folder.filePath(QStringLiteral("box.stl"));
+        const QString threeMF = folder.filePath(QStringLiteral("box.3mf"));
+        QString error = PeerPrograms::openscad(
+            QStringLiteral("translate([1, 2, 0]) cube([30, 20, 10]);"), stl,
+            QStringLiteral("binstl"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        error = PeerPrograms::run(QStringLiteral("prusa-slicer"),
+                                  {QStringLiteral("--export-3mf"), QStringLiteral("-o"), threeMF,
+                                   stl});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const BuiltMesh built = ThreeMFRead::read(threeMF);
+        QCOMPARE(built.mesh.triangleCount(), 12);
+        // The part keeps the coordinates of the STL; placement would be the build item's.
+        checkBox(built.mesh, {1, 2, 0}, {31, 22, 10}, 1e-4);
+    }
+
+    void readsLib3mfsPackage()
+    {
+#ifdef TOLVAN_LIB3MF_PEER
+        QTemporaryDir folder;
+        const QString threeMF = folder.filePath(QStringLiteral("peer.3mf"));
+        const QString error = PeerPrograms::run(QStringLiteral(TOLVAN_LIB3MF_PEER), {threeMF});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const BuiltMesh built = ThreeMFRead::read(threeMF);
+        QCOMPARE(built.mesh.triangleCount(), 12);
+        checkBox(built.mesh, {-5, 0, 2}, {15, 8, 12}, 0);
+#else
+        QSKIP("lib3mf's development files were not found when this was built");
+#endif
+    }
+};
+
+TOLVAN_TEST_MAIN(ThreeMFReadTest)
+#include "tst_threemfread.moc"
