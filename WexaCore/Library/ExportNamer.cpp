@@ -1,6 +1,11 @@
 #include "ExportNamer.h"
 
+#include "WexaCore/Scripts/ScriptSchema.h"
+
+#include <QDateTime>
+#include <QLocale>
 #include <QTextBoundaryFinder>
+#include <QTimeZone>
 
 namespace ExportNamer {
 
@@ -68,6 +73,31 @@ QString fileSafe(const QString &stem, qsizetype limit)
     while (first < stem.size() && stem.at(first) == QLatin1Char('.'))
         ++first;
     return stem.mid(first, limit);
+}
+
+QString name(const QString &scriptPath, const ScriptSchema &schema, const ParamValues &values,
+             const QDateTime &date, const QTimeZone &timeZone)
+{
+    // How many changed parameters are named; the others are only counted.
+    constexpr qsizetype shown = 4;
+    QStringList parts{sanitise(displayName(scriptPath))};
+    qsizetype changed = 0;
+    for (const Parameter &parameter : schema.parameters) {
+        const auto value = values.constFind(parameter.name);
+        if (value == values.cend() || *value == parameter.defaultValue)
+            continue;
+        if (++changed <= shown) {
+            QString display = value->display();
+            display.replace(QChar(0x00D7), QLatin1Char('x'));
+            parts.append(sanitise(parameter.name + QLatin1Char('-') + display));
+        }
+    }
+    if (changed > shown)
+        parts.append(sanitise(QLatin1Char('+') + QString::number(changed - shown)));
+    const QString stamp = sanitise(
+        QLocale::c().toString(date.toTimeZone(timeZone), QStringLiteral("yyyyMMdd-HHmm")));
+    const QString head = fileSafe(parts.join(QLatin1Char('_')), maxStemLength - 1 - stamp.size());
+    return head + QLatin1Char('_') + stamp;
 }
 
 } // namespace ExportNamer

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "WexaCore/Scripts/ParamValue.h"
+
 #include <QString>
+
+class QDateTime;
+class QTimeZone;
+struct ScriptSchema;
 
 // Names a person reads and a file system accepts: a script's display name, the file-name form of
 // any text, and the stem of an exported file. Pure functions, safe on any thread.
@@ -22,5 +28,11 @@ QString sanitise(const QString &text);
 // A stem safe as the start of a file name: leading points are dropped, so the file is never
 // hidden, and the text is cut to `limit` bytes. Expects text that sanitise() produced.
 QString fileSafe(const QString &stem, qsizetype limit = maxStemLength);
+
+// The stem of an exported file: display name, up to four changed parameters as "name-value"
+// (further ones counted as "+N"), and the date as "yyyyMMdd-HHmm" in `timeZone`, each part
+// sanitised and joined by "_". Never hidden, and cut to maxStemLength without losing the date.
+QString name(const QString &scriptPath, const ScriptSchema &schema, const ParamValues &values,
+             const QDateTime &date, const QTimeZone &timeZone);
 
 } // namespace ExportNamer

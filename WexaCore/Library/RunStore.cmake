@@ -1,7 +1,23 @@
-# The build history store and the names of files and builds.
+# The build history store, the rules that reuse earlier builds, history cards, and the names of
+# files and builds.
 tolvan_core_library(wexacore_runs
     SOURCES
+        ${TOLVAN_FOLDER}/BuildCard.h
         ${TOLVAN_FOLDER}/BuildName.cpp ${TOLVAN_FOLDER}/BuildName.h
+        ${TOLVAN_FOLDER}/BuildReuse.cpp ${TOLVAN_FOLDER}/BuildReuse.h
         ${TOLVAN_FOLDER}/ExportNamer.cpp ${TOLVAN_FOLDER}/ExportNamer.h
-    DEPENDS wexacore_support
+        ${TOLVAN_FOLDER}/ExportRecord.cpp ${TOLVAN_FOLDER}/ExportRecord.h
+        ${TOLVAN_FOLDER}/HistoryLock.cpp ${TOLVAN_FOLDER}/HistoryLock.h
+        ${TOLVAN_FOLDER}/PreviewQuality.cpp ${TOLVAN_FOLDER}/PreviewQuality.h
+        ${TOLVAN_FOLDER}/ReplacedRuns.cpp ${TOLVAN_FOLDER}/ReplacedRuns.h
+        ${TOLVAN_FOLDER}/Run.cpp ${TOLVAN_FOLDER}/Run.h
+        ${TOLVAN_FOLDER}/RunCards.cpp ${TOLVAN_FOLDER}/RunCards.h
+        ${TOLVAN_FOLDER}/RunDrag.cpp ${TOLVAN_FOLDER}/RunDrag.h
+        ${TOLVAN_FOLDER}/RunIndex.cpp ${TOLVAN_FOLDER}/RunIndex.h
+        ${TOLVAN_FOLDER}/RunStacks.cpp
+        ${TOLVAN_FOLDER}/RunStore.cpp ${TOLVAN_FOLDER}/RunStore.h
+        ${TOLVAN_FOLDER}/RunStoreError.h
+        ${TOLVAN_FOLDER}/SourceKey.cpp ${TOLVAN_FOLDER}/SourceKey.h
+        ${TOLVAN_FOLDER}/StoreDate.cpp ${TOLVAN_FOLDER}/StoreDate.h
+    DEPENDS wexacore_support wexacore_scripts wexacore_meshes
 )

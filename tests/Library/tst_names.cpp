@@ -2,8 +2,39 @@
 
 #include "WexaCore/Library/BuildName.h"
 #include "WexaCore/Library/ExportNamer.h"
+#include "WexaCore/Library/Run.h"
+#include "WexaCore/Library/RunDrag.h"
+#include "WexaCore/Scripts/ScriptSchema.h"
+
+#include <QTimeZone>
 
 #include <optional>
+
+namespace {
+
+Parameter parameter(const QString &name, ParamValue defaultValue)
+{
+    return {name, QStringLiteral("Parameters"), {}, ParamKind(), std::move(defaultValue)};
+}
+
+// teeth 20, size [10, 10], offset 0, hollow off, label "", a..c 1.
+ScriptSchema schema()
+{
+    ScriptSchema made;
+    made.parameters = {parameter("teeth", ParamValue::number(20)),
+                       parameter("size", ParamValue::vector({10, 10})),
+                       parameter("offset", ParamValue::number(0)),
+                       parameter("hollow", ParamValue::boolean(false)),
+                       parameter("label", ParamValue::string({})),
+                       parameter("a", ParamValue::number(1)),
+                       parameter("b", ParamValue::number(1))};
+    return made;
+}
+
+const QTimeZone berlin("Europe/Berlin");
+const QDateTime buildDate(QDate(2025, 1, 31), QTime(13, 5), QTimeZone::utc());
+
+} // namespace
 
 class NamesTest : public QObject
 {
@@ -56,6 +87,96 @@ private Q_SLOTS:
         const QString longStem(1000, QLatin1Char('a'));
         QCOMPARE(ExportNamer::fileSafe(longStem).size(), ExportNamer::maxStemLength);
         QCOMPARE(ExportNamer::fileSafe(QStringLiteral("abc"), 2), QStringLiteral("ab"));
+    }
+
+    void exportName_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<ParamValues>("values");
+        QTest::addColumn<QString>("expected");
+        const QString gear = QStringLiteral("/home/u/Gear/src/main.scad");
+        QTest::newRow("changed number and vector")
+            << gear
+            << ParamValues{{"teeth", ParamValue::number(24)},
+                           {"size", ParamValue::vector({10, 20.5})}}
+            << "Gear_teeth-24_size-10x20.5_20250131-1405";
+        QTest::newRow("nothing changed")
+            << gear << ParamValues{{"teeth", ParamValue::number(20)}, {"unknown", ParamValue::number(3)}}
+            << "Gear_20250131-1405";
+        QTest::newRow("negative loses its sign")
+            << gear << ParamValues{{"offset", ParamValue::number(-5)}} << "Gear_offset-5_20250131-1405";
+        QTest::newRow("switch and text")
+            << gear
+            << ParamValues{{"hollow", ParamValue::boolean(true)},
+                           {"label", ParamValue::string("Hello World")}}
+            << "Gear_hollow-on_label-Hello-World_20250131-1405";
+        QTest::newRow("five changed: four and a count")
+            << gear
+            << ParamValues{{"teeth", ParamValue::number(1)}, {"size", ParamValue::vector({1})},
+                           {"offset", ParamValue::number(2)}, {"hollow", ParamValue::boolean(true)},
+                           {"a", ParamValue::number(7)}}
+            << "Gear_teeth-1_size-1_offset-2_hollow-on_+1_20250131-1405";
+        QTest::newRow("display name of disallowed characters")
+            << "/tmp/!!!.scad" << ParamValues{} << "_20250131-1405";
+        QTest::newRow("hidden script gives no hidden file")
+            << "/tmp/.gear.scad" << ParamValues{} << "gear_20250131-1405";
+        const QString longText(400, QLatin1Char('w'));
+        QTest::newRow("long values are cut before the date")
+            << gear << ParamValues{{"label", ParamValue::string(longText)}}
+            << QStringLiteral("Gear_label-") + QString(240 - 11 - 14, QLatin1Char('w'))
+                   + QStringLiteral("_20250131-1405");
+    }
+    void exportName()
+    {
+        QFETCH(QString, script);
+        QFETCH(ParamValues, values);
+        QFETCH(QString, expected);
+        const QString stem = ExportNamer::name(script, schema(), values, buildDate, berlin);
+        QCOMPARE(stem, expected);
+        QVERIFY((stem + QStringLiteral(".3mf")).toUtf8().size() <= 255);
+    }
+
+    void dragPayloadReadsBack()
+    {
+        const QUuid id = QUuid::createUuid();
+        const QString payload = RunDrag::payload(id);
+        QCOMPARE(payload, QStringLiteral("run:") + id.toString(QUuid::WithoutBraces).toUpper());
+        const QString lower = QStringLiteral("run:") + id.toString(QUuid::WithoutBraces).toLower();
+        QCOMPARE(RunDrag::id({"hello", "run:not-a-uuid", lower}), std::optional<QUuid>(id));
+        QCOMPARE(RunDrag::id({payload}), std::optional<QUuid>(id));
+        QCOMPARE(RunDrag::id({"hello", "run:", "stack:" + id.toString(QUuid::WithoutBraces),
+                              "run:{" + id.toString(QUuid::WithoutBraces) + "}"}),
+                 std::nullopt);
+    }
+
+    void dragFileName_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<std::optional<QString>>("name");
+        QTest::addColumn<QString>("expected");
+        const QString widget = QStringLiteral("/home/u/Widget/src/main.scad");
+        QTest::newRow("named") << widget << std::optional<QString>("Test print #2")
+                               << "Widget_Test-print-2.stl";
+        QTest::newRow("unnamed takes the time") << widget << std::optional<QString>()
+                                                << "Widget_1405.stl";
+        QTest::newRow("name of disallowed characters")
+            << widget << std::optional<QString>("!!! ???") << "Widget_1405.stl";
+        QTest::newRow("hidden script") << "/tmp/.w.scad" << std::optional<QString>("a")
+                                       << "w_a.stl";
+        QTest::newRow("very long script name")
+            << "/tmp/" + QString(300, QLatin1Char('L')) + ".scad" << std::optional<QString>("a")
+            << QString(238, QLatin1Char('L')) + "_a.stl";
+    }
+    void dragFileName()
+    {
+        QFETCH(QString, script);
+        QFETCH(std::optional<QString>, name);
+        QFETCH(QString, expected);
+        Run run;
+        run.id = QUuid::createUuid();
+        run.date = buildDate;
+        run.name = name;
+        QCOMPARE(RunDrag::fileName(script, run, berlin), expected);
     }
 
     void cleaned_data()

@@ -1,0 +1,32 @@
+#include "ReplacedRuns.h"
+
+namespace PreviewSlot {
+
+QList<Run> replaced(const QList<Run> &runs, const std::optional<QUuid> &except)
+{
+    QList<Run> result;
+    for (const Run &run : runs) {
+        if (run.id != except && run.preview && !run.pinned && !run.imported)
+            result.append(run);
+    }
+    return result;
+}
+
+} // namespace PreviewSlot
+
+namespace CoarseCard {
+
+QList<Run> replaced(const ParamValues &values, const QList<Run> &runs,
+                    const std::optional<QUuid> &except)
+{
+    QList<Run> result;
+    for (const Run &run : runs) {
+        if (run.id == except || run.isExported())
+            continue;
+        if ((run.preview && !run.pinned) || (run.imported && run.values == values))
+            result.append(run);
+    }
+    return result;
+}
+
+} // namespace CoarseCard

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "WexaCore/Library/Run.h"
+
+#include <QList>
+#include <QUuid>
+
+#include <optional>
+
+// The kept previews a new preview replaces: every other preview that is neither pinned nor
+// imported.
+namespace PreviewSlot {
+
+QList<Run> replaced(const QList<Run> &runs, const std::optional<QUuid> &except);
+
+} // namespace PreviewSlot
+
+// What a new full build replaces, among the runs without exports: every unpinned preview, and
+// every imported run of its own values, pinned or not.
+namespace CoarseCard {
+
+QList<Run> replaced(const ParamValues &values, const QList<Run> &runs,
+                    const std::optional<QUuid> &except);
+
+} // namespace CoarseCard

@@ -1,0 +1,245 @@
+#include "Run.h"
+
+#include "RunStoreError.h"
+#include "StoreDate.h"
+
+#include "WexaCore/Support/Json.h"
+
+#include <QHashFunctions>
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace {
+
+QString uuidText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// The 8-4-4-4-12 form only, in either case.
+std::optional<QUuid> uuid(const QJsonValue &json)
+{
+    if (!json.isString() || json.toString().size() != 36)
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(json.toString());
+    if (id.isNull() && json.toString() != QLatin1String("00000000-0000-0000-0000-000000000000"))
+        return std::nullopt;
+    return id;
+}
+
+[[noreturn]] void refuse(const QString &what)
+{
+    throw RunStoreError(
+        QStringLiteral("Cannot store the build because its %1 is not a finite number.").arg(what));
+}
+
+double finite(double number, const QString &what)
+{
+    if (!std::isfinite(number))
+        refuse(what);
+    return number;
+}
+
+void requireFinite(const QString &name, const ParamValue &value)
+{
+    for (double number : value.numbers()) {
+        if (!std::isfinite(number))
+            refuse(QStringLiteral("value of “%1”").arg(name));
+    }
+}
+
+// A key that may be absent or null; anything else must be of the expected kind.
+bool absent(const QJsonValue &json)
+{
+    return json.isUndefined() || json.isNull();
+}
+
+std::optional<std::optional<QString>> optionalText(const QJsonValue &json)
+{
+    if (absent(json))
+        return std::optional<QString>();
+    if (!json.isString())
+        return std::nullopt;
+    return std::optional<QString>(json.toString());
+}
+
+std::optional<bool> flag(const QJsonValue &json)
+{
+    if (absent(json))
+        return false;
+    if (!json.isBool())
+        return std::nullopt;
+    return json.toBool();
+}
+
+std::optional<ParamValues> valuesFrom(const QJsonValue &json)
+{
+    if (!json.isObject())
+        return std::nullopt;
+    const QJsonObject object = json.toObject();
+    ParamValues values;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        std::optional<ParamValue> value = ParamValue::fromJson(it.value());
+        if (!value)
+            return std::nullopt;
+        values.insert(it.key(), *value);
+    }
+    return values;
+}
+
+std::optional<QList<double>> sizeFrom(const QJsonValue &json)
+{
+    if (!json.isArray())
+        return std::nullopt;
+    QList<double> size;
+    for (const QJsonValue &element : json.toArray()) {
+        const std::optional<double> number = Json::finiteNumber(element);
+        if (!number)
+            return std::nullopt;
+        size.append(*number);
+    }
+    return size;
+}
+
+std::optional<QList<ExportRecord>> exportsFrom(const QJsonValue &json)
+{
+    if (absent(json))
+        return QList<ExportRecord>();
+    if (!json.isArray())
+        return std::nullopt;
+    QList<ExportRecord> exports;
+    for (const QJsonValue &element : json.toArray()) {
+        std::optional<ExportRecord> record = ExportRecord::fromJson(element);
+        if (!record)
+            return std::nullopt;
+        exports.append(*record);
+    }
+    return exports;
+}
+
+std::optional<qint64> wholeNumber(const QJsonValue &json)
+{
+    const std::optional<double> number = Json::finiteNumber(json);
+    // Within the doubles that hold every integer exactly.
+    if (!number || *number != std::trunc(*number) || std::fabs(*number) > 9007199254740992.0)
+        return std::nullopt;
+    return qint64(*number);
+}
+
+} // namespace
+
+bool Run::isBuild(const ParamValues &values, bool preview, const std::optional<QString> &source,
+                  const std::optional<QDateTime> &scriptModified) const
+{
+    return this->preview == preview && isBuildOfValues(values, source, scriptModified);
+}
+
+bool Run::isBuildOfValues(const ParamValues &values, const std::optional<QString> &source,
+                          const std::optional<QDateTime> &scriptModified) const
+{
+    if (this->values != values)
+        return false;
+    if (sourceHash && source)
+        return *sourceHash == *source;
+    if (scriptModified)
+        return date >= *scriptModified;
+    return false;
+}
+
+QJsonObject Run::toJson() const
+{
+    QJsonObject values;
+    for (auto it = this->values.begin(); it != this->values.end(); ++it) {
+        requireFinite(it.key(), it.value());
+        values.insert(it.key(), it.value().toJson());
+    }
+    QJsonArray size;
+    for (double extent : this->size)
+        size.append(finite(extent, QStringLiteral("size")));
+    QJsonArray exports;
+    for (const ExportRecord &record : this->exports)
+        exports.append(record.toJson());
+
+    QJsonObject object{
+        {QStringLiteral("id"), uuidText(id)},
+        {QStringLiteral("scriptPath"), scriptPath},
+        {QStringLiteral("date"), StoreDate::seconds(date)},
+        {QStringLiteral("values"), values},
+        {QStringLiteral("duration"), finite(duration, QStringLiteral("duration"))},
+        {QStringLiteral("size"), size},
+        {QStringLiteral("triangleCount"), triangleCount},
+        {QStringLiteral("exports"), exports},
+        {QStringLiteral("pinned"), pinned},
+        {QStringLiteral("preview"), preview},
+        {QStringLiteral("imported"), imported},
+    };
+    if (name)
+        object.insert(QStringLiteral("name"), *name);
+    if (stack)
+        object.insert(QStringLiteral("stack"), uuidText(*stack));
+    if (stackName)
+        object.insert(QStringLiteral("stackName"), *stackName);
+    if (sourceHash)
+        object.insert(QStringLiteral("sourceHash"), *sourceHash);
+    if (note)
+        object.insert(QStringLiteral("note"), *note);
+    return object;
+}
+
+std::optional<Run> Run::fromJson(const QJsonValue &json)
+{
+    if (!json.isObject())
+        return std::nullopt;
+    const QJsonObject object = json.toObject();
+    const auto field = [&object](const char *key) { return object.value(QLatin1String(key)); };
+
+    const std::optional<QUuid> id = uuid(field("id"));
+    const QJsonValue scriptPath = field("scriptPath");
+    const std::optional<double> seconds = Json::finiteNumber(field("date"));
+    const std::optional<QDateTime> date = seconds ? StoreDate::date(*seconds) : std::nullopt;
+    std::optional<ParamValues> values = valuesFrom(field("values"));
+    const std::optional<double> duration = Json::finiteNumber(field("duration"));
+    std::optional<QList<double>> size = sizeFrom(field("size"));
+    const std::optional<qint64> triangleCount = wholeNumber(field("triangleCount"));
+    std::optional<QList<ExportRecord>> exports = exportsFrom(field("exports"));
+    const std::optional<bool> pinned = flag(field("pinned"));
+    const std::optional<bool> preview = flag(field("preview"));
+    const std::optional<bool> imported = flag(field("imported"));
+    const auto name = optionalText(field("name"));
+    const auto stackName = optionalText(field("stackName"));
+    const auto sourceHash = optionalText(field("sourceHash"));
+    const auto note = optionalText(field("note"));
+    std::optional<std::optional<QUuid>> stack;
+    if (absent(field("stack")))
+        stack = std::optional<QUuid>();
+    else if (const std::optional<QUuid> stackId = uuid(field("stack")))
+        stack = stackId;
+
+    if (!id || !scriptPath.isString() || !date || !values || !duration || !size || !triangleCount
+        || !exports || !pinned || !preview || !imported || !name || !stackName || !sourceHash
+        || !note || !stack)
+        return std::nullopt;
+    return Run{*id,       scriptPath.toString(), *date,     std::move(*values), *duration,
+               std::move(*size), *triangleCount, std::move(*exports), *pinned, *preview,
+               *name,     *stack,                *stackName, *sourceHash,       *imported,
+               *note};
+}
+
+size_t qHash(const Run &run, size_t seed)
+{
+    size_t valuesHash = 0;
+    for (auto it = run.values.begin(); it != run.values.end(); ++it)
+        valuesHash = qHashMulti(valuesHash, it.key(), it.value());
+    size_t exportsHash = 0;
+    for (const ExportRecord &record : run.exports)
+        exportsHash = qHashMulti(exportsHash, record);
+    const auto optionalHash = [](const auto &value) {
+        return value ? qHash(*value) : size_t(0x9e3779b9);
+    };
+    return qHashMulti(seed, run.id, run.scriptPath, run.date, valuesHash, run.duration,
+                      qHashRange(run.size.begin(), run.size.end()), run.triangleCount, exportsHash,
+                      run.pinned, run.preview, optionalHash(run.name), optionalHash(run.stack),
+                      optionalHash(run.stackName), optionalHash(run.sourceHash), run.imported,
+                      optionalHash(run.note));
+}

@@ -1,0 +1,269 @@
+#include "RunStore.h"
+
+#include "ExportNamer.h"
+#include "HistoryLock.h"
+#include "RunIndex.h"
+#include "RunStoreError.h"
+
+#include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/Error.h"
+#include "WexaCore/Meshes/ColourError.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace {
+
+const QString indexName = QStringLiteral("index.json");
+
+QString uuidText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// Renames a damaged index beside itself under the first free name, so its records outlive the
+// next write. QFile::rename never replaces an existing file.
+void setAside(const QString &folder)
+{
+    const QString index = folder + QLatin1Char('/') + indexName;
+    if (!QFileInfo::exists(index) && !QFileInfo(index).isSymLink())
+        return;
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const QString name = attempt == 1
+            ? QStringLiteral("index.broken.json")
+            : QStringLiteral("index.broken-%1.json").arg(attempt);
+        const QString target = folder + QLatin1Char('/') + name;
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            continue;
+        if (QFile::rename(index, target))
+            return;
+        break;
+    }
+    throw RunStoreError(QStringLiteral("Cannot change the build history because its damaged "
+                                       "index “%1” could not be set aside. Move the file away "
+                                       "and try again.")
+                            .arg(QDir::toNativeSeparators(index)));
+}
+
+QByteArray readSmallFile(const QString &path, qint64 limit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
+        return {};
+    return file.read(limit);
+}
+
+} // namespace
+
+RunStore::RunStore(QString root)
+    : m_root(std::move(root))
+{}
+
+RunStore RunStore::defaultStore()
+{
+    return RunStore(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                    + QStringLiteral("/Tolvan/runs"));
+}
+
+QString RunStore::key(const QString &scriptPath)
+{
+    const QString fileName = scriptPath.section(QLatin1Char('/'), -1, -1,
+                                                QString::SectionSkipEmpty);
+    const qsizetype point = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString stem = point > 0 ? fileName.left(point) : fileName;
+    const QString base = ExportNamer::sanitise(ExportNamer::displayName(scriptPath)
+                                               + QLatin1Char('-') + stem);
+    const QByteArray digest = QCryptographicHash::hash(scriptPath.toUtf8(),
+                                                       QCryptographicHash::Sha256);
+    // Long or hidden names would make a folder that cannot be created or is not seen.
+    return ExportNamer::fileSafe(base) + QLatin1Char('-')
+         + QString::fromLatin1(digest.left(4).toHex());
+}
+
+QString RunStore::historyFolder(const QString &scriptPath) const
+{
+    return m_root + QLatin1Char('/') + key(scriptPath);
+}
+
+QString RunStore::indexPath(const QString &scriptPath) const
+{
+    return historyFolder(scriptPath) + QLatin1Char('/') + indexName;
+}
+
+QString RunStore::lockPath(const QString &scriptPath) const
+{
+    // Beside the history folder rather than in it, so a moved history takes no lock along.
+    return m_root + QStringLiteral("/.") + key(scriptPath) + QStringLiteral(".lock");
+}
+
+QString RunStore::runFolder(const Run &run) const
+{
+    return historyFolder(run.scriptPath) + QLatin1Char('/') + uuidText(run.id);
+}
+
+QString RunStore::stlURL(const Run &run) const
+{
+    return runFolder(run) + QStringLiteral("/mesh.stl");
+}
+
+QString RunStore::thumbnailURL(const Run &run) const
+{
+    return runFolder(run) + QStringLiteral("/thumb.png");
+}
+
+QString RunStore::coloursURL(const Run &run) const
+{
+    return runFolder(run) + QStringLiteral("/colours.bin");
+}
+
+QList<Run> RunStore::list(const QString &scriptPath) const
+{
+    return RunIndex::read(indexPath(scriptPath)).runs;
+}
+
+void RunStore::commit(const QString &folder, bool damaged, const QList<Run> &runs) const
+{
+    const QByteArray bytes = RunIndex::encode(runs);
+    AtomicFile::makeFolder(folder);
+    if (damaged)
+        setAside(folder);
+    AtomicFile::write(folder + QLatin1Char('/') + indexName, bytes);
+}
+
+void RunStore::write(const QString &scriptPath, const QList<Run> &runs) const
+{
+    const HistoryLock lock(lockPath(scriptPath));
+    const RunIndex::Contents read = RunIndex::read(indexPath(scriptPath));
+    commit(historyFolder(scriptPath), read.state == RunIndex::Contents::State::damaged, runs);
+}
+
+void RunStore::save(const Run &run, const QByteArray &stl,
+                    const std::optional<QByteArray> &thumbnail,
+                    const std::optional<MeshColours> &colours) const
+{
+    // Refuses a run the index cannot hold before any file is written.
+    (void)run.toJson();
+    const HistoryLock lock(lockPath(run.scriptPath));
+    const QString folder = runFolder(run);
+    AtomicFile::makeFolder(folder);
+    AtomicFile::write(stlURL(run), stl);
+    if (thumbnail)
+        AtomicFile::write(thumbnailURL(run), *thumbnail);
+    if (colours)
+        AtomicFile::write(coloursURL(run), colours->encoded());
+
+    RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
+    read.runs.removeIf([&run](const Run &stored) { return stored.id == run.id; });
+    read.runs.prepend(run);
+    commit(historyFolder(run.scriptPath), read.state == RunIndex::Contents::State::damaged,
+           read.runs);
+}
+
+void RunStore::update(const Run &run) const
+{
+    (void)run.toJson();
+    const HistoryLock lock(lockPath(run.scriptPath));
+    RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
+    for (Run &stored : read.runs) {
+        if (stored.id == run.id)
+            stored = run;
+    }
+    commit(historyFolder(run.scriptPath), read.state == RunIndex::Contents::State::damaged,
+           read.runs);
+}
+
+namespace {
+
+// Drops the records of `ids` and dissolves every stack that is left with a single member.
+void dropRuns(QList<Run> &runs, const QList<QUuid> &ids)
+{
+    QList<QUuid> stacks;
+    for (const Run &run : runs) {
+        if (ids.contains(run.id) && run.stack)
+            stacks.append(*run.stack);
+    }
+    runs.removeIf([&ids](const Run &run) { return ids.contains(run.id); });
+    for (const QUuid &stack : stacks) {
+        const auto members = std::count_if(runs.begin(), runs.end(),
+                                           [&stack](const Run &run) { return run.stack == stack; });
+        if (members >= 2)
+            continue;
+        for (Run &run : runs) {
+            if (run.stack == stack) {
+                run.stack.reset();
+                run.stackName.reset();
+            }
+        }
+    }
+}
+
+} // namespace
+
+void RunStore::remove(const Run &run) const
+{
+    const HistoryLock lock(lockPath(run.scriptPath));
+    // A folder already gone, or one that cannot be removed, still lets the record go.
+    QDir(runFolder(run)).removeRecursively();
+    RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
+    dropRuns(read.runs, {run.id});
+    commit(historyFolder(run.scriptPath), read.state == RunIndex::Contents::State::damaged,
+           read.runs);
+}
+
+void RunStore::prune(const QString &scriptPath, int keep) const
+{
+    const HistoryLock lock(lockPath(scriptPath));
+    RunIndex::Contents read = RunIndex::read(indexPath(scriptPath));
+    QList<QUuid> doomed;
+    qsizetype passed = 0;
+    for (const Run &run : std::as_const(read.runs)) {
+        if (run.isExported() || run.pinned || run.stack)
+            continue;
+        if (passed < keep) {
+            ++passed;
+            continue;
+        }
+        QDir(runFolder(run)).removeRecursively();
+        doomed.append(run.id);
+    }
+    if (doomed.isEmpty())
+        return;
+    dropRuns(read.runs, doomed);
+    commit(historyFolder(scriptPath), read.state == RunIndex::Contents::State::damaged,
+           read.runs);
+}
+
+void RunStore::setThumbnail(const Run &run, const QByteArray &png) const
+{
+    const HistoryLock lock(lockPath(run.scriptPath));
+    if (!QFileInfo(runFolder(run)).isDir())
+        throw FileError(QStringLiteral("Cannot write “%1” because the build's folder is gone.")
+                            .arg(QDir::toNativeSeparators(thumbnailURL(run))));
+    AtomicFile::write(thumbnailURL(run), png);
+}
+
+void RunStore::setColours(const MeshColours &colours, const Run &run) const
+{
+    const HistoryLock lock(lockPath(run.scriptPath));
+    AtomicFile::makeFolder(runFolder(run));
+    AtomicFile::write(coloursURL(run), colours.encoded());
+}
+
+std::optional<MeshColours> RunStore::colours(const Run &run, qint64 triangles) const
+{
+    // The largest file a valid colour set can have: header, full palette, two slots a triangle.
+    constexpr qint64 limit = 10 + 3 * MeshColours::maxColours + 4 * MeshColours::maxTriangles;
+    const QByteArray bytes = readSmallFile(coloursURL(run), limit);
+    if (bytes.isEmpty())
+        return std::nullopt;
+    try {
+        return MeshColours::decode(bytes, triangles);
+    } catch (const ColourError &) {
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "WexaCore/Library/Run.h"
+#include "WexaCore/Meshes/MeshColours.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// The build history on disk. Under `root`, one history folder per script (named by key()) holds
+// "index.json", the script's runs newest first, and one folder per run, named by the run's id in
+// upper case, with "mesh.stl", and "thumb.png" and "colours.bin" when the build has them.
+//
+// The store keeps nothing in memory; every call reads its files afresh. Calls may come from any
+// thread and from several processes: the writers of one history folder take turns through a
+// HistoryLock, and each change reads, changes and writes the index while holding it, so no
+// update is lost. Readers take no lock; every file is replaced in one step.
+//
+// An index that cannot be read whole is never replaced: before the first change after such a
+// read it is renamed beside itself ("index.broken.json", then "index.broken-2.json", …), and the
+// records that could be read go on in a new index.
+class RunStore
+{
+public:
+    explicit RunStore(QString root);
+    // The store in the user's data folder: "Tolvan/runs" under the XDG data home.
+    static RunStore defaultStore();
+
+    const QString &root() const { return m_root; }
+
+    // The name of a script's history folder: the file-name form of its display name and file
+    // stem, "-", and 8 hexadecimal digits of the SHA-256 of the path exactly as given.
+    static QString key(const QString &scriptPath);
+
+    // The script's runs, newest first; records that cannot be read are left out. Never fails.
+    QList<Run> list(const QString &scriptPath) const;
+
+    // Local paths of a run's files; the files need not exist.
+    QString stlURL(const Run &run) const;
+    QString thumbnailURL(const Run &run) const;
+    QString coloursURL(const Run &run) const;
+
+    // Writes the run's files, then puts its record first in the index, replacing a record of the
+    // same id. Throws FileError or RunStoreError; a run refused for a value JSON cannot hold
+    // leaves nothing behind, and a failed save never shows in the history.
+    void save(const Run &run, const QByteArray &stl, const std::optional<QByteArray> &thumbnail,
+              const std::optional<MeshColours> &colours) const;
+    // Replaces the records with the run's id; never adds one. Throws.
+    void update(const Run &run) const;
+    // Removes the run's folder (a failure there is ignored) and its record; a stack left with
+    // one member dissolves. Throws.
+    void remove(const Run &run) const;
+    // Removes, beyond the first `keep`, the runs that have no exports, are not pinned and have
+    // no stack. Throws; folders removed before a failure stay removed.
+    void prune(const QString &scriptPath, int keep) const;
+    // Replaces the thumbnail; the run's folder must exist. Throws.
+    void setThumbnail(const Run &run, const QByteArray &png) const;
+    // Writes the colour file, creating the run's folder when missing. Throws.
+    void setColours(const MeshColours &colours, const Run &run) const;
+    // The run's colours for a mesh of `triangles`; nullopt when the file is missing or does not
+    // decode for that count.
+    std::optional<MeshColours> colours(const Run &run, qint64 triangles) const;
+    // Writes the script's index from `runs`, sorted newest first. Throws.
+    void write(const QString &scriptPath, const QList<Run> &runs) const;
+
+    // Drops `moving` onto `target`: both end in one stack, bringing along the stacks they were
+    // in; the target's stack id and name win. Runs of different scripts, or one run onto itself,
+    // change nothing and give the target's stack; a run missing from the index gives nullopt.
+    // Throws when the index cannot be written.
+    std::optional<QUuid> stack(const Run &moving, const Run &target) const;
+    // Takes the run out of its stack; a stack left with one member dissolves. Throws.
+    void unstack(const Run &run) const;
+    // Names every member of the stack, by the rule of BuildName; a blank name clears it. Throws.
+    void renameStack(const QUuid &stack, const QString &scriptPath, const QString &typed) const;
+    // Names the build by the rule of BuildName; a blank name clears it. Throws.
+    void rename(const Run &run, const QString &typed) const;
+    // Sets the note, trimmed at both ends; a blank note clears it. Throws.
+    void setNote(const Run &run, const QString &typed) const;
+    // Moves a script's history to the key of its new path and points its records there. False
+    // when there is nothing to move, the new key is taken, or the move failed (the history is
+    // put back when it can be). Never throws.
+    bool moveHistory(const QString &from, const QString &to) const;
+
+private:
+    QString historyFolder(const QString &scriptPath) const;
+    QString indexPath(const QString &scriptPath) const;
+    QString lockPath(const QString &scriptPath) const;
+    QString runFolder(const Run &run) const;
+    // Writes `runs` as the index of the folder. When what was read there was damaged, the file
+    // is set aside first; when that fails nothing is written and RunStoreError is thrown.
+    void commit(const QString &folder, bool damaged, const QList<Run> &runs) const;
+
+    QString m_root;
+};

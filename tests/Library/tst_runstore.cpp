@@ -1,0 +1,277 @@
+#include "TolvanTest.h"
+
+#include "RunTestSupport.h"
+
+#include "WexaCore/Library/RunStore.h"
+#include "WexaCore/Library/RunStoreError.h"
+#include "WexaCore/Support/Error.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <limits>
+
+using namespace RunTestSupport;
+
+namespace {
+
+const QString gear = QStringLiteral("/tmp/gear.scad");
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QList<QUuid> ids(const QList<Run> &runs)
+{
+    QList<QUuid> result;
+    for (const Run &run : runs)
+        result.append(run.id);
+    return result;
+}
+
+MeshColours twoColours(qint64 triangles)
+{
+    std::vector<quint16> slots(size_t(triangles), MeshColours::none);
+    slots[0] = 1;
+    return MeshColours(triangles, {RGB(255, 0, 0), RGB(0, 128, 255)}, slots);
+}
+
+} // namespace
+
+class RunStoreTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    RunStore store() const { return RunStore(m_dir.filePath(QStringLiteral("runs"))); }
+    QString folder(const QString &script = gear) const
+    {
+        return store().root() + QLatin1Char('/') + RunStore::key(script);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(store().root()).removeRecursively();
+    }
+
+    void defaultStoreLivesInTheDataFolder()
+    {
+        QCOMPARE(RunStore::defaultStore().root(),
+                 qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Tolvan/runs"));
+    }
+
+    void saveWritesFilesAndIndexNewestFirst()
+    {
+        Run older = run(gear, 1);
+        Run newer = run(gear, 2);
+        store().save(newer, "mesh-2", QByteArray("png"), twoColours(12));
+        store().save(older, "mesh-1", std::nullopt, std::nullopt);
+        QCOMPARE(store().list(gear), (QList<Run>{newer, older}));
+        QCOMPARE(contents(store().stlURL(newer)), QByteArray("mesh-2"));
+        QCOMPARE(contents(store().thumbnailURL(newer)), QByteArray("png"));
+        QCOMPARE(store().colours(newer, 12), twoColours(12));
+        QVERIFY(!QFile::exists(store().thumbnailURL(older)));
+        QCOMPARE(store().stlURL(older),
+                 folder() + QLatin1Char('/') + older.id.toString(QUuid::WithoutBraces).toUpper()
+                     + QStringLiteral("/mesh.stl"));
+
+        // Saving an id again replaces its record.
+        older.name = QStringLiteral("again");
+        older.date = at(3);
+        store().save(older, "mesh-1b", std::nullopt, std::nullopt);
+        QCOMPARE(store().list(gear), (QList<Run>{older, newer}));
+        QCOMPARE(contents(store().stlURL(older)), QByteArray("mesh-1b"));
+        QVERIFY(store().list(QStringLiteral("/tmp/other.scad")).isEmpty());
+    }
+
+    void saveRefusesNonFiniteNumbersBeforeWritingAnything()
+    {
+        const Run kept = run(gear, 1);
+        store().save(kept, "mesh", std::nullopt, std::nullopt);
+        const QByteArray index = contents(folder() + QStringLiteral("/index.json"));
+        Run bad = run(gear, 2, {{QStringLiteral("w"), number(std::numeric_limits<double>::quiet_NaN())}});
+        QVERIFY_THROWS_EXCEPTION(RunStoreError, store().save(bad, "mesh", std::nullopt, std::nullopt));
+        bad.values.clear();
+        bad.duration = std::numeric_limits<double>::infinity();
+        QVERIFY_THROWS_EXCEPTION(RunStoreError, store().update(bad));
+        QVERIFY(!QFileInfo::exists(store().stlURL(bad)));
+        QCOMPARE(contents(folder() + QStringLiteral("/index.json")), index);
+    }
+
+    void updateReplacesButNeverAdds()
+    {
+        Run a = run(gear, 1);
+        store().save(a, "m", std::nullopt, std::nullopt);
+        a.pinned = true;
+        store().update(a);
+        QCOMPARE(store().list(gear), QList<Run>{a});
+        store().update(run(gear, 5));
+        QCOMPARE(store().list(gear), QList<Run>{a});
+    }
+
+    void removeDissolvesAStackOfOne()
+    {
+        QList<Run> runs;
+        for (int i = 0; i < 5; ++i) {
+            runs.append(run(gear, i));
+            store().save(runs.last(), "m", std::nullopt, std::nullopt);
+        }
+        store().stack(runs[0], runs[1]);
+        store().stack(runs[2], runs[3]);
+        store().stack(runs[4], runs[3]);
+        store().renameStack(*store().list(gear)[1].stack, gear, QStringLiteral("Tall"));
+
+        store().remove(runs[0]);
+        QVERIFY(!QFileInfo::exists(store().stlURL(runs[0])));
+        QList<Run> left = store().list(gear);
+        QCOMPARE(left.size(), 4);
+        const Run &single = left.last();
+        QCOMPARE(single.id, runs[1].id);
+        QVERIFY(!single.stack && !single.stackName);
+
+        store().remove(runs[2]);
+        left = store().list(gear);
+        QCOMPARE(left.size(), 3);
+        QCOMPARE(left[0].stack, left[1].stack);
+        QCOMPARE(left[0].stackName, std::optional<QString>(QStringLiteral("Tall")));
+
+        // A folder that is already gone still lets the record go.
+        QVERIFY(QDir(QFileInfo(store().stlURL(runs[3])).path()).removeRecursively());
+        store().remove(runs[3]);
+        QCOMPARE(ids(store().list(gear)), (QList<QUuid>{runs[4].id, runs[1].id}));
+        QVERIFY(!store().list(gear)[0].stack);
+    }
+
+    void prune_data()
+    {
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<QList<int>>("left");
+        // Runs 0..8, newest is 8: 7 and 5 pinned, 3 exported, 1 stacked with 0.
+        QTest::newRow("keep two") << 2 << QList<int>{8, 7, 6, 5, 3, 1, 0};
+        QTest::newRow("keep none") << 0 << QList<int>{7, 5, 3, 1, 0};
+        QTest::newRow("negative as none") << -3 << QList<int>{7, 5, 3, 1, 0};
+        QTest::newRow("keep more than there are") << 50 << QList<int>{8, 7, 6, 5, 4, 3, 2, 1, 0};
+    }
+    void prune()
+    {
+        QFETCH(int, keep);
+        QFETCH(QList<int>, left);
+        QList<Run> runs;
+        for (int i = 0; i < 9; ++i) {
+            Run made = run(gear, i);
+            made.pinned = i == 7 || i == 5;
+            made.preview = i == 6;
+            made.imported = i == 4;
+            if (i == 3)
+                made.exports = {{at(100), QStringLiteral("stl"), QStringLiteral("/tmp/g.stl")}};
+            store().save(made, "m", std::nullopt, std::nullopt);
+            runs.append(made);
+        }
+        store().stack(runs[1], runs[0]);
+        store().prune(gear, keep);
+        QList<QUuid> expected;
+        for (int i : left)
+            expected.append(runs[i].id);
+        QCOMPARE(ids(store().list(gear)), expected);
+        for (const Run &made : runs)
+            QCOMPARE(QFileInfo::exists(store().stlURL(made)), expected.contains(made.id));
+    }
+
+    void thumbnailsAndColours()
+    {
+        const Run a = run(gear, 1);
+        QVERIFY_THROWS_EXCEPTION(FileError, store().setThumbnail(a, "png"));
+        QVERIFY(!QFileInfo::exists(folder() + QLatin1Char('/')
+                                   + a.id.toString(QUuid::WithoutBraces).toUpper()));
+        QCOMPARE(store().colours(a, 12), std::nullopt);
+        store().setColours(twoColours(12), a);
+        QCOMPARE(store().colours(a, 12), twoColours(12));
+        QCOMPARE(store().colours(a, 13), std::nullopt);
+        store().setThumbnail(a, "new png");
+        QCOMPARE(contents(store().thumbnailURL(a)), QByteArray("new png"));
+        QFile file(store().coloursURL(a));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("WXC1 broken");
+        file.close();
+        QCOMPARE(store().colours(a, 12), std::nullopt);
+    }
+
+    void aRecordWhoseFolderLacksFilesStillWorks()
+    {
+        const Run a = run(gear, 1);
+        const Run b = run(gear, 2);
+        store().save(a, "m", QByteArray("png"), twoColours(12));
+        store().save(b, "m", std::nullopt, std::nullopt);
+        QVERIFY(QFile::remove(store().stlURL(a)));
+        QVERIFY(QFile::remove(store().coloursURL(a)));
+        QVERIFY(QDir(QFileInfo(store().stlURL(b)).path()).removeRecursively());
+        QCOMPARE(store().list(gear), (QList<Run>{b, a}));
+        QCOMPARE(store().colours(a, 12), std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(FileError, store().setThumbnail(b, "png"));
+        store().rename(b, QStringLiteral("still here"));
+        QCOMPARE(store().list(gear)[0].name, std::optional<QString>(QStringLiteral("still here")));
+        store().prune(gear, 0);
+        QVERIFY(store().list(gear).isEmpty());
+    }
+
+    void damagedIndexIsSetAsideNotOverwritten_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("readable");
+        QTest::newRow("one bad record") << "index-one-bad-record.json" << 2;
+        QTest::newRow("cut short") << "index-cut-short.json" << 0;
+    }
+    void damagedIndexIsSetAsideNotOverwritten()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, readable);
+        const QByteArray damaged
+            = contents(QStringLiteral(TOLVAN_FIXTURES "/Library/") + fixture);
+        QVERIFY(damaged.size() > 100);
+        QVERIFY(QDir().mkpath(folder()));
+        const QString index = folder() + QStringLiteral("/index.json");
+        const QString aside = folder() + QStringLiteral("/index.broken.json");
+        QFile file(index);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+        file.close();
+
+        // Readers show what can be read and change nothing.
+        QCOMPARE(store().list(gear).size(), readable);
+        QCOMPARE(contents(index), damaged);
+
+        const Run added = run(gear, 1e9);
+        store().save(added, "m", std::nullopt, std::nullopt);
+        QCOMPARE(contents(aside), damaged);
+        const QList<Run> after = store().list(gear);
+        QCOMPARE(after.size(), readable + 1);
+        QCOMPARE(after.first(), added);
+
+        // The next changes leave the set-aside file alone.
+        store().prune(gear, 0);
+        store().remove(added);
+        QCOMPARE(contents(aside), damaged);
+
+        // A second damaged index goes beside the first.
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[{\"id\": 1}]");
+        file.close();
+        store().update(added);
+        QCOMPARE(contents(aside), damaged);
+        QCOMPARE(contents(folder() + QStringLiteral("/index.broken-2.json")),
+                 QByteArray("[{\"id\": 1}]"));
+        QCOMPARE(contents(index), QByteArray("[\n]\n"));
+    }
+
+    void missingIndexIsNoDamage()
+    {
+        store().save(run(gear, 1), "m", std::nullopt, std::nullopt);
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("index.json")});
+    }
+};
+
+TOLVAN_TEST_MAIN(RunStoreTest)
+#include "tst_runstore.moc"

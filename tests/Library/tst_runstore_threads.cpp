@@ -1,0 +1,74 @@
+#include "TolvanTest.h"
+
+#include "RunTestSupport.h"
+
+#include "WexaCore/Library/RunStore.h"
+
+#include <QScopeGuard>
+#include <QSet>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+using namespace RunTestSupport;
+
+class RunStoreThreadsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A batch saves from a worker while the window reads, renames and prunes the same history:
+    // every change reads and writes the index, so without one writer at a time records vanish.
+    void workerSavesWhileTheWindowChangesLoseNothing()
+    {
+        QTemporaryDir dir;
+        const QString script = QStringLiteral("/tmp/gear.scad");
+        const RunStore window(dir.filePath(QStringLiteral("runs")));
+        Run kept = run(script, 0);
+        kept.pinned = true;
+        window.save(kept, "mesh", std::nullopt, std::nullopt);
+
+        constexpr int batch = 120;
+        QList<Run> saved;
+        for (int i = 0; i < batch; ++i)
+            saved.append(run(script, i + 1, {{QStringLiteral("i"), number(i)}}));
+        std::atomic<bool> done = false;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            const RunStore batchStore(dir.filePath(QStringLiteral("runs")));
+            for (const Run &made : std::as_const(saved))
+                batchStore.save(made, "mesh", QByteArray("png"), std::nullopt);
+            done = true;
+        }));
+        worker->start();
+        // A failed check returns early; the worker must not outlive the data it uses.
+        const auto join = qScopeGuard([&worker] { worker->wait(); });
+
+        int rounds = 0;
+        while (!done || rounds < 3) {
+            ++rounds;
+            QVERIFY(!window.list(script).isEmpty());
+            window.setNote(kept, QStringLiteral("round %1").arg(rounds));
+            window.prune(script, batch + 10);
+            window.rename(kept, QStringLiteral("kept %1").arg(rounds));
+        }
+        QVERIFY(worker->wait(60'000));
+
+        const QList<Run> listed = window.list(script);
+        QCOMPARE(listed.size(), batch + 1);
+        QSet<QUuid> ids;
+        for (const Run &made : listed)
+            ids.insert(made.id);
+        for (const Run &made : std::as_const(saved))
+            QVERIFY(ids.contains(made.id));
+        const Run &last = listed.last();
+        QCOMPARE(last.id, kept.id);
+        QCOMPARE(last.note, std::optional<QString>(QStringLiteral("round %1").arg(rounds)));
+        QCOMPARE(last.name, std::optional<QString>(QStringLiteral("kept %1").arg(rounds)));
+        // No lock file stays behind.
+        QCOMPARE(QDir(window.root()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+};
+
+TOLVAN_TEST_MAIN(RunStoreThreadsTest)
+#include "tst_runstore_threads.moc"
