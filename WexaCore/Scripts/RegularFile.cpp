@@ -1,0 +1,127 @@
+#include "RegularFile.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace RegularFile {
+
+namespace {
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Opens without blocking (a FIFO without a writer would block here) and checks the descriptor.
+int openRegular(const QString &path, Read &result)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        result.status = errno == ENOENT ? Read::Status::missing : Read::Status::failed;
+        result.reason = systemReason(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.status = Read::Status::failed;
+        result.reason = systemReason(errno);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.status = Read::Status::notRegular;
+        ::close(fd);
+        return -1;
+    }
+    result.size = info.st_size;
+    return fd;
+}
+
+// Reads up to `limit` bytes; false with errno set on a failure.
+bool readUpTo(int fd, qint64 limit, QByteArray &bytes)
+{
+    char buffer[65536];
+    while (bytes.size() < limit) {
+        const qint64 wanted = std::min<qint64>(qint64(sizeof buffer), limit - bytes.size());
+        const ssize_t got = ::read(fd, buffer, size_t(wanted));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    return true;
+}
+
+} // namespace
+
+Read read(const QString &path, qint64 cap)
+{
+    Read result;
+    const int fd = openRegular(path, result);
+    if (fd < 0)
+        return result;
+    if (result.size > cap) {
+        result.status = Read::Status::tooLarge;
+        ::close(fd);
+        return result;
+    }
+    // One byte past the cap tells a file that grew since fstat.
+    const bool readAll = readUpTo(fd, cap + 1, result.bytes);
+    const int error = errno;
+    ::close(fd);
+    if (!readAll) {
+        result.status = Read::Status::failed;
+        result.reason = systemReason(error);
+        result.bytes.clear();
+    } else if (result.bytes.size() > cap) {
+        result.status = Read::Status::tooLarge;
+        result.size = std::max<qint64>(result.size, result.bytes.size());
+        result.bytes.clear();
+    } else {
+        result.status = Read::Status::ok;
+    }
+    return result;
+}
+
+bool isRegular(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<QString> sha256(const QString &path)
+{
+    Read result;
+    const int fd = openRegular(path, result);
+    if (fd < 0)
+        return std::nullopt;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        hash.addData(QByteArrayView(buffer, got));
+    }
+    ::close(fd);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+} // namespace RegularFile

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Reads files that users and scripts name, only when they are regular files and only up to a
+// cap, so a FIFO, a device, a folder or a huge file never blocks the reader or fills memory.
+// The file is opened without blocking and checked on the open descriptor, so nothing swapped in
+// between a check and the read can slip past.
+namespace RegularFile {
+
+struct Read
+{
+    enum class Status { ok, missing, notRegular, tooLarge, failed };
+
+    Status status = Status::failed;
+    QByteArray bytes;
+    // The size on disk when known (also for tooLarge), else -1.
+    qint64 size = -1;
+    // The system's description of a failure to open or read.
+    QString reason;
+
+    bool ok() const { return status == Status::ok; }
+};
+
+// The whole file when it is a regular file of at most `cap` bytes.
+Read read(const QString &path, qint64 cap);
+
+// Whether the path names a regular file (links followed).
+bool isRegular(const QString &path);
+
+// The SHA-256 of a regular file's bytes as lower-case hexadecimal, read in pieces so its size
+// does not matter; nothing when it is not a regular file or cannot be read.
+std::optional<QString> sha256(const QString &path);
+
+} // namespace RegularFile

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDebug>
+#include <QString>
+
+#include <optional>
+
+// One problem found in a script, by the local checks or in OpenSCAD's log.
+struct ScadFinding
+{
+    enum class Severity { error, warning };
+
+    // 1-based line of the script; none when not known.
+    std::optional<int> line;
+    Severity severity = Severity::error;
+    QString message;
+
+    bool operator==(const ScadFinding &) const = default;
+};
+
+QDebug operator<<(QDebug debug, const ScadFinding &finding);

@@ -1,0 +1,119 @@
+#include "ScriptSettings.h"
+
+#include "WexaCore/Agent/ModelError.h"
+#include "WexaCore/Scripts/RegularFile.h"
+#include "WexaCore/Scripts/SideFile.h"
+#include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/Json.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString readOnlyTail()
+{
+    return QStringLiteral(" It was ignored, so the script opens read only at its defaults.");
+}
+
+std::optional<QString> problemOf(const QString &path, const RegularFile::Read &file)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (file.status == RegularFile::Read::Status::tooLarge)
+        return name + QStringLiteral(" is %1 KB, past the %2 KB limit.")
+                          .arg(file.size / 1000)
+                          .arg(ScriptSettings::cap / 1000)
+               + readOnlyTail();
+    return name + QStringLiteral(" is not readable JSON.") + readOnlyTail();
+}
+
+ScriptSettings::Loaded load(const QString &path)
+{
+    ScriptSettings::Loaded loaded;
+    const RegularFile::Read file = RegularFile::read(path, ScriptSettings::cap);
+    if (file.status == RegularFile::Read::Status::missing)
+        return loaded;
+    const std::optional<QJsonObject> object = file.ok() ? Json::parseObject(file.bytes)
+                                                        : std::nullopt;
+    if (!object) {
+        loaded.problem = problemOf(path, file);
+        return loaded;
+    }
+    loaded.settings.editable = object->value(QStringLiteral("editable")).toBool(false);
+    const QJsonObject values = object->value(QStringLiteral("values")).toObject();
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (const std::optional<ParamValue> value = ParamValue::jsonValue(it.value()))
+            loaded.settings.values.insert(it.key(), *value);
+    }
+    return loaded;
+}
+
+[[noreturn]] void refuse(const QString &path, const QString &reason)
+{
+    throw ModelError::refused(QStringLiteral("Could not write ") + QFileInfo(path).fileName()
+                              + QStringLiteral(" beside the script: ") + reason);
+}
+
+} // namespace
+
+ScriptSettings::Failure::Failure(qint64 size, qint64 cap, QString message)
+    : TolvanError(std::move(message))
+    , m_size(size)
+    , m_cap(cap)
+{}
+
+ScriptSettings::Failure ScriptSettings::Failure::tooLarge(qint64 size, qint64 cap)
+{
+    return Failure(size, cap,
+                   QStringLiteral("The values come to %1 bytes, past the %2-byte limit of the "
+                                  "values file, so they were not saved.")
+                       .arg(size)
+                       .arg(cap));
+}
+
+QString ScriptSettings::url(const QString &scriptPath)
+{
+    return SideFile::besideScript(scriptPath, QStringLiteral("values.json"));
+}
+
+ScriptSettings::Loaded ScriptSettings::read(const QString &scriptPath)
+{
+    return load(url(scriptPath));
+}
+
+QStringList ScriptSettings::write(const QString &scriptPath, const QSet<QString> &keeping,
+                                  QString *keptAside) const
+{
+    const QString path = url(scriptPath);
+    QStringList leftOut;
+    QJsonObject written;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (!keeping.isEmpty() && !keeping.contains(it.key())) {
+            leftOut.append(it.key());
+            continue;
+        }
+        const std::optional<QJsonValue> json = it.value().plainJson();
+        if (!json)
+            refuse(path, QStringLiteral("the value of %1 is not a finite number.").arg(it.key()));
+        written.insert(it.key(), *json);
+    }
+    const QByteArray bytes = Json::pretty(
+        QJsonObject{{QStringLiteral("editable"), editable}, {QStringLiteral("values"), written}});
+    if (bytes.size() > cap)
+        throw Failure::tooLarge(bytes.size(), cap);
+
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isSymLink() && load(path).problem) {
+        const std::optional<QString> aside = SideFile::keepAside(path);
+        if (!aside)
+            refuse(path, QStringLiteral("the unreadable file there could not be kept aside."));
+        if (keptAside)
+            *keptAside = *aside;
+    }
+    try {
+        AtomicFile::write(path, bytes);
+    } catch (const FileError &error) {
+        refuse(path, error.message());
+    }
+    return leftOut;
+}
