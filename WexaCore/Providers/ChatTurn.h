@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ToolCall.h"
+#include "ToolImage.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One turn of a provider-neutral conversation.
+struct ChatTurn
+{
+    enum class Role { system, user, assistant, tool };
+
+    Role role = Role::user;
+    // May be empty, for example an assistant turn that only calls tools.
+    QString text;
+    // The tool calls the model made in this turn; empty except in assistant turns.
+    QList<ToolCall> calls;
+    // For a tool turn, the id of the call it answers.
+    std::optional<QString> callID;
+    // For a tool turn, the name of the tool whose result it carries.
+    std::optional<QString> name;
+    std::optional<ToolImage> image;
+
+    static ChatTurn system(QString text) { return {Role::system, std::move(text), {}, {}, {}, {}}; }
+    static ChatTurn user(QString text) { return {Role::user, std::move(text), {}, {}, {}, {}}; }
+    // A tool turn carrying the result of a call: it keeps the call's id and name.
+    static ChatTurn answer(QString result, const ToolCall &call)
+    {
+        return {Role::tool, std::move(result), {}, call.id, call.name, {}};
+    }
+
+    static QString roleName(Role role);
+    static std::optional<Role> roleFromName(QStringView name);
+
+    QJsonObject toJson() const;
+    // role, text and calls are required; an unknown role fails the read.
+    static std::optional<ChatTurn> fromJson(const QJsonObject &object);
+
+    friend bool operator==(const ChatTurn &, const ChatTurn &) = default;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Splits a server-sent event stream into lines as its bytes arrive. Lines end only at CR, LF
+// or CR LF, the event-stream line ends: U+2028, U+2029 and U+0085 inside a JSON string are
+// text. Splitting happens on bytes and each whole line is decoded as UTF-8 (invalid bytes
+// become U+FFFD), so a character split between two network reads survives.
+class EventLines
+{
+public:
+    // The lines the bytes complete, in order, without their breaks; empty lines are skipped.
+    QStringList push(const QByteArray &bytes);
+    // The unterminated rest at the end of the stream, as one last line when it is not empty.
+    QStringList finish();
+
+private:
+    QByteArray m_pending;
+    // A CR ended the previous read, so an LF at the start of the next belongs to it.
+    bool m_afterCR = false;
+};

@@ -1,0 +1,53 @@
+#include "HttpFetch.h"
+
+#include "TransportError.h"
+
+#include <qcoro/qcoronetworkreply.h>
+
+namespace HttpFetch {
+
+namespace {
+
+QCoro::Task<Answer> await(std::shared_ptr<QNetworkAccessManager> session, QNetworkReply *raw)
+{
+    // The session stays alive in this frame for as long as its reply runs.
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        raw, [](QNetworkReply *r) { r->deleteLater(); });
+    co_await reply.get();
+    if (isTransportFailure(reply->error()))
+        throw TransportError(reply->error(), reply->errorString());
+    Answer answer;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        answer.status = status.toInt();
+    answer.body = reply->readAll();
+    Q_UNUSED(session);
+    co_return answer;
+}
+
+} // namespace
+
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    // Qt numbers network and proxy failures below 200 and protocol failures from 300; the
+    // 200s and 400s stand for HTTP statuses the server did send.
+    return error != QNetworkReply::NoError
+           && (error < QNetworkReply::ContentAccessDenied
+               || (error >= QNetworkReply::ProtocolUnknownError
+                   && error < QNetworkReply::InternalServerError));
+}
+
+QCoro::Task<Answer> get(std::shared_ptr<QNetworkAccessManager> session, QNetworkRequest request)
+{
+    QNetworkReply *reply = session->get(request);
+    co_return co_await await(std::move(session), reply);
+}
+
+QCoro::Task<Answer> post(std::shared_ptr<QNetworkAccessManager> session, QNetworkRequest request,
+                         QByteArray body)
+{
+    QNetworkReply *reply = session->post(request, body);
+    co_return co_await await(std::move(session), reply);
+}
+
+} // namespace HttpFetch

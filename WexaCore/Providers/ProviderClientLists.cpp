@@ -1,0 +1,205 @@
+// Model lists, key checks and the one-word chat test of the provider client.
+
+#include "HttpFetch.h"
+#include "ProviderClient.h"
+#include "ProviderError.h"
+#include "ReplyStream.h"
+
+#include "WexaCore/Support/Json.h"
+#include "WexaCore/Support/PerceivedText.h"
+
+#include <QJsonArray>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace {
+
+// The array under `key` when every element is an object, else empty.
+QJsonArray entries(const QJsonObject &answer, const QString &key)
+{
+    const QJsonArray array = answer.value(key).toArray();
+    for (const QJsonValue &entry : array) {
+        if (!entry.isObject())
+            return {};
+    }
+    return array;
+}
+
+bool holdsText(const QJsonValue &value, const QString &text)
+{
+    const QJsonArray array = value.toArray();
+    return std::any_of(array.begin(), array.end(),
+                       [&](const QJsonValue &entry) { return entry.toString() == text; });
+}
+
+// Gemini lists a model for chat unless its methods say it only embeds or the like.
+bool geminiGenerates(const QJsonValue &methods)
+{
+    const QJsonArray array = methods.toArray();
+    if (!methods.isArray() || array.isEmpty())
+        return true;
+    for (const QJsonValue &method : array) {
+        if (!method.isString())
+            return true;
+    }
+    return holdsText(methods, QStringLiteral("generateContent"));
+}
+
+// Ollama's model details live at the server root, beside its versioned chat address.
+QUrl ollamaShowURL(QUrl base)
+{
+    QString path = base.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    path.truncate(path.lastIndexOf(QLatin1Char('/')) + 1);
+    base.setPath(path + QStringLiteral("api/show"));
+    base.setQuery(QString());
+    return base;
+}
+
+QNetworkRequest ollamaShowRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(std::chrono::milliseconds(ProviderClient::detailsTimeout).count());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    return request;
+}
+
+QByteArray ollamaShowBody(const QString &name)
+{
+    return Json::compact(QJsonObject{{QStringLiteral("model"), name}});
+}
+
+bool listsTools(const QByteArray &details)
+{
+    const QJsonValue capabilities = Json::parseObject(details).value_or(QJsonObject()).value(
+        QStringLiteral("capabilities"));
+    return holdsText(capabilities, QStringLiteral("tools"));
+}
+
+} // namespace
+
+ModelCatalog ProviderClient::catalog(const QJsonObject &answer) const
+{
+    ModelCatalog result;
+    if (m_provider == Provider::gemini) {
+        for (const QJsonValue &entry : entries(answer, QStringLiteral("models"))) {
+            const QJsonObject model = entry.toObject();
+            const QJsonValue name = model.value(QStringLiteral("name"));
+            if (!name.isString() || !geminiGenerates(model.value(QStringLiteral("supportedGenerationMethods"))))
+                continue;
+            QString text = name.toString();
+            if (text.startsWith(QLatin1String("models/")))
+                text.remove(0, 7);
+            result.models.append(text);
+        }
+    } else {
+        for (const QJsonValue &entry : entries(answer, QStringLiteral("data"))) {
+            const QJsonObject model = entry.toObject();
+            const QJsonValue id = model.value(QStringLiteral("id"));
+            if (!id.isString())
+                continue;
+            result.models.append(id.toString());
+            if (m_provider == Provider::openrouter
+                && holdsText(model.value(QStringLiteral("supported_parameters")), QStringLiteral("tools")))
+                result.tools.insert(id.toString().toLower());
+        }
+    }
+    std::sort(result.models.begin(), result.models.end());
+    const bool listsDefault = m_provider == Provider::anthropic || m_provider == Provider::openai
+                              || m_provider == Provider::grok || m_provider == Provider::deepseek;
+    if (result.models.isEmpty() && listsDefault)
+        result.models.append(m_provider.defaultModel());
+    return result;
+}
+
+QCoro::Task<ModelCatalog> ProviderClient::models() const
+{
+    const ProviderClient self = *this;
+    QUrl url = self.m_base;
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + self.m_provider.modelsPath().value_or(QString()), QUrl::DecodedMode);
+    const QList<QPair<QString, QString>> query = self.m_provider.modelsQuery();
+    if (!query.isEmpty()) {
+        QUrlQuery items;
+        items.setQueryItems(query);
+        url.setQuery(items);
+    }
+    if (!url.isValid())
+        throw ProviderError::badURL(self.m_provider.name());
+    const HttpFetch::Answer answer =
+        co_await HttpFetch::get(self.m_session, self.getRequest(url, listTimeout));
+    if (!answer.status)
+        throw ProviderError::emptyAnswer();
+    if (!answer.succeeded()) {
+        throw ProviderError::http(*answer.status,
+                                  self.redacted(QString::fromUtf8(answer.body.left(400))));
+    }
+    ModelCatalog result = self.catalog(Json::parseObject(answer.body).value_or(QJsonObject()));
+    if (self.m_provider == Provider::ollama)
+        result.tools = co_await self.ollamaToolModels(result.models);
+    co_return result;
+}
+
+QCoro::Task<QSet<QString>> ProviderClient::ollamaToolModels(QStringList names) const
+{
+    const ProviderClient self = *this;
+    const QUrl show = ollamaShowURL(self.m_base);
+    QSet<QString> tools;
+    if (!show.isValid())
+        co_return tools;
+    for (const QString &name : names.mid(0, maxOllamaDetails)) {
+        HttpFetch::Answer answer;
+        try {
+            answer = co_await HttpFetch::post(self.m_session, ollamaShowRequest(show),
+                                              ollamaShowBody(name));
+        } catch (const TolvanError &) {
+            continue;
+        }
+        if (listsTools(answer.body))
+            tools.insert(name.toLower());
+    }
+    co_return tools;
+}
+
+QCoro::Task<QString> ProviderClient::test(QString model) const
+{
+    // Enough words to prove the model answers; the stream is stopped after them.
+    constexpr qsizetype enough = 200;
+    const std::unique_ptr<ReplyStream> reply =
+        stream(model, {ChatTurn::user(testPrompt)}, {});
+    QString text;
+    while (const std::optional<ChatEvent> event = co_await reply->next()) {
+        if (const QString *piece = event->textPiece())
+            text += *piece;
+        if (PerceivedText::length(text) > enough) {
+            reply->cancel();
+            break;
+        }
+    }
+    text = text.trimmed();
+    if (text.isEmpty())
+        throw ProviderError::emptyAnswer();
+    co_return text;
+}
+
+QCoro::Task<KeyCheck> ProviderClient::checkKey(std::optional<QString> fallbackModel) const
+{
+    const ProviderClient self = *this;
+    try {
+        co_return KeyCheck{KeyCheck::ModelList{}, co_await self.models()};
+    } catch (const ProviderError &error) {
+        const bool noList = error.kind() == ProviderError::Kind::http
+                            && (error.status() == 404 || error.status() == 405
+                                || error.status() == 501);
+        if (!noList)
+            throw;
+    }
+    const QString model = fallbackModel.value_or(self.m_provider.defaultModel());
+    const QString answer = co_await self.test(model);
+    co_return KeyCheck{KeyCheck::Chat{model, PerceivedText::left(answer, KeyCheck::maxAnswer)},
+                       ModelCatalog{{model}, {}}};
+}

@@ -1,0 +1,73 @@
+#include "ProviderError.h"
+
+#include "WexaCore/Support/PerceivedText.h"
+
+ProviderError::ProviderError(Kind kind, std::optional<Provider> provider, int status,
+                             QString detail)
+    : TolvanError(describe(kind, provider, status, detail))
+    , m_kind(kind)
+    , m_provider(provider)
+    , m_status(status)
+    , m_detail(std::move(detail))
+{}
+
+ProviderError ProviderError::noKey(Provider provider)
+{
+    return {Kind::noKey, provider, 0, {}};
+}
+
+ProviderError ProviderError::badURL(QString address)
+{
+    return {Kind::badURL, std::nullopt, 0, std::move(address)};
+}
+
+ProviderError ProviderError::http(int status, QString message)
+{
+    return {Kind::http, std::nullopt, status, std::move(message)};
+}
+
+ProviderError ProviderError::inStream(QString message)
+{
+    return {Kind::inStream, std::nullopt, 0, std::move(message)};
+}
+
+ProviderError ProviderError::stopped(QString reason)
+{
+    return {Kind::stopped, std::nullopt, 0, std::move(reason)};
+}
+
+ProviderError ProviderError::emptyAnswer()
+{
+    return {Kind::emptyAnswer, std::nullopt, 0, {}};
+}
+
+QString ProviderError::describe(Kind kind, std::optional<Provider> provider, int status,
+                                const QString &detail)
+{
+    switch (kind) {
+    case Kind::noKey:
+        return QStringLiteral("No key stored for ") + provider->name()
+               + QStringLiteral(". Add one in Settings, Providers.");
+    case Kind::badURL:
+        return QStringLiteral("\"") + detail + QStringLiteral("\" is not an address I can use.");
+    case Kind::http:
+        return QStringLiteral("The provider answered ") + QString::number(status)
+               + QStringLiteral(". ")
+               + (detail.isEmpty() ? QStringLiteral("No message.")
+                                   : PerceivedText::left(detail, maxShown));
+    case Kind::inStream:
+        return QStringLiteral("The provider stopped with an error: ")
+               + PerceivedText::left(detail, maxShown);
+    case Kind::stopped:
+        return QStringLiteral("The model stopped before answering (") + detail
+               + QStringLiteral(").");
+    case Kind::emptyAnswer: return QStringLiteral("The provider answered with nothing.");
+    }
+    Q_UNREACHABLE();
+}
+
+QDebug operator<<(QDebug debug, const ProviderError &error)
+{
+    QDebugStateSaver saver(debug);
+    return debug.nospace() << "ProviderError(" << error.message() << ')';
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Provider.h"
+
+#include "WexaCore/Support/Error.h"
+
+#include <QDebug>
+#include <QString>
+
+#include <optional>
+
+// A provider failure; what() is the sentence the user sees. Compared by case and payload.
+class ProviderError : public TolvanError
+{
+public:
+    enum class Kind { noKey, badURL, http, inStream, stopped, emptyAnswer };
+
+    // No API key is stored for a provider that needs one.
+    static ProviderError noKey(Provider provider);
+    // A base address (the given text) cannot be made into a URL.
+    static ProviderError badURL(QString address);
+    // A status that is not a success, with the message from the answer's body (maybe empty).
+    // The key store also reports its file failures this way, with status 0.
+    static ProviderError http(int status, QString message);
+    // The provider reported an error inside a stream that had started.
+    static ProviderError inStream(QString message);
+    // The model stopped before answering, for a reason other than a normal end.
+    static ProviderError stopped(QString reason);
+    // The request succeeded but the reply held neither words nor a tool call.
+    static ProviderError emptyAnswer();
+
+    Kind kind() const { return m_kind; }
+    // noKey only.
+    std::optional<Provider> provider() const { return m_provider; }
+    // http only; 0 elsewhere.
+    int status() const { return m_status; }
+    // The text payload as given (address, message or reason), uncut.
+    const QString &detail() const { return m_detail; }
+
+    friend bool operator==(const ProviderError &a, const ProviderError &b)
+    {
+        return a.m_kind == b.m_kind && a.m_provider == b.m_provider && a.m_status == b.m_status
+               && a.m_detail == b.m_detail;
+    }
+
+    // Messages are shown with at most this many characters.
+    static constexpr qsizetype maxShown = 400;
+
+private:
+    ProviderError(Kind kind, std::optional<Provider> provider, int status, QString detail);
+    static QString describe(Kind kind, std::optional<Provider> provider, int status,
+                            const QString &detail);
+
+    Kind m_kind;
+    std::optional<Provider> m_provider;
+    int m_status = 0;
+    QString m_detail;
+};
+
+QDebug operator<<(QDebug debug, const ProviderError &error);

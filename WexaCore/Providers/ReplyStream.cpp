@@ -1,0 +1,211 @@
+#include "ReplyStream.h"
+
+#include "HttpFetch.h"
+#include "ProviderError.h"
+#include "TransportError.h"
+
+#include "WexaCore/Support/PerceivedText.h"
+
+#include <qcoro/qcorosignal.h>
+
+ReplyStream::ReplyStream(ProviderClient client, ProviderClient::Request request, QString model,
+                         QList<ChatTurn> turns, QList<ToolSpec> tools)
+    : m_client(std::move(client))
+    , m_model(std::move(model))
+    , m_turns(std::move(turns))
+    , m_tools(std::move(tools))
+    , m_assembler(m_client.provider())
+{
+    m_wholeReplyTimer.setSingleShot(true);
+    m_wholeReplyTimer.setInterval(ProviderClient::resourceTimeout);
+    connect(&m_wholeReplyTimer, &QTimer::timeout, this, [this] {
+        m_timedOut = true;
+        if (m_reply)
+            m_reply->abort();
+    });
+    if (m_client.provider() != Provider::anthropic) {
+        send(request);
+        return;
+    }
+    // Anthropic takes the model's own output limit when one can be learned.
+    QCoro::connect(m_client.outputLimit(m_model), this, [this, request](std::optional<int> limit) {
+        if (m_ended)
+            return;
+        if (!limit) {
+            send(request);
+            return;
+        }
+        try {
+            send(m_client.request(m_model, m_turns, m_tools, true, limit));
+        } catch (...) {
+            endWith(std::current_exception());
+        }
+    });
+}
+
+ReplyStream::~ReplyStream()
+{
+    stopReply();
+}
+
+void ReplyStream::send(const ProviderClient::Request &request)
+{
+    m_reply = m_client.session()->post(request.request, request.body);
+    connect(m_reply, &QNetworkReply::readyRead, this, &ReplyStream::readAvailable);
+    connect(m_reply, &QNetworkReply::finished, this, &ReplyStream::readFinished);
+    m_wholeReplyTimer.start();
+}
+
+void ReplyStream::stopReply()
+{
+    m_wholeReplyTimer.stop();
+    if (!m_reply)
+        return;
+    m_reply->disconnect(this);
+    m_reply->abort();
+    m_reply->deleteLater();
+    m_reply = nullptr;
+}
+
+QCoro::Task<std::optional<ChatEvent>> ReplyStream::next()
+{
+    const QPointer<ReplyStream> self(this);
+    while (self && self->m_queue.isEmpty() && !self->m_ended)
+        co_await qCoro(self.data(), &ReplyStream::updated);
+    if (!self)
+        co_return std::nullopt;
+    if (std::optional<ChatEvent> event = take())
+        co_return event;
+    if (m_error)
+        std::rethrow_exception(m_error);
+    co_return std::nullopt;
+}
+
+std::optional<ChatEvent> ReplyStream::take()
+{
+    if (m_queue.isEmpty())
+        return std::nullopt;
+    return m_queue.takeFirst();
+}
+
+void ReplyStream::cancel()
+{
+    if (m_ended && !m_reply)
+        return;
+    stopReply();
+    m_queue.clear();
+    m_error = nullptr;
+    m_ended = true;
+    // Only wakes a reader waiting in next(), which then sees the end.
+    Q_EMIT updated();
+}
+
+void ReplyStream::readAvailable()
+{
+    if (m_ended || !m_reply)
+        return;
+    if (!m_status) {
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            return;
+        m_status = status.toInt();
+    }
+    const QByteArray bytes = m_reply->readAll();
+    if (*m_status < 200 || *m_status > 299) {
+        if (m_errorBody.push(bytes)) {
+            endWith(std::make_exception_ptr(
+                ProviderError::http(*m_status, m_client.redacted(m_errorBody.text(false)))));
+        }
+        return;
+    }
+    readLines(m_lines.push(bytes));
+}
+
+bool ReplyStream::readLines(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        if (const std::optional<QString> &failure = m_assembler.failure()) {
+            endWith(std::make_exception_ptr(ProviderError::inStream(m_client.redacted(*failure))));
+            return false;
+        }
+        const QList<ChatEvent> events = m_assembler.feed(line);
+        if (!deliver(events, true))
+            return false;
+        if (!events.isEmpty())
+            m_delivered = true;
+    }
+    return true;
+}
+
+bool ReplyStream::deliver(const QList<ChatEvent> &events, bool counted)
+{
+    for (const ChatEvent &event : events) {
+        if (counted && event.isText()) {
+            m_characters += PerceivedText::length(*event.textPiece());
+            if (m_characters > ProviderClient::maxReply) {
+                endWith(std::make_exception_ptr(ProviderError::http(
+                    0, QStringLiteral("The reply passed %1 characters. Stopped.")
+                           .arg(ProviderClient::maxReply))));
+                return false;
+            }
+        }
+        m_queue.append(event);
+    }
+    if (!events.isEmpty())
+        Q_EMIT updated();
+    return true;
+}
+
+void ReplyStream::readFinished()
+{
+    if (m_ended || !m_reply)
+        return;
+    readAvailable();
+    if (m_ended)
+        return;
+    const QNetworkReply::NetworkError error = m_reply->error();
+    if (HttpFetch::isTransportFailure(error)) {
+        const QString description = m_timedOut
+                                        ? QStringLiteral("the reply took longer than an hour")
+                                    : error == QNetworkReply::OperationCanceledError
+                                        ? QStringLiteral("the provider sent nothing for too long")
+                                        : m_reply->errorString();
+        endWith(std::make_exception_ptr(TransportError(error, m_client.redacted(description))));
+        return;
+    }
+    if (!m_status) {
+        endWith(std::make_exception_ptr(ProviderError::emptyAnswer()));
+        return;
+    }
+    if (*m_status < 200 || *m_status > 299) {
+        endWith(std::make_exception_ptr(
+            ProviderError::http(*m_status, m_client.redacted(m_errorBody.text(true)))));
+        return;
+    }
+    if (!readLines(m_lines.finish()))
+        return;
+    if (const std::optional<QString> &failure = m_assembler.failure()) {
+        endWith(std::make_exception_ptr(ProviderError::inStream(m_client.redacted(*failure))));
+        return;
+    }
+    const QList<ChatEvent> closing = m_assembler.finish();
+    deliver(closing, false);
+    if (closing.isEmpty() && !m_delivered && StreamAssembler::isAbnormal(m_assembler.stopReason())) {
+        endWith(std::make_exception_ptr(ProviderError::stopped(*m_assembler.stopReason())));
+        return;
+    }
+    endNormally();
+}
+
+void ReplyStream::endNormally()
+{
+    endWith(nullptr);
+}
+
+void ReplyStream::endWith(std::exception_ptr error)
+{
+    stopReply();
+    m_error = error;
+    m_ended = true;
+    Q_EMIT updated();
+}

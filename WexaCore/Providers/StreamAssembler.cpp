@@ -1,0 +1,256 @@
+#include "StreamAssembler.h"
+
+#include "WexaCore/Support/Json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+namespace {
+
+QString trimmedBlanks(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start).toString();
+}
+
+int indexOf(const QJsonObject &object)
+{
+    const QJsonValue index = object.value(QStringLiteral("index"));
+    const double number = index.toDouble(-1);
+    if (!index.isDouble() || number != double(int(number)))
+        return 0;
+    return int(number);
+}
+
+ChatEvent callEvent(const StreamAssembler::PendingCall &call)
+{
+    return ChatEvent::call(
+        {call.id, call.name, call.args.isEmpty() ? QStringLiteral("{}") : call.args, std::nullopt});
+}
+
+QJsonArray objectArray(const QJsonValue &value)
+{
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &entry : array) {
+        if (!entry.isObject())
+            return {};
+    }
+    return array;
+}
+
+} // namespace
+
+bool StreamAssembler::isAbnormal(const std::optional<QString> &reason)
+{
+    static const QStringList abnormal{
+        QStringLiteral("length"),        QStringLiteral("max_tokens"),
+        QStringLiteral("content_filter"), QStringLiteral("safety"),
+        QStringLiteral("recitation"),    QStringLiteral("blocklist"),
+        QStringLiteral("prohibited_content"), QStringLiteral("spii"),
+        QStringLiteral("refusal"),       QStringLiteral("model_context_window_exceeded")};
+    return reason && abnormal.contains(reason->toLower());
+}
+
+QList<ChatEvent> StreamAssembler::feed(const QString &rawLine)
+{
+    const QString line = trimmedBlanks(rawLine);
+    if (line.isEmpty())
+        return {};
+    if (line.startsWith(QLatin1Char('{'))) {
+        // A provider that answers with a plain JSON error instead of events.
+        if (const std::optional<QJsonObject> object = Json::parseObject(line.toUtf8()))
+            readError(*object);
+        return {};
+    }
+    if (m_provider.shape() == Provider::Shape::onDevice)
+        return {};
+    if (!line.startsWith(QLatin1String("data:")))
+        return {};
+    const QString payload = trimmedBlanks(QStringView(line).mid(5));
+    if (payload == QLatin1String("[DONE]") && m_provider.shape() != Provider::Shape::anthropic)
+        return {};
+    const std::optional<QJsonObject> object = Json::parseObject(payload.toUtf8());
+    if (!object || readError(*object))
+        return {};
+    switch (m_provider.shape()) {
+    case Provider::Shape::anthropic: return readAnthropic(*object);
+    case Provider::Shape::openAI: return readOpenAI(*object);
+    case Provider::Shape::gemini: return readGemini(*object);
+    case Provider::Shape::onDevice: return {};
+    }
+    Q_UNREACHABLE();
+}
+
+QList<ChatEvent> StreamAssembler::finish()
+{
+    QList<ChatEvent> events;
+    for (const int index : std::as_const(m_order)) {
+        const auto call = m_calls.constFind(index);
+        if (call != m_calls.cend() && !call->name.isEmpty())
+            events.append(callEvent(*call));
+    }
+    m_calls.clear();
+    m_order.clear();
+    return events;
+}
+
+bool StreamAssembler::readError(const QJsonObject &object)
+{
+    const QJsonValue error = object.value(QStringLiteral("error"));
+    if (error.isString()) {
+        m_failure = error.toString();
+        return true;
+    }
+    if (!error.isObject())
+        return false;
+    const QJsonObject details = error.toObject();
+    const QJsonValue message = details.value(QStringLiteral("message"));
+    const QJsonValue type = details.value(QStringLiteral("type"));
+    if (message.isString())
+        m_failure = message.toString();
+    else if (type.isString())
+        m_failure = type.toString();
+    else
+        m_failure = QStringLiteral("Unknown provider error.");
+    return true;
+}
+
+QList<ChatEvent> StreamAssembler::readAnthropic(const QJsonObject &object)
+{
+    const QJsonValue typeValue = object.value(QStringLiteral("type"));
+    if (!typeValue.isString())
+        return {};
+    const QString type = typeValue.toString();
+    const int index = indexOf(object);
+    if (type == QLatin1String("content_block_start")) {
+        const QJsonObject block = object.value(QStringLiteral("content_block")).toObject();
+        if (block.value(QStringLiteral("type")).toString() == QLatin1String("tool_use")) {
+            m_calls.insert(index, {block.value(QStringLiteral("id")).toString(),
+                                   block.value(QStringLiteral("name")).toString(), QString()});
+            m_order.append(index);
+        }
+        return {};
+    }
+    if (type == QLatin1String("content_block_delta")) {
+        const QJsonObject delta = object.value(QStringLiteral("delta")).toObject();
+        const QString kind = delta.value(QStringLiteral("type")).toString();
+        if (kind == QLatin1String("text_delta") && delta.value(QStringLiteral("text")).isString())
+            return {ChatEvent::text(delta.value(QStringLiteral("text")).toString())};
+        const QJsonValue piece = delta.value(QStringLiteral("partial_json"));
+        if (kind == QLatin1String("input_json_delta") && piece.isString()) {
+            const auto call = m_calls.find(index);
+            if (call != m_calls.end())
+                call->args += piece.toString();
+        }
+        return {};
+    }
+    if (type == QLatin1String("content_block_stop")) {
+        const auto call = m_calls.constFind(index);
+        if (call == m_calls.cend() || call->name.isEmpty())
+            return {};
+        const ChatEvent event = callEvent(*call);
+        m_calls.remove(index);
+        m_order.removeAll(index);
+        return {event};
+    }
+    if (type == QLatin1String("message_delta")) {
+        const QJsonValue reason =
+            object.value(QStringLiteral("delta")).toObject().value(QStringLiteral("stop_reason"));
+        if (reason.isString())
+            m_stopReason = reason.toString();
+    }
+    return {};
+}
+
+QList<ChatEvent> StreamAssembler::readOpenAI(const QJsonObject &object)
+{
+    const QJsonArray choices = objectArray(object.value(QStringLiteral("choices")));
+    if (choices.isEmpty())
+        return {};
+    const QJsonObject choice = choices.first().toObject();
+    const QJsonObject delta = choice.value(QStringLiteral("delta")).toObject();
+    QList<ChatEvent> events;
+    const QString content = delta.value(QStringLiteral("content")).toString();
+    if (!content.isEmpty())
+        events.append(ChatEvent::text(content));
+    const QJsonValue fragments = delta.value(QStringLiteral("tool_calls"));
+    if (fragments.isArray()) {
+        for (const QJsonValue &entry : objectArray(fragments)) {
+            const QJsonObject fragment = entry.toObject();
+            const int index = indexOf(fragment);
+            const bool known = m_calls.contains(index);
+            PendingCall call = m_calls.value(index);
+            const QString id = fragment.value(QStringLiteral("id")).toString();
+            if (!id.isEmpty())
+                call.id = id;
+            const QJsonValue function = fragment.value(QStringLiteral("function"));
+            if (function.isObject()) {
+                const QJsonObject parts = function.toObject();
+                const QString name = parts.value(QStringLiteral("name")).toString();
+                if (!name.isEmpty())
+                    call.name = name;
+                const QJsonValue args = parts.value(QStringLiteral("arguments"));
+                if (args.isString())
+                    call.args += args.toString();
+            }
+            if (!known)
+                m_order.append(index);
+            m_calls.insert(index, call);
+        }
+    }
+    const QJsonValue reason = choice.value(QStringLiteral("finish_reason"));
+    if (reason.isString()) {
+        m_stopReason = reason.toString();
+        events.append(finish());
+    }
+    return events;
+}
+
+QList<ChatEvent> StreamAssembler::readGemini(const QJsonObject &object)
+{
+    const QJsonValue blockReason =
+        object.value(QStringLiteral("promptFeedback")).toObject().value(QStringLiteral("blockReason"));
+    if (blockReason.isString()) {
+        m_failure = QStringLiteral("The provider blocked the prompt (") + blockReason.toString()
+                    + QStringLiteral(").");
+        return {};
+    }
+    const QJsonArray candidates = objectArray(object.value(QStringLiteral("candidates")));
+    if (candidates.isEmpty())
+        return {};
+    const QJsonObject candidate = candidates.first().toObject();
+    const QJsonValue finishReason = candidate.value(QStringLiteral("finishReason"));
+    if (finishReason.isString())
+        m_stopReason = finishReason.toString();
+    QList<ChatEvent> events;
+    const QJsonArray parts = objectArray(
+        candidate.value(QStringLiteral("content")).toObject().value(QStringLiteral("parts")));
+    for (const QJsonValue &entry : parts) {
+        const QJsonObject part = entry.toObject();
+        if (part.value(QStringLiteral("thought")).toBool(false))
+            continue;
+        const QString text = part.value(QStringLiteral("text")).toString();
+        if (!text.isEmpty())
+            events.append(ChatEvent::text(text));
+        const QJsonObject function = part.value(QStringLiteral("functionCall")).toObject();
+        const QJsonValue name = function.value(QStringLiteral("name"));
+        if (!name.isString())
+            continue;
+        const QJsonValue args = function.value(QStringLiteral("args"));
+        const QString arguments = args.isObject() || args.isArray()
+                                      ? QString::fromUtf8(Json::compact(args))
+                                      : QStringLiteral("{}");
+        const QJsonValue signature = part.value(QStringLiteral("thoughtSignature"));
+        events.append(ChatEvent::call(
+            {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), name.toString(),
+             arguments, signature.isString() ? std::optional(signature.toString()) : std::nullopt}));
+    }
+    return events;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ChatEvent.h"
+#include "Provider.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Turns the lines of one streamed reply into text pieces as they arrive and whole tool calls
+// once their arguments are complete, for the three wire shapes. Beside the events it keeps an
+// error the provider put inside the stream and the reason it gave for stopping. It knows
+// nothing of HTTP; it never throws. A plain value owned by the one reader of a reply.
+class StreamAssembler
+{
+public:
+    struct PendingCall
+    {
+        QString id;
+        QString name;
+        QString args;
+    };
+
+    explicit StreamAssembler(Provider provider) : m_provider(provider) {}
+
+    // One line without its break in; the events it completes out, in order.
+    QList<ChatEvent> feed(const QString &line);
+    // The calls still held, in first-seen order; empties them.
+    QList<ChatEvent> finish();
+
+    // An error reported inside the stream; once set it ends the stream.
+    const std::optional<QString> &failure() const { return m_failure; }
+    // The last stop or finish reason, as the provider wrote it.
+    const std::optional<QString> &stopReason() const { return m_stopReason; }
+
+    // True for the stop reasons that mean the model did not answer normally.
+    static bool isAbnormal(const std::optional<QString> &reason);
+
+private:
+    bool readError(const QJsonObject &object);
+    QList<ChatEvent> readAnthropic(const QJsonObject &object);
+    QList<ChatEvent> readOpenAI(const QJsonObject &object);
+    QList<ChatEvent> readGemini(const QJsonObject &object);
+
+    Provider m_provider;
+    QHash<int, PendingCall> m_calls;
+    QList<int> m_order;
+    std::optional<QString> m_failure;
+    std::optional<QString> m_stopReason;
+};
