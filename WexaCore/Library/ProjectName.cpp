@@ -1,0 +1,61 @@
+#include "ProjectName.h"
+
+#include "WexaCore/Agent/ModelError.h"
+#include "WexaCore/Support/PerceivedText.h"
+
+#include <QSet>
+
+namespace ProjectName {
+
+namespace {
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (first < last && blank(text.at(first)))
+        ++first;
+    while (last > first && blank(text.at(last - 1)))
+        --last;
+    return text.mid(first, last - first);
+}
+
+} // namespace
+
+QString validate(const QString &typed)
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty())
+        throw ModelError::refused(QStringLiteral("A project needs a name."));
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char(':')))
+        throw ModelError::refused(
+            QStringLiteral("\"%1\" cannot be a folder name. Use letters, digits, spaces, dashes.")
+                .arg(name));
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        throw ModelError::refused(QStringLiteral("\"%1\" cannot be a folder name.").arg(name));
+    if (name.startsWith(QLatin1Char('.')))
+        throw ModelError::refused(
+            QStringLiteral("A name that starts with a dot is hidden in Finder. Drop the dot."));
+    if (PerceivedText::length(name) > limit)
+        throw ModelError::refused(
+            QStringLiteral("That name is over %1 characters. Shorten it.").arg(limit));
+    return name;
+}
+
+QString suggestion(const QStringList &existing, const QString &base)
+{
+    QSet<QString> taken;
+    for (const QString &name : existing)
+        taken.insert(trimBlanks(name).toLower());
+    const QString lower = base.toLower();
+    if (!taken.contains(lower))
+        return base;
+    for (int n = 2;; ++n) {
+        const QString number = QString::number(n);
+        if (!taken.contains(lower + QLatin1Char(' ') + number))
+            return base + QLatin1Char(' ') + number;
+    }
+}
+
+} // namespace ProjectName

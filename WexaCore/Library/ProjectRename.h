@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Project.h"
+
+#include <QList>
+#include <QString>
+
+class RunStore;
+
+// A script of a renamed project: where it was and where it is now.
+struct RenamedScript
+{
+    QString oldPath;
+    QString newPath;
+
+    friend bool operator==(const RenamedScript &, const RenamedScript &) = default;
+};
+
+inline size_t qHash(const RenamedScript &script, size_t seed = 0)
+{
+    return qHashMulti(seed, script.oldPath, script.newPath);
+}
+
+// The result of a rename: the folder, the preferred script and every script after it; `scripts`
+// is empty when nothing was renamed.
+struct RenamedProject
+{
+    QString folder;
+    QString script;
+    QList<RenamedScript> scripts;
+
+    friend bool operator==(const RenamedProject &, const RenamedProject &) = default;
+};
+
+namespace Library {
+
+// Whether the path is a folder (links followed); false when it cannot be told.
+bool isDirectory(const QString &path);
+
+// Only a project folder can be renamed here, not a loose script.
+bool canRename(const Project &project);
+
+// Renames the project folder to the checked name, carrying each script's build history along
+// first and back again when the folder cannot be moved. Throws ModelError (refused): a loose
+// script or gone folder, a bad name, a name already taken (also when it is taken between the
+// check and the move), or a failed move.
+RenamedProject rename(const Project &project, const QString &typed, const RunStore &store);
+
+} // namespace Library

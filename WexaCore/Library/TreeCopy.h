@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Copies a file or a folder with everything in it, without following symbolic links: a link is
+// copied as a link with the same target text, a folder's contents (hidden items included) are
+// copied one by one, and FIFOs, sockets and devices are skipped, so a copy never blocks on a
+// pipe and never pulls in what lies outside the tree.
+namespace TreeCopy {
+
+// Throws FileError with a sentence naming the item that could not be copied. The target must
+// not exist.
+void copy(const QString &from, const QString &to);
+
+} // namespace TreeCopy
