@@ -9,6 +9,7 @@ tolvan_core_library(wexacore_runs
         ${TOLVAN_FOLDER}/ExportRecord.cpp ${TOLVAN_FOLDER}/ExportRecord.h
         ${TOLVAN_FOLDER}/HistoryLock.cpp ${TOLVAN_FOLDER}/HistoryLock.h
         ${TOLVAN_FOLDER}/PreviewQuality.cpp ${TOLVAN_FOLDER}/PreviewQuality.h
+        ${TOLVAN_FOLDER}/ParamImport.cpp ${TOLVAN_FOLDER}/ParamImport.h
         ${TOLVAN_FOLDER}/ReplacedRuns.cpp ${TOLVAN_FOLDER}/ReplacedRuns.h
         ${TOLVAN_FOLDER}/Run.cpp ${TOLVAN_FOLDER}/Run.h
         ${TOLVAN_FOLDER}/RunCards.cpp ${TOLVAN_FOLDER}/RunCards.h

@@ -2,8 +2,6 @@
 
 #include "PreviewQuality.h"
 
-#include "WexaCore/Scripts/IncludedFile.h"
-
 #include <QCryptographicHash>
 
 #include <algorithm>

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "WexaCore/Scripts/IncludedFile.h"
+
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-struct IncludedFile;
 struct PreviewQuality;
 
 // What a build was made from, as 16 lower-case hexadecimal digits (the first 8 bytes of a

@@ -3,11 +3,14 @@
 #include "RunTestSupport.h"
 
 #include "WexaCore/Library/BuildReuse.h"
+#include "WexaCore/Library/ParamImport.h"
 #include "WexaCore/Library/PreviewQuality.h"
 #include "WexaCore/Library/ReplacedRuns.h"
 #include "WexaCore/Library/RunCards.h"
 #include "WexaCore/Library/SourceKey.h"
 #include "WexaCore/Scripts/IncludedFile.h"
+#include "WexaCore/Scripts/ParameterSets.h"
+#include "WexaCore/Scripts/ScriptSchema.h"
 
 using namespace RunTestSupport;
 
@@ -184,6 +187,45 @@ private Q_SLOTS:
                  (QList<QUuid>{fresh.id, preview.id, exportedPreview.id}));
         QCOMPARE(ids(CoarseCard::replaced(tall, runs, fresh.id)),
                  (QList<QUuid>{preview.id, imported.id, pinnedImported.id}));
+    }
+
+    void paramImport()
+    {
+        ScriptSchema schema;
+        schema.parameters = {
+            {QStringLiteral("w"), QStringLiteral("Parameters"), {}, ParamKind(), number(1)},
+            {QStringLiteral("d"), QStringLiteral("Parameters"), {}, ParamKind(), number(2)}};
+        ParameterSets ten;
+        for (int i = 1; i <= 10; ++i)
+            ten.sets.insert(QStringLiteral("set %1").arg(i), {{"w", QString::number(i * 10)}});
+        QList<QString> names;
+        for (const ParamImport::Missing &pair :
+             ParamImport::missing(ten, schema, {}, std::nullopt, std::nullopt, ParamImport::limit))
+            names.append(pair.name);
+        QCOMPARE(names, (QList<QString>{"set 1", "set 2", "set 3", "set 4", "set 5", "set 6",
+                                        "set 7", "set 8"}));
+        QVERIFY(ParamImport::missing(ten, schema, {}, std::nullopt, std::nullopt, 0).isEmpty());
+
+        ParameterSets mixed;
+        mixed.sets = {{"a", {{"w", "5"}}},
+                      {"b", {{"w", "5"}, {"d", "2"}}},
+                      {"c", {{"w", "6"}, {"old", "1"}}},
+                      {"d", {{"w", "7"}}},
+                      {"e", {{"w", "not a number"}}},
+                      {"f", {}},
+                      {"g", {{"d", "9"}}}};
+        const std::optional<QString> key = QStringLiteral("k");
+        Run built = made(1, {{"w", number(7)}, {"d", number(2)}}, true, key);
+        const QList<ParamImport::Missing> result
+            = ParamImport::missing(mixed, schema, {built}, key, std::nullopt, 8);
+        QCOMPARE(result, (QList<ParamImport::Missing>{
+                             {"a", {{"w", number(5)}, {"d", number(2)}}},
+                             {"g", {{"w", number(1)}, {"d", number(9)}}}}));
+        // With another source the built set is missing again.
+        QCOMPARE(ParamImport::missing(mixed, schema, {built}, QStringLiteral("other"),
+                                      std::nullopt, 8)
+                     .size(),
+                 3);
     }
 
     void cards()
