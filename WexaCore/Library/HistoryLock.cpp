@@ -3,6 +3,7 @@
 #include "RunStoreError.h"
 
 #include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/Error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,8 +46,13 @@ HistoryLock::HistoryLock(const QString &lockPath)
         m_file = std::make_unique<QLockFile>(lockPath);
         // A lock is stale only when its process is gone, never by age: a slow save keeps it.
         m_file->setStaleLockTime(0);
-        if (!m_file->tryLock(waitMilliseconds))
-            busy(lockPath);
+        if (!m_file->tryLock(waitMilliseconds)) {
+            if (m_file->error() == QLockFile::LockFailedError)
+                busy(lockPath);
+            throw FileError(QStringLiteral("Cannot write “%1”. The build history's folder "
+                                           "cannot be written.")
+                                .arg(QDir::toNativeSeparators(lockPath)));
+        }
     } catch (...) {
         m_file.reset();
         m_mutex->unlock();

@@ -243,3 +243,17 @@ size_t qHash(const Run &run, size_t seed)
                       optionalHash(run.stackName), optionalHash(run.sourceHash), run.imported,
                       optionalHash(run.note));
 }
+
+QDebug operator<<(QDebug debug, const Run &run)
+{
+    const QDebugStateSaver saver(debug);
+    debug.nospace() << "Run(" << uuidText(run.id) << ", " << run.scriptPath << ", "
+                    << run.date.toString(Qt::ISODateWithMs) << ", " << run.values.size()
+                    << " values" << (run.preview ? ", preview" : "")
+                    << (run.pinned ? ", pinned" : "") << (run.imported ? ", imported" : "");
+    if (run.stack)
+        debug << ", stack " << uuidText(*run.stack);
+    if (run.name)
+        debug << ", name " << *run.name;
+    return debug << ')';
+}

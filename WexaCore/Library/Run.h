@@ -4,6 +4,7 @@
 #include "WexaCore/Scripts/ParamValue.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -63,3 +64,4 @@ struct Run
 };
 
 size_t qHash(const Run &run, size_t seed = 0);
+QDebug operator<<(QDebug debug, const Run &run);

@@ -4,7 +4,10 @@
 
 #include "WexaCore/Library/RunStore.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QSet>
 #include <QThread>
 
@@ -67,6 +70,33 @@ private Q_SLOTS:
         QCOMPARE(last.name, std::optional<QString>(QStringLiteral("kept %1").arg(rounds)));
         // No lock file stays behind.
         QCOMPARE(QDir(window.root()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A writer that died holding the lock must not lock the history for good.
+    void aLockLeftByAGoneProcessIsTakenOver()
+    {
+        QTemporaryDir dir;
+        const QString script = QStringLiteral("/tmp/gear.scad");
+        const RunStore store(dir.filePath(QStringLiteral("runs")));
+        QProcess gone;
+        gone.start(QStringLiteral("true"), {});
+        QVERIFY(gone.waitForStarted());
+        const qint64 pid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        QVERIFY(QDir().mkpath(store.root()));
+        QFile lock(store.root() + QStringLiteral("/.") + RunStore::key(script)
+                   + QStringLiteral(".lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(pid) + "\ntst_runstore_threads\n"
+                   + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+
+        QElapsedTimer timer;
+        timer.start();
+        store.save(run(script, 1), "mesh", std::nullopt, std::nullopt);
+        QVERIFY(timer.elapsed() < 5'000);
+        QCOMPARE(store.list(script).size(), 1);
+        QVERIFY(!lock.exists());
     }
 };
 
