@@ -1,0 +1,1 @@
+tolvan_test(tst_scadformat SOURCES ${TOLVAN_FOLDER}/tst_scadformat.cpp LIBS wexacore_scripttext)

@@ -1,0 +1,253 @@
+#include "TolvanTest.h"
+
+#include "WexaCore/Agent/ModelError.h"
+#include "WexaCore/Scripts/ParamKind.h"
+#include "WexaCore/Scripts/ScriptSchema.h"
+#include "WexaCore/Scripts/ScriptSettings.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <limits>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+const QString unreadableTail = QStringLiteral(
+    " It was ignored, so the script opens read only at its defaults.");
+
+} // namespace
+
+class ScriptSettingsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_folder;
+    QString script() const { return m_folder.filePath(QStringLiteral("main.scad")); }
+    QString valuesFile() const { return m_folder.filePath(QStringLiteral("main.values.json")); }
+
+private Q_SLOTS:
+    void init()
+    {
+        QFile::remove(valuesFile());
+        for (const QString &name : QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(m_folder.filePath(name));
+    }
+
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("values");
+        QTest::newRow("scad") << "/p/main.scad" << "/p/main.values.json";
+        QTest::newRow("two dots") << "/p/part.big.scad" << "/p/part.big.values.json";
+        QTest::newRow("no extension") << "/p/model" << "/p/model.values.json";
+    }
+
+    void fileNames()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, values);
+        QCOMPARE(ScriptSettings::url(script), values);
+    }
+
+    void writtenSettingsReadBackUnchanged()
+    {
+        ScriptSettings settings;
+        settings.editable = true;
+        settings.values = {{"width", ParamValue::number(12.5)},
+                           {"whole", ParamValue::number(3)},
+                           {"on", ParamValue::boolean(true)},
+                           {"label", ParamValue::string("say \"hi\" \\ ünïcode\nline")},
+                           {"size", ParamValue::vector({10, 20.5, -1e-9})},
+                           {"empty", ParamValue::vector({})}};
+        QCOMPARE(settings.write(script()), QStringList());
+        const ScriptSettings::Loaded loaded = ScriptSettings::read(script());
+        QCOMPARE(loaded.problem, std::optional<QString>());
+        QCOMPARE(loaded.settings, settings);
+        const QByteArray text = contentOf(valuesFile());
+        QVERIFY2(text.contains("\n    \"editable\": true"), text.constData());
+        QVERIFY(text.contains("\"whole\": 3\n") || text.contains("\"whole\": 3,\n"));
+    }
+
+    void keepSetLeavesNamesOut()
+    {
+        ScriptSettings settings;
+        settings.values = {{"width", ParamValue::number(1)},
+                           {"depth", ParamValue::number(2)},
+                           {"angle", ParamValue::number(3)}};
+        QCOMPARE(settings.write(script(), {"width"}), (QStringList{"angle", "depth"}));
+        QCOMPARE(ScriptSettings::read(script()).settings.values,
+                 (ParamValues{{"width", ParamValue::number(1)}}));
+    }
+
+    void plainJsonMembers()
+    {
+        put(valuesFile(), "{\"editable\": \"yes\", \"values\": {\"n\": 12, \"b\": true, "
+                          "\"s\": \"t\", \"v\": [10, 20.5], \"e\": [], \"mixed\": [1, true], "
+                          "\"null\": null, \"o\": {}}, \"other\": 1}");
+        const ScriptSettings::Loaded loaded = ScriptSettings::read(script());
+        QCOMPARE(loaded.problem, std::optional<QString>());
+        QCOMPARE(loaded.settings.editable, false);
+        QCOMPARE(loaded.settings.values, (ParamValues{{"n", ParamValue::number(12)},
+                                                      {"b", ParamValue::boolean(true)},
+                                                      {"s", ParamValue::string("t")},
+                                                      {"v", ParamValue::vector({10, 20.5})},
+                                                      {"e", ParamValue::vector({})}}));
+    }
+
+    void badFilesGiveDefaultsAndASentence_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("problem");
+        const QString notJson = QStringLiteral("main.values.json is not readable JSON.")
+                                + unreadableTail;
+        QTest::newRow("broken") << QByteArray("{\"editable\": true, \"values\": {") << notJson;
+        QTest::newRow("array at the top") << QByteArray("[1, 2]") << notJson;
+        QTest::newRow("one byte past the cap")
+            << QByteArray(ScriptSettings::cap + 1, ' ')
+            << QStringLiteral("main.values.json is 262 KB, past the 262 KB limit.") + unreadableTail;
+    }
+
+    void badFilesGiveDefaultsAndASentence()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, problem);
+        put(valuesFile(), bytes);
+        const ScriptSettings::Loaded loaded = ScriptSettings::read(script());
+        QCOMPARE(loaded.problem, std::optional<QString>(problem));
+        QCOMPARE(loaded.settings, ScriptSettings());
+    }
+
+    void fileAtTheCapIsRead()
+    {
+        QByteArray bytes = "{\"editable\": true}";
+        bytes.append(QByteArray(ScriptSettings::cap - bytes.size(), ' '));
+        put(valuesFile(), bytes);
+        const ScriptSettings::Loaded loaded = ScriptSettings::read(script());
+        QCOMPARE(loaded.problem, std::optional<QString>());
+        QVERIFY(loaded.settings.editable);
+    }
+
+    void fifoIsNotWaitedOn()
+    {
+        QVERIFY(::mkfifo(QFile::encodeName(valuesFile()).constData(), 0600) == 0);
+        const ScriptSettings::Loaded loaded = ScriptSettings::read(script());
+        QCOMPARE(loaded.problem,
+                 std::optional<QString>("main.values.json is not readable JSON." + unreadableTail));
+    }
+
+    // The first write after a bad file keeps the bad file aside, byte for byte.
+    void unreadableFileIsKeptAsideBeforeTheFirstWrite()
+    {
+        const QByteArray handEdited = "{\"editable\": true, \"values\": {\"width\": 12,}";
+        put(valuesFile(), handEdited);
+        ScriptSettings settings;
+        settings.values = {{"width", ParamValue::number(10)}};
+        QString aside;
+        settings.write(script(), {}, &aside);
+        QCOMPARE(aside, valuesFile() + ".unreadable");
+        QCOMPARE(contentOf(aside), handEdited);
+        QCOMPARE(ScriptSettings::read(script()).settings, settings);
+
+        // A second bad file does not replace the first one kept aside.
+        put(valuesFile(), "not json");
+        settings.write(script(), {}, &aside);
+        QCOMPARE(aside, valuesFile() + ".unreadable-2");
+        QCOMPARE(contentOf(valuesFile() + ".unreadable"), handEdited);
+        QCOMPARE(contentOf(aside), QByteArray("not json"));
+
+        // A readable file is simply replaced.
+        aside.clear();
+        settings.write(script(), {}, &aside);
+        QVERIFY(aside.isEmpty());
+    }
+
+    void tooLargeValuesLeaveTheFileAlone()
+    {
+        ScriptSettings small;
+        small.values = {{"a", ParamValue::number(1)}};
+        small.write(script());
+        const QByteArray before = contentOf(valuesFile());
+        ScriptSettings large;
+        large.values = {{"a", ParamValue::string(QString(300000, QLatin1Char('x')))}};
+        try {
+            large.write(script());
+            QFAIL("a values file past the cap was written");
+        } catch (const ScriptSettings::Failure &failure) {
+            QVERIFY(failure.size() > ScriptSettings::cap);
+            QCOMPARE(failure.cap(), ScriptSettings::cap);
+        }
+        QCOMPARE(contentOf(valuesFile()), before);
+    }
+
+    void refusalsNameTheFile()
+    {
+        ScriptSettings settings;
+        settings.values = {{"width", ParamValue::number(std::numeric_limits<double>::infinity())}};
+        try {
+            settings.write(script());
+            QFAIL("a value JSON cannot hold was written");
+        } catch (const ModelError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Could not write main.values.json beside "
+                                                     "the script: the value of width is not a "
+                                                     "finite number."));
+        }
+        QVERIFY(!QFile::exists(valuesFile()));
+
+        // A link planted in the values file's place is not written through.
+        const QString elsewhere = m_folder.filePath(QStringLiteral("elsewhere.json"));
+        put(elsewhere, "{}");
+        QVERIFY(QFile::link(elsewhere, valuesFile()));
+        settings.values = {{"width", ParamValue::number(1)}};
+        try {
+            settings.write(script());
+            QFAIL("the write went through a symbolic link");
+        } catch (const ModelError &error) {
+            QVERIFY2(error.message().startsWith("Could not write main.values.json beside the "
+                                                "script: "),
+                     error.what());
+        }
+        QCOMPARE(contentOf(elsewhere), QByteArray("{}"));
+    }
+
+    void missingFolderIsCreated()
+    {
+        const QString deep = m_folder.filePath(QStringLiteral("new/folder/part.scad"));
+        ScriptSettings settings;
+        settings.editable = true;
+        settings.write(deep);
+        QVERIFY(ScriptSettings::read(deep).settings.editable);
+    }
+
+    // A hand-edited value of the wrong kind is reported, and the file still holds it.
+    void valueOfTheWrongKindIsReported()
+    {
+        put(valuesFile(), "{\"editable\": true, \"values\": {\"width\": \"wide\"}}");
+        ScriptSchema schema;
+        schema.parameters = {Parameter{"width", "Parameters", "", ParamKind::slider(1, 10, 1),
+                                       ParamValue::number(5)}};
+        QStringList refused;
+        const ParamValues values = schema.values(ScriptSettings::read(script()).settings.values,
+                                                 &refused);
+        QCOMPARE(values, schema.defaults());
+        QCOMPARE(refused, QStringList{"width: wrong kind of value."});
+        QVERIFY(contentOf(valuesFile()).contains("\"wide\""));
+    }
+};
+
+TOLVAN_TEST_MAIN(ScriptSettingsTest)
+#include "tst_scriptsettings.moc"
