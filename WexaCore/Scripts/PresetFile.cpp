@@ -5,8 +5,6 @@
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/Json.h"
 
-#include <QTimeZone>
-
 namespace PresetFile {
 
 namespace {
@@ -62,7 +60,7 @@ void save(const Preset &preset, const QString &path, const ScriptSchema &schema,
 
     QJsonObject extras{{QStringLiteral("pinned"), preset.pinned},
                        {QStringLiteral("created"),
-                        created.toTimeZone(QTimeZone::utc()).toString(Qt::ISODate)}};
+                        created.toUTC().toString(Qt::ISODate)}};
     if (preset.note && !preset.note->isEmpty())
         extras.insert(QStringLiteral("note"), *preset.note);
     set.insert(extrasKey, extras);

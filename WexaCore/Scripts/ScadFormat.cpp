@@ -1,6 +1,6 @@
 #include "ScadFormat.h"
 
-#include "WexaCore/Scripts/ScadCode.h"
+#include "WexaCore/Scripts/SourceText.h"
 
 #include <cstdint>
 #include <vector>
@@ -103,57 +103,90 @@ std::vector<Cover> regions(const QString &source)
     return cover;
 }
 
-bool isHorizontalBlank(QChar unit)
+bool isHorizontalBlank(char16_t unit)
 {
     return unit == u' ' || unit == u'\t';
 }
 
+bool isOpening(char16_t unit)
+{
+    return unit == u'(' || unit == u'[' || unit == u'{';
+}
+
+bool isClosing(char16_t unit)
+{
+    return unit == u')' || unit == u']' || unit == u'}';
+}
+
+// Whether the line's first code, past blanks and comments, is a closing bracket.
+bool startsWithClosing(const char16_t *text, const std::vector<Cover> &cover, qsizetype start,
+                       qsizetype end)
+{
+    for (qsizetype at = start; at < end; ++at) {
+        if (isHorizontalBlank(text[at]))
+            continue;
+        if (cover[size_t(at)] == outside)
+            return isClosing(text[at]);
+        if (cover[size_t(at)] == opensRegion && text[at] == u'"')
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
-QString format(const QString &text)
+QString format(const QString &source)
 {
-    const ScadCode code(text);
-    const std::vector<Cover> cover = regions(text);
-    const auto inside = [&cover](qsizetype at) {
-        return at < qsizetype(cover.size()) && cover[size_t(at)] == insideRegion;
+    const auto *text = reinterpret_cast<const char16_t *>(source.utf16());
+    const qsizetype count = source.size();
+    const std::vector<Cover> cover = regions(source);
+    const auto inside = [&cover, count](qsizetype at) {
+        return at < count && cover[size_t(at)] == insideRegion;
     };
+    const QList<qsizetype> starts = SourceText::lineStarts(source);
 
     QString formatted;
-    formatted.reserve(text.size() + text.size() / 8);
-    const QList<ScadCode::Line> &lines = code.lines();
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-        const ScadCode::Line &line = lines[index];
-        const qsizetype start = line.text.location;
-        const qsizetype end = line.text.end();
+    formatted.reserve(count + count / 8);
+    int depth = 0;
+    for (qsizetype index = 0; index < starts.size(); ++index) {
+        const qsizetype start = starts[index];
+        const qsizetype next = index + 1 < starts.size() ? starts[index + 1] : count;
+        qsizetype end = next;
+        while (end > start && (text[end - 1] == u'\n' || text[end - 1] == u'\r'))
+            --end;
+        // A break inside a string or comment belongs to it and is kept as it is.
         const bool breakInside = inside(end);
 
-        if (line.insideSpan || inside(start)) {
-            formatted.append(QStringView(text).sliced(start, end - start));
+        if (inside(start)) {
+            formatted.append(QStringView(text + start, end - start));
         } else {
             qsizetype first = start;
             while (first < end && isHorizontalBlank(text[first]))
                 ++first;
             qsizetype last = end;
-            if (!breakInside) {
-                while (last > first && isHorizontalBlank(text[last - 1])
-                       && cover[size_t(last - 1)] == outside)
-                    --last;
-            }
+            while (last > first && isHorizontalBlank(text[last - 1])
+                   && cover[size_t(last - 1)] == outside)
+                --last;
             if (last > first) {
-                int level = line.depth;
-                const auto leading = code.firstCode(index);
-                if (leading && ScadCode::opening(code.masked()[*leading].unicode()))
-                    --level;
+                const int level = depth - (startsWithClosing(text, cover, first, last) ? 1 : 0);
                 formatted.append(QString(4 * qMax(level, 0), QLatin1Char(' ')));
-                formatted.append(QStringView(text).sliced(first, last - first));
+                formatted.append(QStringView(text + first, last - first));
             }
         }
-
-        if (index + 1 < lines.size()) {
-            if (breakInside || lines[index + 1].insideSpan)
-                formatted.append(QStringView(text).sliced(end, line.range.end() - end));
+        if (index + 1 < starts.size()) {
+            if (breakInside)
+                formatted.append(QStringView(text + end, next - end));
             else
                 formatted.append(QLatin1Char('\n'));
+        }
+
+        for (qsizetype at = start; at < next; ++at) {
+            if (cover[size_t(at)] != outside)
+                continue;
+            if (isOpening(text[at]))
+                ++depth;
+            else if (isClosing(text[at]) && depth > 0)
+                --depth;
         }
     }
     return formatted;

@@ -2,3 +2,4 @@ tolvan_test(tst_scadparser SOURCES ${TOLVAN_FOLDER}/tst_scadparser.cpp LIBS wexa
 tolvan_test(tst_paramvalue SOURCES ${TOLVAN_FOLDER}/tst_paramvalue.cpp LIBS wexacore_scripts)
 tolvan_test(tst_defines SOURCES ${TOLVAN_FOLDER}/tst_defines.cpp LIBS wexacore_scripts)
 tolvan_test(tst_scriptsettings SOURCES ${TOLVAN_FOLDER}/tst_scriptsettings.cpp LIBS wexacore_scripts)
+tolvan_test(tst_parametersets SOURCES ${TOLVAN_FOLDER}/tst_parametersets.cpp LIBS wexacore_scripts)
