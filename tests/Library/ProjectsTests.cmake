@@ -2,3 +2,4 @@ tolvan_test(tst_library SOURCES ${TOLVAN_FOLDER}/tst_library.cpp LIBS wexacore_l
 tolvan_test(tst_projectlist SOURCES ${TOLVAN_FOLDER}/tst_projectlist.cpp LIBS wexacore_library)
 tolvan_test(tst_projectnames SOURCES ${TOLVAN_FOLDER}/tst_projectnames.cpp LIBS wexacore_library)
 tolvan_test(tst_projectgroups SOURCES ${TOLVAN_FOLDER}/tst_projectgroups.cpp LIBS wexacore_library)
+tolvan_test(tst_projectfiles SOURCES ${TOLVAN_FOLDER}/tst_projectfiles.cpp LIBS wexacore_library)
