@@ -3,3 +3,4 @@ tolvan_test(tst_paramvalue SOURCES ${TOLVAN_FOLDER}/tst_paramvalue.cpp LIBS wexa
 tolvan_test(tst_defines SOURCES ${TOLVAN_FOLDER}/tst_defines.cpp LIBS wexacore_scripts)
 tolvan_test(tst_scriptsettings SOURCES ${TOLVAN_FOLDER}/tst_scriptsettings.cpp LIBS wexacore_scripts)
 tolvan_test(tst_parametersets SOURCES ${TOLVAN_FOLDER}/tst_parametersets.cpp LIBS wexacore_scripts)
+tolvan_test(tst_includecheck SOURCES ${TOLVAN_FOLDER}/tst_includecheck.cpp LIBS wexacore_scripts)
