@@ -243,7 +243,8 @@ floor = 2.5; // [1:0.5:10]
 roundness = 0.5; // [0:0.05:1]
 
 $fn = 96;
-steps = 24;
+// Points along the profile, more for a bigger bowl.
+steps = max(12, round(diameter / 4));
 radius = diameter / 2;
 bottom = min(floor, height - 1);
 

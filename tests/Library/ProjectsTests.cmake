@@ -3,3 +3,5 @@ tolvan_test(tst_projectlist SOURCES ${TOLVAN_FOLDER}/tst_projectlist.cpp LIBS we
 tolvan_test(tst_projectnames SOURCES ${TOLVAN_FOLDER}/tst_projectnames.cpp LIBS wexacore_library)
 tolvan_test(tst_projectgroups SOURCES ${TOLVAN_FOLDER}/tst_projectgroups.cpp LIBS wexacore_library)
 tolvan_test(tst_projectfiles SOURCES ${TOLVAN_FOLDER}/tst_projectfiles.cpp LIBS wexacore_library)
+tolvan_test(tst_samples SOURCES ${TOLVAN_FOLDER}/tst_samples.cpp LIBS wexacore_library)
+tolvan_test(tst_rename SOURCES ${TOLVAN_FOLDER}/tst_rename.cpp LIBS wexacore_library)
