@@ -38,7 +38,9 @@ QString extensionLower(const QString &path)
 std::optional<QString> linkTarget(const QString &path)
 {
     const QByteArray encoded = QFile::encodeName(path);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(encoded.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
         return std::nullopt;
     QByteArray target(PATH_MAX, Qt::Uninitialized);
@@ -64,16 +66,15 @@ QString resolve(const QString &absolute, int &links)
             continue;
         }
         const QString candidate = current + QLatin1Char('/') + component;
-        const std::optional<QString> target = links < maxLinkDepth ? linkTarget(candidate)
-                                                                   : std::nullopt;
+        const std::optional<QString> target
+            = links < maxLinkDepth ? linkTarget(candidate) : std::nullopt;
         if (!target) {
             current = candidate;
             continue;
         }
         ++links;
-        const QString next = target->startsWith(QLatin1Char('/'))
-            ? *target
-            : current + QLatin1Char('/') + *target;
+        const QString next
+            = target->startsWith(QLatin1Char('/')) ? *target : current + QLatin1Char('/') + *target;
         current = resolve(next, links);
         if (current == QLatin1String("/"))
             current.clear();
@@ -108,8 +109,8 @@ std::optional<QString> projectFolder(const QString &scriptPath)
 QString identity(const QString &path)
 {
     int links = 0;
-    return resolve(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path,
-                   links);
+    return resolve(
+        QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path, links);
 }
 
 QHash<QString, QSet<QString>> spellings(const QStringList &paths)

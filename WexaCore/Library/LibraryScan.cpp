@@ -16,8 +16,8 @@ namespace {
 // too: items are not tested for being files.
 QFileInfoList listing(const QString &folder)
 {
-    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
-                                      QDir::NoSort);
+    return QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
 }
 
 QStringList scriptsOf(const QString &folder)
@@ -123,7 +123,7 @@ QList<ScriptEntry> entries(const QStringList &folders, const QStringList &files)
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        result.append(ScriptEntry{path, QFileInfo::exists(path)});
+        result.append(ScriptEntry {path, QFileInfo::exists(path)});
     }
     std::stable_sort(result.begin(), result.end(), byName);
     return result;

@@ -25,7 +25,9 @@ Outcome failure(int error)
 // that someone filled meanwhile. Anything else: a hard link fails on an existing target.
 Outcome fallback(const QByteArray &from, const QByteArray &to)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(from.constData(), &info) != 0)
         return failure(errno);
     if (S_ISDIR(info.st_mode)) {

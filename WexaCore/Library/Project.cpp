@@ -12,22 +12,21 @@ QString Project::identity() const
 const ScriptEntry &Project::preferred() const
 {
     Q_ASSERT(!scripts.isEmpty());
-    const auto found = std::find_if(scripts.cbegin(), scripts.cend(),
-                                    [](const ScriptEntry &entry) { return entry.exists; });
+    const auto found = std::find_if(
+        scripts.cbegin(), scripts.cend(), [](const ScriptEntry &entry) { return entry.exists; });
     return found != scripts.cend() ? *found : scripts.first();
 }
 
 bool Project::missing() const
 {
-    return std::none_of(scripts.cbegin(), scripts.cend(),
-                        [](const ScriptEntry &entry) { return entry.exists; });
+    return std::none_of(
+        scripts.cbegin(), scripts.cend(), [](const ScriptEntry &entry) { return entry.exists; });
 }
 
 bool Project::sourceMissing() const
 {
-    return std::all_of(scripts.cbegin(), scripts.cend(), [](const ScriptEntry &entry) {
-        return !entry.exists || entry.isVariant();
-    });
+    return std::all_of(scripts.cbegin(), scripts.cend(),
+        [](const ScriptEntry &entry) { return !entry.exists || entry.isVariant(); });
 }
 
 size_t qHash(const Project &project, size_t seed)
@@ -44,7 +43,7 @@ size_t qHash(const Project &project, size_t seed)
 QDebug operator<<(QDebug debug, const Project &project)
 {
     QDebugStateSaver saver(debug);
-    debug.nospace() << "Project(" << project.id << ", " << project.name << ", "
-                    << project.scripts << ')';
+    debug.nospace() << "Project(" << project.id << ", " << project.name << ", " << project.scripts
+                    << ')';
     return debug;
 }

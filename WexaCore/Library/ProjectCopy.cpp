@@ -55,11 +55,11 @@ QString assemble(const QString &root, const QString &staging)
 
     const QString copiedSrc = staging + QStringLiteral("/src");
     if (!QFileInfo(copiedSrc).isDir())
-        throw FileError(QStringLiteral("Cannot list the folder “%1”. It does not exist.")
-                            .arg(src.filePath()));
+        throw FileError(
+            QStringLiteral("Cannot list the folder “%1”. It does not exist.").arg(src.filePath()));
     QStringList scripts;
-    for (const QString &name : QDir(copiedSrc).entryList(QDir::AllEntries | QDir::Hidden
-                                                         | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QString &name : QDir(copiedSrc).entryList(
+             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (isScad(name))
             scripts.append(name);
     }
@@ -74,8 +74,8 @@ QString assemble(const QString &root, const QString &staging)
             return aMain;
         const QList<uint> left = a.toUcs4();
         const QList<uint> right = b.toUcs4();
-        return std::lexicographical_compare(left.cbegin(), left.cend(), right.cbegin(),
-                                            right.cend());
+        return std::lexicographical_compare(
+            left.cbegin(), left.cend(), right.cbegin(), right.cend());
     });
 
     for (const QString &name : std::as_const(scripts)) {
@@ -143,7 +143,8 @@ QString duplicate(const QString &source, const QString &typed, const QString &fo
         discard();
         if (outcome.result == NoReplaceMove::Result::targetExists)
             throw ModelError::refused(taken);
-        throw FileError(QStringLiteral("Cannot move the copy to “%1”. %2.").arg(target, outcome.reason));
+        throw FileError(
+            QStringLiteral("Cannot move the copy to “%1”. %2.").arg(target, outcome.reason));
     }
     return target + QStringLiteral("/src/") + chosen;
 }

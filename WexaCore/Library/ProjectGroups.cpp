@@ -42,7 +42,7 @@ QJsonObject ProjectGroups::toJson() const
     for (auto it = m_members.cbegin(); it != m_members.cend(); ++it)
         members.insert(it.key(), it.value());
     return {{QStringLiteral("names"), QJsonArray::fromStringList(m_names)},
-            {QStringLiteral("members"), members}};
+        {QStringLiteral("members"), members}};
 }
 
 QString ProjectGroups::validate(const QString &typed)
@@ -89,9 +89,8 @@ QString ProjectGroups::create(const QString &typed)
 void ProjectGroups::assign(const QString &projectPath, const std::optional<QString> &groupName)
 {
     const QString key = Library::identity(projectPath);
-    const std::optional<QString> before = m_members.contains(key)
-        ? std::optional<QString>(m_members.value(key))
-        : std::nullopt;
+    const std::optional<QString> before
+        = m_members.contains(key) ? std::optional<QString>(m_members.value(key)) : std::nullopt;
     const std::optional<QString> found = groupName ? name(*groupName) : std::nullopt;
     if (found)
         m_members.insert(key, *found);
@@ -100,7 +99,7 @@ void ProjectGroups::assign(const QString &projectPath, const std::optional<QStri
     const bool left = before && before != found;
     const bool emptied = left
         && std::none_of(m_members.cbegin(), m_members.cend(),
-                        [&](const QString &group) { return group == *before; });
+            [&](const QString &group) { return group == *before; });
     if (emptied)
         m_names.removeAll(*before);
 }

@@ -56,15 +56,15 @@ QList<Project> projects(const QList<ScriptEntry> &entries)
             continue;
         }
         groupOf.insert(place.id, result.size());
-        result.append(Project{place.id, place.name, place.folder, {entry}, {}, {}});
+        result.append(Project {place.id, place.name, place.folder, {entry}, {}, {}});
     }
     for (Project &item : result) {
         std::stable_sort(item.scripts.begin(), item.scripts.end(),
-                         [](const ScriptEntry &a, const ScriptEntry &b) {
-                             if (isMain(a) != isMain(b))
-                                 return isMain(a);
-                             return byName(a, b);
-                         });
+            [](const ScriptEntry &a, const ScriptEntry &b) {
+                if (isMain(a) != isMain(b))
+                    return isMain(a);
+                return byName(a, b);
+            });
         item.created = date(item.id, DateKey::creation);
         for (const ScriptEntry &entry : std::as_const(item.scripts)) {
             if (!entry.exists)
@@ -90,8 +90,7 @@ std::optional<QDateTime> date(const QString &path, DateKey key)
 }
 
 QList<Project> filter(const QList<Project> &projects, const QString &search,
-                      const QSet<QString> &favourites, const QSet<QString> &hidden,
-                      bool showHidden)
+    const QSet<QString> &favourites, const QSet<QString> &hidden, bool showHidden)
 {
     const QString query = trimmedQuery(search);
     QList<Project> kept;
@@ -100,16 +99,17 @@ QList<Project> filter(const QList<Project> &projects, const QString &search,
         QStringList identities;
         for (const ScriptEntry &entry : item.scripts)
             identities.append(entry.identity());
-        if (!showHidden && std::all_of(identities.cbegin(), identities.cend(),
-                                       [&](const QString &id) { return hidden.contains(id); }))
+        if (!showHidden
+            && std::all_of(identities.cbegin(), identities.cend(),
+                [&](const QString &id) { return hidden.contains(id); }))
             continue;
         if (!query.isEmpty() && !contains(item.name, query)
             && std::none_of(item.scripts.cbegin(), item.scripts.cend(),
-                            [&](const ScriptEntry &entry) { return contains(entry.path, query); }))
+                [&](const ScriptEntry &entry) { return contains(entry.path, query); }))
             continue;
         kept.append(item);
         favourite.append(std::any_of(identities.cbegin(), identities.cend(),
-                                     [&](const QString &id) { return favourites.contains(id); }));
+            [&](const QString &id) { return favourites.contains(id); }));
     }
     QList<qsizetype> order(kept.size());
     std::iota(order.begin(), order.end(), 0);
@@ -126,8 +126,8 @@ QList<Project> filter(const QList<Project> &projects, const QString &search,
 }
 
 QList<ScriptEntry> filter(const QList<ScriptEntry> &entries, const QString &search,
-                          const QSet<QString> &favourites, bool favouritesFirst,
-                          const QSet<QString> &hidden, bool showHidden)
+    const QSet<QString> &favourites, bool favouritesFirst, const QSet<QString> &hidden,
+    bool showHidden)
 {
     const QString query = trimmedQuery(search);
     QList<ScriptEntry> kept;

@@ -30,14 +30,13 @@ std::optional<QDateTime> date(const QString &path, DateKey key);
 // Projects matching the search (name or a script's path, ignoring case, accents significant),
 // without those whose every script is hidden unless showHidden; favourites first, then by name.
 QList<Project> filter(const QList<Project> &projects, const QString &search,
-                      const QSet<QString> &favourites, const QSet<QString> &hidden,
-                      bool showHidden);
+    const QSet<QString> &favourites, const QSet<QString> &hidden, bool showHidden);
 
 // The same filter over single entries; sorted favourites first, then by name, only when
 // favouritesFirst, else in input order.
 QList<ScriptEntry> filter(const QList<ScriptEntry> &entries, const QString &search,
-                          const QSet<QString> &favourites, bool favouritesFirst,
-                          const QSet<QString> &hidden, bool showHidden);
+    const QSet<QString> &favourites, bool favouritesFirst, const QSet<QString> &hidden,
+    bool showHidden);
 
 // Script path (as spelled in the entry) to the thumbnail file of its newest build; entries that
 // are missing, or have no readable build, have none. Whether the image exists is not tested.

@@ -68,9 +68,7 @@ RenamedProject rename(const Project &project, const QString &typed, const RunSto
     const NoReplaceMove::Outcome outcome = NoReplaceMove::move(oldFolder, newFolder);
     if (outcome.result != NoReplaceMove::Result::moved) {
         std::for_each(movedHistories.crbegin(), movedHistories.crend(),
-                      [&store](const RenamedScript &pair) {
-                          store.moveHistory(pair.newPath, pair.oldPath);
-                      });
+            [&store](const RenamedScript &pair) { store.moveHistory(pair.newPath, pair.oldPath); });
         if (outcome.result == NoReplaceMove::Result::targetExists)
             throw ModelError::refused(takenMessage(name, parent));
         throw ModelError::refused(

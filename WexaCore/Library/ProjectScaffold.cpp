@@ -87,12 +87,12 @@ QString create(const QString &typed, const QString &folder)
             AtomicFile::makeFolder(project + QLatin1Char('/') + QLatin1String(sub));
         AtomicFile::write(project + QStringLiteral("/src/main.scad"), starter(name).toUtf8());
         AtomicFile::write(project + QStringLiteral("/README.md"), readme(name).toUtf8());
-        AtomicFile::write(project + QStringLiteral("/AGENTS.md"),
-                          agents(name, projectSlug).toUtf8());
+        AtomicFile::write(
+            project + QStringLiteral("/AGENTS.md"), agents(name, projectSlug).toUtf8());
         const QString skillFolder = project + QStringLiteral("/.claude/skills/") + projectSlug;
         AtomicFile::makeFolder(skillFolder);
-        AtomicFile::write(skillFolder + QStringLiteral("/SKILL.md"),
-                          skill(name, projectSlug).toUtf8());
+        AtomicFile::write(
+            skillFolder + QStringLiteral("/SKILL.md"), skill(name, projectSlug).toUtf8());
     } catch (const FileError &error) {
         throw ModelError::refused(
             QStringLiteral("Could not write the project in %1: %2").arg(project, error.message()));
@@ -121,7 +121,8 @@ QString starter(const QString &name)
         QStringLiteral("        translate([x, y, 0]) cylinder(h = h, r = r);"),
         QStringLiteral("}"),
         QString(),
-        QStringLiteral("rounded_box(width, depth, height, min(radius, min(width, depth) / 2 - 0.1));"),
+        QStringLiteral(
+            "rounded_box(width, depth, height, min(radius, min(width, depth) / 2 - 0.1));"),
     });
 }
 
@@ -130,7 +131,8 @@ QString readme(const QString &name)
     return lines({
         QStringLiteral("# ") + name,
         QString(),
-        QStringLiteral("A parametric OpenSCAD model, edited in Tolvan. Change the values at the top of"),
+        QStringLiteral(
+            "A parametric OpenSCAD model, edited in Tolvan. Change the values at the top of"),
         QStringLiteral("the script and the part follows."),
         QString(),
         QStringLiteral("- Model: `src/main.scad`"),
@@ -150,14 +152,17 @@ QString readme(const QString &name)
         QString(),
         QStringLiteral("## Building"),
         QString(),
-        QStringLiteral("Open this folder in Tolvan and press Build (Ctrl+B), or build the STL from the"),
+        QStringLiteral(
+            "Open this folder in Tolvan and press Build (Ctrl+B), or build the STL from the"),
         QStringLiteral("command line: `openscad -o /tmp/") + slug(name)
             + QStringLiteral(".stl src/main.scad`."),
         QString(),
         QStringLiteral("## Publishing"),
         QString(),
-        QStringLiteral("MakerWorld's Parametric Model Maker takes one flattened `.scad` file, not this"),
-        QStringLiteral("folder. The print profile is a 3MF exported from Tolvan. Notes for the listing"),
+        QStringLiteral(
+            "MakerWorld's Parametric Model Maker takes one flattened `.scad` file, not this"),
+        QStringLiteral(
+            "folder. The print profile is a 3MF exported from Tolvan. Notes for the listing"),
         QStringLiteral("belong in `MAKERWORLD.md`."),
         QString(),
     });
@@ -174,17 +179,21 @@ QString agents(const QString &name, const QString &slug)
         QStringLiteral("## The model"),
         QString(),
         QStringLiteral("- `src/main.scad` is the source."),
-        QStringLiteral("- Parameters sit at the top, above the first module or function: the reader"),
+        QStringLiteral(
+            "- Parameters sit at the top, above the first module or function: the reader"),
         QStringLiteral("  stops at the first `{`."),
         QStringLiteral("- Customizer comments give each parameter its control:"),
         QStringLiteral("  - `x = 10; // [0:100]` is a slider from 0 to 100;"),
         QStringLiteral("  - `x = 10; // [0:0.5:100]` is a slider with a step of 0.5;"),
-        QStringLiteral("  - `x = 2; // [1, 2, 4]` and `s = \"a\"; // [a, b, c]` are menus of values;"),
+        QStringLiteral(
+            "  - `x = 2; // [1, 2, 4]` and `s = \"a\"; // [a, b, c]` are menus of values;"),
         QStringLiteral("  - `x = 2; // [1:Small, 2:Large]` is a menu with labels;"),
-        QStringLiteral("  - `/* [Size] */` starts a group, and `/* [Hidden] */` holds constants that"),
+        QStringLiteral(
+            "  - `/* [Size] */` starts a group, and `/* [Hidden] */` holds constants that"),
         QStringLiteral("    get no control;"),
-        QStringLiteral("  - `c = \"#ff8800\"; // color` is a colour picker and `f = \"Liberation Sans\"; "
-                       "// font`"),
+        QStringLiteral(
+            "  - `c = \"#ff8800\"; // color` is a colour picker and `f = \"Liberation Sans\"; "
+            "// font`"),
         QStringLiteral("    a font picker;"),
         QStringLiteral("  - a comment line directly above a parameter is its description."),
         QStringLiteral("- A parameter inside a module gets no control."),
@@ -196,19 +205,22 @@ QString agents(const QString &name, const QString &slug)
         QStringLiteral("- Pictures go in `pics/`, as JPEG without location metadata."),
         QStringLiteral("- Do not move or rename `src/main.scad`: builds are stored by that path."),
         QStringLiteral("- Prefer a parameter over a second file."),
-        QStringLiteral("- Design decisions go in `docs/DECISIONS.md`, newest first, with the date and"),
+        QStringLiteral(
+            "- Design decisions go in `docs/DECISIONS.md`, newest first, with the date and"),
         QStringLiteral("  the reason."),
         QStringLiteral("- Report a build's size in millimetres and its triangle count."),
         QString(),
         QStringLiteral("## Checking"),
         QString(),
-        QStringLiteral("Build in Tolvan. Before publishing, the mesh must be watertight, one body, and"),
+        QStringLiteral(
+            "Build in Tolvan. Before publishing, the mesh must be watertight, one body, and"),
         QStringLiteral("fit the bed of the target printer."),
         QString(),
         QStringLiteral("## Publishing"),
         QString(),
         QStringLiteral("- The flattened `.scad` file for MakerWorld's Parametric Model Maker."),
-        QStringLiteral("- The 3MF print profile, which opens in Bambu Studio with process and filament"),
+        QStringLiteral(
+            "- The 3MF print profile, which opens in Bambu Studio with process and filament"),
         QStringLiteral("  set."),
         QString(),
         QStringLiteral("The skill in `.claude/skills/") + slug
@@ -232,7 +244,8 @@ QString skill(const QString &name, const QString &slug)
         QString(),
         QStringLiteral("# ") + name,
         QString(),
-        QStringLiteral("The model is `src/main.scad`. Its parameters sit in a block at the top, each"),
+        QStringLiteral(
+            "The model is `src/main.scad`. Its parameters sit in a block at the top, each"),
         QStringLiteral("with a customizer comment that gives its control."),
         QString(),
         QStringLiteral("## Changing the shape"),
@@ -259,7 +272,8 @@ QString skill(const QString &name, const QString &slug)
         QStringLiteral("## Building and exporting"),
         QString(),
         QStringLiteral("- Build with OpenSCAD on this computer, or with Build in Tolvan."),
-        QStringLiteral("- A 3MF for a Bambu printer opens in Bambu Studio with printer, process and"),
+        QStringLiteral(
+            "- A 3MF for a Bambu printer opens in Bambu Studio with printer, process and"),
         QStringLiteral("  filament set."),
         QStringLiteral("- Exports land in `exports/`, named from the values."),
         QString(),

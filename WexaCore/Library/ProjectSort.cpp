@@ -53,15 +53,14 @@ QList<Project> ProjectSort::sorted(QList<Project> projects) const
     const auto dateOf = [this](const Project &project) {
         return m_value == created ? project.created : project.edited;
     };
-    std::stable_sort(projects.begin(), projects.end(),
-                     [&](const Project &a, const Project &b) {
-                         const std::optional<QDateTime> left = dateOf(a);
-                         const std::optional<QDateTime> right = dateOf(b);
-                         if (left.has_value() != right.has_value())
-                             return left.has_value();
-                         if (left && *left != *right)
-                             return *left > *right;
-                         return byName(a, b);
-                     });
+    std::stable_sort(projects.begin(), projects.end(), [&](const Project &a, const Project &b) {
+        const std::optional<QDateTime> left = dateOf(a);
+        const std::optional<QDateTime> right = dateOf(b);
+        if (left.has_value() != right.has_value())
+            return left.has_value();
+        if (left && *left != *right)
+            return *left > *right;
+        return byName(a, b);
+    });
     return projects;
 }

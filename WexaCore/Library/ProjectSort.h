@@ -16,7 +16,7 @@ public:
 
     constexpr ProjectSort(Case value = name)
         : m_value(value)
-    {}
+    { }
     // nullopt for a raw value that is none of "name", "created", "edited".
     static std::optional<ProjectSort> fromRawValue(QStringView raw);
     static QList<ProjectSort> allCases() { return {name, created, edited}; }

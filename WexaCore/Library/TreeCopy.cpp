@@ -18,9 +18,9 @@ namespace {
 
 [[noreturn]] void fail(const QString &path, int error)
 {
-    throw FileError(QStringLiteral("Cannot copy “%1”. %2.")
-                        .arg(QDir::toNativeSeparators(path),
-                             QString::fromLocal8Bit(std::strerror(error))));
+    throw FileError(
+        QStringLiteral("Cannot copy “%1”. %2.")
+            .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))));
 }
 
 } // namespace
@@ -29,7 +29,9 @@ void copy(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(source.constData(), &info) != 0)
         fail(from, errno);
 
@@ -63,7 +65,9 @@ void copy(const QString &from, const QString &to)
     const int fd = ::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         fail(from, errno);
-    struct stat opened {};
+    struct stat opened
+    {
+    };
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         ::close(fd);
         return;
@@ -83,7 +87,7 @@ void copy(const QString &from, const QString &to)
             fail(to, ENOSPC);
     }
     out.setPermissions(QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-                       | QFile::permissions(from));
+        | QFile::permissions(from));
     if (!out.flush())
         fail(to, EIO);
 }

@@ -31,7 +31,7 @@ public:
     static QString defaultFolder();
 
     explicit UserDefaults(QString domain = standardDomain, QString folder = defaultFolder(),
-                          QObject *parent = nullptr);
+        QObject *parent = nullptr);
 
     QString domain() const { return m_domain; }
     QString folder() const { return m_folder; }

@@ -13,7 +13,7 @@ namespace LibraryFixture {
 // Writes each relative path under root as a file (folders made as needed); returns false when
 // one cannot be written.
 inline bool make(const QString &root, const QStringList &relative,
-                 const QByteArray &content = QByteArray("cube(1);\n"))
+    const QByteArray &content = QByteArray("cube(1);\n"))
 {
     for (const QString &path : relative) {
         const QString full = root + QLatin1Char('/') + path;

@@ -23,7 +23,8 @@ QString refusal(const std::function<void()> &action)
 
 Project project(const QString &id)
 {
-    return Project{id, QFileInfo(id).fileName(), QFileInfo(id).path(), {{id + "/src/main.scad", true}}, {}, {}};
+    return Project {id, QFileInfo(id).fileName(), QFileInfo(id).path(),
+        {{id + "/src/main.scad", true}}, {}, {}};
 }
 
 } // namespace
@@ -37,15 +38,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("blank") << "   " << "A group needs a name.";
-        QTest::newRow("slash") << "a/b"
-                               << "\"a/b\" cannot be a group name. Use letters, digits, spaces, dashes.";
-        QTest::newRow("colon before length")
-            << QString(50, QLatin1Char('x')) + ":"
-            << "\"" + QString(50, QLatin1Char('x'))
-                   + ":\" cannot be a group name. Use letters, digits, spaces, dashes.";
-        QTest::newRow("41 characters") << QString(41, QLatin1Char('x'))
-                                       << "That name is over 40 characters. Shorten it.";
+        QTest::newRow("blank") << "   "
+                               << "A group needs a name.";
+        QTest::newRow("slash")
+            << "a/b"
+            << "\"a/b\" cannot be a group name. Use letters, digits, spaces, dashes.";
+        QTest::newRow("colon before length") << QString(50, QLatin1Char('x')) + ":"
+                                             << "\"" + QString(50, QLatin1Char('x'))
+                + ":\" cannot be a group name. Use letters, digits, spaces, dashes.";
+        QTest::newRow("41 characters")
+            << QString(41, QLatin1Char('x')) << "That name is over 40 characters. Shorten it.";
         QTest::newRow("40 characters") << QString(40, QLatin1Char('x')) << "";
         QTest::newRow("hash and accent") << QString::fromUtf8("#1 café") << "";
     }
@@ -64,13 +66,13 @@ private Q_SLOTS:
         ProjectGroups groups;
         QCOMPARE(groups.create("  Tools "), QStringLiteral("Tools"));
         QCOMPARE(groups.create("tools"), QStringLiteral("Tools"));
-        QCOMPARE(groups.names(), QStringList{"Tools"});
+        QCOMPARE(groups.names(), QStringList {"Tools"});
         groups.create("Parts");
         groups.assign("/L/Gear", QStringLiteral("TOOLS"));
         QCOMPARE(groups.group("/L/Gear"), std::optional<QString>("Tools"));
         // Moving the last member out of a group removes that group.
         groups.assign("/L/Gear", QStringLiteral("parts"));
-        QCOMPARE(groups.names(), QStringList{"Parts"});
+        QCOMPARE(groups.names(), QStringList {"Parts"});
         groups.assign("/L/Gear", QStringLiteral("nothing like it"));
         QVERIFY(!groups.group("/L/Gear"));
         QVERIFY(groups.names().isEmpty());
@@ -80,17 +82,17 @@ private Q_SLOTS:
     {
         ProjectGroups groups({"Tools", "parts"}, {{"/L/A", "Tools"}, {"/L/B", "parts"}});
         groups.rename("Tools", "tools");
-        QCOMPARE(groups.names(), (QStringList{"tools", "parts"}));
+        QCOMPARE(groups.names(), (QStringList {"tools", "parts"}));
         QCOMPARE(groups.group("/L/A"), std::optional<QString>("tools"));
         QCOMPARE(refusal([&] { groups.rename("tools", "Parts"); }),
-                 QStringLiteral("There is already a group called parts."));
+            QStringLiteral("There is already a group called parts."));
         QCOMPARE(refusal([&] { groups.rename("absent", "a:b"); }),
-                 QStringLiteral("\"a:b\" cannot be a group name. Use letters, digits, spaces, dashes."));
+            QStringLiteral("\"a:b\" cannot be a group name. Use letters, digits, spaces, dashes."));
         const ProjectGroups before = groups;
         groups.rename("absent", "Fine");
         QCOMPARE(groups, before);
         groups.remove("parts");
-        QCOMPARE(groups.names(), QStringList{"tools"});
+        QCOMPARE(groups.names(), QStringList {"tools"});
         QVERIFY(!groups.group("/L/B"));
     }
 
@@ -103,7 +105,8 @@ private Q_SLOTS:
         groups.create("Tools");
         groups.assign(temp.filePath("Link/Gear"), QStringLiteral("Tools"));
         QCOMPARE(groups.group(temp.filePath("Real/Gear")), std::optional<QString>("Tools"));
-        QCOMPARE(groups.members().keys(), QStringList{Library::identity(temp.filePath("Real/Gear"))});
+        QCOMPARE(
+            groups.members().keys(), QStringList {Library::identity(temp.filePath("Real/Gear"))});
 
         // A member stored by spelling is re-keyed to its identity.
         ProjectGroups stored({"Tools"}, {{temp.filePath("Link/Gear"), "Tools"}});
@@ -118,29 +121,29 @@ private Q_SLOTS:
 
     void jsonAndSections()
     {
-        const QJsonObject json{{"names", QJsonArray{"Tools", "Empty"}},
-                               {"members", QJsonObject{{"/L/A", "Tools"}, {"/L/B", "Missing"},
-                                                       {"/L/C", "Tools"}}}};
+        const QJsonObject json {{"names", QJsonArray {"Tools", "Empty"}},
+            {"members", QJsonObject {{"/L/A", "Tools"}, {"/L/B", "Missing"}, {"/L/C", "Tools"}}}};
         const std::optional<ProjectGroups> decoded = ProjectGroups::fromJson(json);
         QVERIFY(decoded);
         QCOMPARE(decoded->members().size(), 3);
         QCOMPARE(decoded->toJson(), json);
         QVERIFY(!decoded->group("/L/B"));
-        const ProjectGroups built({"Tools", "Empty"},
-                                  {{"/L/A", "Tools"}, {"/L/B", "Missing"}, {"/L/C", "Tools"}});
+        const ProjectGroups built(
+            {"Tools", "Empty"}, {{"/L/A", "Tools"}, {"/L/B", "Missing"}, {"/L/C", "Tools"}});
         QCOMPARE(built.members().size(), 2);
-        QVERIFY(!ProjectGroups::fromJson(QJsonObject{{"names", QJsonArray{}}}));
+        QVERIFY(!ProjectGroups::fromJson(QJsonObject {{"names", QJsonArray {}}}));
 
-        const auto sections = decoded->sections({project("/L/C"), project("/L/B"), project("/L/A")});
+        const auto sections
+            = decoded->sections({project("/L/C"), project("/L/B"), project("/L/A")});
         QCOMPARE(sections.size(), 1);
         QCOMPARE(sections.first().first, QStringLiteral("Tools"));
-        QCOMPARE(sections.first().second, (QList<Project>{project("/L/C"), project("/L/A")}));
+        QCOMPARE(sections.first().second, (QList<Project> {project("/L/C"), project("/L/A")}));
         QVERIFY(ProjectGroups().sections({project("/L/A")}).isEmpty());
 
         ProjectGroups pruned = *decoded;
         pruned.prune({"/L/C"});
-        QCOMPARE(pruned.names(), QStringList{"Tools"});
-        QCOMPARE(pruned.members().keys(), QStringList{"/L/C"});
+        QCOMPARE(pruned.names(), QStringList {"Tools"});
+        QCOMPARE(pruned.members().keys(), QStringList {"/L/C"});
     }
 };
 

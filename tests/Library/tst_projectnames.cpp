@@ -37,20 +37,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("message");
-        QTest::newRow("trimmed") << "  Big Gear  " << "Big Gear" << "";
-        QTest::newRow("blank") << " \n\t " << "" << "A project needs a name.";
-        QTest::newRow("slash") << "a/b" << ""
+        QTest::newRow("trimmed") << "  Big Gear  "
+                                 << "Big Gear"
+                                 << "";
+        QTest::newRow("blank") << " \n\t "
+                               << ""
+                               << "A project needs a name.";
+        QTest::newRow("slash") << "a/b"
+                               << ""
                                << "\"a/b\" cannot be a folder name. Use letters, digits, spaces, "
                                   "dashes.";
-        QTest::newRow("colon before dot") << ".a:b" << ""
+        QTest::newRow("colon before dot") << ".a:b"
+                                          << ""
                                           << "\".a:b\" cannot be a folder name. Use letters, "
                                              "digits, spaces, dashes.";
-        QTest::newRow("dot dot") << ".." << "" << "\"..\" cannot be a folder name.";
-        QTest::newRow("hidden") << ".git" << ""
+        QTest::newRow("dot dot") << ".."
+                                 << ""
+                                 << "\"..\" cannot be a folder name.";
+        QTest::newRow("hidden") << ".git"
+                                << ""
                                 << "A name that starts with a dot is hidden in Finder. Drop the "
                                    "dot.";
-        QTest::newRow("60 characters") << QString(60, QLatin1Char('x')) << QString(60, QLatin1Char('x'))
-                                       << "";
+        QTest::newRow("60 characters")
+            << QString(60, QLatin1Char('x')) << QString(60, QLatin1Char('x')) << "";
         QTest::newRow("61 characters") << QString(61, QLatin1Char('x')) << ""
                                        << "That name is over 60 characters. Shorten it.";
         QString emoji;
@@ -74,7 +83,7 @@ private Q_SLOTS:
     void suggestion()
     {
         QCOMPARE(ProjectName::suggestion({"New Model", " new model 2 "}, "New Model"),
-                 QStringLiteral("New Model 3"));
+            QStringLiteral("New Model 3"));
         QCOMPARE(ProjectName::suggestion({"Gear"}, "New Model"), QStringLiteral("New Model"));
     }
 
@@ -84,18 +93,18 @@ private Q_SLOTS:
         QVERIFY(make(temp.path(), {"a/src/x.scad", "b/keep.txt", "file.txt", "other.txt"}));
         using NoReplaceMove::Result;
         QCOMPARE(NoReplaceMove::move(temp.filePath("a"), temp.filePath("b")).result,
-                 Result::targetExists);
+            Result::targetExists);
         QCOMPARE(NoReplaceMove::move(temp.filePath("file.txt"), temp.filePath("other.txt")).result,
-                 Result::targetExists);
+            Result::targetExists);
         QVERIFY(QDir().mkdir(temp.filePath("empty")));
         QCOMPARE(NoReplaceMove::move(temp.filePath("a"), temp.filePath("empty")).result,
-                 Result::targetExists);
+            Result::targetExists);
         QVERIFY(QFileInfo::exists(temp.filePath("a/src/x.scad")));
         QVERIFY(QFileInfo::exists(temp.filePath("b/keep.txt")));
         QCOMPARE(NoReplaceMove::move(temp.filePath("a"), temp.filePath("c")).result, Result::moved);
         QVERIFY(QFileInfo::exists(temp.filePath("c/src/x.scad")));
-        const NoReplaceMove::Outcome missing =
-            NoReplaceMove::move(temp.filePath("gone"), temp.filePath("d"));
+        const NoReplaceMove::Outcome missing
+            = NoReplaceMove::move(temp.filePath("gone"), temp.filePath("d"));
         QCOMPARE(missing.result, Result::failed);
         QVERIFY(!missing.reason.isEmpty());
     }
@@ -109,22 +118,24 @@ private Q_SLOTS:
         const QString main = lib + "/Gear/src/main.scad";
         const QString variant = lib + "/Gear/dist/main_wexa.scad";
         const QDateTime when(QDate(2024, 1, 2), QTime(3, 4), QTimeZone::utc());
-        store.save(Run{QUuid::createUuid(), main, when}, QByteArray(84, '\0'), std::nullopt,
-                   std::nullopt);
-        store.save(Run{QUuid::createUuid(), variant, when}, QByteArray(84, '\0'), std::nullopt,
-                   std::nullopt);
-        const Project gear{lib + "/Gear", "Gear", lib, {{main, true}, {variant, true}}, {}, {}};
+        store.save(Run {QUuid::createUuid(), main, when}, QByteArray(84, '\0'), std::nullopt,
+            std::nullopt);
+        store.save(Run {QUuid::createUuid(), variant, when}, QByteArray(84, '\0'), std::nullopt,
+            std::nullopt);
+        const Project gear {lib + "/Gear", "Gear", lib, {{main, true}, {variant, true}}, {}, {}};
         QVERIFY(Library::canRename(gear));
-        QVERIFY(!Library::canRename(Project{lib + "/box.scad", "box", lib, {{lib + "/box.scad", true}}, {}, {}}));
+        QVERIFY(!Library::canRename(
+            Project {lib + "/box.scad", "box", lib, {{lib + "/box.scad", true}}, {}, {}}));
 
         // The same name, also with blanks, does nothing.
-        QCOMPARE(Library::rename(gear, " Gear ", store), (RenamedProject{lib + "/Gear", main, {}}));
+        QCOMPARE(
+            Library::rename(gear, " Gear ", store), (RenamedProject {lib + "/Gear", main, {}}));
 
         const RenamedProject renamed = Library::rename(gear, "Cog", store);
         const QString newMain = lib + "/Cog/src/main.scad";
         const QString newVariant = lib + "/Cog/dist/main_wexa.scad";
-        QCOMPARE(renamed, (RenamedProject{lib + "/Cog", newMain,
-                                          {{main, newMain}, {variant, newVariant}}}));
+        QCOMPARE(renamed,
+            (RenamedProject {lib + "/Cog", newMain, {{main, newMain}, {variant, newVariant}}}));
         QVERIFY(QFileInfo::exists(newMain));
         QCOMPARE(store.list(newMain).size(), 1);
         QCOMPARE(store.list(newMain).first().scriptPath, newMain);
@@ -138,17 +149,20 @@ private Q_SLOTS:
         const QString lib = temp.filePath("L");
         QVERIFY(make(lib, {"Gear/src/main.scad", "Cog/src/main.scad", "box.scad"}));
         const RunStore store(temp.filePath("runs"));
-        const Project gear{lib + "/Gear", "Gear", lib, {{lib + "/Gear/src/main.scad", true}}, {}, {}};
+        const Project gear {
+            lib + "/Gear", "Gear", lib, {{lib + "/Gear/src/main.scad", true}}, {}, {}};
         QCOMPARE(refusal([&] { Library::rename(gear, "Cog", store); }),
-                 QStringLiteral("Cog is already in L. Pick another name."));
+            QStringLiteral("Cog is already in L. Pick another name."));
         QCOMPARE(refusal([&] { Library::rename(gear, "a/b", store); }),
-                 QStringLiteral("\"a/b\" cannot be a folder name. Use letters, digits, spaces, dashes."));
-        const Project box{lib + "/box.scad", "box", lib, {{lib + "/box.scad", true}}, {}, {}};
+            QStringLiteral(
+                "\"a/b\" cannot be a folder name. Use letters, digits, spaces, dashes."));
+        const Project box {lib + "/box.scad", "box", lib, {{lib + "/box.scad", true}}, {}, {}};
         QCOMPARE(refusal([&] { Library::rename(box, "Crate", store); }),
-                 QStringLiteral("box is a loose script, not a project folder. Rename it in Finder."));
-        const Project gone{lib + "/Gone", "Gone", lib, {{lib + "/Gone/src/main.scad", false}}, {}, {}};
+            QStringLiteral("box is a loose script, not a project folder. Rename it in Finder."));
+        const Project gone {
+            lib + "/Gone", "Gone", lib, {{lib + "/Gone/src/main.scad", false}}, {}, {}};
         QCOMPARE(refusal([&] { Library::rename(gone, "Here", store); }),
-                 QStringLiteral("Gone is a loose script, not a project folder. Rename it in Finder."));
+            QStringLiteral("Gone is a loose script, not a project folder. Rename it in Finder."));
         QVERIFY(QFileInfo::exists(lib + "/Gear/src/main.scad"));
         QVERIFY(QFileInfo::exists(lib + "/Cog/src/main.scad"));
     }
@@ -162,10 +176,10 @@ private Q_SLOTS:
         QVERIFY(make(lib, {"Gear/src/main.scad"}));
         const RunStore store(temp.filePath("runs"));
         const QString main = lib + "/Gear/src/main.scad";
-        store.save(Run{QUuid::createUuid(), main,
+        store.save(Run {QUuid::createUuid(), main,
                        QDateTime(QDate(2024, 1, 2), QTime(3, 4), QTimeZone::utc())},
-                   QByteArray(84, '\0'), std::nullopt, std::nullopt);
-        const Project gear{lib + "/Gear", "Gear", lib, {{main, true}}, {}, {}};
+            QByteArray(84, '\0'), std::nullopt, std::nullopt);
+        const Project gear {lib + "/Gear", "Gear", lib, {{main, true}}, {}, {}};
         const QString tooLong = QString::fromUtf8("e\u0301\u0302\u0303\u0304").repeated(60);
         const QString message = refusal([&] { Library::rename(gear, tooLong, store); });
         QVERIFY2(message.startsWith(QStringLiteral("Could not rename to ")), qPrintable(message));

@@ -41,16 +41,17 @@ private Q_SLOTS:
             old.setString("projectSort", "edited");
             old.setBool("showHidden", true);
             old.setStringList("imported", {"/a.scad"});
-            old.setJson("projectGroups", QJsonObject{{"names", QJsonArray{}}});
+            old.setJson("projectGroups", QJsonObject {{"names", QJsonArray {}}});
         }
         UserDefaults current(UserDefaults::standardDomain, folder.path());
         current.setString("projectSort", "name");
         Rename::copyDefaults(Rename::oldDomain, current);
         QCOMPARE(current.stringValue("projectSort"), std::optional<QString>("name"));
         QCOMPARE(current.boolValue("showHidden"), std::optional<bool>(true));
-        QCOMPARE(current.stringListValue("imported"), std::optional<QStringList>(QStringList{"/a.scad"}));
+        QCOMPARE(current.stringListValue("imported"),
+            std::optional<QStringList>(QStringList {"/a.scad"}));
         QCOMPARE(current.jsonValue("projectGroups"),
-                 std::optional<QJsonValue>(QJsonObject{{"names", QJsonArray{}}}));
+            std::optional<QJsonValue>(QJsonObject {{"names", QJsonArray {}}}));
         QCOMPARE(current.stringValue(Rename::markerKey), std::optional<QString>(Rename::oldDomain));
 
         // A second start reads nothing from the earlier domain, even after it changed.
@@ -70,7 +71,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         UserDefaults current(UserDefaults::standardDomain, folder.path());
         Rename::copyDefaults(Rename::oldDomain, current);
-        QCOMPARE(current.keys(), QStringList{Rename::markerKey});
+        QCOMPARE(current.keys(), QStringList {Rename::markerKey});
         QCOMPARE(current.stringValue(Rename::markerKey), std::optional<QString>(Rename::oldDomain));
     }
 };

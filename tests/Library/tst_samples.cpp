@@ -27,7 +27,7 @@ struct Expected
 // The parameters each sample must offer, group by group in file order.
 const QList<Expected> &expected()
 {
-    static const QList<Expected> table{
+    static const QList<Expected> table {
         {1, "Size", "length", "30", "[10:5:80]", "length under the head"},
         {1, "Size", "diameter", "5", "[3:0.5:10]", "shaft diameter"},
         {1, "Size", "pitch", "2", "[1:0.5:4]", "thread pitch"},
@@ -63,7 +63,7 @@ const QList<Expected> &expected()
         {7, "Walls", "wall", "2.4", "[1.2:0.2:6]", "wall thickness"},
         {7, "Walls", "floor", "2.5", "[1:0.5:10]", "floor thickness"},
         {7, "Walls", "roundness", "0.5", "[0:0.05:1]",
-         "how much the wall turns in toward the rim, 0 is straight"},
+            "how much the wall turns in toward the rim, 0 is straight"},
         {8, "Size", "width", "120", "[40:5:240]", "outside width"},
         {8, "Size", "depth", "80", "[40:5:240]", "outside depth"},
         {8, "Size", "height", "25", "[10:5:100]", "height"},
@@ -86,8 +86,9 @@ private Q_SLOTS:
         QStringList names;
         for (const Samples::Sample &sample : Samples::all())
             names.append(sample.name);
-        QCOMPARE(names, (QStringList{"Wood screw", "Countersunk screw", "Hex bolt", "Socket bolt",
-                                     "Hex nut", "Open box", "Round bowl", "Divided tray"}));
+        QCOMPARE(names,
+            (QStringList {"Wood screw", "Countersunk screw", "Hex bolt", "Socket bolt", "Hex nut",
+                "Open box", "Round bowl", "Divided tray"}));
         QVERIFY(Samples::all().at(0).source.startsWith(
             "// A wood screw with a helical thread, printed point down.\n"));
         QVERIFY(Samples::all().at(6).source.contains("\n$fn = 96;\n"));
@@ -113,7 +114,8 @@ private Q_SLOTS:
                 QVERIFY2(parameter.name == row.name, qPrintable(where));
                 QVERIFY2(parameter.tab == row.tab, qPrintable(where));
                 QVERIFY2(parameter.desc == row.description, qPrintable(where));
-                QVERIFY2(parameter.defaultValue == *ScadParser::value(row.value), qPrintable(where));
+                QVERIFY2(
+                    parameter.defaultValue == *ScadParser::value(row.value), qPrintable(where));
                 if (row.range.isEmpty()) {
                     QVERIFY2(parameter.kind.type() == ParamKind::Type::toggle, qPrintable(where));
                 } else if (row.range.contains(QLatin1Char(','))) {
@@ -123,8 +125,8 @@ private Q_SLOTS:
                     const QStringList parts = row.range.mid(1, row.range.size() - 2).split(':');
                     QVERIFY2(parameter.kind.type() == ParamKind::Type::slider, qPrintable(where));
                     QCOMPARE(parameter.kind.range(),
-                             (ParamKind::Range{parts[0].toDouble(), parts[2].toDouble(),
-                                               parts[1].toDouble()}));
+                        (ParamKind::Range {
+                            parts[0].toDouble(), parts[2].toDouble(), parts[1].toDouble()}));
                 }
                 if (!tabs.contains(row.tab))
                     tabs.append(row.tab);
@@ -138,8 +140,9 @@ private Q_SLOTS:
     void installIntoAFreshHomeAndBuild()
     {
         const QString root = Samples::root();
-        QCOMPARE(root, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                           + "/Tolvan/Samples");
+        QCOMPARE(root,
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                + "/Tolvan/Samples");
         QVERIFY(root.startsWith(QDir::homePath() + QLatin1Char('/')));
         QVERIFY(!QFileInfo::exists(root));
         QCOMPARE(Samples::install(root), 8);
@@ -147,15 +150,16 @@ private Q_SLOTS:
         QCOMPARE(scripts.size(), 8);
         for (const Samples::Sample &sample : Samples::all())
             QCOMPARE(LibraryFixture::read(root + "/" + sample.name + "/src/main.scad"),
-                     sample.source.toUtf8());
+                sample.source.toUtf8());
 
         QTemporaryDir out;
         std::vector<std::unique_ptr<QProcess>> builds;
         for (const QString &script : scripts) {
             auto process = std::make_unique<QProcess>();
             process->setProcessChannelMode(QProcess::MergedChannels);
-            process->start("openscad", {"-o", out.filePath(QString::number(builds.size()) + ".stl"),
-                                        "--export-format", "binstl", script});
+            process->start("openscad",
+                {"-o", out.filePath(QString::number(builds.size()) + ".stl"), "--export-format",
+                    "binstl", script});
             builds.push_back(std::move(process));
         }
         for (std::size_t i = 0; i < builds.size(); ++i) {
@@ -164,10 +168,10 @@ private Q_SLOTS:
             const QByteArray log = process.readAll();
             const QString what = scripts.at(i) + QStringLiteral(":\n") + QString::fromUtf8(log);
             QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
-                     qPrintable(what));
+                qPrintable(what));
             QVERIFY2(!log.contains("ERROR") && !log.contains("WARNING"), qPrintable(what));
             QVERIFY2(QFileInfo(out.filePath(QString::number(i) + ".stl")).size() > 84 + 50 * 12,
-                     qPrintable(what));
+                qPrintable(what));
         }
 
         // Deleting a sample does not bring it back: an existing folder is left alone.

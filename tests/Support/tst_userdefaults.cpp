@@ -28,16 +28,17 @@ private Q_SLOTS:
     void defaultFolderIsUnderXdgConfig()
     {
         QCOMPARE(UserDefaults::defaultFolder(),
-                 QFile::decodeName(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Tolvan"));
+            QFile::decodeName(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Tolvan"));
         UserDefaults defaults;
-        QCOMPARE(defaults.filePath(), UserDefaults::defaultFolder() + QStringLiteral("/Tolvan.json"));
+        QCOMPARE(
+            defaults.filePath(), UserDefaults::defaultFolder() + QStringLiteral("/Tolvan.json"));
     }
 
     void typedValuesSurviveReopening()
     {
         QTemporaryDir folder;
-        const QJsonObject groups{{QStringLiteral("names"), QJsonArray{QStringLiteral("Tools")}},
-                                 {QStringLiteral("members"), QJsonObject{}}};
+        const QJsonObject groups {{QStringLiteral("names"), QJsonArray {QStringLiteral("Tools")}},
+            {QStringLiteral("members"), QJsonObject {}}};
         {
             UserDefaults defaults(QStringLiteral("Tolvan"), folder.path());
             defaults.setBool(QStringLiteral("showHidden"), true);
@@ -45,8 +46,8 @@ private Q_SLOTS:
             defaults.setInt(QStringLiteral("negative"), -7);
             defaults.setDouble(QStringLiteral("split"), 0.375);
             defaults.setString(QStringLiteral("projectSort"), QStringLiteral("édité “x”"));
-            defaults.setStringList(QStringLiteral("imported"),
-                                   {QStringLiteral("/a/b.scad"), QString()});
+            defaults.setStringList(
+                QStringLiteral("imported"), {QStringLiteral("/a/b.scad"), QString()});
             defaults.setJson(QStringLiteral("projectGroups"), groups);
             defaults.setBool(QStringLiteral("/home/u/Gear/src/main.scad"), false);
         }
@@ -57,14 +58,14 @@ private Q_SLOTS:
         QCOMPARE(reopened.intValue(QStringLiteral("negative")), std::optional<qint64>(-7));
         QCOMPARE(reopened.doubleValue(QStringLiteral("split")), std::optional<double>(0.375));
         QCOMPARE(reopened.stringValue(QStringLiteral("projectSort")),
-                 std::optional<QString>(QStringLiteral("édité “x”")));
+            std::optional<QString>(QStringLiteral("édité “x”")));
         QCOMPARE(reopened.stringListValue(QStringLiteral("imported")),
-                 std::optional<QStringList>({QStringLiteral("/a/b.scad"), QString()}));
-        QCOMPARE(reopened.jsonValue(QStringLiteral("projectGroups")),
-                 std::optional<QJsonValue>(groups));
+            std::optional<QStringList>({QStringLiteral("/a/b.scad"), QString()}));
+        QCOMPARE(
+            reopened.jsonValue(QStringLiteral("projectGroups")), std::optional<QJsonValue>(groups));
         // A key with slashes is one key, not a path of groups.
         QCOMPARE(reopened.boolValue(QStringLiteral("/home/u/Gear/src/main.scad")),
-                 std::optional<bool>(false));
+            std::optional<bool>(false));
         QCOMPARE(reopened.keys().size(), 8);
     }
 
@@ -79,15 +80,15 @@ private Q_SLOTS:
         QTest::newRow("bool") << QJsonValue(true) << true << false << false << false << false;
         QTest::newRow("whole number") << QJsonValue(3) << false << true << true << false << false;
         QTest::newRow("fraction") << QJsonValue(2.5) << false << false << true << false << false;
-        QTest::newRow("past exact ints") << QJsonValue(1e300) << false << false << true << false
-                                         << false;
-        QTest::newRow("numeric text") << QJsonValue(QStringLiteral("3")) << false << false
-                                      << false << true << false;
-        QTest::newRow("text list") << QJsonValue(QJsonArray{QStringLiteral("a")}) << false
-                                   << false << false << false << true;
-        QTest::newRow("mixed list") << QJsonValue(QJsonArray{QStringLiteral("a"), 1}) << false
+        QTest::newRow("past exact ints")
+            << QJsonValue(1e300) << false << false << true << false << false;
+        QTest::newRow("numeric text")
+            << QJsonValue(QStringLiteral("3")) << false << false << false << true << false;
+        QTest::newRow("text list") << QJsonValue(QJsonArray {QStringLiteral("a")}) << false << false
+                                   << false << false << true;
+        QTest::newRow("mixed list") << QJsonValue(QJsonArray {QStringLiteral("a"), 1}) << false
                                     << false << false << false << false;
-        QTest::newRow("object") << QJsonValue(QJsonObject{{QStringLiteral("a"), 1}}) << false
+        QTest::newRow("object") << QJsonValue(QJsonObject {{QStringLiteral("a"), 1}}) << false
                                 << false << false << false << false;
     }
     void wrongTypeReadsAsAbsent()
@@ -135,10 +136,9 @@ private Q_SLOTS:
         QTemporaryDir folder;
         UserDefaults defaults(QStringLiteral("d"), folder.path());
         defaults.setDouble(QStringLiteral("x"), 1.0);
-        QVERIFY_THROWS_EXCEPTION(DefaultsError,
-                                 defaults.setDouble(QStringLiteral("x"), std::nan("")));
         QVERIFY_THROWS_EXCEPTION(
-            DefaultsError,
+            DefaultsError, defaults.setDouble(QStringLiteral("x"), std::nan("")));
+        QVERIFY_THROWS_EXCEPTION(DefaultsError,
             defaults.setJson(QStringLiteral("x"), std::numeric_limits<double>::infinity()));
         QCOMPARE(defaults.doubleValue(QStringLiteral("x")), std::optional<double>(1.0));
     }
@@ -151,7 +151,7 @@ private Q_SLOTS:
         defaults.setInt(QStringLiteral("b"), 2);
         // Only the domain's file is left: no temporary file stays beside it.
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("d.json")});
+            QStringList {QStringLiteral("d.json")});
         const QByteArray bytes = contents(defaults.filePath());
         QVERIFY2(bytes.contains("\"a\": 1") && bytes.contains("\"b\": 2"), bytes.constData());
     }
@@ -203,7 +203,7 @@ private Q_SLOTS:
 
         UserDefaults defaults(QStringLiteral("d"), folder.path());
         QVERIFY2(defaults.problem().contains(QStringLiteral("“") + path + QStringLiteral("”")),
-                 qPrintable(defaults.problem()));
+            qPrintable(defaults.problem()));
         QVERIFY(defaults.keys().isEmpty());
         defaults.setInt(QStringLiteral("b"), 2);
         QCOMPARE(contents(path + QStringLiteral(".unreadable")), QByteArray("{\"a\": 1,"));
