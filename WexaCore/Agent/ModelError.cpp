@@ -4,13 +4,14 @@ ModelError::ModelError(Case kind, QString payload, QString message)
     : TolvanError(std::move(message))
     , m_case(kind)
     , m_payload(std::move(payload))
-{}
+{ }
 
 ModelError ModelError::notInLibrary(const QString &path)
 {
     return ModelError(Case::notInLibrary, path,
-                      path + QStringLiteral(" is not in the library. Call list first and use one "
-                                            "of those paths."));
+        path
+            + QStringLiteral(" is not in the library. Call list first and use one "
+                             "of those paths."));
 }
 
 ModelError ModelError::gone(const QString &path)
@@ -20,8 +21,8 @@ ModelError ModelError::gone(const QString &path)
 
 ModelError ModelError::unreadable(const QString &path)
 {
-    return ModelError(Case::unreadable, path,
-                      QStringLiteral("Cannot read ") + path + QLatin1Char('.'));
+    return ModelError(
+        Case::unreadable, path, QStringLiteral("Cannot read ") + path + QLatin1Char('.'));
 }
 
 ModelError ModelError::refused(const QString &message)

@@ -10,7 +10,8 @@ namespace {
 
 QString count(qsizetype lines)
 {
-    return QString::number(lines) + (lines == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"));
+    return QString::number(lines)
+        + (lines == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"));
 }
 
 } // namespace
@@ -31,7 +32,8 @@ QString unified(const QString &oldText, const QString &newText)
     // common[i][j]: the longest common subsequence of a[i…] and b[j…].
     const auto width = size_t(m + 1);
     std::vector<int> common(size_t(n + 1) * width, 0);
-    const auto at = [&](qsizetype i, qsizetype j) -> int & { return common[size_t(i) * width + size_t(j)]; };
+    const auto at
+        = [&](qsizetype i, qsizetype j) -> int & { return common[size_t(i) * width + size_t(j)]; };
     for (qsizetype i = n - 1; i >= 0; --i) {
         for (qsizetype j = m - 1; j >= 0; --j)
             at(i, j) = a[i] == b[j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
@@ -63,7 +65,7 @@ QString unified(const QString &oldText, const QString &newText)
         lines.append(QLatin1Char('+') + b[j]);
 
     return lines.join(QLatin1Char('\n')) + QStringLiteral("\n\u2014 ") + count(removed)
-           + QStringLiteral(" removed, ") + count(added) + QStringLiteral(" added");
+        + QStringLiteral(" removed, ") + count(added) + QStringLiteral(" added");
 }
 
 } // namespace TextDiff

@@ -51,10 +51,11 @@ void check(const Parameter &parameter, const ParamValue &value)
     }
     case ParamKind::Type::choice: {
         const QList<ParamOption> &options = parameter.kind.options();
-        const bool listed = std::any_of(options.begin(), options.end(),
-                                        [&](const ParamOption &o) { return o.value == value; });
+        const bool listed = std::any_of(
+            options.begin(), options.end(), [&](const ParamOption &o) { return o.value == value; });
         if (!listed)
-            refuse(parameter, value.display() + QStringLiteral(" is not one of the listed options"));
+            refuse(
+                parameter, value.display() + QStringLiteral(" is not one of the listed options"));
         return;
     }
     case ParamKind::Type::toggle:
@@ -69,8 +70,8 @@ void check(const Parameter &parameter, const ParamValue &value)
         const std::optional<QList<double>> elements = value.asVector();
         if (!elements)
             refuse(parameter, wrongKind());
-        const bool finite = std::all_of(elements->begin(), elements->end(),
-                                        [](double x) { return std::isfinite(x); });
+        const bool finite = std::all_of(
+            elements->begin(), elements->end(), [](double x) { return std::isfinite(x); });
         if (elements->isEmpty() || !finite)
             refuse(parameter, QStringLiteral("expected a list of finite numbers"));
         return;
@@ -90,8 +91,8 @@ QStringList make(const ScriptSchema &schema, const ParamValues &values)
     QList<std::pair<QList<uint>, QString>> names;
     for (auto it = values.begin(); it != values.end(); ++it)
         names.append({it.key().normalized(QString::NormalizationForm_C).toUcs4(), it.key()});
-    std::sort(names.begin(), names.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::sort(
+        names.begin(), names.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QStringList defines;
     for (const auto &[sortKey, name] : names) {
         const Parameter *parameter = schema.parameter(name);

@@ -22,10 +22,15 @@ QStringList candidates(const QString &name, const QString &folder, const QString
 {
     if (QDir::isAbsolutePath(name))
         return {QDir::cleanPath(name)};
-    QStringList paths{joined(folder, name)};
+    QStringList paths {joined(folder, name)};
     for (const QString &library : libraries)
         paths.append(joined(library, name));
     return paths;
+}
+
+std::optional<QString> includeName(const QString &line)
+{
+    return ScadPatterns::mayInclude(line) ? ScadPatterns::includeName(line) : std::nullopt;
 }
 
 QString shown(const QString &path)
@@ -47,7 +52,7 @@ public:
     void visit(const QString &text, const QString &folder)
     {
         for (const QString &line : text.split(QLatin1Char('\n'))) {
-            if (const std::optional<QString> name = ScadPatterns::includeName(line))
+            if (const std::optional<QString> name = includeName(line))
                 include(*name, folder);
             for (const QString &name : ScadPatterns::importNames(line))
                 import(name, folder);
@@ -72,7 +77,7 @@ private:
                 return path;
             if (QFileInfo::exists(path))
                 note(shown(path) + QStringLiteral(" is not a regular file, so “") + name
-                     + QStringLiteral("” was not read from there."));
+                    + QStringLiteral("” was not read from there."));
         }
         return std::nullopt;
     }
@@ -84,15 +89,16 @@ private:
             return;
         if (m_open.contains(*path))
             note(shown(m_open.last()) + QStringLiteral(" includes ") + shown(*path)
-                 + QStringLiteral(", which leads back to it; each file is read once."));
+                + QStringLiteral(", which leads back to it; each file is read once."));
         if (m_visited.contains(*path))
             return;
         m_visited.insert(*path);
 
         const RegularFile::Read file = RegularFile::read(*path, maxFileSize);
         if (file.status == RegularFile::Read::Status::tooLarge) {
-            note(shown(*path) + QStringLiteral(" is larger than %1 MB, so it was not read.")
-                                    .arg(maxFileSize / (1024 * 1024)));
+            note(shown(*path)
+                + QStringLiteral(" is larger than %1 MB, so it was not read.")
+                      .arg(maxFileSize / (1024 * 1024)));
             return;
         }
         if (!file.ok())
@@ -111,7 +117,7 @@ private:
 
     void import(const QString &name, const QString &folder)
     {
-        QStringList paths{joined(folder, name)};
+        QStringList paths {joined(folder, name)};
         if (!QDir::isAbsolutePath(name) && folder != m_root)
             paths.append(joined(m_root, name));
         const std::optional<QString> path = resolve(name, paths);
@@ -132,8 +138,8 @@ private:
 
 } // namespace
 
-QStringList libraryPaths(const QProcessEnvironment &environment, const QString &home,
-                         const QString &openscadExecutable)
+QStringList libraryPaths(
+    const QProcessEnvironment &environment, const QString &home, const QString &openscadExecutable)
 {
     QStringList paths;
     const QString variable = environment.value(QStringLiteral("OPENSCADPATH"));
@@ -144,8 +150,8 @@ QStringList libraryPaths(const QProcessEnvironment &environment, const QString &
         // OpenSCAD finds its resources from its own resolved location.
         const QFileInfo executable(openscadExecutable);
         const QString real = executable.canonicalFilePath();
-        const QString folder = QFileInfo(real.isEmpty() ? executable.absoluteFilePath() : real)
-                                   .absolutePath();
+        const QString folder
+            = QFileInfo(real.isEmpty() ? executable.absoluteFilePath() : real).absolutePath();
         paths.append(QDir::cleanPath(folder + QStringLiteral("/../share/openscad/libraries")));
     }
     return paths;
@@ -155,14 +161,14 @@ QStringList includeNames(const QString &text)
 {
     QStringList names;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
-        if (const std::optional<QString> name = ScadPatterns::includeName(line))
+        if (const std::optional<QString> name = includeName(line))
             names.append(*name);
     }
     return names;
 }
 
 QList<IncludedFile> closure(const QString &scriptPath, const QString &text,
-                            const QStringList &libraryPaths, QStringList *problems)
+    const QStringList &libraryPaths, QStringList *problems)
 {
     Walk walk(scriptPath, libraryPaths, problems);
     walk.visit(text, QFileInfo(scriptPath).absolutePath());
@@ -170,8 +176,7 @@ QList<IncludedFile> closure(const QString &scriptPath, const QString &text,
 }
 
 QStringList unresolved(const QStringList &names, const QString &scriptPath,
-                       const QStringList &libraryPaths,
-                       const std::function<bool(const QString &)> &exists)
+    const QStringList &libraryPaths, const std::function<bool(const QString &)> &exists)
 {
     const QString folder = QFileInfo(scriptPath).absolutePath();
     QStringList missing;

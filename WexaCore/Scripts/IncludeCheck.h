@@ -24,7 +24,7 @@ inline constexpr qint64 maxFileSize = 8 * 1024 * 1024;
 // "share/openscad/libraries" installed beside the given OpenSCAD executable (none when no
 // executable is given). In standard form; none is tested for existence.
 QStringList libraryPaths(const QProcessEnvironment &environment, const QString &home,
-                         const QString &openscadExecutable = {});
+    const QString &openscadExecutable = {});
 
 // The include and use names of a text in order of their lines, one a line, repeats kept.
 QStringList includeNames(const QString &text);
@@ -35,12 +35,11 @@ QStringList includeNames(const QString &text);
 // names it, then beside the script. `problems`, when given, receives a sentence for each file
 // that was not followed (not a regular file, too large, not UTF-8 text) and each cycle.
 QList<IncludedFile> closure(const QString &scriptPath, const QString &text,
-                            const QStringList &libraryPaths, QStringList *problems = nullptr);
+    const QStringList &libraryPaths, QStringList *problems = nullptr);
 
 // The names that resolve to no regular file beside the script or in a library folder, in
 // order; a name given twice and missing is listed twice. `exists` replaces the file test.
 QStringList unresolved(const QStringList &names, const QString &scriptPath,
-                       const QStringList &libraryPaths,
-                       const std::function<bool(const QString &)> &exists = {});
+    const QStringList &libraryPaths, const std::function<bool(const QString &)> &exists = {});
 
 } // namespace IncludeCheck

@@ -5,9 +5,8 @@
 namespace {
 
 const QString typeKeys[] = {QStringLiteral("slider"), QStringLiteral("number"),
-                            QStringLiteral("choice"), QStringLiteral("toggle"),
-                            QStringLiteral("text"),   QStringLiteral("vector"),
-                            QStringLiteral("color"),  QStringLiteral("font")};
+    QStringLiteral("choice"), QStringLiteral("toggle"), QStringLiteral("text"),
+    QStringLiteral("vector"), QStringLiteral("color"), QStringLiteral("font")};
 constexpr int typeCount = 8;
 
 } // namespace
@@ -30,9 +29,8 @@ QJsonObject ParamKind::toJson() const
 {
     QJsonObject inner;
     if (m_type == Type::slider) {
-        inner = {{QStringLiteral("min"), m_range.min},
-                 {QStringLiteral("max"), m_range.max},
-                 {QStringLiteral("step"), m_range.step}};
+        inner = {{QStringLiteral("min"), m_range.min}, {QStringLiteral("max"), m_range.max},
+            {QStringLiteral("step"), m_range.step}};
     } else if (m_type == Type::choice) {
         QJsonArray options;
         for (const ParamOption &option : m_options)
@@ -67,8 +65,8 @@ std::optional<ParamKind> ParamKind::fromJson(const QJsonValue &json, QString *er
     const Type type = Type(found);
     if (type == Type::slider) {
         double numbers[3] = {};
-        const QString keys[] = {QStringLiteral("min"), QStringLiteral("max"),
-                                QStringLiteral("step")};
+        const QString keys[]
+            = {QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("step")};
         for (int i = 0; i < 3; ++i) {
             const QJsonValue number = inner.value(keys[i]);
             if (!number.isDouble())
@@ -97,7 +95,7 @@ size_t qHash(const ParamKind &kind, size_t seed) noexcept
 {
     const ParamKind::Range range = kind.range();
     seed = qHashMulti(seed, int(kind.type()), range.min == 0 ? 0.0 : range.min,
-                      range.max == 0 ? 0.0 : range.max, range.step == 0 ? 0.0 : range.step);
+        range.max == 0 ? 0.0 : range.max, range.step == 0 ? 0.0 : range.step);
     for (const ParamOption &option : kind.options())
         seed = qHash(option, seed);
     return seed;

@@ -26,7 +26,9 @@ public:
     // A number kind, so the type can sit in containers.
     ParamKind() = default;
     // A kind without payload; for slider and choice use the makers below.
-    explicit ParamKind(Type type) : m_type(type) {}
+    explicit ParamKind(Type type)
+        : m_type(type)
+    { }
 
     static ParamKind slider(double min, double max, double step);
     static ParamKind choice(QList<ParamOption> options);

@@ -14,11 +14,11 @@ std::optional<ParamOption> ParamOption::fromJson(const QJsonValue &json, QString
             *error = QStringLiteral("An option has no text under “label”.");
         return std::nullopt;
     }
-    std::optional<ParamValue> value = ParamValue::fromJson(object.value(QStringLiteral("value")),
-                                                           error);
+    std::optional<ParamValue> value
+        = ParamValue::fromJson(object.value(QStringLiteral("value")), error);
     if (!value)
         return std::nullopt;
-    return ParamOption{*value, label.toString()};
+    return ParamOption {*value, label.toString()};
 }
 
 size_t qHash(const ParamOption &option, size_t seed) noexcept

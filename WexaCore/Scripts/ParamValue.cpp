@@ -9,7 +9,7 @@
 namespace {
 
 const QString caseKeys[] = {QStringLiteral("number"), QStringLiteral("bool"),
-                            QStringLiteral("string"), QStringLiteral("vector")};
+    QStringLiteral("string"), QStringLiteral("vector")};
 
 bool sameNumbers(const QList<double> &a, const QList<double> &b)
 {
@@ -161,7 +161,7 @@ QJsonObject ParamValue::toJson() const
         break;
     }
     }
-    return {{caseKeys[m_payload.index()], QJsonObject{{QStringLiteral("_0"), payload}}}};
+    return {{caseKeys[m_payload.index()], QJsonObject {{QStringLiteral("_0"), payload}}}};
 }
 
 std::optional<ParamValue> ParamValue::fromJson(const QJsonValue &json, QString *error)
@@ -184,8 +184,8 @@ std::optional<ParamValue> ParamValue::fromJson(const QJsonValue &json, QString *
         return fail(QStringLiteral("Invalid number of keys found, expected one."));
     const QJsonValue inner = object.value(caseKeys[found]);
     const QJsonValue payload = inner.toObject().value(QStringLiteral("_0"));
-    const QString wrong = QStringLiteral("The value of “%1” is not of the expected type.")
-                              .arg(caseKeys[found]);
+    const QString wrong
+        = QStringLiteral("The value of “%1” is not of the expected type.").arg(caseKeys[found]);
     if (!inner.isObject() || payload.isUndefined())
         return fail(QStringLiteral("The key “_0” of “%1” is missing.").arg(caseKeys[found]));
     switch (Case(found)) {
@@ -272,8 +272,8 @@ bool operator==(const ParamValue &a, const ParamValue &b)
         const QString &x = std::get<2>(a.m_payload);
         const QString &y = std::get<2>(b.m_payload);
         return x == y
-               || x.normalized(QString::NormalizationForm_C)
-                      == y.normalized(QString::NormalizationForm_C);
+            || x.normalized(QString::NormalizationForm_C)
+            == y.normalized(QString::NormalizationForm_C);
     }
     case ParamValue::Case::vector:
         return sameNumbers(std::get<3>(a.m_payload), std::get<3>(b.m_payload));

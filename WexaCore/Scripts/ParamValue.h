@@ -21,8 +21,14 @@ public:
     // A number 0, so the type can sit in containers.
     ParamValue() = default;
 
-    static ParamValue number(double value) { return ParamValue(Payload(std::in_place_index<0>, value)); }
-    static ParamValue boolean(bool value) { return ParamValue(Payload(std::in_place_index<1>, value)); }
+    static ParamValue number(double value)
+    {
+        return ParamValue(Payload(std::in_place_index<0>, value));
+    }
+    static ParamValue boolean(bool value)
+    {
+        return ParamValue(Payload(std::in_place_index<1>, value));
+    }
     static ParamValue string(QString value)
     {
         return ParamValue(Payload(std::in_place_index<2>, std::move(value)));
@@ -66,7 +72,9 @@ public:
 
 private:
     using Payload = std::variant<double, bool, QString, QList<double>>;
-    explicit ParamValue(Payload payload) : m_payload(std::move(payload)) {}
+    explicit ParamValue(Payload payload)
+        : m_payload(std::move(payload))
+    { }
 
     Payload m_payload;
 

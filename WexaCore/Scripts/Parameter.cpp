@@ -18,11 +18,9 @@ bool Parameter::isGlobal() const
 
 QJsonObject Parameter::toJson() const
 {
-    return {{QStringLiteral("name"), name},
-            {QStringLiteral("tab"), tab},
-            {QStringLiteral("desc"), desc},
-            {QStringLiteral("kind"), kind.toJson()},
-            {QStringLiteral("defaultValue"), defaultValue.toJson()}};
+    return {{QStringLiteral("name"), name}, {QStringLiteral("tab"), tab},
+        {QStringLiteral("desc"), desc}, {QStringLiteral("kind"), kind.toJson()},
+        {QStringLiteral("defaultValue"), defaultValue.toJson()}};
 }
 
 std::optional<Parameter> Parameter::fromJson(const QJsonValue &json, QString *error)
@@ -30,8 +28,7 @@ std::optional<Parameter> Parameter::fromJson(const QJsonValue &json, QString *er
     const QJsonObject object = json.toObject();
     Parameter parameter;
     const std::pair<QString, QString *> texts[] = {{QStringLiteral("name"), &parameter.name},
-                                                   {QStringLiteral("tab"), &parameter.tab},
-                                                   {QStringLiteral("desc"), &parameter.desc}};
+        {QStringLiteral("tab"), &parameter.tab}, {QStringLiteral("desc"), &parameter.desc}};
     for (const auto &[key, field] : texts) {
         const QJsonValue value = object.value(key);
         if (!value.isString()) {
@@ -41,8 +38,8 @@ std::optional<Parameter> Parameter::fromJson(const QJsonValue &json, QString *er
         }
         *field = value.toString();
     }
-    std::optional<ParamKind> kind = ParamKind::fromJson(object.value(QStringLiteral("kind")),
-                                                        error);
+    std::optional<ParamKind> kind
+        = ParamKind::fromJson(object.value(QStringLiteral("kind")), error);
     if (!kind)
         return std::nullopt;
     std::optional<ParamValue> value
@@ -57,7 +54,7 @@ std::optional<Parameter> Parameter::fromJson(const QJsonValue &json, QString *er
 size_t qHash(const Parameter &parameter, size_t seed) noexcept
 {
     return qHashMulti(seed, parameter.name, parameter.tab, parameter.desc, parameter.kind,
-                      parameter.defaultValue);
+        parameter.defaultValue);
 }
 
 QDebug operator<<(QDebug debug, const Parameter &parameter)

@@ -42,7 +42,8 @@ QString numbersText(const QList<double> &numbers)
 
 [[noreturn]] void cannotRead(const QString &path, const QString &why)
 {
-    throw FileError(QStringLiteral("Cannot read “%1”. %2.").arg(QDir::toNativeSeparators(path), why));
+    throw FileError(
+        QStringLiteral("Cannot read “%1”. %2.").arg(QDir::toNativeSeparators(path), why));
 }
 
 } // namespace
@@ -50,13 +51,14 @@ QString numbersText(const QList<double> &numbers)
 ParameterSets::Failure::Failure(QString fileName, QString message)
     : TolvanError(std::move(message))
     , m_fileName(std::move(fileName))
-{}
+{ }
 
 ParameterSets::Failure ParameterSets::Failure::unreadable(const QString &fileName)
 {
-    return Failure(fileName, fileName
-                                 + QStringLiteral(" is not a parameter-set file. Fix it or move "
-                                                  "it out of the way, then reopen the model."));
+    return Failure(fileName,
+        fileName
+            + QStringLiteral(" is not a parameter-set file. Fix it or move "
+                             "it out of the way, then reopen the model."));
 }
 
 const ParameterSets &ParameterSets::empty()
@@ -89,9 +91,10 @@ std::optional<QJsonObject> ParameterSets::topLevel(const QString &path)
     case RegularFile::Read::Status::notRegular:
         cannotRead(path, QStringLiteral("It is not a regular file"));
     case RegularFile::Read::Status::tooLarge:
-        cannotRead(path, QStringLiteral("It is %1 MB, past the %2 MB limit")
-                             .arg(file.size / 1000000)
-                             .arg(readCap / 1000000));
+        cannotRead(path,
+            QStringLiteral("It is %1 MB, past the %2 MB limit")
+                .arg(file.size / 1000000)
+                .arg(readCap / 1000000));
     case RegularFile::Read::Status::failed:
         cannotRead(path, file.reason);
     case RegularFile::Read::Status::ok:
@@ -123,8 +126,8 @@ ParameterSets ParameterSets::read(const QString &path)
     return read;
 }
 
-ParameterSets::Converted ParameterSets::values(const QString &setName,
-                                               const ScriptSchema &schema) const
+ParameterSets::Converted ParameterSets::values(
+    const QString &setName, const ScriptSchema &schema) const
 {
     Converted converted;
     const auto set = sets.constFind(setName);
@@ -146,7 +149,7 @@ ParameterSets::Converted ParameterSets::values(const QString &setName,
             converted.skipped.append(member.key());
     }
     std::sort(converted.skipped.begin(), converted.skipped.end(),
-              [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
+        [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
     return converted;
 }
 
@@ -206,14 +209,13 @@ std::optional<ParamValue> ParameterSets::value(const QString &text, const Parame
         break;
     case ParamKind::Type::choice: {
         const QList<ParamOption> &options = parameter.kind.options();
-        const QString candidate = trimmed.startsWith(QLatin1Char('"'))
-                                      ? trimmed.mid(1, trimmed.size() - 2)
-                                      : trimmed;
+        const QString candidate
+            = trimmed.startsWith(QLatin1Char('"')) ? trimmed.mid(1, trimmed.size() - 2) : trimmed;
         for (const QString &wanted : {candidate, trimmed}) {
-            const auto found = std::find_if(options.begin(), options.end(),
-                                            [&](const ParamOption &option) {
-                                                return ParameterSets::text(option.value) == wanted;
-                                            });
+            const auto found
+                = std::find_if(options.begin(), options.end(), [&](const ParamOption &option) {
+                      return ParameterSets::text(option.value) == wanted;
+                  });
             if (found != options.end()) {
                 value = found->value;
                 break;

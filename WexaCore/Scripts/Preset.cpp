@@ -27,8 +27,8 @@ bool Preset::matches(const ParamValues &values, const ScriptSchema &schema) cons
 
 size_t qHash(const Preset &preset, size_t seed) noexcept
 {
-    seed = qHashMulti(seed, preset.name, preset.note.value_or(QString()), preset.note.has_value(),
-                      preset.pinned);
+    seed = qHashMulti(
+        seed, preset.name, preset.note.value_or(QString()), preset.note.has_value(), preset.pinned);
     for (auto it = preset.values.begin(); it != preset.values.end(); ++it)
         seed = qHashMulti(seed, it.key(), it.value());
     return seed;

@@ -26,8 +26,8 @@ struct Preset
     static ParamValues changed(const ParamValues &current, const ParamValues &defaults);
     // The complete values the preset stands for: the defaults with every preset value that
     // names a parameter and fits it laid over them. The current values play no part.
-    static ParamValues apply(const Preset &preset, const ParamValues &current,
-                             const ScriptSchema &schema);
+    static ParamValues apply(
+        const Preset &preset, const ParamValues &current, const ScriptSchema &schema);
     // Whether the given values, completed like the preset's, equal the preset's.
     bool matches(const ParamValues &values, const ScriptSchema &schema) const;
 

@@ -47,8 +47,8 @@ QList<Preset> read(const QString &path, const ScriptSchema &schema)
     return presets;
 }
 
-void save(const Preset &preset, const QString &path, const ScriptSchema &schema,
-          const QDateTime &created)
+void save(
+    const Preset &preset, const QString &path, const ScriptSchema &schema, const QDateTime &created)
 {
     QJsonObject top = ParameterSets::topLevel(path).value_or(QJsonObject());
     QJsonObject all = top.value(setsKey).toObject();
@@ -58,9 +58,8 @@ void save(const Preset &preset, const QString &path, const ScriptSchema &schema,
     for (auto it = preset.values.begin(); it != preset.values.end(); ++it)
         set.insert(it.key(), ParameterSets::text(it.value()));
 
-    QJsonObject extras{{QStringLiteral("pinned"), preset.pinned},
-                       {QStringLiteral("created"),
-                        created.toUTC().toString(Qt::ISODate)}};
+    QJsonObject extras {{QStringLiteral("pinned"), preset.pinned},
+        {QStringLiteral("created"), created.toUTC().toString(Qt::ISODate)}};
     if (preset.note && !preset.note->isEmpty())
         extras.insert(QStringLiteral("note"), *preset.note);
     set.insert(extrasKey, extras);

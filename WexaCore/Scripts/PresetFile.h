@@ -24,6 +24,6 @@ QList<Preset> read(const QString &path, const ScriptSchema &schema);
 // never through a symbolic link. Throws as read() before anything is written, and FileError
 // when the file cannot be written; the old file is then unchanged.
 void save(const Preset &preset, const QString &path, const ScriptSchema &schema,
-          const QDateTime &created);
+    const QDateTime &created);
 
 } // namespace PresetFile

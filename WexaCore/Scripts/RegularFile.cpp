@@ -21,14 +21,16 @@ QString systemReason(int error)
 // Opens without blocking (a FIFO without a writer would block here) and checks the descriptor.
 int openRegular(const QString &path, Read &result)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         result.status = errno == ENOENT ? Read::Status::missing : Read::Status::failed;
         result.reason = systemReason(errno);
         return -1;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0) {
         result.status = Read::Status::failed;
         result.reason = systemReason(errno);
@@ -96,7 +98,9 @@ Read read(const QString &path, qint64 cap)
 
 bool isRegular(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 

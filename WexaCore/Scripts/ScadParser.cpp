@@ -17,7 +17,7 @@ namespace {
 const QRegularExpression &tabRx()
 {
     static const QRegularExpression rx(QStringLiteral("^\\s*/\\*\\s*\\[(.+?)\\]\\s*\\*/"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
+        QRegularExpression::UseUnicodePropertiesOption);
     return rx;
 }
 
@@ -32,21 +32,21 @@ const QRegularExpression &paramRx()
 const QRegularExpression &numRx()
 {
     static const QRegularExpression rx(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
+        QRegularExpression::UseUnicodePropertiesOption);
     return rx;
 }
 
 const QRegularExpression &plateRx()
 {
     static const QRegularExpression rx(QStringLiteral("module\\s+mw_plate_(\\d+)\\s*\\("),
-                                       QRegularExpression::UseUnicodePropertiesOption);
+        QRegularExpression::UseUnicodePropertiesOption);
     return rx;
 }
 
 bool isLineBreak(char16_t c)
 {
     return c == '\n' || c == 0x0B || c == 0x0C || c == '\r' || c == 0x85 || c == 0x2028
-           || c == 0x2029;
+        || c == 0x2029;
 }
 
 // Every line break ends a line; a CR LF pair counts as one break, so a comment above an
@@ -164,12 +164,12 @@ std::optional<ParamKind> range(const QString &piece)
 }
 
 Parameter parameterOf(const QRegularExpressionMatch &match, const ParamValue &value,
-                      const QString &tab, const QString &pending)
+    const QString &tab, const QString &pending)
 {
     const QString hint = match.captured(3).trimmed();
     const QString lowerHint = hint.toLower();
     const std::optional<QString> text = value.asString();
-    Parameter parameter{match.captured(1), tab, pending, ParamKind(), value};
+    Parameter parameter {match.captured(1), tab, pending, ParamKind(), value};
     if (lowerHint == QLatin1String("color") && text && text->startsWith(QLatin1Char('#'))) {
         parameter.kind = ParamKind(ParamKind::Type::color);
     } else if (lowerHint == QLatin1String("font") && text) {
@@ -178,7 +178,7 @@ Parameter parameterOf(const QRegularExpressionMatch &match, const ParamValue &va
         parameter.kind = *kind;
     } else {
         static const ParamKind::Type byCase[] = {ParamKind::Type::number, ParamKind::Type::toggle,
-                                                 ParamKind::Type::text, ParamKind::Type::vector};
+            ParamKind::Type::text, ParamKind::Type::vector};
         parameter.kind = ParamKind(byCase[int(value.kind())]);
         if (!hint.isEmpty() && !hint.startsWith(QLatin1Char('[')) && pending.isEmpty())
             parameter.desc = hint;
@@ -207,8 +207,8 @@ std::optional<ParamValue> value(const QString &text)
         && trimmed.endsWith(QLatin1Char('"')))
         return ParamValue::string(unescaped(QStringView(trimmed).mid(1, trimmed.size() - 2)));
     if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
-        const QStringList pieces = trimmed.mid(1, trimmed.size() - 2)
-                                       .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList pieces
+            = trimmed.mid(1, trimmed.size() - 2).split(QLatin1Char(','), Qt::SkipEmptyParts);
         QList<double> numbers;
         for (const QString &piece : pieces) {
             const std::optional<double> number = num(piece.trimmed());
@@ -290,9 +290,8 @@ ScriptSchema parse(const QString &text)
             continue;
         }
         const QRegularExpressionMatch match = paramRx().match(raw);
-        const std::optional<ParamValue> parsed = match.hasMatch()
-                                                     ? value(match.captured(2))
-                                                     : std::nullopt;
+        const std::optional<ParamValue> parsed
+            = match.hasMatch() ? value(match.captured(2)) : std::nullopt;
         if (!parsed) {
             pending.clear();
             continue;

@@ -6,16 +6,6 @@ namespace ScadPatterns {
 
 namespace {
 
-// Blanks, then the keyword: a cheap test before the pattern runs.
-bool startsWithKeyword(QStringView line)
-{
-    qsizetype i = 0;
-    while (i < line.size() && (line[i] == QLatin1Char(' ') || line[i] == QLatin1Char('\t')))
-        ++i;
-    const QStringView rest = line.mid(i);
-    return rest.startsWith(QLatin1String("include")) || rest.startsWith(QLatin1String("use"));
-}
-
 QString unescaped(QStringView literal)
 {
     QString text;
@@ -23,9 +13,9 @@ QString unescaped(QStringView literal)
         if (literal[i] == QLatin1Char('\\') && i + 1 < literal.size()) {
             const QChar next = literal[++i];
             text += next == QLatin1Char('n') ? QChar(u'\n')
-                    : next == QLatin1Char('t') ? QChar(u'\t')
-                    : next == QLatin1Char('r') ? QChar(u'\r')
-                                               : next;
+                : next == QLatin1Char('t')   ? QChar(u'\t')
+                : next == QLatin1Char('r')   ? QChar(u'\r')
+                                             : next;
         } else {
             text += literal[i];
         }
@@ -35,12 +25,19 @@ QString unescaped(QStringView literal)
 
 } // namespace
 
+bool mayInclude(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && (line[i] == QLatin1Char(' ') || line[i] == QLatin1Char('\t')))
+        ++i;
+    const QStringView rest = line.mid(i);
+    return rest.startsWith(QLatin1String("include")) || rest.startsWith(QLatin1String("use"));
+}
+
 std::optional<QString> includeName(const QString &line)
 {
-    if (!startsWithKeyword(line))
-        return std::nullopt;
     static const QRegularExpression rx(QStringLiteral("^\\s*(?:include|use)\\s*<([^>]+)>"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
+        QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch match = rx.match(line);
     if (!match.hasMatch())
         return std::nullopt;
@@ -53,8 +50,8 @@ QStringList importNames(const QString &line)
         return {};
     if (line.trimmed().startsWith(QLatin1String("//")))
         return {};
-    static const QRegularExpression rx(
-        QStringLiteral("\\b(?:import|surface)\\s*\\(\\s*(?:file\\s*=\\s*)?\"((?:[^\"\\\\]|\\\\.)*)\""));
+    static const QRegularExpression rx(QStringLiteral(
+        "\\b(?:import|surface)\\s*\\(\\s*(?:file\\s*=\\s*)?\"((?:[^\"\\\\]|\\\\.)*)\""));
     QStringList names;
     auto matches = rx.globalMatch(line);
     while (matches.hasNext()) {

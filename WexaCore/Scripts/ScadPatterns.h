@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -10,8 +11,12 @@ namespace ScadPatterns {
 
 // The name of an include or use line, "include <lib/x.scad>" or "use<x.scad>": the text
 // between "<" and the first ">" exactly as written. The keyword must start the line (after
-// blanks) in lower case.
+// white space) in lower case.
 std::optional<QString> includeName(const QString &line);
+
+// Whether a line may be an include or use line at all: after spaces and tabs it starts with
+// "include" or "use". A cheap test for long files before includeName runs.
+bool mayInclude(QStringView line);
 
 // The file names of the literal import() and surface() calls on a line, as OpenSCAD reads
 // the string: import("part.stl"), surface(file = "map.png"). Calls whose file is not a plain

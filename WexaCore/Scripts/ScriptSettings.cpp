@@ -20,10 +20,11 @@ std::optional<QString> problemOf(const QString &path, const RegularFile::Read &f
 {
     const QString name = QFileInfo(path).fileName();
     if (file.status == RegularFile::Read::Status::tooLarge)
-        return name + QStringLiteral(" is %1 KB, past the %2 KB limit.")
-                          .arg(file.size / 1000)
-                          .arg(ScriptSettings::cap / 1000)
-               + readOnlyTail();
+        return name
+            + QStringLiteral(" is %1 KB, past the %2 KB limit.")
+                  .arg(file.size / 1000)
+                  .arg(ScriptSettings::cap / 1000)
+            + readOnlyTail();
     return name + QStringLiteral(" is not readable JSON.") + readOnlyTail();
 }
 
@@ -33,8 +34,8 @@ ScriptSettings::Loaded load(const QString &path)
     const RegularFile::Read file = RegularFile::read(path, ScriptSettings::cap);
     if (file.status == RegularFile::Read::Status::missing)
         return loaded;
-    const std::optional<QJsonObject> object = file.ok() ? Json::parseObject(file.bytes)
-                                                        : std::nullopt;
+    const std::optional<QJsonObject> object
+        = file.ok() ? Json::parseObject(file.bytes) : std::nullopt;
     if (!object) {
         loaded.problem = problemOf(path, file);
         return loaded;
@@ -51,7 +52,7 @@ ScriptSettings::Loaded load(const QString &path)
 [[noreturn]] void refuse(const QString &path, const QString &reason)
 {
     throw ModelError::refused(QStringLiteral("Could not write ") + QFileInfo(path).fileName()
-                              + QStringLiteral(" beside the script: ") + reason);
+        + QStringLiteral(" beside the script: ") + reason);
 }
 
 } // namespace
@@ -60,15 +61,15 @@ ScriptSettings::Failure::Failure(qint64 size, qint64 cap, QString message)
     : TolvanError(std::move(message))
     , m_size(size)
     , m_cap(cap)
-{}
+{ }
 
 ScriptSettings::Failure ScriptSettings::Failure::tooLarge(qint64 size, qint64 cap)
 {
     return Failure(size, cap,
-                   QStringLiteral("The values come to %1 bytes, past the %2-byte limit of the "
-                                  "values file, so they were not saved.")
-                       .arg(size)
-                       .arg(cap));
+        QStringLiteral("The values come to %1 bytes, past the %2-byte limit of the "
+                       "values file, so they were not saved.")
+            .arg(size)
+            .arg(cap));
 }
 
 QString ScriptSettings::url(const QString &scriptPath)
@@ -81,8 +82,8 @@ ScriptSettings::Loaded ScriptSettings::read(const QString &scriptPath)
     return load(url(scriptPath));
 }
 
-QStringList ScriptSettings::write(const QString &scriptPath, const QSet<QString> &keeping,
-                                  QString *keptAside) const
+QStringList ScriptSettings::write(
+    const QString &scriptPath, const QSet<QString> &keeping, QString *keptAside) const
 {
     const QString path = url(scriptPath);
     QStringList leftOut;
@@ -98,7 +99,7 @@ QStringList ScriptSettings::write(const QString &scriptPath, const QSet<QString>
         written.insert(it.key(), *json);
     }
     const QByteArray bytes = Json::pretty(
-        QJsonObject{{QStringLiteral("editable"), editable}, {QStringLiteral("values"), written}});
+        QJsonObject {{QStringLiteral("editable"), editable}, {QStringLiteral("values"), written}});
     if (bytes.size() > cap)
         throw Failure::tooLarge(bytes.size(), cap);
 

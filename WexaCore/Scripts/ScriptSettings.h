@@ -51,7 +51,7 @@ struct ScriptSettings
     // Throws Failure when the file would pass the cap, and ModelError::refused when it cannot
     // be written; the old file is then unchanged.
     QStringList write(const QString &scriptPath, const QSet<QString> &keeping = {},
-                      QString *keptAside = nullptr) const;
+        QString *keptAside = nullptr) const;
 
     friend bool operator==(const ScriptSettings &, const ScriptSettings &) = default;
 };

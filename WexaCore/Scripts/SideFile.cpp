@@ -21,8 +21,8 @@ std::optional<QString> keepAside(const QString &path)
 {
     const QString base = path + QStringLiteral(".unreadable");
     for (int attempt = 1; attempt <= 100; ++attempt) {
-        const QString aside = attempt == 1 ? base
-                                           : base + QLatin1Char('-') + QString::number(attempt);
+        const QString aside
+            = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
         // QFile::rename never replaces an existing file.
         if (QFileInfo(aside).exists() || QFileInfo(aside).isSymLink())
             continue;

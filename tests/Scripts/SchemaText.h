@@ -14,7 +14,7 @@ inline QString kind(const ParamKind &kind)
     case ParamKind::Type::slider:
         return QStringLiteral("slider %1:%2 step %3")
             .arg(ParamValue::format(kind.range().min), ParamValue::format(kind.range().max),
-                 ParamValue::format(kind.range().step));
+                ParamValue::format(kind.range().step));
     case ParamKind::Type::choice: {
         QStringList options;
         for (const ParamOption &option : kind.options())
@@ -40,8 +40,8 @@ inline QString kind(const ParamKind &kind)
 // "tab | name | kind | default | description"
 inline QString line(const Parameter &parameter)
 {
-    return QStringList{parameter.tab, parameter.name, kind(parameter.kind),
-                       parameter.defaultValue.scadLiteral(), parameter.desc}
+    return QStringList {parameter.tab, parameter.name, kind(parameter.kind),
+        parameter.defaultValue.scadLiteral(), parameter.desc}
         .join(QStringLiteral(" | "));
 }
 

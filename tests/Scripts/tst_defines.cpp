@@ -15,7 +15,7 @@ const double infinity = std::numeric_limits<double>::infinity();
 
 Parameter parameter(const QString &name, const ParamKind &kind)
 {
-    return Parameter{name, QStringLiteral("Parameters"), {}, kind, ParamValue::number(0)};
+    return Parameter {name, QStringLiteral("Parameters"), {}, kind, ParamValue::number(0)};
 }
 
 ParamKind of(ParamKind::Type type)
@@ -25,9 +25,8 @@ ParamKind of(ParamKind::Type type)
 
 ParamKind numberChoice()
 {
-    return ParamKind::choice({{ParamValue::number(1), "One"},
-                              {ParamValue::number(2), "Two"},
-                              {ParamValue::number(3), "Three"}});
+    return ParamKind::choice({{ParamValue::number(1), "One"}, {ParamValue::number(2), "Two"},
+        {ParamValue::number(3), "Three"}});
 }
 
 // Runs the real OpenSCAD over a script that echoes its parameter, with the given define.
@@ -44,11 +43,13 @@ QString echoOf(const QString &script, const QString &define)
     file.close();
     QProcess process;
     process.setWorkingDirectory(folder.path());
-    process.start(openscad, {QStringLiteral("-o"), folder.filePath(QStringLiteral("out.echo")),
-                             QStringLiteral("--export-format"), QStringLiteral("echo"),
-                             QStringLiteral("-D"), define, file.fileName()});
+    process.start(openscad,
+        {QStringLiteral("-o"), folder.filePath(QStringLiteral("out.echo")),
+            QStringLiteral("--export-format"), QStringLiteral("echo"), QStringLiteral("-D"), define,
+            file.fileName()});
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("openscad failed: ") + QString::fromUtf8(process.readAllStandardError());
+        return QStringLiteral("openscad failed: ")
+            + QString::fromUtf8(process.readAllStandardError());
     QFile echo(folder.filePath(QStringLiteral("out.echo")));
     if (!echo.open(QIODevice::ReadOnly))
         return QStringLiteral("no echo file");
@@ -70,26 +71,26 @@ private Q_SLOTS:
         const auto slider = parameter("width", ParamKind::slider(10, 20, 1));
         const auto colour = parameter("tint", of(ParamKind::Type::color));
         QTest::newRow("slider range not enforced") << slider << ParamValue::number(40) << "";
-        QTest::newRow("text for a slider") << slider << ParamValue::string("40")
-                                           << "width: wrong kind of value.";
-        QTest::newRow("infinite for a slider") << slider << ParamValue::number(infinity)
-                                               << "width: expected a finite number.";
+        QTest::newRow("text for a slider")
+            << slider << ParamValue::string("40") << "width: wrong kind of value.";
+        QTest::newRow("infinite for a slider")
+            << slider << ParamValue::number(infinity) << "width: expected a finite number.";
         QTest::newRow("choice refuses another number")
             << parameter("count", numberChoice()) << ParamValue::number(4)
             << "count: 4 is not one of the listed options.";
         QTest::newRow("choice refuses another case")
             << parameter("count", numberChoice()) << ParamValue::string("2")
             << "count: 2 is not one of the listed options.";
-        QTest::newRow("choice takes 2.0 for 2") << parameter("count", numberChoice())
-                                                << ParamValue::number(2.0) << "";
+        QTest::newRow("choice takes 2.0 for 2")
+            << parameter("count", numberChoice()) << ParamValue::number(2.0) << "";
         QTest::newRow("number for a toggle") << parameter("on", of(ParamKind::Type::toggle))
                                              << ParamValue::number(1) << "on: wrong kind of value.";
-        QTest::newRow("empty vector") << parameter("size", of(ParamKind::Type::vector))
-                                      << ParamValue::vector({})
-                                      << "size: expected a list of finite numbers.";
-        QTest::newRow("vector with infinity") << parameter("size", of(ParamKind::Type::vector))
-                                              << ParamValue::vector({1, infinity})
-                                              << "size: expected a list of finite numbers.";
+        QTest::newRow("empty vector")
+            << parameter("size", of(ParamKind::Type::vector)) << ParamValue::vector({})
+            << "size: expected a list of finite numbers.";
+        QTest::newRow("vector with infinity")
+            << parameter("size", of(ParamKind::Type::vector)) << ParamValue::vector({1, infinity})
+            << "size: expected a list of finite numbers.";
         QTest::newRow("six hex digits") << colour << ParamValue::string("#FF6600") << "";
         QTest::newRow("eight hex digits") << colour << ParamValue::string("#ff660080") << "";
         QTest::newRow("seven hex digits") << colour << ParamValue::string("#FF66001")
@@ -120,15 +121,16 @@ private Q_SLOTS:
     {
         ScriptSchema schema;
         schema.parameters = {parameter("width", of(ParamKind::Type::number)),
-                             parameter("Height", of(ParamKind::Type::number)),
-                             parameter("_x", of(ParamKind::Type::text))};
-        QCOMPARE(Defines::make(schema, {{"width", ParamValue::number(2.5)},
-                                        {"Height", ParamValue::number(10)},
-                                        {"_x", ParamValue::string("a\"b")}}),
-                 (QStringList{"Height=10", "_x=\"a\\\"b\"", "width=2.5"}));
+            parameter("Height", of(ParamKind::Type::number)),
+            parameter("_x", of(ParamKind::Type::text))};
+        QCOMPARE(Defines::make(schema,
+                     {{"width", ParamValue::number(2.5)}, {"Height", ParamValue::number(10)},
+                         {"_x", ParamValue::string("a\"b")}}),
+            (QStringList {"Height=10", "_x=\"a\\\"b\"", "width=2.5"}));
         QVERIFY(Defines::make(schema, {}).isEmpty());
         try {
-            Defines::make(schema, {{"width", ParamValue::string("x")}, {"depth", ParamValue::number(1)}});
+            Defines::make(
+                schema, {{"width", ParamValue::string("x")}, {"depth", ParamValue::number(1)}});
             QFAIL("an unknown name was accepted");
         } catch (const DefineError &error) {
             QCOMPARE(error.message(), QStringLiteral("Unknown parameter depth."));
@@ -144,8 +146,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("echo");
         QTest::newRow("number") << "x = 1; // [0:100]" << ParamValue::number(-12.25)
                                 << "ECHO: -12.25\n";
-        QTest::newRow("whole number") << "x = 1;" << ParamValue::number(123456)
-                                      << "ECHO: 123456\n";
+        QTest::newRow("whole number") << "x = 1;" << ParamValue::number(123456) << "ECHO: 123456\n";
         QTest::newRow("boolean") << "x = true;" << ParamValue::boolean(false) << "ECHO: false\n";
         QTest::newRow("vector") << "x = [1, 2];" << ParamValue::vector({10, -2.5, 0.125})
                                 << "ECHO: [10, -2.5, 0.125]\n";
@@ -178,11 +179,9 @@ private Q_SLOTS:
         // The second line counts the characters OpenSCAD holds, so a character that vanished
         // on the way (a line break, an escape) shows even where the echo looks alike.
         const QString shown = echo.mid(6, echo.size() - 7);
-        const qsizetype length = value.kind() == ParamValue::Case::string
-                                     ? shown.size() - 2
-                                     : shown.size();
-        QCOMPARE(echoOf(script, defines.first()),
-                 echo + QStringLiteral("ECHO: %1\n").arg(length));
+        const qsizetype length
+            = value.kind() == ParamValue::Case::string ? shown.size() - 2 : shown.size();
+        QCOMPARE(echoOf(script, defines.first()), echo + QStringLiteral("ECHO: %1\n").arg(length));
     }
 };
 

@@ -46,7 +46,8 @@ private:
 private Q_SLOTS:
     void cleanup()
     {
-        for (const QString &name : QDir(m_root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        for (const QString &name :
+            QDir(m_root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
             QDir(at(name)).removeRecursively() || QFile::remove(at(name));
     }
 
@@ -56,11 +57,11 @@ private Q_SLOTS:
         environment.insert("OPENSCADPATH", "/opt/a/../b::relative/lib:");
         const QStringList paths
             = IncludeCheck::libraryPaths(environment, "/home/me", "/usr/bin/openscad");
-        QCOMPARE(paths, (QStringList{"/opt/b", QDir::current().filePath("relative/lib"),
-                                     "/home/me/.local/share/OpenSCAD/libraries",
-                                     "/usr/share/openscad/libraries"}));
+        QCOMPARE(paths,
+            (QStringList {"/opt/b", QDir::current().filePath("relative/lib"),
+                "/home/me/.local/share/OpenSCAD/libraries", "/usr/share/openscad/libraries"}));
         QCOMPARE(IncludeCheck::libraryPaths({}, "/home/me"),
-                 QStringList{"/home/me/.local/share/OpenSCAD/libraries"});
+            QStringList {"/home/me/.local/share/OpenSCAD/libraries"});
     }
 
     // The real OpenSCAD finds the same file through the same folders.
@@ -69,7 +70,8 @@ private Q_SLOTS:
         const QString openscad = QStandardPaths::findExecutable("openscad");
         QVERIFY2(!openscad.isEmpty(), "openscad is needed for this test");
         const QString home = QDir::homePath(); // the test's own temporary home
-        put(home + "/.local/share/OpenSCAD/libraries/shapes/knob.scad", "echo(\"user library\");\n");
+        put(home + "/.local/share/OpenSCAD/libraries/shapes/knob.scad",
+            "echo(\"user library\");\n");
         put(at("extra/parts/bolt.scad"), "echo(\"from OPENSCADPATH\");\n");
         const QString script = at("project/main.scad");
         const QByteArray text = "include <shapes/knob.scad>\ninclude <parts/bolt.scad>\n";
@@ -79,8 +81,8 @@ private Q_SLOTS:
         environment.insert("OPENSCADPATH", at("extra"));
         const QStringList paths = IncludeCheck::libraryPaths(environment, home, openscad);
         QCOMPARE(namesOf(IncludeCheck::closure(script, text, paths), home),
-                 (QStringList{".local/share/OpenSCAD/libraries/shapes/knob.scad",
-                              QDir(home).relativeFilePath(at("extra/parts/bolt.scad"))}));
+            (QStringList {".local/share/OpenSCAD/libraries/shapes/knob.scad",
+                QDir(home).relativeFilePath(at("extra/parts/bolt.scad"))}));
 
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -88,24 +90,25 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished(30000));
         QFile echo(at("out.echo"));
         QVERIFY(echo.open(QIODevice::ReadOnly));
-        QCOMPARE(echo.readAll(), QByteArray("ECHO: \"user library\"\nECHO: \"from OPENSCADPATH\"\n"));
+        QCOMPARE(
+            echo.readAll(), QByteArray("ECHO: \"user library\"\nECHO: \"from OPENSCADPATH\"\n"));
     }
 
     void includeNames_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("first of two on a line") << "include <a.scad> include <b.scad>"
-                                                << QStringList{"a.scad"};
-        QTest::newRow("no space before the bracket") << "use<x.scad>" << QStringList{"x.scad"};
+        QTest::newRow("first of two on a line")
+            << "include <a.scad> include <b.scad>" << QStringList {"a.scad"};
+        QTest::newRow("no space before the bracket") << "use<x.scad>" << QStringList {"x.scad"};
         QTest::newRow("upper case keyword") << "Include <x.scad>" << QStringList();
         QTest::newRow("assignment that starts like use") << "user = 1;" << QStringList();
-        QTest::newRow("spaces kept") << "include < x.scad >" << QStringList{" x.scad "};
+        QTest::newRow("spaces kept") << "include < x.scad >" << QStringList {" x.scad "};
         QTest::newRow("line comment") << "// include <x.scad>" << QStringList();
-        QTest::newRow("inside a block comment") << "/*\ninclude <x.scad>\n*/"
-                                                << QStringList{"x.scad"};
+        QTest::newRow("inside a block comment")
+            << "/*\ninclude <x.scad>\n*/" << QStringList {"x.scad"};
         QTest::newRow("repeats and CR kept apart") << "\tuse <a.scad>\r\ninclude <a.scad>\n"
-                                                   << QStringList{"a.scad", "a.scad"};
+                                                   << QStringList {"a.scad", "a.scad"};
     }
 
     void includeNames()
@@ -129,8 +132,8 @@ private Q_SLOTS:
             "include <missing.scad>\n",
             &problems);
         QCOMPARE(namesOf(files, m_root.path()),
-                 (QStringList{"project/a.scad", "project/b.scad", "project/sub/c.scad",
-                              "project/shared.scad", "lib2/only2.scad"}));
+            (QStringList {"project/a.scad", "project/b.scad", "project/sub/c.scad",
+                "project/shared.scad", "lib2/only2.scad"}));
         QCOMPARE(files[2].text, QStringLiteral("// c\n"));
         QVERIFY(problems.isEmpty());
     }
@@ -141,10 +144,10 @@ private Q_SLOTS:
         put(at("project/b.scad"), "include <a.scad>\n");
         QStringList problems;
         QCOMPARE(namesOf(closureOf("include <a.scad>\n", &problems), m_root.path()),
-                 (QStringList{"project/a.scad", "project/b.scad"}));
-        QCOMPARE(problems, QStringList{"“" + at("project/b.scad") + "” includes “"
-                                       + at("project/a.scad")
-                                       + "”, which leads back to it; each file is read once."});
+            (QStringList {"project/a.scad", "project/b.scad"}));
+        QCOMPARE(problems,
+            QStringList {"“" + at("project/b.scad") + "” includes “" + at("project/a.scad")
+                + "”, which leads back to it; each file is read once."});
     }
 
     // None of these may block or be read whole; each is reported and passed over.
@@ -162,22 +165,21 @@ private Q_SLOTS:
         put(at("project/hidden.scad"), "// only reached through latin1.scad\n");
 
         QStringList problems;
-        const QList<IncludedFile> files = closureOf(
-            "include <pipe.scad>\ninclude </dev/zero>\ninclude <folder.scad>\n"
-            "include <huge.scad>\ninclude <latin1.scad>\n",
-            &problems);
-        QCOMPARE(namesOf(files, m_root.path()), QStringList{"lib1/folder.scad"});
+        const QList<IncludedFile> files
+            = closureOf("include <pipe.scad>\ninclude </dev/zero>\ninclude <folder.scad>\n"
+                        "include <huge.scad>\ninclude <latin1.scad>\n",
+                &problems);
+        QCOMPARE(namesOf(files, m_root.path()), QStringList {"lib1/folder.scad"});
         QCOMPARE(problems,
-                 (QStringList{"“" + at("project/pipe.scad")
-                                  + "” is not a regular file, so “pipe.scad” was not read from there.",
-                              "“/dev/zero” is not a regular file, so “/dev/zero” was not read "
-                              "from there.",
-                              "“" + at("project/folder.scad")
-                                  + "” is not a regular file, so “folder.scad” was not read from "
-                                    "there.",
-                              "“" + at("project/huge.scad") + "” is larger than 8 MB, so it was not read.",
-                              "“" + at("project/latin1.scad")
-                                  + "” is not UTF-8 text, so it was not read."}));
+            (QStringList {"“" + at("project/pipe.scad")
+                    + "” is not a regular file, so “pipe.scad” was not read from there.",
+                "“/dev/zero” is not a regular file, so “/dev/zero” was not read "
+                "from there.",
+                "“" + at("project/folder.scad")
+                    + "” is not a regular file, so “folder.scad” was not read from "
+                      "there.",
+                "“" + at("project/huge.scad") + "” is larger than 8 MB, so it was not read.",
+                "“" + at("project/latin1.scad") + "” is not UTF-8 text, so it was not read."}));
     }
 
     void absoluteNamesAreKeptAsTheyAre()
@@ -185,10 +187,10 @@ private Q_SLOTS:
         put(at("elsewhere/abs.scad"), "// absolute\n");
         put(at("project") + at("elsewhere/abs.scad"), "// joined onto the folder\n");
         const QList<IncludedFile> files = closureOf("include <" + at("elsewhere/abs.scad") + ">\n");
-        QCOMPARE(namesOf(files, m_root.path()), QStringList{"elsewhere/abs.scad"});
+        QCOMPARE(namesOf(files, m_root.path()), QStringList {"elsewhere/abs.scad"});
         QCOMPARE(IncludeCheck::unresolved({at("elsewhere/abs.scad"), at("nowhere.scad")},
-                                          at("project/main.scad"), libraries()),
-                 QStringList{at("nowhere.scad")});
+                     at("project/main.scad"), libraries()),
+            QStringList {at("nowhere.scad")});
     }
 
     // A build from the closure must change when a mesh or image it imports changes.
@@ -205,14 +207,13 @@ private Q_SLOTS:
                              "include <usesbeside.scad>\nimport(\"part.stl\");\n";
         const QList<IncludedFile> first = closureOf(text);
         QCOMPARE(namesOf(first, m_root.path()),
-                 (QStringList{"project/part.stl", "project/map.png", "lib1/parts.scad",
-                              "lib1/parts/inner.stl", "lib1/usesbeside.scad",
-                              "project/beside.svg"}));
+            (QStringList {"project/part.stl", "project/map.png", "lib1/parts.scad",
+                "lib1/parts/inner.stl", "lib1/usesbeside.scad", "project/beside.svg"}));
         QCOMPARE(first[0].kind, IncludedFile::Kind::imported);
         QCOMPARE(first[0].text,
-                 QString::fromLatin1(QCryptographicHash::hash("solid one\nendsolid one\n",
-                                                              QCryptographicHash::Sha256)
-                                         .toHex()));
+            QString::fromLatin1(
+                QCryptographicHash::hash("solid one\nendsolid one\n", QCryptographicHash::Sha256)
+                    .toHex()));
         put(at("project/part.stl"), "solid two\nendsolid two\n");
         const QList<IncludedFile> second = closureOf(text);
         QVERIFY(first[0].text != second[0].text);
@@ -224,12 +225,12 @@ private Q_SLOTS:
         put(at("project/here.scad"), "");
         put(at("lib2/there.scad"), "");
         QDir().mkpath(at("project/dir.scad"));
-        const QStringList names{"here.scad", "there.scad", "gone.scad", "dir.scad", "gone.scad"};
+        const QStringList names {"here.scad", "there.scad", "gone.scad", "dir.scad", "gone.scad"};
         QCOMPARE(IncludeCheck::unresolved(names, at("project/main.scad"), libraries()),
-                 (QStringList{"gone.scad", "dir.scad", "gone.scad"}));
+            (QStringList {"gone.scad", "dir.scad", "gone.scad"}));
         QCOMPARE(IncludeCheck::unresolved(names, at("project/main.scad"), libraries(),
-                                          [](const QString &) { return false; }),
-                 names);
+                     [](const QString &) { return false; }),
+            names);
     }
 };
 

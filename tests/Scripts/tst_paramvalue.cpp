@@ -10,10 +10,10 @@
 
 namespace {
 
-Parameter parameter(const QString &name, const QString &tab, const ParamKind &kind,
-                    const ParamValue &value)
+Parameter parameter(
+    const QString &name, const QString &tab, const ParamKind &kind, const ParamValue &value)
 {
-    return Parameter{name, tab, {}, kind, value};
+    return Parameter {name, tab, {}, kind, value};
 }
 
 QJsonObject object(const char *json)
@@ -53,17 +53,23 @@ private Q_SLOTS:
         QTest::addColumn<ParamValue>("value");
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("literal");
-        QTest::newRow("vector") << ParamValue::vector({10, 20, 5}) << "10×20×5" << "[10,20,5]";
-        QTest::newRow("fractions") << ParamValue::vector({0.5, 1}) << "0.5×1" << "[0.5,1]";
-        QTest::newRow("empty vector") << ParamValue::vector({}) << "" << "[]";
-        QTest::newRow("switch") << ParamValue::boolean(true) << "on" << "true";
-        QTest::newRow("off") << ParamValue::boolean(false) << "off" << "false";
-        QTest::newRow("quote and backslash")
-            << ParamValue::string("a\"b\\c") << "a\"b\\c" << "\"a\\\"b\\\\c\"";
+        QTest::newRow("vector") << ParamValue::vector({10, 20, 5}) << "10×20×5"
+                                << "[10,20,5]";
+        QTest::newRow("fractions") << ParamValue::vector({0.5, 1}) << "0.5×1"
+                                   << "[0.5,1]";
+        QTest::newRow("empty vector") << ParamValue::vector({}) << ""
+                                      << "[]";
+        QTest::newRow("switch") << ParamValue::boolean(true) << "on"
+                                << "true";
+        QTest::newRow("off") << ParamValue::boolean(false) << "off"
+                             << "false";
+        QTest::newRow("quote and backslash") << ParamValue::string("a\"b\\c") << "a\"b\\c"
+                                             << "\"a\\\"b\\\\c\"";
         QTest::newRow("line breaks escaped")
             << ParamValue::string("one\ntwo\r\tthree") << "one\ntwo\r\tthree"
             << "\"one\\ntwo\\r\\tthree\"";
-        QTest::newRow("empty text") << ParamValue::string("") << "" << "\"\"";
+        QTest::newRow("empty text") << ParamValue::string("") << ""
+                                    << "\"\"";
     }
 
     void displayAndLiteral()
@@ -93,12 +99,11 @@ private Q_SLOTS:
 
     void taggedJsonRoundTrip()
     {
-        const Parameter size{"size", "Box", "Outer size",
-                             ParamKind::choice({{ParamValue::string("S"), "Small"},
-                                                {ParamValue::number(2), "Two"}}),
-                             ParamValue::string("S")};
-        const Parameter slider{"w", "Parameters", "", ParamKind::slider(10, 1, 0),
-                               ParamValue::vector({10, 20.5})};
+        const Parameter size {"size", "Box", "Outer size",
+            ParamKind::choice({{ParamValue::string("S"), "Small"}, {ParamValue::number(2), "Two"}}),
+            ParamValue::string("S")};
+        const Parameter slider {
+            "w", "Parameters", "", ParamKind::slider(10, 1, 0), ParamValue::vector({10, 20.5})};
         for (const Parameter &original : {size, slider}) {
             QString error;
             const std::optional<Parameter> read = Parameter::fromJson(original.toJson(), &error);
@@ -115,13 +120,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         const QString keys = QStringLiteral("Invalid number of keys found, expected one.");
         QTest::newRow("no case") << QByteArray("{}") << keys;
-        QTest::newRow("two cases") << QByteArray("{\"number\":{\"_0\":1},\"bool\":{\"_0\":true}}")
-                                   << keys;
-        QTest::newRow("payload of another type")
-            << QByteArray("{\"number\":{\"_0\":\"1\"}}")
-            << "The value of “number” is not of the expected type.";
-        QTest::newRow("missing payload") << QByteArray("{\"string\":{}}")
-                                         << "The key “_0” of “string” is missing.";
+        QTest::newRow("two cases")
+            << QByteArray("{\"number\":{\"_0\":1},\"bool\":{\"_0\":true}}") << keys;
+        QTest::newRow("payload of another type") << QByteArray(
+            "{\"number\":{\"_0\":\"1\"}}") << "The value of “number” is not of the expected type.";
+        QTest::newRow("missing payload")
+            << QByteArray("{\"string\":{}}") << "The key “_0” of “string” is missing.";
     }
 
     void taggedJsonRefusals()
@@ -148,24 +152,22 @@ private Q_SLOTS:
         schema.parameters = {
             parameter("width", "Size", ParamKind::slider(10, 20, 1), ParamValue::number(15)),
             parameter("count", "Size",
-                      ParamKind::choice({{ParamValue::number(1), "1"}, {ParamValue::number(2), "2"}}),
-                      ParamValue::number(1)),
-            parameter("size", "Size", ParamKind(ParamKind::Type::vector),
-                      ParamValue::vector({1, 2})),
+                ParamKind::choice({{ParamValue::number(1), "1"}, {ParamValue::number(2), "2"}}),
+                ParamValue::number(1)),
+            parameter(
+                "size", "Size", ParamKind(ParamKind::Type::vector), ParamValue::vector({1, 2})),
             parameter("label", "Size", ParamKind(ParamKind::Type::text), ParamValue::string("a")),
         };
-        const ParamValues kept{{"width", ParamValue::string("wide")},
-                               {"count", ParamValue::number(4)},
-                               {"size", ParamValue::vector({})},
-                               {"label", ParamValue::string("kept")},
-                               {"gone", ParamValue::number(1)}};
+        const ParamValues kept {{"width", ParamValue::string("wide")},
+            {"count", ParamValue::number(4)}, {"size", ParamValue::vector({})},
+            {"label", ParamValue::string("kept")}, {"gone", ParamValue::number(1)}};
         QStringList refused;
         ParamValues expected = schema.defaults();
         expected.insert("label", ParamValue::string("kept"));
         QCOMPARE(schema.values(kept, &refused), expected);
-        QCOMPARE(refused, (QStringList{"count: 4 is not one of the listed options.",
-                                       "size: expected a list of finite numbers.",
-                                       "width: wrong kind of value."}));
+        QCOMPARE(refused,
+            (QStringList {"count: 4 is not one of the listed options.",
+                "size: expected a list of finite numbers.", "width: wrong kind of value."}));
         QCOMPARE(schema.values({}), schema.defaults());
         QVERIFY(ScriptSchema::empty().values(kept).isEmpty());
     }
@@ -179,8 +181,7 @@ private Q_SLOTS:
         };
         QCOMPARE(schema.defaults().value("x"), ParamValue::number(2));
         QCOMPARE(schema.values({{"x", ParamValue::number(5)}}).value("x"), ParamValue::number(5));
-        QCOMPARE(schema.values({{"x", ParamValue::string("b")}}).value("x"),
-                 ParamValue::number(2));
+        QCOMPARE(schema.values({{"x", ParamValue::string("b")}}).value("x"), ParamValue::number(2));
     }
 
     void globalParametersShowOnEveryOtherTab()
@@ -188,17 +189,17 @@ private Q_SLOTS:
         ScriptSchema schema;
         const ParamKind number(ParamKind::Type::number);
         schema.parameters = {parameter("a", "Parameters", number, ParamValue::number(1)),
-                             parameter("g", "Global", number, ParamValue::number(2)),
-                             parameter("h", "global", number, ParamValue::number(3)),
-                             parameter("b", "Parameters", number, ParamValue::number(4))};
+            parameter("g", "Global", number, ParamValue::number(2)),
+            parameter("h", "global", number, ParamValue::number(3)),
+            parameter("b", "Parameters", number, ParamValue::number(4))};
         const auto names = [&](const QString &tab) {
             QStringList names;
             for (const Parameter &shown : schema.parametersOnTab(tab))
                 names.append(shown.name);
             return names;
         };
-        QCOMPARE(names("Parameters"), (QStringList{"a", "g", "h", "b"}));
-        QCOMPARE(names("Global"), QStringList{"g"});
+        QCOMPARE(names("Parameters"), (QStringList {"a", "g", "h", "b"}));
+        QCOMPARE(names("Global"), QStringList {"g"});
         QCOMPARE(names("GLOBAL"), QStringList());
     }
 
@@ -206,10 +207,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("label");
-        QTest::newRow("underscores") << "wall_thickness" << "Wall thickness";
-        QTest::newRow("leading underscore") << "_x" << " x";
-        QTest::newRow("rest unchanged") << "innerDiameter" << "InnerDiameter";
-        QTest::newRow("one letter becomes two") << "\u00DFize" << "SSize";
+        QTest::newRow("underscores") << "wall_thickness"
+                                     << "Wall thickness";
+        QTest::newRow("leading underscore") << "_x"
+                                            << " x";
+        QTest::newRow("rest unchanged") << "innerDiameter"
+                                        << "InnerDiameter";
+        QTest::newRow("one letter becomes two") << "\u00DFize"
+                                                << "SSize";
     }
 
     void labels()

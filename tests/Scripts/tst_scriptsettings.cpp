@@ -26,8 +26,8 @@ void put(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-const QString unreadableTail = QStringLiteral(
-    " It was ignored, so the script opens read only at its defaults.");
+const QString unreadableTail
+    = QStringLiteral(" It was ignored, so the script opens read only at its defaults.");
 
 } // namespace
 
@@ -52,9 +52,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("values");
-        QTest::newRow("scad") << "/p/main.scad" << "/p/main.values.json";
-        QTest::newRow("two dots") << "/p/part.big.scad" << "/p/part.big.values.json";
-        QTest::newRow("no extension") << "/p/model" << "/p/model.values.json";
+        QTest::newRow("scad") << "/p/main.scad"
+                              << "/p/main.values.json";
+        QTest::newRow("two dots") << "/p/part.big.scad"
+                                  << "/p/part.big.values.json";
+        QTest::newRow("no extension") << "/p/model"
+                                      << "/p/model.values.json";
     }
 
     void fileNames()
@@ -68,12 +71,10 @@ private Q_SLOTS:
     {
         ScriptSettings settings;
         settings.editable = true;
-        settings.values = {{"width", ParamValue::number(12.5)},
-                           {"whole", ParamValue::number(3)},
-                           {"on", ParamValue::boolean(true)},
-                           {"label", ParamValue::string("say \"hi\" \\ ünïcode\nline")},
-                           {"size", ParamValue::vector({10, 20.5, -1e-9})},
-                           {"empty", ParamValue::vector({})}};
+        settings.values = {{"width", ParamValue::number(12.5)}, {"whole", ParamValue::number(3)},
+            {"on", ParamValue::boolean(true)},
+            {"label", ParamValue::string("say \"hi\" \\ ünïcode\nline")},
+            {"size", ParamValue::vector({10, 20.5, -1e-9})}, {"empty", ParamValue::vector({})}};
         QCOMPARE(settings.write(script()), QStringList());
         const ScriptSettings::Loaded loaded = ScriptSettings::read(script());
         QCOMPARE(loaded.problem, std::optional<QString>());
@@ -86,40 +87,40 @@ private Q_SLOTS:
     void keepSetLeavesNamesOut()
     {
         ScriptSettings settings;
-        settings.values = {{"width", ParamValue::number(1)},
-                           {"depth", ParamValue::number(2)},
-                           {"angle", ParamValue::number(3)}};
-        QCOMPARE(settings.write(script(), {"width"}), (QStringList{"angle", "depth"}));
+        settings.values = {{"width", ParamValue::number(1)}, {"depth", ParamValue::number(2)},
+            {"angle", ParamValue::number(3)}};
+        QCOMPARE(settings.write(script(), {"width"}), (QStringList {"angle", "depth"}));
         QCOMPARE(ScriptSettings::read(script()).settings.values,
-                 (ParamValues{{"width", ParamValue::number(1)}}));
+            (ParamValues {{"width", ParamValue::number(1)}}));
     }
 
     void plainJsonMembers()
     {
-        put(valuesFile(), "{\"editable\": \"yes\", \"values\": {\"n\": 12, \"b\": true, "
-                          "\"s\": \"t\", \"v\": [10, 20.5], \"e\": [], \"mixed\": [1, true], "
-                          "\"null\": null, \"o\": {}}, \"other\": 1}");
+        put(valuesFile(),
+            "{\"editable\": \"yes\", \"values\": {\"n\": 12, \"b\": true, "
+            "\"s\": \"t\", \"v\": [10, 20.5], \"e\": [], \"mixed\": [1, true], "
+            "\"null\": null, \"o\": {}}, \"other\": 1}");
         const ScriptSettings::Loaded loaded = ScriptSettings::read(script());
         QCOMPARE(loaded.problem, std::optional<QString>());
         QCOMPARE(loaded.settings.editable, false);
-        QCOMPARE(loaded.settings.values, (ParamValues{{"n", ParamValue::number(12)},
-                                                      {"b", ParamValue::boolean(true)},
-                                                      {"s", ParamValue::string("t")},
-                                                      {"v", ParamValue::vector({10, 20.5})},
-                                                      {"e", ParamValue::vector({})}}));
+        QCOMPARE(loaded.settings.values,
+            (ParamValues {{"n", ParamValue::number(12)}, {"b", ParamValue::boolean(true)},
+                {"s", ParamValue::string("t")}, {"v", ParamValue::vector({10, 20.5})},
+                {"e", ParamValue::vector({})}}));
     }
 
     void badFilesGiveDefaultsAndASentence_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("problem");
-        const QString notJson = QStringLiteral("main.values.json is not readable JSON.")
-                                + unreadableTail;
+        const QString notJson
+            = QStringLiteral("main.values.json is not readable JSON.") + unreadableTail;
         QTest::newRow("broken") << QByteArray("{\"editable\": true, \"values\": {") << notJson;
         QTest::newRow("array at the top") << QByteArray("[1, 2]") << notJson;
         QTest::newRow("one byte past the cap")
             << QByteArray(ScriptSettings::cap + 1, ' ')
-            << QStringLiteral("main.values.json is 262 KB, past the 262 KB limit.") + unreadableTail;
+            << QStringLiteral("main.values.json is 262 KB, past the 262 KB limit.")
+                + unreadableTail;
     }
 
     void badFilesGiveDefaultsAndASentence()
@@ -147,7 +148,7 @@ private Q_SLOTS:
         QVERIFY(::mkfifo(QFile::encodeName(valuesFile()).constData(), 0600) == 0);
         const ScriptSettings::Loaded loaded = ScriptSettings::read(script());
         QCOMPARE(loaded.problem,
-                 std::optional<QString>("main.values.json is not readable JSON." + unreadableTail));
+            std::optional<QString>("main.values.json is not readable JSON." + unreadableTail));
     }
 
     // The first write after a bad file keeps the bad file aside, byte for byte.
@@ -202,9 +203,10 @@ private Q_SLOTS:
             settings.write(script());
             QFAIL("a value JSON cannot hold was written");
         } catch (const ModelError &error) {
-            QCOMPARE(error.message(), QStringLiteral("Could not write main.values.json beside "
-                                                     "the script: the value of width is not a "
-                                                     "finite number."));
+            QCOMPARE(error.message(),
+                QStringLiteral("Could not write main.values.json beside "
+                               "the script: the value of width is not a "
+                               "finite number."));
         }
         QVERIFY(!QFile::exists(valuesFile()));
 
@@ -219,7 +221,7 @@ private Q_SLOTS:
         } catch (const ModelError &error) {
             QVERIFY2(error.message().startsWith("Could not write main.values.json beside the "
                                                 "script: "),
-                     error.what());
+                error.what());
         }
         QCOMPARE(contentOf(elsewhere), QByteArray("{}"));
     }
@@ -238,13 +240,13 @@ private Q_SLOTS:
     {
         put(valuesFile(), "{\"editable\": true, \"values\": {\"width\": \"wide\"}}");
         ScriptSchema schema;
-        schema.parameters = {Parameter{"width", "Parameters", "", ParamKind::slider(1, 10, 1),
-                                       ParamValue::number(5)}};
+        schema.parameters = {Parameter {
+            "width", "Parameters", "", ParamKind::slider(1, 10, 1), ParamValue::number(5)}};
         QStringList refused;
-        const ParamValues values = schema.values(ScriptSettings::read(script()).settings.values,
-                                                 &refused);
+        const ParamValues values
+            = schema.values(ScriptSettings::read(script()).settings.values, &refused);
         QCOMPARE(values, schema.defaults());
-        QCOMPARE(refused, QStringList{"width: wrong kind of value."});
+        QCOMPARE(refused, QStringList {"width: wrong kind of value."});
         QVERIFY(contentOf(valuesFile()).contains("\"wide\""));
     }
 };
