@@ -21,7 +21,8 @@ inline QByteArray bytesOf(const QString &path)
 inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes) == bytes.size();
 }
 
 inline QString fixture(const QString &name)
@@ -29,8 +30,8 @@ inline QString fixture(const QString &name)
     return QStringLiteral(TOLVAN_FIXTURES "/Scripts/text/") + name;
 }
 
-// What OpenSCAD's echo export writes for the script, or a text starting with "<" that says why
-// there is none.
+// What OpenSCAD's echo export writes for the script (its echoes and its log, also when the
+// script fails), or a text starting with "<" that says why there is none.
 inline QByteArray openscadEcho(const QString &script, const QString &workFolder)
 {
     const QString openscad = QStandardPaths::findExecutable(QStringLiteral("openscad"));
@@ -39,9 +40,10 @@ inline QByteArray openscadEcho(const QString &script, const QString &workFolder)
     const QString output = QDir(workFolder).filePath(QStringLiteral("out.echo"));
     QFile::remove(output);
     QProcess process;
-    process.start(openscad, {QStringLiteral("-o"), output, QStringLiteral("--export-format"),
-                             QStringLiteral("echo"), script});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+    process.start(openscad,
+        {QStringLiteral("-o"), output, QStringLiteral("--export-format"), QStringLiteral("echo"),
+            script});
+    if (!process.waitForFinished(30000) || !QFile::exists(output))
         return "<openscad failed: " + process.readAllStandardError() + ">";
     return bytesOf(output);
 }

@@ -26,11 +26,9 @@ private Q_SLOTS:
         row("blank lines become empty", "  \n\t\n", "\n\n");
         row("module body", "module m() {\ncube(1);\n      sphere(2);\n}\n",
             "module m() {\n    cube(1);\n    sphere(2);\n}\n");
-        row("else branch one level less",
-            "if (a) {\n  x();\n  } else {\ny();\n}",
+        row("else branch one level less", "if (a) {\n  x();\n  } else {\ny();\n}",
             "if (a) {\n    x();\n} else {\n    y();\n}");
-        row("vector and call spread over lines",
-            "v = [1,\n2, [3,\n4]];\necho(v,\n  len(v)\n);\n",
+        row("vector and call spread over lines", "v = [1,\n2, [3,\n4]];\necho(v,\n  len(v)\n);\n",
             "v = [1,\n    2, [3,\n        4]];\necho(v,\n    len(v)\n);\n");
         row("stray closing brace stays at the margin", "}\n  }\nx = 1;\n", "}\n}\nx = 1;\n");
         row("trailing blanks after code trimmed", "x = 1;   \t\n", "x = 1;\n");
@@ -39,15 +37,13 @@ private Q_SLOTS:
         row("multi-line string kept with its blanks",
             "module m() {\n  s = \"a   \n   b {\n}\";\n    echo(s);\n}\n",
             "module m() {\n    s = \"a   \n   b {\n}\";\n    echo(s);\n}\n");
-        row("string carried by a backslash",
-            "module m() {\necho(\"a \\\n      b\");\n}\n",
+        row("string carried by a backslash", "module m() {\necho(\"a \\\n      b\");\n}\n",
             "module m() {\n    echo(\"a \\\n      b\");\n}\n");
         row("lone CR inside a string kept", "module m() {\n  echo(\"a\r  b\");\n}\n",
             "module m() {\n    echo(\"a\r  b\");\n}\n");
         row("CR LF inside a string kept", "  echo(\"a\r\n  b\");\n", "echo(\"a\r\n  b\");\n");
         row("lone CR inside a line comment kept with what follows",
-            "module m() {\n// off\r   echo(1);\n}\n",
-            "module m() {\n    // off\r   echo(1);\n}\n");
+            "module m() {\n// off\r   echo(1);\n}\n", "module m() {\n    // off\r   echo(1);\n}\n");
         row("blanks at the end of a line comment kept", "  x = 1; // note   \n",
             "x = 1; // note   \n");
         row("block comment lines copied exactly",
@@ -98,6 +94,7 @@ private Q_SLOTS:
         const QByteArray before = openscadEcho(original, work.path());
         const QByteArray after = openscadEcho(copy, work.path());
         QVERIFY2(!before.startsWith('<'), before.constData());
+        QVERIFY2(!before.contains("ERROR") && !before.contains("WARNING"), before.constData());
         QCOMPARE(before.count("ECHO:"), echoLines);
         QCOMPARE(after, before);
     }

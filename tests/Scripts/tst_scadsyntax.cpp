@@ -33,19 +33,19 @@ private Q_SLOTS:
         };
         row("empty text", "", {});
         row("special variable without blanks", "$fn=64;", {"keyword 0 $fn", "number 4 64"});
-        row("customizer annotation", "w = 4; // [1:10]",
-            {"number 4 4", "annotation 7 // [1:10]"});
+        row("customizer annotation", "w = 4; // [1:10]", {"number 4 4", "annotation 7 // [1:10]"});
         row("group header in a block comment", "/* [Size] */", {"annotation 0 /* [Size] */"});
         row("annotation after blanks and a break", "/*\n  [Tab] */",
             {"annotation 0 /*\n  [Tab] */"});
         row("empty comments", "//\n/**/", {"comment 0 //", "comment 3 /**/"});
         row("slash star slash is unterminated", "/*/ x", {"comment 0 /*/ x"});
-        row("unterminated block comment runs to the end", "a /* b\n{ c",
-            {"comment 2 /* b\n{ c"});
-        row("block comments do not nest", "/* /* */ */", {"comment 0 /* /* */", });
+        row("unterminated block comment runs to the end", "a /* b\n{ c", {"comment 2 /* b\n{ c"});
+        row("block comments do not nest", "/* /* */ */",
+            {
+                "comment 0 /* /* */",
+            });
         row("line comment stops before CR", "// a\rif", {"comment 0 // a", "keyword 5 if"});
-        row("unterminated string stops at its line's end", "s = \"ab\nx",
-            {"string 4 \"ab"});
+        row("unterminated string stops at its line's end", "s = \"ab\nx", {"string 4 \"ab"});
         row("backslash carries a string over the break", "\"a\\\nb\" 1",
             {"string 0 \"a\\\nb\"", "number 7 1"});
         row("escaped quote and backslash", "\"a\\\"b\\\\\" 2",
@@ -54,16 +54,16 @@ private Q_SLOTS:
         row("comment marks inside a string", "\"// /*\" x", {"string 0 \"// /*\""});
         row("string inside a comment", "// \"a\"", {"comment 0 // \"a\""});
         row("keywords exact case only", "module Module modules echo",
-            {"keyword 0 module", "keyword 21 echo"});
+            {"keyword 0 module", "keyword 22 echo"});
         row("all the keywords",
             "module function if else for let each include use return assert echo true false "
             "undef",
             {"keyword 0 module", "keyword 7 function", "keyword 16 if", "keyword 19 else",
-             "keyword 24 for", "keyword 28 let", "keyword 32 each", "keyword 37 include",
-             "keyword 45 use", "keyword 49 return", "keyword 56 assert", "keyword 63 echo",
-             "keyword 68 true", "keyword 73 false", "keyword 79 undef"});
-        row("scientific numbers", "1e5 1.5E-3 2e+7", {"number 0 1e5", "number 4 1.5E-3",
-                                                      "number 11 2e+7"});
+                "keyword 24 for", "keyword 28 let", "keyword 32 each", "keyword 37 include",
+                "keyword 45 use", "keyword 49 return", "keyword 56 assert", "keyword 63 echo",
+                "keyword 68 true", "keyword 73 false", "keyword 79 undef"});
+        row("scientific numbers", "1e5 1.5E-3 2e+7",
+            {"number 0 1e5", "number 4 1.5E-3", "number 11 2e+7"});
         row("exponent needs a digit", "1e 3e+x", {"number 0 1", "number 3 3"});
         row("leading and trailing points", ".5 5. .", {"number 0 .5", "number 3 5."});
         row("minus is not part of a number", "-2", {"number 1 2"});
@@ -85,10 +85,10 @@ private Q_SLOTS:
     void spansAreOrderedOverMixedText()
     {
         QString text;
-        const QString pieces[] = {QStringLiteral("\""),  QStringLiteral("/*"), QStringLiteral("*/"),
-                                  QStringLiteral("//"),  QStringLiteral("\n"), QStringLiteral("\\"),
-                                  QStringLiteral("1e"),  QStringLiteral(".5"), QStringLiteral("$x"),
-                                  QStringLiteral("if "), QStringLiteral("\r"), QStringLiteral("[")};
+        const QString pieces[] = {QStringLiteral("\""), QStringLiteral("/*"), QStringLiteral("*/"),
+            QStringLiteral("//"), QStringLiteral("\n"), QStringLiteral("\\"), QStringLiteral("1e"),
+            QStringLiteral(".5"), QStringLiteral("$x"), QStringLiteral("if "), QStringLiteral("\r"),
+            QStringLiteral("[")};
         quint32 seed = 7;
         for (int k = 0; k < 4000; ++k) {
             seed = seed * 1664525u + 1013904223u;
