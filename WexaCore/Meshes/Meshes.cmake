@@ -4,6 +4,7 @@ tolvan_core_library(wexacore_meshes
         ${TOLVAN_FOLDER}/BuiltMesh.h
         ${TOLVAN_FOLDER}/ColourError.cpp ${TOLVAN_FOLDER}/ColourError.h
         ${TOLVAN_FOLDER}/FloatText.cpp ${TOLVAN_FOLDER}/FloatText.h
+        ${TOLVAN_FOLDER}/LargeBuffer.cpp ${TOLVAN_FOLDER}/LargeBuffer.h
         ${TOLVAN_FOLDER}/MeshColours.cpp ${TOLVAN_FOLDER}/MeshColours.h
         ${TOLVAN_FOLDER}/MeshError.h
         ${TOLVAN_FOLDER}/ModelReader.cpp ${TOLVAN_FOLDER}/ModelReader.h

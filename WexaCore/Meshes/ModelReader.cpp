@@ -1,11 +1,13 @@
 #include "ModelReader.h"
 
 #include "WexaCore/Meshes/FloatText.h"
+#include "WexaCore/Meshes/LargeBuffer.h"
 #include "WexaCore/Meshes/MeshColours.h"
 #include "WexaCore/Meshes/ThreeMFError.h"
 
 #include <QLocale>
 
+#include <array>
 #include <cstring>
 #include <string.h> // memmem
 
@@ -15,14 +17,26 @@ constexpr qsizetype maxDepth = 256;
 constexpr qint64 largestSlot = 65'534;
 constexpr RGB white(255, 255, 255);
 
+// Character classes of the scanner, looked up rather than compared in its inner loops.
+enum : unsigned char { space = 1, nameEnd = 2 };
+
+constexpr std::array<unsigned char, 256> classes = [] {
+    std::array<unsigned char, 256> table{};
+    for (const unsigned char c : {' ', '\t', '\n', '\r'})
+        table[c] = space | nameEnd;
+    for (const unsigned char c : {'/', '>', '='})
+        table[c] = nameEnd;
+    return table;
+}();
+
 bool isSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return classes[static_cast<unsigned char>(c)] & space;
 }
 
 bool endsName(char c)
 {
-    return isSpace(c) || c == '/' || c == '>' || c == '=';
+    return classes[static_cast<unsigned char>(c)] & nameEnd;
 }
 
 // The name without its namespace prefix: the last non-empty piece between colons.
@@ -39,26 +53,6 @@ QString quoted(std::string_view text)
     constexpr size_t shown = 60;
     return QStringLiteral("“") + QString::fromUtf8(text.data(), qsizetype(std::min(text.size(), shown)))
            + QStringLiteral("”");
-}
-
-// How many elements of the local name the part holds, roughly (comments and text may hold the
-// word too); only used to reserve memory once instead of growing the lists.
-qint64 estimateCount(QByteArrayView xml, std::string_view word)
-{
-    qint64 count = 0;
-    const char *p = xml.data();
-    const char *end = p + xml.size();
-    while (p < end) {
-        const auto *found = static_cast<const char *>(memmem(p, size_t(end - p), word.data(), word.size()));
-        if (!found)
-            break;
-        const char *after = found + word.size();
-        if (found > xml.data() && (found[-1] == '<' || found[-1] == ':') && after < end
-            && (isSpace(*after) || *after == '/'))
-            ++count;
-        p = after;
-    }
-    return count;
 }
 
 // Appends the UTF-8 form of a code point; false for one that XML does not allow.
@@ -146,9 +140,17 @@ ModelReader::ModelReader(QByteArrayView xml)
 ModelReader::Parsed ModelReader::parse(QByteArrayView xml)
 {
     ModelReader reader(xml);
-    const qint64 triangles = std::min(estimateCount(xml, "triangle"), MeshColours::maxTriangles + 1);
-    reader.m_parsed.positions.reserve(size_t(triangles) * 9);
-    reader.m_parsed.vertices.reserve(size_t(std::min(estimateCount(xml, "vertex"), 3 * triangles + 3)) * 3);
+    // Room for as many vertices and triangles as the part could hold at their shortest element
+    // forms. Reserving only claims address space: pages are used as the lists fill, so this
+    // costs no memory and spares the copies of growing.
+    const size_t shortest = 30; // <vertex x="0" y="0" z="0"/>
+    reader.m_parsed.vertices.reserve(size_t(xml.size()) / shortest * 3);
+    reader.m_parsed.corners.reserve(
+        std::min(size_t(xml.size()) / shortest, size_t(MeshColours::maxTriangles) + 1) * 3);
+    LargeBuffer::adviseHugePages(reader.m_parsed.vertices.data(),
+                                 reader.m_parsed.vertices.capacity() * sizeof(float));
+    LargeBuffer::adviseHugePages(reader.m_parsed.corners.data(),
+                                 reader.m_parsed.corners.capacity() * sizeof(quint32));
     reader.run();
     if (reader.m_failure)
         throw ThreeMFError::brokenModel(*reader.m_failure);
@@ -174,10 +176,11 @@ void ModelReader::run()
     if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
         m_p += 3;
     while (!m_failure) {
-        const auto *open = static_cast<const char *>(std::memchr(m_p, '<', size_t(m_end - m_p)));
-        if (!open)
+        // Between elements there is mostly a line break and some indentation.
+        while (m_p < m_end && *m_p != '<')
+            ++m_p;
+        if (m_p == m_end)
             break;
-        m_p = open;
         if (m_end - m_p < 2) {
             failXml(QStringLiteral("the document ends inside a tag"));
             return;
@@ -277,8 +280,11 @@ bool ModelReader::readStartTag()
             return false;
         }
         const char quote = *p++;
-        const auto *close = static_cast<const char *>(std::memchr(p, quote, size_t(m_end - p)));
-        if (!close || std::memchr(p, '<', size_t(close - p))) {
+        // Values are short (mostly numbers), so a plain loop beats a library search here.
+        const char *close = p;
+        while (close < m_end && *close != quote && *close != '<')
+            ++close;
+        if (close == m_end || *close != quote) {
             failXml(QStringLiteral("an attribute of %1 is not closed").arg(quoted(name)));
             return false;
         }
@@ -324,19 +330,20 @@ bool ModelReader::readEndTag()
 
 void ModelReader::startElement(std::string_view name)
 {
+    using namespace std::string_view_literals;
     const std::string_view local = localName(name);
-    if (local == "vertex") {
+    if (local == "vertex"sv) {
         vertex();
-    } else if (local == "triangle") {
+    } else if (local == "triangle"sv) {
         triangle();
-    } else if (local == "model") {
+    } else if (local == "model"sv) {
         m_sawModel = true;
-    } else if (local == "basematerials" || local == "colorgroup") {
-        const std::optional<std::string_view> id = attribute("id");
+    } else if (local == "basematerials"sv || local == "colorgroup"sv) {
+        const std::optional<std::string_view> id = attribute("id"sv);
         const std::string groupId = id ? std::string(*id) : std::string("1");
         m_groups.emplace_back(groupId, m_parsed.palette.size());
         m_openGroup = groupId;
-    } else if ((local == "base" || local == "color") && m_openGroup) {
+    } else if ((local == "base"sv || local == "color"sv) && m_openGroup) {
         colour();
     }
 }
@@ -350,10 +357,18 @@ void ModelReader::endElement(std::string_view name)
 
 void ModelReader::vertex()
 {
+    // One pass over the attributes; the first of each name counts.
+    std::optional<std::string_view> values[3];
+    for (const Attribute &attribute : m_attributes) {
+        if (attribute.name.size() == 1 && attribute.name[0] >= 'x' && attribute.name[0] <= 'z') {
+            std::optional<std::string_view> &value = values[attribute.name[0] - 'x'];
+            if (!value)
+                value = attribute.value;
+        }
+    }
     float xyz[3];
-    const char *names[3] = {"x", "y", "z"};
     for (int i = 0; i < 3; ++i) {
-        const std::optional<float> value = floatAttribute(names[i]);
+        const std::optional<float> value = floatValue(values[i]);
         if (!value) {
             fail(QStringLiteral("a vertex has no usable coordinates."));
             return;
@@ -365,54 +380,68 @@ void ModelReader::vertex()
 
 void ModelReader::triangle()
 {
-    std::array<qint64, 3> v;
-    const char *names[3] = {"v1", "v2", "v3"};
+    std::optional<std::string_view> v[3];
+    std::optional<std::string_view> p1;
+    std::optional<std::string_view> pid;
+    for (const Attribute &attribute : m_attributes) {
+        const std::string_view name = attribute.name;
+        if (name.size() == 2 && name[0] == 'v' && name[1] >= '1' && name[1] <= '3') {
+            if (!v[name[1] - '1'])
+                v[name[1] - '1'] = attribute.value;
+        } else if (name == std::string_view("p1") && !p1) {
+            p1 = attribute.value;
+        } else if (name == std::string_view("pid") && !pid) {
+            pid = attribute.value;
+        }
+    }
+    qint64 indices[3];
     for (int i = 0; i < 3; ++i) {
-        const std::optional<qint64> index = intAttribute(names[i]);
+        const std::optional<qint64> index = intValue(v[i]);
         if (!index) {
             fail(QStringLiteral("a triangle has no usable vertices."));
             return;
         }
-        v[size_t(i)] = *index;
+        indices[i] = *index;
     }
-    const quint16 colourSlot = slot();
+    const quint16 colourSlot = slot(p1, pid);
     if (m_failure)
         return;
     const qint64 triangle = m_parsed.triangleCount++;
-    // Vertices usually come before the triangles that use them, so the corners are copied at
-    // once; a triangle that uses a vertex not read yet is filled in (or refused) at the end.
-    const qint64 vertexCount = qint64(m_parsed.vertices.size() / 3);
-    if (v[0] >= 0 && v[0] < vertexCount && v[1] >= 0 && v[1] < vertexCount && v[2] >= 0
-        && v[2] < vertexCount) {
-        const float *vertices = m_parsed.vertices.data();
-        for (const qint64 index : v)
-            m_parsed.positions.insert(m_parsed.positions.end(), vertices + 3 * index,
-                                      vertices + 3 * index + 3);
-    } else {
-        m_parsed.pending.push_back({triangle, v});
-        m_parsed.positions.resize(m_parsed.positions.size() + 9);
+    // The corners are looked up once the whole part is read, since indices count over every
+    // vertex of the part, also those that come later.
+    for (const qint64 index : indices) {
+        if (index >= 0 && index < qint64(wideIndex)) {
+            m_parsed.corners.push_back(quint32(index));
+        } else {
+            m_parsed.wideIndices.emplace_back(qint64(m_parsed.corners.size()), index);
+            m_parsed.corners.push_back(wideIndex);
+        }
     }
     // Slots are only kept from the first coloured triangle on; most builds have no colours.
     if (colourSlot != MeshColours::none && !m_coloured) {
-        m_parsed.slots.assign(size_t(triangle), MeshColours::none);
+        m_parsed.triangleSlots.assign(size_t(triangle), MeshColours::none);
         m_coloured = true;
     }
     if (m_coloured)
-        m_parsed.slots.push_back(colourSlot);
+        m_parsed.triangleSlots.push_back(colourSlot);
     if (m_parsed.triangleCount == MeshColours::maxTriangles + 1) {
         fail(QStringLiteral("it has more than %1 triangles.")
                  .arg(QLocale().toString(MeshColours::maxTriangles)));
     }
 }
 
-quint16 ModelReader::slot()
+quint16 ModelReader::slot(std::optional<std::string_view> p1, std::optional<std::string_view> pid)
 {
-    const std::optional<qint64> index = intAttribute("p1");
+    const std::optional<qint64> index = intValue(p1);
     if (!index)
         return MeshColours::none;
-    const std::optional<std::string_view> pid = attribute("pid");
-    const std::string_view id = pid ? *pid : m_groups.empty() ? std::string_view("1")
-                                                               : std::string_view(m_groups.front().first);
+    if (pid)
+        pid = decoded(*pid, m_idScratch);
+    if (m_failure)
+        return MeshColours::none;
+    const std::string_view id = pid ? *pid
+                                    : m_groups.empty() ? std::string_view("1")
+                                                       : std::string_view(m_groups.front().first);
     // The newest group of an id wins, as a repeated id replaces the older one.
     for (auto group = m_groups.rbegin(); group != m_groups.rend(); ++group) {
         if (group->first != id)
@@ -444,33 +473,51 @@ void ModelReader::colour()
 std::optional<std::string_view> ModelReader::attribute(std::string_view name)
 {
     for (const Attribute &attribute : m_attributes) {
-        if (attribute.name != name)
-            continue;
-        if (attribute.value.find('&') == std::string_view::npos)
-            return attribute.value;
-        if (!decodeEntities(attribute.value, m_scratch)) {
-            failXml(QStringLiteral("an attribute uses an unknown entity"));
-            return std::nullopt;
-        }
-        return std::string_view(m_scratch);
+        if (attribute.name == name)
+            return decoded(attribute.value, m_scratch);
     }
     return std::nullopt;
 }
 
-std::optional<float> ModelReader::floatAttribute(std::string_view name)
+std::optional<std::string_view> ModelReader::decoded(std::string_view value, std::string &scratch)
 {
-    const std::optional<std::string_view> text = attribute(name);
-    float value = 0;
-    if (!text || !FloatText::readFloat(text->data(), text->data() + text->size(), &value, false))
+    if (value.find('&') == std::string_view::npos)
+        return value;
+    if (!decodeEntities(value, scratch)) {
+        failXml(QStringLiteral("an attribute uses an unknown entity"));
         return std::nullopt;
-    return value;
+    }
+    return std::string_view(scratch);
 }
 
-std::optional<qint64> ModelReader::intAttribute(std::string_view name)
+// Numbers are read as they stand first: an entity reference in one is rare enough that looking
+// for it in every value costs more than reading a refused value a second time.
+std::optional<float> ModelReader::floatValue(std::optional<std::string_view> value)
 {
-    const std::optional<std::string_view> text = attribute(name);
-    long long value = 0;
-    if (!text || !FloatText::readInteger(text->data(), text->data() + text->size(), &value))
+    if (!value)
         return std::nullopt;
-    return qint64(value);
+    float number = 0;
+    if (FloatText::readFloat(value->data(), value->data() + value->size(), &number, false))
+        return number;
+    const std::optional<std::string_view> text = decoded(*value, m_scratch);
+    if (!text || text->data() == value->data()
+        || !FloatText::readFloat(text->data(), text->data() + text->size(), &number, false)) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::optional<qint64> ModelReader::intValue(std::optional<std::string_view> value)
+{
+    if (!value)
+        return std::nullopt;
+    long long number = 0;
+    if (FloatText::readInteger(value->data(), value->data() + value->size(), &number))
+        return qint64(number);
+    const std::optional<std::string_view> text = decoded(*value, m_scratch);
+    if (!text || text->data() == value->data()
+        || !FloatText::readInteger(text->data(), text->data() + text->size(), &number)) {
+        return std::nullopt;
+    }
+    return qint64(number);
 }

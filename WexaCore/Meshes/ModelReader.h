@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 
-#include <array>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -24,15 +23,18 @@ public:
     struct Parsed
     {
         std::vector<float> vertices; // x, y, z of every vertex element in document order
-        // Nine floats a triangle in triangle order. A triangle whose vertices had not all been
-        // read when it was met is left as zeros here and listed in `pending`.
-        std::vector<float> positions;
-        std::vector<std::pair<qint64, std::array<qint64, 3>>> pending; // triangle, v1 v2 v3
+        // v1, v2, v3 of every triangle in document order. An index that does not fit 32 bits
+        // (so cannot be a vertex of a part the ZIP limits allow) is `wideIndex` here and its
+        // value is kept in `wideIndices` with its position in this list, to be named when refused.
+        std::vector<quint32> corners;
+        std::vector<std::pair<qint64, qint64>> wideIndices;
         // One per triangle up to the last one read, or empty when no triangle has a colour.
-        std::vector<quint16> slots;
+        std::vector<quint16> triangleSlots;
         QList<RGB> palette; // every colour of every group in document order
         qint64 triangleCount = 0;
     };
+
+    static constexpr quint32 wideIndex = 0xFFFFFFFF;
 
     // Throws ThreeMFError (brokenModel) with the first problem found.
     static Parsed parse(QByteArrayView xml);
@@ -51,7 +53,7 @@ private:
     void endElement(std::string_view name);
     void vertex();
     void triangle();
-    quint16 slot();
+    quint16 slot(std::optional<std::string_view> p1, std::optional<std::string_view> pid);
     void colour();
 
     // The scanner's steps; each returns false after recording a failure.
@@ -61,8 +63,11 @@ private:
     bool readMarkup();
 
     std::optional<std::string_view> attribute(std::string_view name);
-    std::optional<float> floatAttribute(std::string_view name);
-    std::optional<qint64> intAttribute(std::string_view name);
+    // The value with its entity references replaced (in `scratch` when there are any); nothing
+    // after recording a failure for an unknown reference.
+    std::optional<std::string_view> decoded(std::string_view value, std::string &scratch);
+    std::optional<float> floatValue(std::optional<std::string_view> value);
+    std::optional<qint64> intValue(std::optional<std::string_view> value);
     void fail(const QString &reason);
     void failXml(const QString &what);
 
@@ -74,7 +79,8 @@ private:
     std::optional<std::string> m_openGroup;
     std::vector<std::string_view> m_open; // names of the elements not yet closed
     std::vector<Attribute> m_attributes; // of the start tag being handled
-    std::string m_scratch; // an attribute value with its entity references replaced
+    std::string m_scratch; // attribute values with their entity references replaced
+    std::string m_idScratch;
     std::optional<QString> m_failure;
     bool m_sawModel = false;
     bool m_coloured = false;

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -25,26 +26,49 @@ StlMesh::StlMesh(std::vector<float> positions)
         throw MeshError(QStringLiteral("The STL has no triangles."));
     if (m_positions.size() % 9 != 0)
         throw MeshError(QStringLiteral("Broken STL: vertex count is not a multiple of 3."));
-    constexpr double infinity = std::numeric_limits<double>::infinity();
-    float low[3] = {float(infinity), float(infinity), float(infinity)};
-    float high[3] = {-float(infinity), -float(infinity), -float(infinity)};
+    // One branch-free pass over blocks of eight corners: lane j of a block always holds axis
+    // j % 3, so the lanes vectorise and fold into the three axes at the end.
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    constexpr float largest = std::numeric_limits<float>::max();
+    constexpr size_t lanes = 24;
+    float low[lanes];
+    float high[lanes];
+    std::fill_n(low, lanes, infinity);
+    std::fill_n(high, lanes, -infinity);
+    bool finite = true;
     const float *p = m_positions.data();
     const size_t count = m_positions.size();
-    for (size_t i = 0; i < count; i += 3) {
-        for (int axis = 0; axis < 3; ++axis) {
-            const float c = p[i + axis];
-            // NaN and infinity would poison the bounds and everything measured from them.
-            if (!std::isfinite(c)) {
-                throw MeshError(
-                    QStringLiteral("Broken STL: triangle %1 has a coordinate that is not a finite "
-                                   "number.")
-                        .arg(i / 9 + 1));
-            }
-            if (c < low[axis])
-                low[axis] = c;
-            if (c >= high[axis])
-                high[axis] = c;
+    const size_t blocked = count - count % lanes;
+    unsigned bad = 0;
+    for (size_t i = 0; i < blocked; i += lanes) {
+        for (size_t j = 0; j < lanes; ++j) {
+            const float c = p[i + j];
+            bad |= !(std::fabs(c) <= largest); // true for NaN too
+            low[j] = c < low[j] ? c : low[j];
+            high[j] = high[j] < c ? c : high[j];
         }
+    }
+    finite = bad == 0;
+    for (size_t i = blocked; i < count; ++i) {
+        const float c = p[i];
+        const size_t j = i % 3;
+        finite &= std::fabs(c) <= largest;
+        low[j] = c < low[j] ? c : low[j];
+        high[j] = high[j] < c ? c : high[j];
+    }
+    for (size_t j = 3; j < lanes; ++j) {
+        low[j % 3] = low[j] < low[j % 3] ? low[j] : low[j % 3];
+        high[j % 3] = high[j % 3] < high[j] ? high[j] : high[j % 3];
+    }
+    // NaN and infinity would poison the bounds and everything measured from them.
+    if (!finite) {
+        const size_t bad = size_t(std::find_if(p, p + count, [](float c) {
+                                      return !std::isfinite(c);
+                                  })
+                                  - p);
+        throw MeshError(QStringLiteral("Broken STL: triangle %1 has a coordinate that is not a "
+                                       "finite number.")
+                            .arg(bad / 9 + 1));
     }
     m_min = {low[0], low[1], low[2]};
     m_max = {high[0], high[1], high[2]};

@@ -1,5 +1,6 @@
 #include "ThreeMFRead.h"
 
+#include "WexaCore/Meshes/LargeBuffer.h"
 #include "WexaCore/Meshes/ModelReader.h"
 #include "WexaCore/Meshes/ThreeMFError.h"
 #include "WexaCore/Meshes/ZipArchive.h"
@@ -20,21 +21,26 @@ QByteArray modelXml(QByteArray data)
     return archive.read(modelPart);
 }
 
-std::vector<float> resolvePending(ModelReader::Parsed &parsed)
+// The corners of every triangle, in order; throws for the first index that names no vertex.
+std::vector<float> positionsOf(const ModelReader::Parsed &parsed)
 {
     const qint64 vertexCount = qint64(parsed.vertices.size() / 3);
-    for (const auto &[triangle, indices] : parsed.pending) {
-        float *out = parsed.positions.data() + 9 * triangle;
-        for (const qint64 index : indices) {
-            if (index < 0 || index >= vertexCount) {
-                throw ThreeMFError::brokenModel(
-                    QStringLiteral("a triangle uses vertex %1, which is not there.").arg(index));
-            }
-            std::copy_n(parsed.vertices.data() + 3 * index, 3, out);
-            out += 3;
+    const float *vertices = parsed.vertices.data();
+    std::vector<float> positions;
+    positions.reserve(parsed.corners.size() * 3);
+    LargeBuffer::adviseHugePages(positions.data(), positions.capacity() * sizeof(float));
+    auto wide = parsed.wideIndices.begin();
+    for (size_t corner = 0; corner < parsed.corners.size(); ++corner) {
+        qint64 index = parsed.corners[corner];
+        if (index == ModelReader::wideIndex) // listed in order, so the next one is this one's
+            index = (wide++)->second;
+        if (index < 0 || index >= vertexCount) {
+            throw ThreeMFError::brokenModel(
+                QStringLiteral("a triangle uses vertex %1, which is not there.").arg(index));
         }
+        positions.insert(positions.end(), vertices + 3 * index, vertices + 3 * index + 3);
     }
-    return std::move(parsed.positions);
+    return positions;
 }
 
 } // namespace
@@ -52,14 +58,15 @@ BuiltMesh parse(QByteArray data)
         throw MeshError(QStringLiteral("The 3MF has no triangles."));
     if (parsed.triangleCount > MeshColours::maxTriangles)
         throw ThreeMFError::tooManyTriangles(parsed.triangleCount);
-    StlMesh mesh(resolvePending(parsed));
+    StlMesh mesh(positionsOf(parsed));
     parsed.vertices = {};
+    parsed.corners = {};
     if (parsed.palette.size() > MeshColours::maxColours)
         throw ThreeMFError::tooManyColours(parsed.palette.size());
     std::optional<MeshColours> colours;
-    if (!parsed.slots.empty()) {
-        parsed.slots.resize(size_t(parsed.triangleCount), MeshColours::none);
-        colours.emplace(parsed.triangleCount, parsed.palette, std::move(parsed.slots));
+    if (!parsed.triangleSlots.empty()) {
+        parsed.triangleSlots.resize(size_t(parsed.triangleCount), MeshColours::none);
+        colours.emplace(parsed.triangleCount, parsed.palette, std::move(parsed.triangleSlots));
     }
     return BuiltMesh(std::move(mesh), std::move(colours));
 }

@@ -1,5 +1,6 @@
 #include "ZipArchive.h"
 
+#include "WexaCore/Meshes/LargeBuffer.h"
 #include "WexaCore/Meshes/Zip.h"
 
 #include <QtEndian>
@@ -95,6 +96,7 @@ QByteArray inflate(QByteArrayView compressed, qint64 expected, const QString &na
     if (expected < 1)
         return {};
     QByteArray out(expected, Qt::Uninitialized);
+    LargeBuffer::adviseHugePages(out.data(), size_t(out.size()));
     const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)>
         decompressor(libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
     if (!decompressor)

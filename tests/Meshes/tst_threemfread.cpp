@@ -227,7 +227,7 @@ private Q_SLOTS:
         QTest::newRow("unclosed") << "unclosed-element.3mf"
                                   << QStringLiteral("The 3MF model is damaged: the XML is not "
                                                     "readable: the document ends before “model” "
-                                                    "is closed at byte 609.");
+                                                    "is closed at byte 611.");
         QTest::newRow("no model part") << "no-model-part.3mf"
                                        << QStringLiteral("The 3MF has no 3D/3dmodel.model.");
         QTest::newRow("zip damage passes through")

@@ -1,0 +1,105 @@
+// A peer reader for the export interop tests: reads a 3MF with lib3mf and prints what it found,
+// so the test can compare it with what was written.
+// Usage: lib3mf_check <file.3mf>
+// Output, one record a line:
+//   warnings <count>
+//   warning <code> <text>                          (one per warning)
+//   item <triangles> <vertices> <coloured> <#RRGGBB …>   (one per build item, colours distinct)
+// Exit status 0 when the file was read, 1 when lib3mf refused it.
+
+#include <Model/COM/NMR_DLLInterfaces.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace NMR;
+
+namespace {
+
+void printItem(PLib3MFModelMeshObject *mesh)
+{
+    DWORD triangles = 0;
+    DWORD vertices = 0;
+    lib3mf_meshobject_gettrianglecount(mesh, &triangles);
+    lib3mf_meshobject_getvertexcount(mesh, &vertices);
+    PLib3MFPropertyHandler *handler = nullptr;
+    DWORD coloured = 0;
+    std::set<std::string> colours;
+    if (lib3mf_meshobject_createpropertyhandler(mesh, &handler) == 0) {
+        for (DWORD t = 0; t < triangles; ++t) {
+            eModelPropertyType type = MODELPROPERTYTYPE_NONE;
+            if (lib3mf_propertyhandler_getpropertytype(handler, t, &type) != 0
+                || type != MODELPROPERTYTYPE_COLOR)
+                continue;
+            MODELMESH_TRIANGLECOLOR_SRGB colour;
+            if (lib3mf_propertyhandler_getcolor(handler, t, &colour) != 0)
+                continue;
+            ++coloured;
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "#%02X%02X%02X", colour.m_Colors[0].m_Red,
+                          colour.m_Colors[0].m_Green, colour.m_Colors[0].m_Blue);
+            colours.insert(hex);
+        }
+        lib3mf_release(handler);
+    }
+    std::printf("item %u %u %u", unsigned(triangles), unsigned(vertices), unsigned(coloured));
+    for (const std::string &colour : colours)
+        std::printf(" %s", colour.c_str());
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: lib3mf_check <file.3mf>\n");
+        return 2;
+    }
+    PLib3MFModel *model = nullptr;
+    PLib3MFModelReader *reader = nullptr;
+    if (lib3mf_createmodel(&model) != 0 || lib3mf_model_queryreader(model, "3mf", &reader) != 0) {
+        std::fprintf(stderr, "lib3mf could not start\n");
+        return 1;
+    }
+    if (lib3mf_reader_readfromfileutf8(reader, argv[1]) != 0) {
+        DWORD code = 0;
+        LPCSTR message = nullptr;
+        lib3mf_getlasterror(reader, &code, &message);
+        std::printf("error %u %s\n", unsigned(code), message ? message : "");
+        return 1;
+    }
+    DWORD warnings = 0;
+    lib3mf_reader_getwarningcount(reader, &warnings);
+    std::printf("warnings %u\n", unsigned(warnings));
+    for (DWORD i = 0; i < warnings; ++i) {
+        DWORD code = 0;
+        ULONG needed = 0;
+        std::vector<char> text(1024);
+        lib3mf_reader_getwarningutf8(reader, i, &code, text.data(), ULONG(text.size()), &needed);
+        std::printf("warning %u %s\n", unsigned(code), text.data());
+    }
+    PLib3MFModelBuildItemIterator *items = nullptr;
+    lib3mf_model_getbuilditems(model, &items);
+    BOOL more = false;
+    while (items && lib3mf_builditemiterator_movenext(items, &more) == 0 && more) {
+        PLib3MFModelBuildItem *item = nullptr;
+        PLib3MFModelObjectResource *object = nullptr;
+        BOOL isMesh = false;
+        if (lib3mf_builditemiterator_getcurrent(items, &item) == 0
+            && lib3mf_builditem_getobjectresource(item, &object) == 0
+            && lib3mf_object_ismeshobject(object, &isMesh) == 0 && isMesh)
+            printItem(object);
+        if (object)
+            lib3mf_release(object);
+        if (item)
+            lib3mf_release(item);
+    }
+    if (items)
+        lib3mf_release(items);
+    lib3mf_release(reader);
+    lib3mf_release(model);
+    return 0;
+}
