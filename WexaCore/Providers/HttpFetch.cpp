@@ -29,12 +29,12 @@ QCoro::Task<Answer> await(std::shared_ptr<QNetworkAccessManager> session, QNetwo
 
 bool isTransportFailure(QNetworkReply::NetworkError error)
 {
-    // Qt numbers network and proxy failures below 200 and protocol failures from 300; the
-    // 200s and 400s stand for HTTP statuses the server did send.
+    // Qt numbers network and proxy failures below 200; the other codes stand for an HTTP
+    // status the server did send, except the two protocol failures of a broken answer.
     return error != QNetworkReply::NoError
            && (error < QNetworkReply::ContentAccessDenied
-               || (error >= QNetworkReply::ProtocolUnknownError
-                   && error < QNetworkReply::InternalServerError));
+               || error == QNetworkReply::ProtocolUnknownError
+               || error == QNetworkReply::ProtocolFailure);
 }
 
 QCoro::Task<Answer> get(std::shared_ptr<QNetworkAccessManager> session, QNetworkRequest request)

@@ -6,7 +6,6 @@
 
 #include "WexaCore/Support/PerceivedText.h"
 
-#include <qcoro/qcorosignal.h>
 
 ReplyStream::ReplyStream(ProviderClient client, ProviderClient::Request request, QString model,
                          QList<ChatTurn> turns, QList<ToolSpec> tools)
@@ -67,13 +66,29 @@ void ReplyStream::stopReply()
     m_reply = nullptr;
 }
 
+// Suspends a reader of next() until an event or the end arrives.
+struct ReplyStream::Wake
+{
+    ReplyStream *stream;
+    bool await_ready() const noexcept { return !stream->m_queue.isEmpty() || stream->m_ended; }
+    void await_suspend(std::coroutine_handle<> reader) noexcept { stream->m_reader = reader; }
+    void await_resume() const noexcept {}
+};
+
+void ReplyStream::wakeReader()
+{
+    const std::coroutine_handle<> reader = std::exchange(m_reader, nullptr);
+    // Resumed from the event loop, not from inside the reading of a line: the reader may
+    // cancel or drop the stream. A stream destroyed first never resumes its reader.
+    if (reader)
+        QMetaObject::invokeMethod(this, [reader] { reader.resume(); }, Qt::QueuedConnection);
+    Q_EMIT updated();
+}
+
 QCoro::Task<std::optional<ChatEvent>> ReplyStream::next()
 {
-    const QPointer<ReplyStream> self(this);
-    while (self && self->m_queue.isEmpty() && !self->m_ended)
-        co_await qCoro(self.data(), &ReplyStream::updated);
-    if (!self)
-        co_return std::nullopt;
+    while (m_queue.isEmpty() && !m_ended)
+        co_await Wake{this};
     if (std::optional<ChatEvent> event = take())
         co_return event;
     if (m_error)
@@ -96,8 +111,10 @@ void ReplyStream::cancel()
     m_queue.clear();
     m_error = nullptr;
     m_ended = true;
-    // Only wakes a reader waiting in next(), which then sees the end.
-    Q_EMIT updated();
+    // A reader waiting in next() sees the end; nothing else is reported.
+    const std::coroutine_handle<> reader = std::exchange(m_reader, nullptr);
+    if (reader)
+        QMetaObject::invokeMethod(this, [reader] { reader.resume(); }, Qt::QueuedConnection);
 }
 
 void ReplyStream::readAvailable()
@@ -152,7 +169,7 @@ bool ReplyStream::deliver(const QList<ChatEvent> &events, bool counted)
         m_queue.append(event);
     }
     if (!events.isEmpty())
-        Q_EMIT updated();
+        wakeReader();
     return true;
 }
 
@@ -207,5 +224,5 @@ void ReplyStream::endWith(std::exception_ptr error)
     stopReply();
     m_error = error;
     m_ended = true;
-    Q_EMIT updated();
+    wakeReader();
 }

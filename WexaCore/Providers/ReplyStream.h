@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <coroutine>
 #include <exception>
 #include <optional>
 
@@ -42,7 +43,7 @@ public:
     void cancel();
 
 Q_SIGNALS:
-    // Something can be taken, or the stream has ended.
+    // Something can be taken, or the stream has ended; not sent after cancel().
     void updated();
 
 private:
@@ -59,6 +60,8 @@ private:
     void endNormally();
     void endWith(std::exception_ptr error);
     void stopReply();
+    void wakeReader();
+    struct Wake;
 
     ProviderClient m_client;
     QString m_model;
@@ -78,4 +81,5 @@ private:
     std::exception_ptr m_error;
     bool m_ended = false;
     bool m_timedOut = false;
+    std::coroutine_handle<> m_reader;
 };

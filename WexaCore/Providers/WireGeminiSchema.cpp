@@ -63,7 +63,7 @@ QJsonObject geminiSchema(const QJsonObject &schema)
             result.insert(key, options);
         } else if (key == QLatin1String("type") && value.isArray()) {
             // A JSON-schema type list ("string" or null) is one type that may be null here.
-            QJsonValue single;
+            QJsonValue single(QJsonValue::Undefined);
             for (const QJsonValue &type : value.toArray()) {
                 if (type.toString() == QLatin1String("null"))
                     result.insert(QStringLiteral("nullable"), true);
