@@ -74,7 +74,7 @@ private Q_SLOTS:
         QTest::newRow("cube pitched 90") << 0 << 90.0 << 0.0 << 3.0 << 20.0;
         QTest::newRow("cube rolled 30") << 0 << 0.0 << 30.0 << 0.0 << -1.0;
         QTest::newRow("prism pitched 45, corner below the pivot") << 1 << 45.0 << 0.0 << 2.0 << -1.0;
-        QTest::newRow("prism pitched -60, every corner lifted") << 1 << -60.0 << 0.0 << 0.0 << -1.0;
+        QTest::newRow("prism pitched -30, every corner lifted") << 1 << -30.0 << 0.0 << 0.0 << -1.0;
     }
 
     void turnedPartsRestAtZ()
@@ -93,8 +93,8 @@ private Q_SLOTS:
 
     void liftedPrismWouldHaveFloated()
     {
-        // Pitching the prism by −60 lifts every corner above its pivot; the drop says by how much.
-        const Placement turn{0, 0, 0, 0, -60, 0};
+        // Pitching the prism by −30 lifts every corner above its pivot; the drop says by how much.
+        const Placement turn{0, 0, 0, 0, -30, 0};
         QVERIFY(turn.drop(prism()) > 1);
     }
 

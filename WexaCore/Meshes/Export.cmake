@@ -1,0 +1,33 @@
+# Paint regions, placement on the bed and measuring: geometry over a built mesh.
+tolvan_core_library(wexacore_paint
+    SOURCES
+        ${TOLVAN_FOLDER}/Measure.cpp ${TOLVAN_FOLDER}/Measure.h
+        ${TOLVAN_FOLDER}/MeasurePoint.h
+        ${TOLVAN_FOLDER}/MeasureUnit.h
+        ${TOLVAN_FOLDER}/PaintError.cpp ${TOLVAN_FOLDER}/PaintError.h
+        ${TOLVAN_FOLDER}/PaintRegions.cpp ${TOLVAN_FOLDER}/PaintRegions.h
+        ${TOLVAN_FOLDER}/PaintSolid.h
+        ${TOLVAN_FOLDER}/PaintSummary.h
+        ${TOLVAN_FOLDER}/PaintSummaryBuilder.cpp ${TOLVAN_FOLDER}/PaintSummaryBuilder.h
+        ${TOLVAN_FOLDER}/PaintTarget.h
+        ${TOLVAN_FOLDER}/PickKind.h
+        ${TOLVAN_FOLDER}/Placement.cpp ${TOLVAN_FOLDER}/Placement.h
+    DEPENDS wexacore_meshes wexacore_support
+)
+
+# 3MF export: one part or several on plates, plain or with a slicer print profile, streamed into
+# the target file through a stored ZIP.
+tolvan_core_library(wexacore_export
+    SOURCES
+        ${TOLVAN_FOLDER}/BambuProfile.cpp ${TOLVAN_FOLDER}/BambuProfile.h
+        ${TOLVAN_FOLDER}/ThreeMF.h
+        ${TOLVAN_FOLDER}/ThreeMFFailure.cpp ${TOLVAN_FOLDER}/ThreeMFFailure.h
+        ${TOLVAN_FOLDER}/ThreeMFGeometry.cpp
+        ${TOLVAN_FOLDER}/ThreeMFParts.h
+        ${TOLVAN_FOLDER}/ThreeMFPlate.h
+        ${TOLVAN_FOLDER}/ThreeMFPlates.cpp
+        ${TOLVAN_FOLDER}/ThreeMFText.cpp
+        ${TOLVAN_FOLDER}/ThreeMFWrite.cpp
+        ${TOLVAN_FOLDER}/ZipStream.cpp ${TOLVAN_FOLDER}/ZipStream.h
+    DEPENDS wexacore_meshes wexacore_support
+)
