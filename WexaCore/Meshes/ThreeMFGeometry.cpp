@@ -1,0 +1,166 @@
+#include "ThreeMF.h"
+
+#include "WexaCore/Meshes/StlMesh.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace ThreeMF {
+
+namespace {
+
+// A point's bits with −0 taken as 0, so numerically equal points hash alike.
+quint64 hashOf(const Point &point)
+{
+    quint32 bits[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        const float value = point[size_t(axis)] + 0.0f;
+        std::memcpy(&bits[axis], &value, sizeof value);
+    }
+    quint64 h = quint64(bits[0]) * 0x9E3779B97F4A7C15ull;
+    h ^= quint64(bits[1]) * 0xC2B2AE3D27D4EB4Full;
+    h ^= quint64(bits[2]) * 0x165667B19E3779F9ull;
+    return h ^ (h >> 31);
+}
+
+} // namespace
+
+Point centring(const StlMesh &mesh, float x, float y)
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+    float low[3] = {largest, largest, largest};
+    float high[2] = {-largest, -largest};
+    const std::vector<float> &p = mesh.positions();
+    for (size_t i = 0; i + 2 < p.size(); i += 3) {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (p[i + size_t(axis)] < low[axis])
+                low[axis] = p[i + size_t(axis)];
+        }
+        for (int axis = 0; axis < 2; ++axis) {
+            if (p[i + size_t(axis)] >= high[axis])
+                high[axis] = p[i + size_t(axis)];
+        }
+    }
+    return {x + (high[0] + low[0]) * -0.5f, y + (high[1] + low[1]) * -0.5f, -low[2]};
+}
+
+Indexed indexed(const StlMesh &mesh, const Point &offset)
+{
+    const std::vector<float> &p = mesh.positions();
+    const size_t corners = p.size() / 3;
+    Indexed result;
+    result.tris.reserve(corners);
+    result.verts.reserve(corners / 5);
+    // Open addressing, never more than three quarters full; one pass over the corners.
+    const size_t capacity = std::bit_ceil(corners * 4 / 3 + 1);
+    const size_t mask = capacity - 1;
+    std::vector<qint32> table(capacity, -1);
+    for (size_t c = 0; c < corners; ++c) {
+        const Point point{p[3 * c] + offset[0], p[3 * c + 1] + offset[1], p[3 * c + 2] + offset[2]};
+        size_t slot = hashOf(point) & mask;
+        while (table[slot] >= 0 && result.verts[size_t(table[slot])] != point)
+            slot = (slot + 1) & mask;
+        if (table[slot] < 0) {
+            table[slot] = qint32(result.verts.size());
+            result.verts.push_back(point);
+        }
+        result.tris.push_back(table[slot]);
+    }
+    return result;
+}
+
+std::optional<Groups> groups(const StlMesh &mesh, const std::optional<MeshColours> &colours)
+{
+    if (!colours || colours->triangleCount() != mesh.triangleCount())
+        return std::nullopt;
+    const qint64 count = mesh.triangleCount();
+    const auto paletteSize = qint64(colours->palette().size());
+    Groups result;
+    result.slots.assign(size_t(count), -1);
+    // Position of each palette slot in the group, −1 until a triangle shows it.
+    qint32 positionOf[MeshColours::maxColours];
+    std::fill(std::begin(positionOf), std::end(positionOf), -1);
+    const std::vector<quint16> &script = colours->script();
+    const std::vector<quint16> &paint = colours->paint();
+    for (qint64 i = 0; i < count; ++i) {
+        quint16 slot = paint[size_t(i)];
+        if (slot == MeshColours::none)
+            slot = script[size_t(i)];
+        if (slot == MeshColours::none || slot >= paletteSize)
+            continue;
+        if (positionOf[slot] < 0) {
+            positionOf[slot] = qint32(result.palette.size());
+            result.palette.append(colours->palette()[slot]);
+        }
+        result.slots[size_t(i)] = positionOf[slot];
+    }
+    if (result.palette.isEmpty())
+        return std::nullopt;
+    return result;
+}
+
+qint64 plateColumns(qint64 plates)
+{
+    if (plates < 1)
+        return 1;
+    const double root = std::sqrt(double(plates));
+    const double rounded = std::round(root);
+    return std::max<qint64>(1, rounded < root ? qint64(rounded) + 1 : qint64(rounded));
+}
+
+Packing onePlate(const QList<ThreeMFPlate> &plates, float bedX, float bedY)
+{
+    constexpr float margin = 6;
+    constexpr float gap = 4;
+    struct Extent
+    {
+        float right = margin;
+        float top = margin;
+    };
+    std::vector<Extent> extents(1);
+    float cursor = margin;
+    float rowY = margin;
+    float rowDepth = 0;
+    qint64 onPlate = 0;
+    Packing packing;
+    packing.spots.reserve(size_t(plates.size()));
+    for (const ThreeMFPlate &part : plates) {
+        const StlMesh::Point size = part.mesh.size();
+        const float w = float(size[0]);
+        const float d = float(size[1]);
+        if (cursor > margin && bedX - margin < cursor + w) {
+            rowY += rowDepth + gap;
+            cursor = margin;
+            rowDepth = 0;
+        }
+        if (onPlate > 0 && (bedX - margin < cursor + w || bedY - margin < rowY + d)) {
+            extents.push_back({});
+            cursor = margin;
+            rowY = margin;
+            rowDepth = 0;
+            onPlate = 0;
+        }
+        Extent &extent = extents.back();
+        packing.spots.push_back({qint64(extents.size()) - 1, w * 0.5f + cursor, d * 0.5f + rowY});
+        extent.right = std::max(extent.right, cursor + w);
+        extent.top = std::max(extent.top, rowY + d);
+        ++onPlate;
+        rowDepth = std::max(rowDepth, d);
+        cursor = cursor + w + gap;
+    }
+    for (const Extent &extent : extents) {
+        if (extent.right > bedX - margin || extent.top > bedY - margin)
+            packing.fits = false;
+    }
+    for (Spot &spot : packing.spots) {
+        const Extent &extent = extents[size_t(spot.plate)];
+        spot.x = spot.x + (bedX * 0.5f + (extent.right + margin) * -0.5f);
+        spot.y = spot.y + (bedY * 0.5f + (extent.top + margin) * -0.5f);
+    }
+    return packing;
+}
+
+} // namespace ThreeMF

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "WexaCore/Meshes/ThreeMF.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The fixed parts and text pieces both 3MF writers share. Internal to the writers.
+namespace ThreeMF::Parts {
+
+inline constexpr char coreNamespace[] = "http://schemas.microsoft.com/3dmanufacturing/core/2015/02";
+inline constexpr char materialNamespace[] =
+    "http://schemas.microsoft.com/3dmanufacturing/material/2015/02";
+inline constexpr char productionNamespace[] =
+    "http://schemas.microsoft.com/3dmanufacturing/production/2015/06";
+inline constexpr char bambuNamespace[] = "http://schemas.bambulab.com/package/2021";
+
+QByteArray contentTypes();
+QByteArray relationships();
+QByteArray sliceInfo(const QString &version);
+
+// The mesh lines written without indentation and with the shortest float text that reads back
+// as the same float, as the plain one-part model has them.
+void appendPlainMesh(QByteArray &out, const Indexed &mesh, const std::vector<qint32> *slots);
+void appendMesh(QByteArray &out, const std::vector<Point> &verts, const std::vector<qint32> &tris,
+                const std::vector<qint32> *slots);
+
+// A new random UUID as lower-case text with hyphens.
+QByteArray uuid();
+
+// Writes the entries into a QSaveFile at `path` that replaces the target only when complete.
+void writePackage(const QString &path, const QList<std::pair<QString, QByteArray>> &entries);
+
+} // namespace ThreeMF::Parts
