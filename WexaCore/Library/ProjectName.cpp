@@ -36,7 +36,7 @@ QString validate(const QString &typed)
         throw ModelError::refused(QStringLiteral("\"%1\" cannot be a folder name.").arg(name));
     if (name.startsWith(QLatin1Char('.')))
         throw ModelError::refused(
-            QStringLiteral("A name that starts with a dot is hidden in Finder. Drop the dot."));
+            QStringLiteral("A name that starts with a dot is hidden in the file manager. Drop the dot."));
     if (PerceivedText::length(name) > limit)
         throw ModelError::refused(
             QStringLiteral("That name is over %1 characters. Shorten it.").arg(limit));
