@@ -1,4 +1,8 @@
 set(provider_test_server ${TOLVAN_FOLDER}/FakeProvider.cpp ${TOLVAN_FOLDER}/FakeProvider.h)
+tolvan_test(tst_providertypes SOURCES ${TOLVAN_FOLDER}/tst_providertypes.cpp LIBS wexacore_providers)
+tolvan_test(tst_wire SOURCES ${TOLVAN_FOLDER}/tst_wire.cpp LIBS wexacore_providers)
+tolvan_test(tst_streamassembler SOURCES ${TOLVAN_FOLDER}/tst_streamassembler.cpp LIBS wexacore_providers)
+tolvan_test(tst_keystore SOURCES ${TOLVAN_FOLDER}/tst_keystore.cpp LIBS wexacore_providers)
 tolvan_test(tst_providerclient
     SOURCES ${TOLVAN_FOLDER}/tst_providerclient.cpp ${provider_test_server}
     LIBS wexacore_providers Qt6::Network)
