@@ -32,16 +32,14 @@ void checkBrackets(const ScadCode &code, QList<ScadFinding> &findings)
                     stack.pop_back();
                 else
                     findings.append({line, ScadFinding::Severity::error,
-                                     QStringLiteral("Unmatched '") + QChar(unit)
-                                         + QLatin1Char('\'')});
+                        QStringLiteral("Unmatched '") + QChar(unit) + QLatin1Char('\'')});
             }
         }
     }
     for (const Open &open : stack) {
         findings.append({open.line, ScadFinding::Severity::error,
-                         QStringLiteral("Unclosed '") + QChar(open.bracket)
-                             + QStringLiteral("' (expects '") + QChar(ScadCode::closing(open.bracket))
-                             + QStringLiteral("')")});
+            QStringLiteral("Unclosed '") + QChar(open.bracket) + QStringLiteral("' (expects '")
+                + QChar(ScadCode::closing(open.bracket)) + QStringLiteral("')")});
     }
 }
 
@@ -63,10 +61,11 @@ void checkSemicolons(const ScadCode &code, QList<ScadFinding> &findings)
         if (!last || !endsLikeAValue(masked[*last].unicode()))
             continue;
         const auto next = code.nextCode(index);
-        if (next && ScadCode::continuation.find(masked[*next].unicode()) != std::u16string_view::npos)
+        if (next
+            && ScadCode::continuation.find(masked[*next].unicode()) != std::u16string_view::npos)
             continue;
         findings.append({int(index + 1), ScadFinding::Severity::error,
-                         QStringLiteral("Missing ';' at the end of the line")});
+            QStringLiteral("Missing ';' at the end of the line")});
     }
 }
 
@@ -110,10 +109,10 @@ QList<ScadFinding> local(const QString &text)
     QList<ScadFinding> findings;
     checkBrackets(code, findings);
     checkSemicolons(code, findings);
-    std::stable_sort(findings.begin(), findings.end(),
-                     [](const ScadFinding &a, const ScadFinding &b) {
-                         return a.line.value_or(0) < b.line.value_or(0);
-                     });
+    std::stable_sort(
+        findings.begin(), findings.end(), [](const ScadFinding &a, const ScadFinding &b) {
+            return a.line.value_or(0) < b.line.value_or(0);
+        });
     return findings;
 }
 

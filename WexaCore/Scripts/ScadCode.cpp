@@ -84,8 +84,8 @@ ScadCode::ScadCode(const QString &text)
         qsizetype textEnd = end;
         while (textEnd > start && (masked[textEnd - 1] == u'\n' || masked[textEnd - 1] == u'\r'))
             --textEnd;
-        m_lines.append(Line{TextRange{start, end - start}, TextRange{start, textEnd - start},
-                            depth, start < count && inside[size_t(start)]});
+        m_lines.append(Line {TextRange {start, end - start}, TextRange {start, textEnd - start},
+            depth, start < count && inside[size_t(start)]});
         for (qsizetype at = start; at < end; ++at) {
             if (closing(masked[at]))
                 ++depth;

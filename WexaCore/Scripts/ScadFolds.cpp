@@ -53,8 +53,8 @@ TextRange Region::hiddenRange(const QList<qsizetype> &lineStarts, qsizetype text
     if (openLine < 1 || openLine >= closeLine || lineStarts.size() <= openLine)
         return {};
     const qsizetype start = lineStarts[openLine];
-    const qsizetype end = closeLine - 1 < lineStarts.size() ? lineStarts[closeLine - 1]
-                                                            : textLength;
+    const qsizetype end
+        = closeLine - 1 < lineStarts.size() ? lineStarts[closeLine - 1] : textLength;
     if (end <= start)
         return {};
     return {start, end - start};
@@ -84,8 +84,7 @@ QString label(qsizetype line, const QList<qsizetype> &starts, const QString &tex
 {
     QStringView current = lineText(line, starts, text);
     for (int steps = 0;
-         trimmedOfBlanks(current).startsWith(u'{') && line >= 2 && steps < maxStepsBack;
-         ++steps) {
+         trimmedOfBlanks(current).startsWith(u'{') && line >= 2 && steps < maxStepsBack; ++steps) {
         --line;
         current = lineText(line, starts, text);
     }
@@ -121,7 +120,7 @@ QList<Region> regions(const QString &text)
         }
     }
     std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const Pair &a, const Pair &b) { return a.openLine < b.openLine; });
+        [](const Pair &a, const Pair &b) { return a.openLine < b.openLine; });
 
     QList<Region> found;
     found.reserve(qsizetype(pairs.size()));
@@ -136,7 +135,7 @@ QList<Region> regions(const QString &text)
         }
         const int count = ++seen[name];
         const QString key = count == 1 ? name : name + QLatin1Char('#') + QString::number(count);
-        found.append(Region{pair.openLine, pair.closeLine, name, key});
+        found.append(Region {pair.openLine, pair.closeLine, name, key});
     }
     return found;
 }

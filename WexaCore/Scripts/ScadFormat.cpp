@@ -1,5 +1,6 @@
 #include "ScadFormat.h"
 
+#include "WexaCore/Scripts/SourceFile.h"
 #include "WexaCore/Scripts/SourceText.h"
 
 #include <cstdint>
@@ -51,8 +52,9 @@ qsizetype blockCommentEnd(const char16_t *text, qsizetype count, qsizetype at)
 // slashes mean nothing; the name ends at ">" or at a tab or line break.
 qsizetype afterIncludePath(const char16_t *text, qsizetype count, qsizetype at)
 {
-    while (at < count && (text[at] == u' ' || text[at] == u'\t' || text[at] == u'\r'
-                          || text[at] == u'\n' || text[at] == u'>'))
+    while (at < count
+        && (text[at] == u' ' || text[at] == u'\t' || text[at] == u'\r' || text[at] == u'\n'
+            || text[at] == u'>'))
         ++at;
     if (at >= count || text[at] != u'<')
         return at;
@@ -119,8 +121,8 @@ bool isClosing(char16_t unit)
 }
 
 // Whether the line's first code, past blanks and comments, is a closing bracket.
-bool startsWithClosing(const char16_t *text, const std::vector<Cover> &cover, qsizetype start,
-                       qsizetype end)
+bool startsWithClosing(
+    const char16_t *text, const std::vector<Cover> &cover, qsizetype start, qsizetype end)
 {
     for (qsizetype at = start; at < end; ++at) {
         if (isHorizontalBlank(text[at]))
@@ -140,9 +142,8 @@ QString format(const QString &source)
     const auto *text = reinterpret_cast<const char16_t *>(source.utf16());
     const qsizetype count = source.size();
     const std::vector<Cover> cover = regions(source);
-    const auto inside = [&cover, count](qsizetype at) {
-        return at < count && cover[size_t(at)] == insideRegion;
-    };
+    const auto inside
+        = [&cover, count](qsizetype at) { return at < count && cover[size_t(at)] == insideRegion; };
     const QList<qsizetype> starts = SourceText::lineStarts(source);
 
     QString formatted;
@@ -165,13 +166,17 @@ QString format(const QString &source)
                 ++first;
             qsizetype last = end;
             while (last > first && isHorizontalBlank(text[last - 1])
-                   && cover[size_t(last - 1)] == outside)
+                && cover[size_t(last - 1)] == outside)
                 --last;
             if (last > first) {
                 const int level = depth - (startsWithClosing(text, cover, first, last) ? 1 : 0);
                 formatted.append(QString(4 * qMax(level, 0), QLatin1Char(' ')));
                 formatted.append(QStringView(text + first, last - first));
             }
+            // Indentation grows with depth times lines; deep nesting could ask for more memory
+            // than there is. Past what could ever be saved, the script is left as it is.
+            if (formatted.size() > count && formatted.size() > SourceFile::limit)
+                return source;
         }
         if (index + 1 < starts.size()) {
             if (breakInside)

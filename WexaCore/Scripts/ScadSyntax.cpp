@@ -93,9 +93,9 @@ qsizetype numberEnd(const char16_t *text, qsizetype count, qsizetype at)
 
 bool isKeyword(QStringView word)
 {
-    static constexpr std::array<std::u16string_view, 15> keywords{
-        u"module", u"function", u"if",     u"else", u"for",  u"let",   u"each", u"include",
-        u"use",    u"return",   u"assert", u"echo", u"true", u"false", u"undef"};
+    static constexpr std::array<std::u16string_view, 15> keywords {u"module", u"function", u"if",
+        u"else", u"for", u"let", u"each", u"include", u"use", u"return", u"assert", u"echo",
+        u"true", u"false", u"undef"};
     const std::u16string_view view(word.utf16(), size_t(word.size()));
     for (const auto keyword : keywords) {
         if (keyword == view)
@@ -110,7 +110,7 @@ QList<Span> spans(QStringView view)
     const auto *text = reinterpret_cast<const char16_t *>(view.utf16());
     const qsizetype count = view.size();
     const auto add = [&found](qsizetype start, qsizetype end, Kind kind) {
-        found.append(Span{TextRange{start, end - start}, kind});
+        found.append(Span {TextRange {start, end - start}, kind});
     };
     qsizetype at = 0;
     while (at < count) {
@@ -119,9 +119,10 @@ QList<Span> spans(QStringView view)
             const qsizetype end = stringEnd(text, count, at);
             add(at, end, Kind::string);
             at = end;
-        } else if (unit == u'/' && at + 1 < count && (text[at + 1] == u'/' || text[at + 1] == u'*')) {
+        } else if (unit == u'/' && at + 1 < count
+            && (text[at + 1] == u'/' || text[at + 1] == u'*')) {
             const qsizetype end = text[at + 1] == u'/' ? lineCommentEnd(text, count, at)
-                                                      : blockCommentEnd(text, count, at);
+                                                       : blockCommentEnd(text, count, at);
             add(at, end, commentKind(text, at, end));
             at = end;
         } else if (isLetter(unit) || unit == u'_' || unit == u'$') {

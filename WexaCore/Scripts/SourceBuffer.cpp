@@ -30,7 +30,7 @@ QString inDiskForm(const QString &text, SourceBuffer::LineEnding lineEnding)
 }
 
 QString sentence(SourceBuffer::Failure::Kind kind, qint64 size, qint64 limit,
-                 const std::optional<SourceFile::Failure> &diskReason, const QString &path)
+    const std::optional<SourceFile::Failure> &diskReason, const QString &path)
 {
     using Kind = SourceBuffer::Failure::Kind;
     const QString name = fileName(path);
@@ -132,10 +132,10 @@ DiskChange SourceBuffer::changed(const QString &diskText) const
     const LineEnding found = lineEndingOf(diskText);
     const QString incoming = found == LineEnding::crlf ? withLf(diskText) : diskText;
     if (incoming == saved)
-        return {DiskChange::Unchanged{}};
+        return {DiskChange::Unchanged {}};
     if (isDirty())
-        return {SourceConflict{path, saved, text, incoming, found}};
-    return {DiskChange::Adopt{diskText}};
+        return {SourceConflict {path, saved, text, incoming, found}};
+    return {DiskChange::Adopt {diskText}};
 }
 
 void SourceBuffer::take(const QString &diskText, LineEnding newLineEnding)
@@ -157,16 +157,16 @@ QString SourceBuffer::message(const Failure &failure, const QString &path)
 }
 
 SourceBuffer::Failure::Failure(Kind kind, qint64 size, qint64 limit,
-                               std::optional<SourceFile::Failure> diskReason, const QString &path)
+    std::optional<SourceFile::Failure> diskReason, const QString &path)
     : TolvanError(sentence(kind, size, limit, diskReason, path))
     , m_kind(kind)
     , m_size(size)
     , m_limit(limit)
     , m_diskReason(std::move(diskReason))
-{}
+{ }
 
-SourceBuffer::Failure SourceBuffer::Failure::tooLarge(qint64 size, qint64 limit,
-                                                      const QString &path)
+SourceBuffer::Failure SourceBuffer::Failure::tooLarge(
+    qint64 size, qint64 limit, const QString &path)
 {
     return Failure(Kind::tooLarge, size, limit, std::nullopt, path);
 }
@@ -176,8 +176,8 @@ SourceBuffer::Failure SourceBuffer::Failure::unwritable(const QString &path)
     return Failure(Kind::unwritable, 0, 0, std::nullopt, path);
 }
 
-SourceBuffer::Failure SourceBuffer::Failure::diskUnreadable(const SourceFile::Failure &reason,
-                                                            const QString &path)
+SourceBuffer::Failure SourceBuffer::Failure::diskUnreadable(
+    const SourceFile::Failure &reason, const QString &path)
 {
     return Failure(Kind::diskUnreadable, 0, 0, reason, path);
 }
@@ -190,8 +190,8 @@ QDebug operator<<(QDebug debug, SourceBuffer::LineEnding lineEnding)
 QDebug operator<<(QDebug debug, const SourceBuffer &buffer)
 {
     QDebugStateSaver saver(debug);
-    debug.nospace() << "SourceBuffer(" << buffer.path << ", " << buffer.lineEnding
-                    << ", saved " << buffer.saved << ", text " << buffer.text << ')';
+    debug.nospace() << "SourceBuffer(" << buffer.path << ", " << buffer.lineEnding << ", saved "
+                    << buffer.saved << ", text " << buffer.text << ')';
     return debug;
 }
 

@@ -94,7 +94,7 @@ public:
 
 private:
     Failure(Kind kind, qint64 size, qint64 limit, std::optional<SourceFile::Failure> diskReason,
-            const QString &path);
+        const QString &path);
 
     Kind m_kind;
     qint64 m_size;

@@ -17,8 +17,8 @@ QString SourceConflict::mineDiff() const
 QDebug operator<<(QDebug debug, const SourceConflict &conflict)
 {
     QDebugStateSaver saver(debug);
-    debug.nospace() << "SourceConflict(" << conflict.path << ", base " << conflict.base
-                    << ", mine " << conflict.mine << ", theirs " << conflict.theirs << ", "
+    debug.nospace() << "SourceConflict(" << conflict.path << ", base " << conflict.base << ", mine "
+                    << conflict.mine << ", theirs " << conflict.theirs << ", "
                     << conflict.diskLineEnding << ')';
     return debug;
 }

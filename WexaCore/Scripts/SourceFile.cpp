@@ -36,7 +36,7 @@ Failure::Failure(Kind kind, qint64 size, qint64 limit, const QString &path)
     , m_kind(kind)
     , m_size(size)
     , m_limit(limit)
-{}
+{ }
 
 Failure Failure::tooLarge(qint64 size, qint64 limit, const QString &path)
 {
@@ -90,8 +90,8 @@ QString size(qint64 bytes)
     if (std::fmod(tenths, 10.0) == 0.0)
         return QString::number(qint64(tenths / 10.0)) + QStringLiteral(" MB");
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, tenths / 10.0,
-                                      std::chars_format::fixed, 1);
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, tenths / 10.0, std::chars_format::fixed, 1);
     return QString::fromLatin1(buffer, result.ptr - buffer) + QStringLiteral(" MB");
 }
 

@@ -6,7 +6,7 @@
 
 SourceSession::SourceSession(SourceBuffer buffer)
     : buffer(std::move(buffer))
-{}
+{ }
 
 void SourceSession::edit(const QString &text)
 {
@@ -41,11 +41,11 @@ SourceSession::Remote SourceSession::remote(const QString &diskText)
         return {*conflict};
     DiskChange change = buffer.changed(diskText);
     if (std::holds_alternative<DiskChange::Unchanged>(change.value))
-        return {Remote::Unchanged{}};
+        return {Remote::Unchanged {}};
     if (const auto *adopt = std::get_if<DiskChange::Adopt>(&change.value)) {
         buffer = SourceBuffer(buffer.path, adopt->text);
         stagedByAgent = false;
-        return {Remote::Adopted{}};
+        return {Remote::Adopted {}};
     }
     conflict = std::get<SourceConflict>(std::move(change.value));
     return {*conflict};

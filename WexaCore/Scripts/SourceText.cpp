@@ -4,7 +4,7 @@ namespace SourceText {
 
 QList<qsizetype> lineStarts(QStringView text)
 {
-    QList<qsizetype> starts{0};
+    QList<qsizetype> starts {0};
     const qsizetype count = text.size();
     for (qsizetype at = 0; at < count; ++at) {
         const QChar unit = text[at];

@@ -19,7 +19,7 @@ QStringList described(const QList<ScadFinding> &findings)
     for (const ScadFinding &finding : findings) {
         list << (finding.line ? QString::number(*finding.line) : QStringLiteral("-"))
                 + (finding.severity == ScadFinding::Severity::error ? QStringLiteral(" error ")
-                                                                     : QStringLiteral(" warning "))
+                                                                    : QStringLiteral(" warning "))
                 + finding.message;
     }
     return list;
@@ -69,7 +69,7 @@ private Q_SLOTS:
         row("last line without a break", "x = 1", {"1 error Missing ';' at the end of the line"});
         row("sorted by line, stable within a line", "a = 1\nb = (2\n",
             {"1 error Missing ';' at the end of the line", "2 error Unclosed '(' (expects ')')",
-             "2 error Missing ';' at the end of the line"});
+                "2 error Missing ';' at the end of the line"});
         row("empty text", "", {});
     }
 
@@ -84,21 +84,22 @@ private Q_SLOTS:
     // bracket kinds and never drops below 0; a line that starts inside a span is marked.
     void code()
     {
-        const QString text = QStringLiteral("} x = \"(\"; // [1:2]\nv = [f(\n/* { */ 1)]\r\ns = \"a\\\nb\";\n");
+        const QString text
+            = QStringLiteral("} x = \"(\"; // [1:2]\nv = [f(\n/* { */ 1)]\r\ns = \"a\\\nb\";\n");
         const ScadCode code(text);
         QCOMPARE(code.source(), text);
         QCOMPARE(code.masked(),
-                 QStringLiteral("} x = \" \";         \nv = [f(\n        1)]\r\ns = \"  \n \";\n"));
+            QStringLiteral("} x = \" \";         \nv = [f(\n        1)]\r\ns = \"  \n \";\n"));
         QList<int> depths;
         QList<bool> inside;
         for (const ScadCode::Line &line : code.lines()) {
             depths << line.depth;
             inside << line.insideSpan;
         }
-        QCOMPARE(depths, (QList<int>{0, 0, 2, 0, 0, 0}));
-        QCOMPARE(inside, (QList<bool>{false, false, false, false, true, false}));
-        QCOMPARE(code.lines()[2].range, (TextRange{28, 13}));
-        QCOMPARE(code.lines()[2].text, (TextRange{28, 11}));
+        QCOMPARE(depths, (QList<int> {0, 0, 2, 0, 0, 0}));
+        QCOMPARE(inside, (QList<bool> {false, false, false, false, true, false}));
+        QCOMPARE(code.lines()[2].range, (TextRange {28, 13}));
+        QCOMPARE(code.lines()[2].text, (TextRange {28, 11}));
         QCOMPARE(code.lastCode(0), std::optional<qsizetype>(9));
         QCOMPARE(code.nextCode(3), std::optional<qsizetype>(50));
         QCOMPARE(code.nextCode(5), std::nullopt);
@@ -111,19 +112,21 @@ private Q_SLOTS:
         QTest::newRow("warning naming a file and its line")
             << QStringLiteral("  WARNING: Ignoring unknown variable 'q' in file lib/other.scad, "
                               "line 12\t\n")
-            << QStringList{QStringLiteral("12 warning WARNING: Ignoring unknown variable 'q' in "
-                                          "file lib/other.scad, line 12")};
+            << QStringList {QStringLiteral("12 warning WARNING: Ignoring unknown variable 'q' in "
+                                           "file lib/other.scad, line 12")};
         QTest::newRow("both words make an error")
             << QStringLiteral("ERROR: after WARNING: x, line 3")
-            << QStringList{QStringLiteral("3 error ERROR: after WARNING: x, line 3")};
+            << QStringList {QStringLiteral("3 error ERROR: after WARNING: x, line 3")};
         QTest::newRow("other pieces skipped, order kept")
-            << QStringLiteral("Compiling design\r\nWARNING: a\rECHO: 1\x0b" "ERROR: b line 2\x0c"
+            << QStringLiteral("Compiling design\r\nWARNING: a\rECHO: 1\x0b"
+                              "ERROR: b line 2\x0c"
                               "Rendering\u2028WARNING: c\u2029\u0085ERROR: d")
-            << QStringList{QStringLiteral("- warning WARNING: a"),
-                           QStringLiteral("2 error ERROR: b line 2"),
-                           QStringLiteral("- warning WARNING: c"), QStringLiteral("- error ERROR: d")};
-        QTest::newRow("case as written") << QStringLiteral("error: x\nWarning: y") << QStringList{};
-        QTest::newRow("empty log") << QString() << QStringList{};
+            << QStringList {QStringLiteral("- warning WARNING: a"),
+                   QStringLiteral("2 error ERROR: b line 2"),
+                   QStringLiteral("- warning WARNING: c"), QStringLiteral("- error ERROR: d")};
+        QTest::newRow("case as written")
+            << QStringLiteral("error: x\nWarning: y") << QStringList {};
+        QTest::newRow("empty log") << QString() << QStringList {};
     }
 
     void fromLog()
@@ -168,10 +171,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("parser error") << QByteArray("a = 1;\n\nb = (2;\n")
-                                      << QStringLiteral("3 error");
-        QTest::newRow("unknown variable") << QByteArray("a = 1;\necho(q);\ncube(a);\n")
-                                          << QStringLiteral("2 warning");
+        QTest::newRow("parser error")
+            << QByteArray("a = 1;\n\nb = (2;\n") << QStringLiteral("3 error");
+        QTest::newRow("unknown variable")
+            << QByteArray("a = 1;\necho(q);\ncube(a);\n") << QStringLiteral("2 warning");
     }
 
     void findingsFromOpenSCADsLog()
@@ -185,7 +188,8 @@ private Q_SLOTS:
         QVERIFY2(!log.startsWith("<openscad is not"), log.constData());
         const QStringList found = described(ScadCheck::fromLog(QString::fromUtf8(log)));
         QCOMPARE(found.size(), 1);
-        QVERIFY2(found.first().startsWith(expected + QStringLiteral(" ")), qPrintable(found.first()));
+        QVERIFY2(
+            found.first().startsWith(expected + QStringLiteral(" ")), qPrintable(found.first()));
     }
 };
 

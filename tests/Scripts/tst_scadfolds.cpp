@@ -56,16 +56,16 @@ private Q_SLOTS:
         row("one-line block makes none", "module m() { cube(); }\n", {});
         row("unclosed brace makes none", "module m() {\ncube();\n", {});
         row("stray closing brace ignored", "}\nmodule m() {\n}\n", {"2-3 module m()"});
-        row("CR and CR LF breaks", "module a() {\r\n}\rmodule b() {\r}\n", {"1-2 module a()",
-                                                                             "3-4 module b()"});
+        row("CR and CR LF breaks", "module a() {\r\n}\rmodule b() {\r}\n",
+            {"1-2 module a()", "3-4 module b()"});
         const QString name = QStringLiteral("module ") + QString(70, QLatin1Char('n'));
         QTest::newRow("label cut to 60 characters")
             << name + QStringLiteral("() {\n}\n")
-            << QStringList{QStringLiteral("1-2 ") + name.left(60)};
+            << QStringList {QStringLiteral("1-2 ") + name.left(60)};
         const QString face = QStringLiteral("\U0001F600");
         QTest::newRow("60 user-perceived characters, not units")
             << QStringLiteral("// ") + face.repeated(70) + QStringLiteral("\n{\n}\n")
-            << QStringList{QStringLiteral("2-3 // ") + face.repeated(57)};
+            << QStringList {QStringLiteral("2-3 // ") + face.repeated(57)};
     }
 
     void regions()
@@ -96,13 +96,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("closeLine");
         QTest::addColumn<QString>("hidden");
         const QString text = QStringLiteral("m() {\n  a();\n  b();\n}\n");
-        QTest::newRow("lines between stay hidden") << text << 1 << 4
-                                                   << QStringLiteral("  a();\n  b();\n");
+        QTest::newRow("lines between stay hidden")
+            << text << 1 << 4 << QStringLiteral("  a();\n  b();\n");
         QTest::newRow("closing on the next line") << text << 1 << 2 << QString();
         QTest::newRow("open line below 1") << text << 0 << 4 << QString();
         QTest::newRow("open not before close") << text << 3 << 3 << QString();
-        QTest::newRow("no line after the open line") << QStringLiteral("m() {") << 1 << 3
-                                                     << QString();
+        QTest::newRow("no line after the open line")
+            << QStringLiteral("m() {") << 1 << 3 << QString();
         QTest::newRow("text shorter than the close line")
             << QStringLiteral("m() {\n  a();") << 1 << 9 << QStringLiteral("  a();");
     }
@@ -113,11 +113,11 @@ private Q_SLOTS:
         QFETCH(int, openLine);
         QFETCH(int, closeLine);
         QFETCH(QString, hidden);
-        const ScadFolds::Region region{openLine, closeLine, QStringLiteral("m()"),
-                                       QStringLiteral("m()")};
+        const ScadFolds::Region region {
+            openLine, closeLine, QStringLiteral("m()"), QStringLiteral("m()")};
         const TextRange range = region.hiddenRange(SourceText::lineStarts(text), text.size());
         if (hidden.isEmpty())
-            QCOMPARE(range, TextRange{});
+            QCOMPARE(range, TextRange {});
         else
             QCOMPARE(text.mid(range.location, range.length), hidden);
     }

@@ -64,6 +64,17 @@ private Q_SLOTS:
         QCOMPARE(ScadFormat::format(formatted), formatted);
     }
 
+    // 100,000 open braces on one line and a closing brace on each of the next lines would
+    // take about 40 GB of indentation.
+    void deepNestingThatCouldNeverBeSavedIsLeftAsItIs()
+    {
+        const QString text
+            = QString(100000, QLatin1Char('{')) + QStringLiteral("\n}").repeated(100000);
+        QCOMPARE(ScadFormat::format(text), text);
+        const QString modest = QStringLiteral("{{\n}\n}\n");
+        QCOMPARE(ScadFormat::format(modest), QStringLiteral("{{\n    }\n}\n"));
+    }
+
     // The formatted script is saved through the source buffer as the editor does, and OpenSCAD
     // itself must echo the same values for it as for the script as written.
     void leavesMeaningUnchanged_data()

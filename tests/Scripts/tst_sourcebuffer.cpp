@@ -26,8 +26,7 @@ SourceBuffer::Failure saveFailure(SourceBuffer &buffer, qint64 limit)
 } // namespace
 
 namespace QTest {
-template<>
-char *toString(const DiskChange &change)
+template <> char *toString(const DiskChange &change)
 {
     QString text;
     QDebug(&text) << change;
@@ -46,8 +45,10 @@ private Q_SLOTS:
         QTest::addColumn<LineEnding>("expected");
         QTest::newRow("no break") << QStringLiteral("cube(1);") << LineEnding::lf;
         QTest::newRow("lone LF only") << QStringLiteral("a\nb\n") << LineEnding::lf;
-        QTest::newRow("CR LF first, lone LF later") << QStringLiteral("a\r\nb\nc") << LineEnding::crlf;
-        QTest::newRow("lone LF first, CR LF later") << QStringLiteral("a\nb\r\nc") << LineEnding::lf;
+        QTest::newRow("CR LF first, lone LF later")
+            << QStringLiteral("a\r\nb\nc") << LineEnding::crlf;
+        QTest::newRow("lone LF first, CR LF later")
+            << QStringLiteral("a\nb\r\nc") << LineEnding::lf;
         QTest::newRow("lone CR is no line ending") << QStringLiteral("a\rb\rc") << LineEnding::lf;
         QTest::newRow("lone CR before CR LF") << QStringLiteral("a\rb\r\nc") << LineEnding::crlf;
     }
@@ -198,8 +199,9 @@ private Q_SLOTS:
         const SourceBuffer before = buffer;
         const SourceBuffer::Failure failure = saveFailure(buffer, SourceFile::limit);
         QCOMPARE(failure.kind(), SourceBuffer::Failure::Kind::unwritable);
-        QCOMPARE(failure.message(), QStringLiteral("Cannot save main.scad. Check its permissions "
-                                                   "or that its folder still exists."));
+        QCOMPARE(failure.message(),
+            QStringLiteral("Cannot save main.scad. Check its permissions "
+                           "or that its folder still exists."));
         QCOMPARE(buffer, before);
         QCOMPARE(bytesOf(elsewhere), QByteArray("precious();\n"));
         QCOMPARE(QFileInfo::exists(folder), why == QLatin1String("link"));
@@ -207,10 +209,10 @@ private Q_SLOTS:
 
     void tooLargeMessage()
     {
-        const auto failure = SourceBuffer::Failure::tooLarge(3145728, SourceFile::limit,
-                                                             QStringLiteral("/p/src/main.scad"));
+        const auto failure = SourceBuffer::Failure::tooLarge(
+            3145728, SourceFile::limit, QStringLiteral("/p/src/main.scad"));
         QCOMPARE(failure.message(),
-                 QStringLiteral("main.scad would be 3 MB. Tolvan saves scripts up to 2 MB."));
+            QStringLiteral("main.scad would be 3 MB. Tolvan saves scripts up to 2 MB."));
     }
 
     void changedOnDisk_data()
@@ -222,17 +224,17 @@ private Q_SLOTS:
         const QString path = QStringLiteral("/p/main.scad");
         QTest::newRow("saved text in CR LF on an LF buffer")
             << QStringLiteral("a\nb\n") << QStringLiteral("a\nb\n") << QStringLiteral("a\r\nb\r\n")
-            << DiskChange{DiskChange::Unchanged{}};
+            << DiskChange {DiskChange::Unchanged {}};
         QTest::newRow("dirty buffer, disk equal to saved")
             << QStringLiteral("a\n") << QStringLiteral("mine\n") << QStringLiteral("a\n")
-            << DiskChange{DiskChange::Unchanged{}};
+            << DiskChange {DiskChange::Unchanged {}};
         QTest::newRow("clean buffer adopts the text as passed in")
             << QStringLiteral("a\n") << QStringLiteral("a\n") << QStringLiteral("b\r\nc\r\n")
-            << DiskChange{DiskChange::Adopt{QStringLiteral("b\r\nc\r\n")}};
+            << DiskChange {DiskChange::Adopt {QStringLiteral("b\r\nc\r\n")}};
         QTest::newRow("dirty buffer conflicts")
             << QStringLiteral("a\r\n") << QStringLiteral("mine\n") << QStringLiteral("theirs\n")
-            << DiskChange{SourceConflict{path, QStringLiteral("a\n"), QStringLiteral("mine\n"),
-                                         QStringLiteral("theirs\n"), LineEnding::lf}};
+            << DiskChange {SourceConflict {path, QStringLiteral("a\n"), QStringLiteral("mine\n"),
+                   QStringLiteral("theirs\n"), LineEnding::lf}};
     }
 
     void changedOnDisk()

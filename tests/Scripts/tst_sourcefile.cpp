@@ -20,12 +20,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
         QTest::newRow("empty file") << QByteArray() << QString();
-        QTest::newRow("line endings as they are") << QByteArray("a\r\nb\rc\n")
-                                                  << QStringLiteral("a\r\nb\rc\n");
-        QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbf" "cube();")
+        QTest::newRow("line endings as they are")
+            << QByteArray("a\r\nb\rc\n") << QStringLiteral("a\r\nb\rc\n");
+        QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbf"
+                                                            "cube();")
                                               << QStringLiteral("\ufeffcube();");
-        QTest::newRow("accents in UTF-8") << QByteArray("// caf\xc3\xa9\n")
-                                          << QStringLiteral("// café\n");
+        QTest::newRow("accents in UTF-8")
+            << QByteArray("// caf\xc3\xa9\n") << QStringLiteral("// café\n");
     }
 
     void reads()
@@ -48,18 +49,17 @@ private Q_SLOTS:
             << QByteArray("<none>") << qint64(-1) << Kind::missing
             << QStringLiteral("main.scad is gone from that folder. Use Find on the row, or "
                               "remove it from the library.");
-        QTest::newRow("Latin-1 accents") << QByteArray("// caf\xe9\n") << SourceFile::limit
-                                         << Kind::unreadable
-                                         << QStringLiteral("Cannot read main.scad. Check its "
-                                                           "permissions.");
+        QTest::newRow("Latin-1 accents")
+            << QByteArray("// caf\xe9\n") << SourceFile::limit << Kind::unreadable
+            << QStringLiteral("Cannot read main.scad. Check its "
+                              "permissions.");
         QTest::newRow("one byte over the limit")
             << QByteArray(int(SourceFile::limit) + 1, ';') << SourceFile::limit << Kind::tooLarge
             << QStringLiteral("main.scad is 2 MB. Tolvan reads scripts up to 2 MB.");
         QTest::newRow("an empty file past a negative limit")
             << QByteArray() << qint64(-1) << Kind::tooLarge
             << QStringLiteral("main.scad is 0 bytes. Tolvan reads scripts up to -1 bytes.");
-        QTest::newRow("a folder") << QByteArray("<folder>") << SourceFile::limit
-                                  << Kind::unreadable
+        QTest::newRow("a folder") << QByteArray("<folder>") << SourceFile::limit << Kind::unreadable
                                   << QStringLiteral("Cannot read main.scad. Check its "
                                                     "permissions.");
     }
@@ -124,16 +124,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<qsizetype>>("starts");
-        QTest::newRow("empty") << QString() << QList<qsizetype>{0};
-        QTest::newRow("one character") << QStringLiteral("x") << QList<qsizetype>{0};
-        QTest::newRow("LF") << QStringLiteral("ab\ncd") << QList<qsizetype>{0, 3};
+        QTest::newRow("empty") << QString() << QList<qsizetype> {0};
+        QTest::newRow("one character") << QStringLiteral("x") << QList<qsizetype> {0};
+        QTest::newRow("LF") << QStringLiteral("ab\ncd") << QList<qsizetype> {0, 3};
         QTest::newRow("CR LF is one break, ends the text")
-            << QStringLiteral("ab\r\ncd\r\n") << QList<qsizetype>{0, 4, 8};
-        QTest::newRow("lone CR") << QStringLiteral("a\rb") << QList<qsizetype>{0, 2};
-        QTest::newRow("LF CR is two breaks") << QStringLiteral("a\n\rb")
-                                             << QList<qsizetype>{0, 2, 3};
+            << QStringLiteral("ab\r\ncd\r\n") << QList<qsizetype> {0, 4, 8};
+        QTest::newRow("lone CR") << QStringLiteral("a\rb") << QList<qsizetype> {0, 2};
+        QTest::newRow("LF CR is two breaks")
+            << QStringLiteral("a\n\rb") << QList<qsizetype> {0, 2, 3};
         QTest::newRow("surrogate pair counts two units")
-            << QStringLiteral("\U0001F600\nx") << QList<qsizetype>{0, 3};
+            << QStringLiteral("\U0001F600\nx") << QList<qsizetype> {0, 3};
     }
 
     void lineStarts()
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<qsizetype>>("starts");
         QTest::addColumn<qsizetype>("offset");
         QTest::addColumn<qsizetype>("line");
-        const QList<qsizetype> three{0, 5, 10};
+        const QList<qsizetype> three {0, 5, 10};
         QTest::newRow("0") << three << qsizetype(0) << qsizetype(1);
         QTest::newRow("4") << three << qsizetype(4) << qsizetype(1);
         QTest::newRow("5") << three << qsizetype(5) << qsizetype(2);
@@ -156,8 +156,8 @@ private Q_SLOTS:
         QTest::newRow("10") << three << qsizetype(10) << qsizetype(3);
         QTest::newRow("past the end") << three << qsizetype(500) << qsizetype(3);
         QTest::newRow("before the start") << three << qsizetype(-3) << qsizetype(1);
-        QTest::newRow("one start") << QList<qsizetype>{0} << qsizetype(40) << qsizetype(1);
-        QTest::newRow("no starts") << QList<qsizetype>{} << qsizetype(40) << qsizetype(1);
+        QTest::newRow("one start") << QList<qsizetype> {0} << qsizetype(40) << qsizetype(1);
+        QTest::newRow("no starts") << QList<qsizetype> {} << qsizetype(40) << qsizetype(1);
     }
 
     void lineOfOffset()

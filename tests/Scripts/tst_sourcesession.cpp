@@ -12,8 +12,7 @@ using LineEnding = SourceBuffer::LineEnding;
 using Remote = SourceSession::Remote;
 
 namespace QTest {
-template<>
-char *toString(const Remote &remote)
+template <> char *toString(const Remote &remote)
 {
     QString text;
     QDebug(&text) << remote;
@@ -72,21 +71,21 @@ private Q_SLOTS:
         QTest::addColumn<LineEnding>("lineEnding");
         QTest::addColumn<bool>("stagedAfter");
         // The session was opened on "a\nb\n" (LF).
-        QTest::newRow("clean, same text in CR LF") << false << false << QStringLiteral("a\r\nb\r\n")
-                                                   << false << QStringLiteral("a\nb\n")
-                                                   << LineEnding::lf << false;
-        QTest::newRow("clean, new text adopted") << false << false << QStringLiteral("c\r\nd\r\n")
-                                                 << false << QStringLiteral("c\nd\n")
-                                                 << LineEnding::crlf << false;
+        QTest::newRow("clean, same text in CR LF")
+            << false << false << QStringLiteral("a\r\nb\r\n") << false << QStringLiteral("a\nb\n")
+            << LineEnding::lf << false;
+        QTest::newRow("clean, new text adopted")
+            << false << false << QStringLiteral("c\r\nd\r\n") << false << QStringLiteral("c\nd\n")
+            << LineEnding::crlf << false;
         QTest::newRow("staged text equal to saved behaves as clean")
             << false << true << QStringLiteral("c\n") << false << QStringLiteral("c\n")
             << LineEnding::lf << false;
-        QTest::newRow("user edits, disk unchanged") << true << false << QStringLiteral("a\nb\n")
-                                                    << false << QStringLiteral("edited\n")
-                                                    << LineEnding::lf << false;
-        QTest::newRow("user edits, disk changed") << true << false << QStringLiteral("c\n") << true
-                                                  << QStringLiteral("edited\n") << LineEnding::lf
-                                                  << false;
+        QTest::newRow("user edits, disk unchanged")
+            << true << false << QStringLiteral("a\nb\n") << false << QStringLiteral("edited\n")
+            << LineEnding::lf << false;
+        QTest::newRow("user edits, disk changed")
+            << true << false << QStringLiteral("c\n") << true << QStringLiteral("edited\n")
+            << LineEnding::lf << false;
         QTest::newRow("agent staged, disk changed keeps the flag")
             << true << true << QStringLiteral("c\n") << true << QStringLiteral("edited\n")
             << LineEnding::lf << true;
@@ -192,14 +191,14 @@ private Q_SLOTS:
         QCOMPARE(bytesOf(script), QByteArray("width = 10;\nsphere(width);\necho(width);\n"));
         QVERIFY(!s.isDirty());
         QCOMPARE(s.remote(SourceFile::read(script, SourceFile::limit)).value,
-                 Remote{Remote::Unchanged{}}.value);
+            Remote {Remote::Unchanged {}}.value);
     }
 
     void failedSaveKeepsTheAgentsFlag()
     {
         QTemporaryDir dir;
-        SourceSession s(SourceBuffer(dir.filePath(QStringLiteral("gone/main.scad")),
-                                     QStringLiteral("a\n")));
+        SourceSession s(
+            SourceBuffer(dir.filePath(QStringLiteral("gone/main.scad")), QStringLiteral("a\n")));
         QVERIFY(s.stage(QStringLiteral("agent\n")));
         const SourceSession before = s;
         QVERIFY_THROWS_EXCEPTION(SourceBuffer::Failure, s.save(SourceFile::limit));
