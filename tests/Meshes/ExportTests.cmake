@@ -1,6 +1,7 @@
 tolvan_test(tst_placement SOURCES ${TOLVAN_FOLDER}/tst_placement.cpp LIBS wexacore_paint)
 tolvan_test(tst_measure SOURCES ${TOLVAN_FOLDER}/tst_measure.cpp LIBS wexacore_paint)
 tolvan_test(tst_paintregions SOURCES ${TOLVAN_FOLDER}/tst_paintregions.cpp LIBS wexacore_paint)
+tolvan_test(tst_threemfwrite SOURCES ${TOLVAN_FOLDER}/tst_threemfwrite.cpp LIBS wexacore_export)
 
 # A peer reader for the export interop test, when lib3mf's development files are here.
 pkg_check_modules(LIB3MF_CHECK QUIET lib3MF)
