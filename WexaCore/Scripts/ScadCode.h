@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-// A script's text as the local checks and the formatter see it: the source, the same text with
+// A script's text as the local checks see it: the source, the same text with
 // the insides of strings and the whole of comments blanked (so brackets and semicolons there do
 // not count; the quotes of strings stay), and its lines with their bracket depth. Built in one
 // linear pass; immutable once built.

@@ -4,6 +4,7 @@
 #include "WexaCore/Support/AtomicFile.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -119,8 +120,12 @@ void SourceBuffer::save(qint64 limit)
     // A moved or deleted project is not brought back as an empty folder holding one script.
     if (!QFileInfo(target.absolutePath()).isDir())
         throw Failure::unwritable(path);
+    // The new file replaces the old one, so a script only its owner could read stays so.
+    const bool ownerOnly
+        = target.exists() && !(target.permissions() & (QFile::ReadGroup | QFile::ReadOther));
     try {
-        AtomicFile::write(path, bytes);
+        AtomicFile::write(
+            path, bytes, ownerOnly ? AtomicFile::Access::ownerOnly : AtomicFile::Access::shared);
     } catch (const FileError &) {
         throw Failure::unwritable(path);
     }

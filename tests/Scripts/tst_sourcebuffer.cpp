@@ -8,6 +8,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace ScadTestSupport;
 using LineEnding = SourceBuffer::LineEnding;
 
@@ -169,6 +171,33 @@ private Q_SLOTS:
         SourceBuffer buffer(path, QStringLiteral("cube();\r\n"));
         buffer.save(SourceFile::limit);
         QCOMPARE(bytesOf(path), QByteArray("cube();\r\n"));
+    }
+
+    void saveKeepsAPrivateScriptPrivate_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("after");
+        QTest::newRow("owner only") << 0600 << 0600;
+        QTest::newRow("shared") << 0644 << 0644;
+    }
+
+    void saveKeepsAPrivateScriptPrivate()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, after);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("main.scad"));
+        QVERIFY(writeBytes(path, "a();\n"));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+        SourceBuffer buffer(path, SourceFile::read(path, SourceFile::limit));
+        buffer.text = QStringLiteral("b();\n");
+        buffer.save(SourceFile::limit);
+        struct stat info
+        {
+        };
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
+        QCOMPARE(int(info.st_mode & 0777), after);
+        QCOMPARE(bytesOf(path), QByteArray("b();\n"));
     }
 
     void saveIsUnwritable_data()
