@@ -76,15 +76,6 @@ QString SourceBuffer::name(LineEnding lineEnding)
     return lineEnding == LineEnding::crlf ? QStringLiteral("crlf") : QStringLiteral("lf");
 }
 
-std::optional<SourceBuffer::LineEnding> SourceBuffer::lineEndingNamed(const QString &name)
-{
-    if (name == QLatin1String("lf"))
-        return LineEnding::lf;
-    if (name == QLatin1String("crlf"))
-        return LineEnding::crlf;
-    return std::nullopt;
-}
-
 QString SourceBuffer::inBufferForm(const QString &diskText) const
 {
     return lineEnding == LineEnding::crlf ? withLf(diskText) : diskText;

@@ -31,9 +31,8 @@ struct SourceBuffer
 
     // The first line break that ends in LF decides; a lone CR is never a line ending.
     static LineEnding lineEndingOf(const QString &text);
-    // "lf" or "crlf", and back (none for any other text).
+    // "lf" or "crlf".
     static QString name(LineEnding lineEnding);
-    static std::optional<LineEnding> lineEndingNamed(const QString &name);
 
     bool isDirty() const { return text != saved; }
     // The texts in their disk form: every LF becomes CR LF for a CR LF file.

@@ -11,8 +11,6 @@ struct TextRange
     qsizetype length = 0;
 
     qsizetype end() const { return location + length; }
-    bool isEmpty() const { return length == 0; }
-    bool contains(qsizetype offset) const { return offset >= location && offset < end(); }
 
     bool operator==(const TextRange &) const = default;
 };
