@@ -58,13 +58,17 @@ QString read(const QString &path, qint64 limit)
     const QFileInfo info(path);
     if (!info.exists())
         throw Failure::missing(path);
-    if (info.isFile() && info.size() > limit)
+    // A folder, FIFO or device would block or never end; only regular files are scripts.
+    if (!info.isFile())
+        throw Failure::unreadable(path);
+    if (info.size() > limit)
         throw Failure::tooLarge(info.size(), limit, path);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure::unreadable(path);
-    const QByteArray bytes = file.readAll();
+    // One byte past the limit is enough to tell a file that grew since it was measured.
+    const QByteArray bytes = file.read(limit + 1);
     if (file.error() != QFileDevice::NoError)
         throw Failure::unreadable(path);
 

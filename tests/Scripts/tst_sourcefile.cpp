@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include "TolvanTest.h"
 
 #include "ScadTestSupport.h"
@@ -62,6 +63,9 @@ private Q_SLOTS:
         QTest::newRow("a folder") << QByteArray("<folder>") << SourceFile::limit << Kind::unreadable
                                   << QStringLiteral("Cannot read main.scad. Check its "
                                                     "permissions.");
+        QTest::newRow("a FIFO never blocks the read")
+            << QByteArray("<fifo>") << SourceFile::limit << Kind::unreadable
+            << QStringLiteral("Cannot read main.scad. Check its permissions.");
     }
 
     void failures()
@@ -74,6 +78,8 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("main.scad"));
         if (bytes == "<folder>")
             QVERIFY(QDir().mkpath(path));
+        else if (bytes == "<fifo>")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         else if (bytes != "<none>")
             QVERIFY(writeBytes(path, bytes));
         try {
