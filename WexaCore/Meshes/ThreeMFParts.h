@@ -15,6 +15,10 @@ inline constexpr char productionNamespace[] =
     "http://schemas.microsoft.com/3dmanufacturing/production/2015/06";
 inline constexpr char bambuNamespace[] = "http://schemas.bambulab.com/package/2021";
 
+// The default property of a coloured object: readers require one once any triangle carries a
+// property, and take it for the triangles that carry none.
+inline constexpr char defaultColour[] = " pid=\"1\" pindex=\"0\"";
+
 QByteArray contentTypes();
 QByteArray relationships();
 QByteArray sliceInfo(const QString &version);

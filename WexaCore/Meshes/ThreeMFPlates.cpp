@@ -141,15 +141,17 @@ bool write(const QList<ThreeMFPlate> &plates, const QString &path,
         const ThreeMFPlate &part = plates[n];
         const Spot &spot = packing.spots[size_t(n)];
         const QByteArray id = QByteArray::number(n + 2);
-        const QByteArray uuid = bambu ? " p:UUID=\"" + Parts::uuid() + '"' : QByteArray();
+        const auto uuid = [&bambu] {
+            return bambu ? " p:UUID=\"" + Parts::uuid() + '"' : QByteArray();
+        };
         const Indexed points = indexed(part.mesh, centring(part.mesh, spot.x, spot.y));
-        model += (n == 0 ? "  <object id=\"" : " <object id=\"") + id + '"' + uuid
-                 + " type=\"model\">\n";
         const std::vector<qint32> &slots = colours.slots[size_t(n)];
+        model += (n == 0 ? "  <object id=\"" : " <object id=\"") + id + '"' + uuid()
+                 + " type=\"model\"" + (slots.empty() ? "" : Parts::defaultColour) + ">\n";
         Parts::appendMesh(model, points.verts, points.tris, &slots);
         model += "\n </object>\n";
-        items += " <item objectid=\"" + id + '"' + uuid
-                 + " transform=\"1 0 0 0 1 0 0 0 1 0 0 0\" printable=\"1\"/>\n";
+        items += " <item objectid=\"" + id + '"' + uuid()
+                 + " transform=\"1 0 0 0 1 0 0 0 1 0 0 0\"/>\n";
         if (bambu) {
             objects += " <object id=\"" + id + "\">\n  <metadata key=\"name\" value=\""
                        + escaped(plateName(part.name)).toUtf8()

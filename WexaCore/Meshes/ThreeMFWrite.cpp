@@ -24,8 +24,8 @@ QByteArray plainModel(const Indexed &mesh, const std::optional<Groups> &colour, 
     out += ">\n<resources>\n";
     if (colour)
         out += colourGroupXML(colour->palette);
-    out += "<object id=\"" + id + "\" type=\"model\" name=\"" + escaped(name).toUtf8()
-           + "\"><mesh><vertices>\n";
+    out += "<object id=\"" + id + "\" type=\"model\" name=\"" + escaped(name).toUtf8() + '"'
+           + (colour ? Parts::defaultColour : "") + "><mesh><vertices>\n";
     Parts::appendPlainMesh(out, mesh, colour ? &colour->slots : nullptr);
     out += "</triangles></mesh></object></resources><build><item objectid=\"" + id
            + "\"/></build></model>\n";
@@ -33,7 +33,7 @@ QByteArray plainModel(const Indexed &mesh, const std::optional<Groups> &colour, 
 }
 
 QByteArray slicerModel(const Indexed &mesh, const std::optional<Groups> &colour,
-                       const QString &version, const QByteArray &uuid)
+                       const QString &version)
 {
     QByteArray out = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                        "<model unit=\"millimeter\" xml:lang=\"en-US\" xmlns=\"")
@@ -46,10 +46,12 @@ QByteArray slicerModel(const Indexed &mesh, const std::optional<Groups> &colour,
            + "</metadata>\n <metadata name=\"BambuStudio:3mfVersion\">1</metadata>\n <resources>\n";
     if (colour)
         out += colourGroupXML(colour->palette);
-    out += "  <object id=\"2\" p:UUID=\"" + uuid + "\" type=\"model\">\n";
+    out += "  <object id=\"2\" p:UUID=\"" + Parts::uuid() + "\" type=\"model\""
+           + (colour ? Parts::defaultColour : "") + ">\n";
     Parts::appendMesh(out, mesh.verts, mesh.tris, colour ? &colour->slots : nullptr);
-    out += "\n  </object>\n </resources>\n <build p:UUID=\"" + uuid + "\">\n  <item objectid=\"2\" "
-           "p:UUID=\"" + uuid + "\" transform=\"1 0 0 0 1 0 0 0 1 0 0 0\" printable=\"1\"/>\n"
+    out += "\n  </object>\n </resources>\n <build p:UUID=\"" + Parts::uuid()
+           + "\">\n  <item objectid=\"2\" p:UUID=\"" + Parts::uuid()
+           + "\" transform=\"1 0 0 0 1 0 0 0 1 0 0 0\"/>\n"
            " </build>\n</model>\n";
     return out;
 }
@@ -114,7 +116,7 @@ void write(const StlMesh &mesh, const std::optional<MeshColours> &colours, const
         entries.append({QStringLiteral("3D/3dmodel.model"), plainModel(points, colour, name)});
     } else {
         entries.append({QStringLiteral("3D/3dmodel.model"),
-                        slicerModel(points, colour, bambu->version, Parts::uuid())});
+                        slicerModel(points, colour, bambu->version)});
         entries.append({QStringLiteral("Metadata/project_settings.config"),
                         bambu->settings.toUtf8()});
         entries.append({QStringLiteral("Metadata/model_settings.config"), objectSettings(name)});

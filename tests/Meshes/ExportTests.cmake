@@ -2,6 +2,8 @@ tolvan_test(tst_placement SOURCES ${TOLVAN_FOLDER}/tst_placement.cpp LIBS wexaco
 tolvan_test(tst_measure SOURCES ${TOLVAN_FOLDER}/tst_measure.cpp LIBS wexacore_paint)
 tolvan_test(tst_paintregions SOURCES ${TOLVAN_FOLDER}/tst_paintregions.cpp LIBS wexacore_paint)
 tolvan_test(tst_threemfwrite SOURCES ${TOLVAN_FOLDER}/tst_threemfwrite.cpp LIBS wexacore_export)
+tolvan_test(tst_exportinterop SOURCES ${TOLVAN_FOLDER}/tst_exportinterop.cpp
+    LIBS wexacore_export wexacore_paint)
 
 # A peer reader for the export interop test, when lib3mf's development files are here.
 pkg_check_modules(LIB3MF_CHECK QUIET lib3MF)

@@ -123,7 +123,8 @@ private Q_SLOTS:
                  profile(bed).settings.toUtf8());
     }
 
-    void oneUuidPerFile()
+    // lib3mf refuses a package in which one UUID appears twice.
+    void everyUuidIsNew()
     {
         const StlMesh mesh = BoxMesh::box({0, 0, 0}, {1, 1, 1});
         const QRegularExpression uuid(QStringLiteral("p:UUID=\"([0-9a-f-]{36})\""));
@@ -136,10 +137,10 @@ private Q_SLOTS:
                      QString::fromUtf8(entry(file, QStringLiteral("3D/3dmodel.model")))))
                 inFile.append(m.captured(1));
             QCOMPARE(inFile.size(), 3);
-            QCOMPARE(inFile.count(inFile.first()), 3);
-            seen.append(inFile.first());
+            seen += inFile;
         }
-        QVERIFY(seen[0] != seen[1]);
+        seen.removeDuplicates();
+        QCOMPARE(seen.size(), 6);
     }
 
     void colourGroupsHoldTheColoursShown()
@@ -167,7 +168,7 @@ private Q_SLOTS:
         const QString file = path(QStringLiteral("colours.3mf"));
         ThreeMF::write(mesh, colours, QStringLiteral("c"), file, std::nullopt);
         const QByteArray model = entry(file, QStringLiteral("3D/3dmodel.model"));
-        QVERIFY(model.contains("<object id=\"2\""));
+        QVERIFY(model.contains("<object id=\"2\" type=\"model\" name=\"c\" pid=\"1\" pindex=\"0\">"));
         QVERIFY(model.contains("   <m:color color=\"#040404\"/>\n   <m:color color=\"#020202\"/>"));
         const BuiltMesh read = ThreeMFRead::read(file);
         QCOMPARE(read.mesh, mesh);
@@ -318,7 +319,7 @@ private Q_SLOTS:
         QCOMPARE(model.count("<m:color "), 1);
         QCOMPARE(model.count("pid=\"1\" p1=\"0\""), 24);
         QVERIFY(model.contains("<metadata name=\"Application\">Tolvan</metadata>"));
-        QVERIFY(model.contains("\n  <object id=\"2\" type=\"model\">") && model.contains("\n <object id=\"3\""));
+        QVERIFY(model.contains("\n  <object id=\"2\" type=\"model\" pid=\"1\" pindex=\"0\">") && model.contains("\n <object id=\"3\" type=\"model\">"));
         QVERIFY(!model.contains("UUID"));
     }
 
