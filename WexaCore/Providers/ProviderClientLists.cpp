@@ -189,8 +189,11 @@ QCoro::Task<QString> ProviderClient::test(QString model) const
 QCoro::Task<KeyCheck> ProviderClient::checkKey(std::optional<QString> fallbackModel) const
 {
     const ProviderClient self = *this;
+    // The list is awaited into a variable of its own: GCC 12 miscompiles a co_await inside
+    // a braced initializer.
+    std::optional<ModelCatalog> listed;
     try {
-        co_return KeyCheck{KeyCheck::ModelList{}, co_await self.models()};
+        listed = co_await self.models();
     } catch (const ProviderError &error) {
         const bool noList = error.kind() == ProviderError::Kind::http
                             && (error.status() == 404 || error.status() == 405
@@ -198,6 +201,8 @@ QCoro::Task<KeyCheck> ProviderClient::checkKey(std::optional<QString> fallbackMo
         if (!noList)
             throw;
     }
+    if (listed)
+        co_return KeyCheck{KeyCheck::ModelList{}, *listed};
     const QString model = fallbackModel.value_or(self.m_provider.defaultModel());
     const QString answer = co_await self.test(model);
     co_return KeyCheck{KeyCheck::Chat{model, PerceivedText::left(answer, KeyCheck::maxAnswer)},

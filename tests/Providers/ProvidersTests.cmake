@@ -6,3 +6,6 @@ tolvan_test(tst_keystore SOURCES ${TOLVAN_FOLDER}/tst_keystore.cpp LIBS wexacore
 tolvan_test(tst_providerclient
     SOURCES ${TOLVAN_FOLDER}/tst_providerclient.cpp ${provider_test_server}
     LIBS wexacore_providers Qt6::Network)
+tolvan_test(tst_providersmodel
+    SOURCES ${TOLVAN_FOLDER}/tst_providersmodel.cpp ${provider_test_server}
+    LIBS wexacore_providers Qt6::Network)
