@@ -31,3 +31,12 @@ tolvan_core_library(wexacore_export
         ${TOLVAN_FOLDER}/ZipStream.cpp ${TOLVAN_FOLDER}/ZipStream.h
     DEPENDS wexacore_meshes wexacore_support
 )
+
+# The plates of a script drawn as plate modules, and the wrapper that builds one of them.
+tolvan_core_library(wexacore_plates
+    SOURCES
+        ${TOLVAN_FOLDER}/MultiPlate.cpp ${TOLVAN_FOLDER}/MultiPlate.h
+        ${TOLVAN_FOLDER}/PlateWrapper.h
+        ${TOLVAN_FOLDER}/PlateWrapperError.h
+    DEPENDS wexacore_scripts wexacore_runs wexacore_support
+)
