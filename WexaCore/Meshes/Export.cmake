@@ -40,3 +40,14 @@ tolvan_core_library(wexacore_plates
         ${TOLVAN_FOLDER}/PlateWrapperError.h
     DEPENDS wexacore_scripts wexacore_runs wexacore_support
 )
+
+# Pictures prepared for a language model: decoded at a bounded size, re-encoded as JPEG.
+pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
+find_package(Qt6 REQUIRED COMPONENTS Gui)
+tolvan_core_library(wexacore_pictures
+    SOURCES
+        ${TOLVAN_FOLDER}/HeifImage.cpp ${TOLVAN_FOLDER}/HeifImage.h
+        ${TOLVAN_FOLDER}/ImageFile.cpp ${TOLVAN_FOLDER}/ImageFile.h
+        ${TOLVAN_FOLDER}/ToolImage.cpp ${TOLVAN_FOLDER}/ToolImage.h
+    DEPENDS Qt6::Gui wexacore_agentbasics wexacore_support PkgConfig::LIBHEIF
+)
