@@ -23,7 +23,6 @@
 #include <Model/COM/NMR_DLLInterfaces.h>
 #endif
 
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -41,18 +40,18 @@ double bestOf(const std::function<void()> &work)
     for (int i = 0; i < rounds; ++i) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double, std::milli> took
+            = std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count());
     }
     return best;
 }
 
-void pair(const char *what, const char *ours, double a, const char *peer, double b,
-          const char *unit)
+void pair(
+    const char *what, const char *ours, double a, const char *peer, double b, const char *unit)
 {
-    std::printf("%-34s %-22s %10.1f %s   %-26s %10.1f %s   ratio %.2f\n", what, ours, a, unit,
-                peer, b, unit, a / b);
+    std::printf("%-34s %-22s %10.1f %s   %-26s %10.1f %s   ratio %.2f\n", what, ours, a, unit, peer,
+        b, unit, a / b);
 }
 
 QByteArray readFile(const QString &path)
@@ -70,7 +69,7 @@ bool build(const QString &scad, const QString &out, const QString &format)
     QProcess openscad;
     openscad.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     openscad.start(QStringLiteral("openscad"),
-                   {QStringLiteral("-o"), out, QStringLiteral("--export-format"), format, scad});
+        {QStringLiteral("-o"), out, QStringLiteral("--export-format"), format, scad});
     return openscad.waitForFinished(-1) && openscad.exitCode() == 0;
 }
 
@@ -79,13 +78,14 @@ QByteArray inflateModel(const QByteArray &file)
 {
     const ZipArchive archive(file);
     const ZipArchive::Entry entry = archive.entries().value(QStringLiteral("3D/3dmodel.model"));
-    const qint64 start = entry.offset + 30 + qFromLittleEndian<quint16>(file.constData() + entry.offset + 26)
-                         + qFromLittleEndian<quint16>(file.constData() + entry.offset + 28);
+    const qint64 start = entry.offset + 30
+        + qFromLittleEndian<quint16>(file.constData() + entry.offset + 26)
+        + qFromLittleEndian<quint16>(file.constData() + entry.offset + 28);
     QByteArray out(entry.uncompressed, Qt::Uninitialized);
     libdeflate_decompressor *decompressor = libdeflate_alloc_decompressor();
     size_t written = 0;
     libdeflate_deflate_decompress(decompressor, file.constData() + start, size_t(entry.compressed),
-                                  out.data(), size_t(out.size()), &written);
+        out.data(), size_t(out.size()), &written);
     libdeflate_free_decompressor(decompressor);
     return out;
 }
@@ -134,7 +134,8 @@ long statusBytes(const char *field)
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLong() * 1024;
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLong()
+                * 1024;
     }
     return -1;
 }
@@ -154,7 +155,8 @@ long peakWhileReading(const QString &path)
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), path});
     if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-        std::fprintf(stderr, "the reading process failed: %s\n", child.readAllStandardError().constData());
+        std::fprintf(
+            stderr, "the reading process failed: %s\n", child.readAllStandardError().constData());
         return -1;
     }
     return child.readAllStandardOutput().trimmed().toLong();
@@ -179,27 +181,29 @@ int main(int argc, char **argv)
         file.write(QStringLiteral("sphere(r = 40, $fn = %1);\n").arg(fn).toUtf8());
     }
     std::printf("building a sphere with $fn = %d in OpenSCAD ...\n", fn);
-    if (!build(scad, threeMF, QStringLiteral("3mf")) || !build(scad, stl, QStringLiteral("binstl"))) {
+    if (!build(scad, threeMF, QStringLiteral("3mf"))
+        || !build(scad, stl, QStringLiteral("binstl"))) {
         std::fprintf(stderr, "openscad failed\n");
         return 1;
     }
     const QByteArray threeMFBytes = readFile(threeMF);
     const QByteArray stlBytes = readFile(stl);
     qint64 triangles = 0;
-    const double ours = bestOf([&] { triangles = ThreeMFRead::parse(threeMFBytes).mesh.triangleCount(); });
+    const double ours
+        = bestOf([&] { triangles = ThreeMFRead::parse(threeMFBytes).mesh.triangleCount(); });
     qint64 inflated = 0;
     const double inflate = bestOf([&] { inflated = inflateModel(threeMFBytes).size(); });
     std::printf("%lld triangles; 3MF %lld bytes, model part %lld bytes; binary STL %lld bytes\n\n",
-                static_cast<long long>(triangles), static_cast<long long>(threeMFBytes.size()),
-                static_cast<long long>(inflated), static_cast<long long>(stlBytes.size()));
+        static_cast<long long>(triangles), static_cast<long long>(threeMFBytes.size()),
+        static_cast<long long>(inflated), static_cast<long long>(stlBytes.size()));
 
-    pair("3MF read vs inflating the model", "ThreeMFRead::parse", ours, "libdeflate inflate", inflate,
-         "ms");
+    pair("3MF read vs inflating the model", "ThreeMFRead::parse", ours, "libdeflate inflate",
+        inflate, "ms");
 #ifdef TOLVAN_HAVE_LIB3MF
     qint64 peerTriangles = 0;
     const double peer = bestOf([&] { peerTriangles = lib3mfTriangles(threeMF); });
-    pair("3MF read vs lib3mf 1.8.1", "ThreeMFRead::read", bestOf([&] { ThreeMFRead::read(threeMF); }),
-         "lib3mf read", peer, "ms");
+    pair("3MF read vs lib3mf 1.8.1", "ThreeMFRead::read",
+        bestOf([&] { ThreeMFRead::read(threeMF); }), "lib3mf read", peer, "ms");
     if (peerTriangles != triangles)
         std::printf("  (lib3mf read %lld triangles)\n", static_cast<long long>(peerTriangles));
 #else
@@ -212,11 +216,11 @@ int main(int argc, char **argv)
         QByteArray copied(stlBytes.size(), Qt::Uninitialized);
         std::memcpy(copied.data(), stlBytes.constData(), size_t(stlBytes.size()));
     });
-    pair("binary STL write + read vs copy", "binarySTL + fromData", roundTrip,
-         "a plain copy", copy, "ms");
+    pair("binary STL write + read vs copy", "binarySTL + fromData", roundTrip, "a plain copy", copy,
+        "ms");
 
     const long peak = peakWhileReading(threeMF);
     pair("peak memory reading the 3MF", "added resident", double(peak) / 1e6, "binary STL size",
-         double(stlBytes.size()) / 1e6, "MB");
+        double(stlBytes.size()) / 1e6, "MB");
     return 0;
 }

@@ -13,8 +13,9 @@ struct BuiltMesh
     std::optional<MeshColours> colours;
 
     BuiltMesh(StlMesh mesh, std::optional<MeshColours> colours)
-        : mesh(std::move(mesh)), colours(std::move(colours))
-    {}
+        : mesh(std::move(mesh))
+        , colours(std::move(colours))
+    { }
 
     friend bool operator==(const BuiltMesh &, const BuiltMesh &) = default;
 };

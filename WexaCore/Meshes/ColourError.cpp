@@ -5,37 +5,40 @@
 #include <QLocale>
 
 ColourError::ColourError(Kind kind, qint64 count, QString reason, QString message)
-    : TolvanError(std::move(message)), m_kind(kind), m_count(count), m_reason(std::move(reason))
-{}
+    : TolvanError(std::move(message))
+    , m_kind(kind)
+    , m_count(count)
+    , m_reason(std::move(reason))
+{ }
 
 ColourError ColourError::tooManyTriangles(qint64 count)
 {
     const QLocale locale;
     return ColourError(Kind::tooManyTriangles, count, {},
-                       QStringLiteral("This model has %1 triangles. Tolvan colours up to %2; "
-                                      "simplify it or use a coarser build.")
-                           .arg(locale.toString(count), locale.toString(MeshColours::maxTriangles)));
+        QStringLiteral("This model has %1 triangles. Tolvan colours up to %2; "
+                       "simplify it or use a coarser build.")
+            .arg(locale.toString(count), locale.toString(MeshColours::maxTriangles)));
 }
 
 ColourError ColourError::tooManyColours(qint64 count)
 {
     return ColourError(Kind::tooManyColours, count, {},
-                       QStringLiteral("This model uses %1 colours. Tolvan colours up to %2; reduce "
-                                      "the colours in the script.")
-                           .arg(count)
-                           .arg(MeshColours::maxColours));
+        QStringLiteral("This model uses %1 colours. Tolvan colours up to %2; reduce "
+                       "the colours in the script.")
+            .arg(count)
+            .arg(MeshColours::maxColours));
 }
 
 ColourError ColourError::brokenFile(const QString &reason)
 {
     return ColourError(Kind::brokenFile, 0, reason,
-                       QStringLiteral("The colour file is damaged and was ignored: ") + reason);
+        QStringLiteral("The colour file is damaged and was ignored: ") + reason);
 }
 
 ColourError ColourError::slotPastPalette(qint64 slot)
 {
     return ColourError(Kind::slotPastPalette, slot, {},
-                       QStringLiteral("A triangle points at colour %1, which the palette does not "
-                                      "have. The colour file and the mesh do not belong together.")
-                           .arg(slot));
+        QStringLiteral("A triangle points at colour %1, which the palette does not "
+                       "have. The colour file and the mesh do not belong together.")
+            .arg(slot));
 }

@@ -19,8 +19,8 @@ namespace {
 // rare cases take the exact path.
 std::optional<float> simpleDecimal(const char *begin, const char *end)
 {
-    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double powers[]
+        = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     quint64 mantissa = 0;
     int decimals = -1;
     int digits = 0;

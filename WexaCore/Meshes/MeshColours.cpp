@@ -21,7 +21,9 @@ QString number(qint64 value)
 } // namespace
 
 MeshColours::MeshColours(qint64 triangleCount, QList<RGB> palette, std::vector<quint16> script)
-    : m_triangleCount(triangleCount), m_palette(std::move(palette)), m_script(std::move(script))
+    : m_triangleCount(triangleCount)
+    , m_palette(std::move(palette))
+    , m_script(std::move(script))
 {
     if (triangleCount < 1 || triangleCount > maxTriangles)
         throw ColourError::tooManyTriangles(std::max<qint64>(triangleCount, 1));
@@ -29,8 +31,8 @@ MeshColours::MeshColours(qint64 triangleCount, QList<RGB> palette, std::vector<q
         throw ColourError::tooManyColours(m_palette.size());
     if (qint64(m_script.size()) != triangleCount) {
         throw ColourError::brokenFile(number(qint64(m_script.size()))
-                                      + QStringLiteral(" colour slots for ") + number(triangleCount)
-                                      + QStringLiteral(" triangles."));
+            + QStringLiteral(" colour slots for ") + number(triangleCount)
+            + QStringLiteral(" triangles."));
     }
     const auto paletteSize = quint16(m_palette.size());
     for (const quint16 slot : m_script) {
@@ -113,9 +115,9 @@ void MeshColours::erase()
 qint64 MeshColours::takePaint(const MeshColours &other)
 {
     if (other.m_triangleCount != m_triangleCount) {
-        throw ColourError::brokenFile(QStringLiteral("the paint has ") + number(other.m_triangleCount)
-                                      + QStringLiteral(" triangles and this mesh has ")
-                                      + number(m_triangleCount) + QStringLiteral("."));
+        throw ColourError::brokenFile(QStringLiteral("the paint has ")
+            + number(other.m_triangleCount) + QStringLiteral(" triangles and this mesh has ")
+            + number(m_triangleCount) + QStringLiteral("."));
     }
     qint64 total = 0;
     for (qint64 i = 0; i < m_triangleCount; ++i) {
@@ -179,8 +181,8 @@ MeshColours MeshColours::decode(QByteArrayView bytes, qint64 expecting)
     const qint64 count = qFromLittleEndian<quint32>(bytes.data() + 4);
     if (count != expecting) {
         throw ColourError::brokenFile(QStringLiteral("it holds ") + number(count)
-                                      + QStringLiteral(" triangles and the mesh has ")
-                                      + number(expecting) + QStringLiteral("."));
+            + QStringLiteral(" triangles and the mesh has ") + number(expecting)
+            + QStringLiteral("."));
     }
     const qint64 paletteSize = qFromLittleEndian<quint16>(bytes.data() + 8);
     if (paletteSize > maxColours)
@@ -188,14 +190,16 @@ MeshColours MeshColours::decode(QByteArrayView bytes, qint64 expecting)
     const qint64 expectedSize = headerSize + 3 * paletteSize + 4 * count;
     if (bytes.size() != expectedSize) {
         throw ColourError::brokenFile(QStringLiteral("it is ") + number(bytes.size())
-                                      + QStringLiteral(" bytes and ") + number(expectedSize)
-                                      + QStringLiteral(" were expected."));
+            + QStringLiteral(" bytes and ") + number(expectedSize)
+            + QStringLiteral(" were expected."));
     }
     const char *in = bytes.data() + headerSize;
     QList<RGB> palette;
     palette.reserve(paletteSize);
     for (qint64 i = 0; i < paletteSize; ++i, in += 3)
         palette.append(RGB(quint8(in[0]), quint8(in[1]), quint8(in[2])));
+    if (count == 0) // nothing to read; the count is refused as construction would refuse it
+        throw ColourError::tooManyTriangles(1);
     std::vector<quint16> script(static_cast<size_t>(count));
     qFromLittleEndian<quint16>(in, qsizetype(count), script.data());
     std::vector<quint16> paintSlots(static_cast<size_t>(count));

@@ -61,7 +61,7 @@ public:
     friend bool operator==(const MeshColours &a, const MeshColours &b)
     {
         return a.m_triangleCount == b.m_triangleCount && a.m_palette == b.m_palette
-               && a.m_script == b.m_script && a.m_paint == b.m_paint;
+            && a.m_script == b.m_script && a.m_paint == b.m_paint;
     }
 
 private:

@@ -13,6 +13,7 @@ tolvan_core_library(wexacore_meshes
         ${TOLVAN_FOLDER}/StlMesh.cpp ${TOLVAN_FOLDER}/StlMesh.h
         ${TOLVAN_FOLDER}/ThreeMFError.cpp ${TOLVAN_FOLDER}/ThreeMFError.h
         ${TOLVAN_FOLDER}/ThreeMFRead.cpp ${TOLVAN_FOLDER}/ThreeMFRead.h
+        ${TOLVAN_FOLDER}/XmlEntities.cpp ${TOLVAN_FOLDER}/XmlEntities.h
         ${TOLVAN_FOLDER}/Zip.cpp ${TOLVAN_FOLDER}/Zip.h
         ${TOLVAN_FOLDER}/ZipArchive.cpp ${TOLVAN_FOLDER}/ZipArchive.h
         ${TOLVAN_FOLDER}/ZipWriteError.h

@@ -4,6 +4,7 @@
 #include "WexaCore/Meshes/LargeBuffer.h"
 #include "WexaCore/Meshes/MeshColours.h"
 #include "WexaCore/Meshes/ThreeMFError.h"
+#include "WexaCore/Meshes/XmlEntities.h"
 
 #include <QLocale>
 
@@ -21,7 +22,7 @@ constexpr RGB white(255, 255, 255);
 enum : unsigned char { space = 1, nameEnd = 2 };
 
 constexpr std::array<unsigned char, 256> classes = [] {
-    std::array<unsigned char, 256> table{};
+    std::array<unsigned char, 256> table {};
     for (const unsigned char c : {' ', '\t', '\n', '\r'})
         table[c] = space | nameEnd;
     for (const unsigned char c : {'/', '>', '='})
@@ -51,91 +52,18 @@ std::string_view localName(std::string_view name)
 QString quoted(std::string_view text)
 {
     constexpr size_t shown = 60;
-    return QStringLiteral("“") + QString::fromUtf8(text.data(), qsizetype(std::min(text.size(), shown)))
-           + QStringLiteral("”");
-}
-
-// Appends the UTF-8 form of a code point; false for one that XML does not allow.
-bool appendUtf8(char32_t c, std::string &out)
-{
-    if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return false;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-    return true;
-}
-
-// Replaces the predefined and numeric entity references of an attribute value; false for an
-// unknown or malformed reference (without a document type there are no others).
-bool decodeEntities(std::string_view value, std::string &out)
-{
-    out.clear();
-    size_t i = 0;
-    while (i < value.size()) {
-        if (value[i] != '&') {
-            out += value[i++];
-            continue;
-        }
-        const size_t semicolon = value.find(';', i);
-        if (semicolon == std::string_view::npos)
-            return false;
-        const std::string_view name = value.substr(i + 1, semicolon - i - 1);
-        i = semicolon + 1;
-        if (name == "lt")
-            out += '<';
-        else if (name == "gt")
-            out += '>';
-        else if (name == "amp")
-            out += '&';
-        else if (name == "quot")
-            out += '"';
-        else if (name == "apos")
-            out += '\'';
-        else if (name.size() >= 2 && name[0] == '#') {
-            const bool hex = name[1] == 'x';
-            const std::string_view digits = name.substr(hex ? 2 : 1);
-            if (digits.empty() || digits.size() > 8)
-                return false;
-            char32_t c = 0;
-            for (const char d : digits) {
-                int v = -1;
-                if (d >= '0' && d <= '9')
-                    v = d - '0';
-                else if (hex && d >= 'a' && d <= 'f')
-                    v = d - 'a' + 10;
-                else if (hex && d >= 'A' && d <= 'F')
-                    v = d - 'A' + 10;
-                if (v < 0)
-                    return false;
-                c = c * (hex ? 16 : 10) + char32_t(v);
-            }
-            if (!appendUtf8(c, out))
-                return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return QStringLiteral("“")
+        + QString::fromUtf8(text.data(), qsizetype(std::min(text.size(), shown)))
+        + QStringLiteral("”");
 }
 
 } // namespace
 
 ModelReader::ModelReader(QByteArrayView xml)
-    : m_begin(xml.data()), m_end(xml.data() + xml.size()), m_p(xml.data())
-{}
+    : m_begin(xml.data())
+    , m_end(xml.data() + xml.size())
+    , m_p(xml.data())
+{ }
 
 ModelReader::Parsed ModelReader::parse(QByteArrayView xml)
 {
@@ -147,10 +75,10 @@ ModelReader::Parsed ModelReader::parse(QByteArrayView xml)
     reader.m_parsed.vertices.reserve(size_t(xml.size()) / shortest * 3);
     reader.m_parsed.corners.reserve(
         std::min(size_t(xml.size()) / shortest, size_t(MeshColours::maxTriangles) + 1) * 3);
-    LargeBuffer::adviseHugePages(reader.m_parsed.vertices.data(),
-                                 reader.m_parsed.vertices.capacity() * sizeof(float));
-    LargeBuffer::adviseHugePages(reader.m_parsed.corners.data(),
-                                 reader.m_parsed.corners.capacity() * sizeof(quint32));
+    LargeBuffer::adviseHugePages(
+        reader.m_parsed.vertices.data(), reader.m_parsed.vertices.capacity() * sizeof(float));
+    LargeBuffer::adviseHugePages(
+        reader.m_parsed.corners.data(), reader.m_parsed.corners.capacity() * sizeof(quint32));
     reader.run();
     if (reader.m_failure)
         throw ThreeMFError::brokenModel(*reader.m_failure);
@@ -440,8 +368,8 @@ quint16 ModelReader::slot(std::optional<std::string_view> p1, std::optional<std:
     if (m_failure)
         return MeshColours::none;
     const std::string_view id = pid ? *pid
-                                    : m_groups.empty() ? std::string_view("1")
-                                                       : std::string_view(m_groups.front().first);
+        : m_groups.empty()          ? std::string_view("1")
+                                    : std::string_view(m_groups.front().first);
     // The newest group of an id wins, as a repeated id replaces the older one.
     for (auto group = m_groups.rbegin(); group != m_groups.rend(); ++group) {
         if (group->first != id)
@@ -483,7 +411,7 @@ std::optional<std::string_view> ModelReader::decoded(std::string_view value, std
 {
     if (value.find('&') == std::string_view::npos)
         return value;
-    if (!decodeEntities(value, scratch)) {
+    if (!XmlEntities::decode(value, scratch)) {
         failXml(QStringLiteral("an attribute uses an unknown entity"));
         return std::nullopt;
     }

@@ -39,13 +39,14 @@ QString RGB::hex() const
 {
     static constexpr char digits[] = "0123456789ABCDEF";
     const char text[7] = {'#', digits[r >> 4], digits[r & 15], digits[g >> 4], digits[g & 15],
-                          digits[b >> 4], digits[b & 15]};
+        digits[b >> 4], digits[b & 15]};
     return QString::fromLatin1(text, 7);
 }
 
 QJsonObject RGB::toJson() const
 {
-    return QJsonObject{{QStringLiteral("r"), r}, {QStringLiteral("g"), g}, {QStringLiteral("b"), b}};
+    return QJsonObject {
+        {QStringLiteral("r"), r}, {QStringLiteral("g"), g}, {QStringLiteral("b"), b}};
 }
 
 std::optional<RGB> RGB::fromJson(const QJsonObject &object)

@@ -15,7 +15,11 @@ struct RGB
     quint8 b = 0;
 
     constexpr RGB() = default;
-    constexpr RGB(quint8 red, quint8 green, quint8 blue) : r(red), g(green), b(blue) {}
+    constexpr RGB(quint8 red, quint8 green, quint8 blue)
+        : r(red)
+        , g(green)
+        , b(blue)
+    { }
 
     // "#RRGGBB" or "RRGGBB", either case, blanks around it allowed; an eight-digit form's alpha is
     // ignored. Nothing for any other text.
@@ -27,7 +31,10 @@ struct RGB
     QJsonObject toJson() const;
     static std::optional<RGB> fromJson(const QJsonObject &object);
 
-    friend constexpr bool operator==(RGB a, RGB b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+    friend constexpr bool operator==(RGB a, RGB b)
+    {
+        return a.r == b.r && a.g == b.g && a.b == b.b;
+    }
 };
 
 inline size_t qHash(RGB colour, size_t seed = 0) noexcept

@@ -62,10 +62,8 @@ StlMesh::StlMesh(std::vector<float> positions)
     }
     // NaN and infinity would poison the bounds and everything measured from them.
     if (!finite) {
-        const size_t bad = size_t(std::find_if(p, p + count, [](float c) {
-                                      return !std::isfinite(c);
-                                  })
-                                  - p);
+        const size_t bad
+            = size_t(std::find_if(p, p + count, [](float c) { return !std::isfinite(c); }) - p);
         throw MeshError(QStringLiteral("Broken STL: triangle %1 has a coordinate that is not a "
                                        "finite number.")
                             .arg(bad / 9 + 1));
@@ -104,7 +102,7 @@ QByteArray StlMesh::binarySTL() const
         throw MeshError(QStringLiteral("Cannot write this mesh as STL. It has %1 triangles and an "
                                        "STL file holds at most %2.")
                             .arg(QLocale().toString(count),
-                                 QLocale().toString(qint64(std::numeric_limits<quint32>::max()))));
+                                QLocale().toString(qint64(std::numeric_limits<quint32>::max()))));
     }
     QByteArray out(headerSize + recordSize * count, Qt::Uninitialized);
     char *o = out.data();

@@ -49,6 +49,6 @@ public:
 
 private:
     std::vector<float> m_positions;
-    Point m_min{};
-    Point m_max{};
+    Point m_min {};
+    Point m_max {};
 };

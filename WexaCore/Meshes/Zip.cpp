@@ -23,7 +23,9 @@ constexpr quint16 dosDate = 0x0021; // 1 January 1980, so equal entries give equ
 class Writer
 {
 public:
-    explicit Writer(char *out) : m_out(out) {}
+    explicit Writer(char *out)
+        : m_out(out)
+    { }
     void u16(quint16 value) { qToLittleEndian(value, advance(2)); }
     void u32(quint32 value) { qToLittleEndian(value, advance(4)); }
     void bytes(QByteArrayView data) { std::memcpy(advance(data.size()), data.data(), data.size()); }

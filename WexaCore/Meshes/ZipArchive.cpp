@@ -35,7 +35,10 @@ constexpr quint32 localSignature = 0x04034B50;
 class Bytes
 {
 public:
-    explicit Bytes(const QByteArray &data) : m_data(data.constData()), m_size(data.size()) {}
+    explicit Bytes(const QByteArray &data)
+        : m_data(data.constData())
+        , m_size(data.size())
+    { }
 
     qint64 size() const { return m_size; }
     quint16 u16(qint64 at) const { return qFromLittleEndian<quint16>(m_data + at); }
@@ -102,9 +105,8 @@ QByteArray inflate(QByteArrayView compressed, qint64 expected, const QString &na
     if (!decompressor)
         throw std::bad_alloc();
     size_t written = 0;
-    const libdeflate_result result = libdeflate_deflate_decompress(
-        decompressor.get(), compressed.data(), size_t(compressed.size()), out.data(),
-        size_t(expected), &written);
+    const libdeflate_result result = libdeflate_deflate_decompress(decompressor.get(),
+        compressed.data(), size_t(compressed.size()), out.data(), size_t(expected), &written);
     // A stream that holds more than the entry says fills the buffer and is cut off there; the
     // checksum test that follows refuses it.
     if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
@@ -134,9 +136,10 @@ bool localHeaderAgrees(const Bytes &bytes, qint64 offset, const ZipArchive::Entr
     const quint32 uncompressed = bytes.u32(offset + 22);
     if (descriptor && crc == 0 && compressed == 0 && uncompressed == 0)
         return true;
-    const auto same = [](quint32 local, qint64 central) { return local == wide || local == central; };
+    const auto same
+        = [](quint32 local, qint64 central) { return local == wide || local == central; };
     return crc == entry.crc && same(compressed, entry.compressed)
-           && same(uncompressed, entry.uncompressed);
+        && same(uncompressed, entry.uncompressed);
 }
 
 } // namespace
@@ -194,8 +197,8 @@ ZipArchive::ZipArchive(QByteArray data)
         if (entry.compressed > maxEntry || entry.uncompressed > maxEntry)
             throw ThreeMFError::entryTooLarge(std::max(entry.compressed, entry.uncompressed));
         if (m_entries.contains(entry.name)) {
-            throw ThreeMFError::unsupported(QStringLiteral("it holds two files called ")
-                                            + entry.name + QStringLiteral("."));
+            throw ThreeMFError::unsupported(
+                QStringLiteral("it holds two files called ") + entry.name + QStringLiteral("."));
         }
         m_entries.insert(entry.name, entry);
         cursor += headerLength;
@@ -223,8 +226,8 @@ QByteArray ZipArchive::read(const QString &name) const
         throw ThreeMFError::notAZip(name + QStringLiteral(" starts with no local header."));
     if (!localHeaderAgrees(bytes, offset, entry)) {
         throw ThreeMFError::notAZip(name
-                                    + QStringLiteral(" has a local header that differs from its "
-                                                     "directory entry."));
+            + QStringLiteral(" has a local header that differs from its "
+                             "directory entry."));
     }
     const qint64 start = offset + localHeaderSize + bytes.u16(offset + 26) + bytes.u16(offset + 28);
     if (!bytes.holds(start, entry.compressed))
@@ -237,12 +240,12 @@ QByteArray ZipArchive::read(const QString &name) const
     else if (entry.method == 0)
         result = compressed.toByteArray();
     else
-        throw ThreeMFError::unsupported(
-            QStringLiteral("%1 uses compression method %2.").arg(name, QString::number(entry.method)));
+        throw ThreeMFError::unsupported(QStringLiteral("%1 uses compression method %2.")
+                                            .arg(name, QString::number(entry.method)));
     if (result.size() != entry.uncompressed) {
-        throw ThreeMFError::brokenModel(QStringLiteral("%1 expanded to %2 bytes, not %3.")
-                                            .arg(name, QString::number(result.size()),
-                                                 QString::number(entry.uncompressed)));
+        throw ThreeMFError::brokenModel(
+            QStringLiteral("%1 expanded to %2 bytes, not %3.")
+                .arg(name, QString::number(result.size()), QString::number(entry.uncompressed)));
     }
     if (Zip::crc32(result) != entry.crc)
         throw ThreeMFError::brokenModel(name + QStringLiteral(" does not match its checksum."));

@@ -19,8 +19,8 @@ inline std::vector<Triangle> canonical(const StlMesh &mesh, float grid)
 {
     const auto rounded = [grid](float v) { return std::round(v / grid); };
     const auto key = [&rounded](const Triangle &t, int corner) {
-        return std::array<float, 3>{rounded(t[3 * corner]), rounded(t[3 * corner + 1]),
-                                    rounded(t[3 * corner + 2])};
+        return std::array<float, 3> {
+            rounded(t[3 * corner]), rounded(t[3 * corner + 1]), rounded(t[3 * corner + 2])};
     };
     std::vector<Triangle> triangles(size_t(mesh.triangleCount()));
     for (size_t i = 0; i < triangles.size(); ++i) {
@@ -35,7 +35,8 @@ inline std::vector<Triangle> canonical(const StlMesh &mesh, float grid)
         triangles[i] = t;
     }
     std::sort(triangles.begin(), triangles.end(), [&key](const Triangle &a, const Triangle &b) {
-        return std::array{key(a, 0), key(a, 1), key(a, 2)} < std::array{key(b, 0), key(b, 1), key(b, 2)};
+        return std::array {key(a, 0), key(a, 1), key(a, 2)}
+        < std::array {key(b, 0), key(b, 1), key(b, 2)};
     });
     return triangles;
 }

@@ -40,7 +40,7 @@ inline QString openscad(const QString &script, const QString &out, const QString
     if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0)
         return QStringLiteral("cannot write ") + source;
     file.close();
-    QStringList arguments{QStringLiteral("-o"), out};
+    QStringList arguments {QStringLiteral("-o"), out};
     if (!format.isEmpty())
         arguments << QStringLiteral("--export-format") << format;
     arguments << source;

@@ -22,7 +22,7 @@ int main(int argc, char **argv)
             vertices[i].m_fPosition[axis] = (i >> axis) & 1 ? high[axis] : low[axis];
     }
     const unsigned faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
-                                   {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+        {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
     MODELMESHTRIANGLE triangles[12];
     for (int i = 0; i < 12; ++i) {
         for (int corner = 0; corner < 3; ++corner)

@@ -20,8 +20,7 @@ QList<RGB> greys(int count)
     return palette;
 }
 
-template<typename Action>
-ColourError colourErrorOf(Action action)
+template <typename Action> ColourError colourErrorOf(Action action)
 {
     try {
         action();
@@ -67,25 +66,31 @@ private Q_SLOTS:
     {
         const RGB colour(12, 0, 255);
         QCOMPARE(RGB::fromJson(colour.toJson()), std::optional<RGB>(colour));
-        QCOMPARE(RGB::fromJson(QJsonObject{{"r", 256}, {"g", 0}, {"b", 0}}), std::nullopt);
-        QCOMPARE(RGB::fromJson(QJsonObject{{"r", 1.5}, {"g", 0}, {"b", 0}}), std::nullopt);
+        QCOMPARE(RGB::fromJson(QJsonObject {{"r", 256}, {"g", 0}, {"b", 0}}), std::nullopt);
+        QCOMPARE(RGB::fromJson(QJsonObject {{"r", 1.5}, {"g", 0}, {"b", 0}}), std::nullopt);
     }
 
     void constructionChecksInOrder()
     {
         QCOMPARE(colourErrorOf([] { MeshColours(0, {}, {}); }), ColourError::tooManyTriangles(1));
         QCOMPARE(colourErrorOf([] { MeshColours(4'000'001, greys(65), {}); }),
-                 ColourError::tooManyTriangles(4'000'001));
+            ColourError::tooManyTriangles(4'000'001));
         QCOMPARE(ColourError::tooManyTriangles(4'000'001).message(),
-                 QStringLiteral("This model has 4,000,001 triangles. Tolvan colours up to "
-                                "4,000,000; simplify it or use a coarser build."));
-        QCOMPARE(colourErrorOf([] { MeshColours(2, greys(65), {0, 0}); }),
-                 ColourError::tooManyColours(65));
-        QCOMPARE(colourErrorOf([] { MeshColours(3, greys(2), {0, 0}); }).message(),
-                 QStringLiteral("The colour file is damaged and was ignored: 2 colour slots for "
-                                "3 triangles."));
-        QCOMPARE(colourErrorOf([] { MeshColours(2, greys(2), {none, 2}); }),
-                 ColourError::slotPastPalette(2));
+            QStringLiteral("This model has 4,000,001 triangles. Tolvan colours up to "
+                           "4,000,000; simplify it or use a coarser build."));
+        QCOMPARE(colourErrorOf([] {
+            MeshColours(2, greys(65), {0, 0});
+        }),
+            ColourError::tooManyColours(65));
+        QCOMPARE(colourErrorOf([] {
+            MeshColours(3, greys(2), {0, 0});
+        }).message(),
+            QStringLiteral("The colour file is damaged and was ignored: 2 colour slots for "
+                           "3 triangles."));
+        QCOMPARE(colourErrorOf([] {
+            MeshColours(2, greys(2), {none, 2});
+        }),
+            ColourError::slotPastPalette(2));
         const MeshColours largest(4'000'000, {}, std::vector<quint16>(4'000'000, none));
         QCOMPARE(largest.triangleCount(), 4'000'000);
         QVERIFY(!largest.hasPaint());
@@ -126,22 +131,22 @@ private Q_SLOTS:
         theirs.paint({1}, 1); // red, which mine holds already
         theirs.paint({2}, 0); // green, new to mine
         QCOMPARE(mine.takePaint(theirs), 2);
-        QCOMPARE(mine.palette(), (QList<RGB>{blue, red, green}));
-        QCOMPARE(mine.paint(), (std::vector<quint16>{none, 1, 2, none}));
-        QCOMPARE(mine.script(), (std::vector<quint16>{0, 0, 0, 0}));
+        QCOMPARE(mine.palette(), (QList<RGB> {blue, red, green}));
+        QCOMPARE(mine.paint(), (std::vector<quint16> {none, 1, 2, none}));
+        QCOMPARE(mine.script(), (std::vector<quint16> {0, 0, 0, 0}));
 
         const MeshColours other(12, {}, std::vector<quint16>(12, none));
         QCOMPARE(colourErrorOf([&] { mine.takePaint(other); }).message(),
-                 QStringLiteral("The colour file is damaged and was ignored: the paint has 12 "
-                                "triangles and this mesh has 4."));
+            QStringLiteral("The colour file is damaged and was ignored: the paint has 12 "
+                           "triangles and this mesh has 4."));
     }
 
     void usedListsShownSlotsInOrder()
     {
         MeshColours colours(4, {red, green, blue, RGB(1, 2, 3)}, {3, 0, 3, none});
-        QCOMPARE(colours.used(), (QList<RGB>{red, RGB(1, 2, 3)}));
+        QCOMPARE(colours.used(), (QList<RGB> {red, RGB(1, 2, 3)}));
         colours.paint({1}, 2);
-        QCOMPARE(colours.used(), (QList<RGB>{blue, RGB(1, 2, 3)}));
+        QCOMPARE(colours.used(), (QList<RGB> {blue, RGB(1, 2, 3)}));
     }
 
     void colourFileRoundTrip()
@@ -195,8 +200,8 @@ private Q_SLOTS:
 
     void comparesGeometryWithinTolerance()
     {
-        const StlMesh a(std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0});
-        const StlMesh b(std::vector<float>{0, 0, 0.0005f, 1, 0, 0, 0, 1, 0});
+        const StlMesh a(std::vector<float> {0, 0, 0, 1, 0, 0, 0, 1, 0});
+        const StlMesh b(std::vector<float> {0, 0, 0.0005f, 1, 0, 0, 0, 1, 0});
         QVERIFY(MeshColours::sameGeometry(a, a, 0));
         QVERIFY(MeshColours::sameGeometry(a, b, 0.001f));
         QVERIFY(!MeshColours::sameGeometry(a, b, 0.0001f));

@@ -27,15 +27,15 @@ QByteArray binaryStl(const std::vector<float> &positions, const QByteArray &head
 QByteArray asciiStl(const QByteArray &indent, int vertexLines = 3)
 {
     const char *corners[] = {"0 0 0", "1 0 0", "0 1 0", "0 0 1"};
-    QByteArray text = "solid part\n" + indent + "facet normal 0 0 1\n" + indent + indent
-                      + "outer loop\n";
+    QByteArray text
+        = "solid part\n" + indent + "facet normal 0 0 1\n" + indent + indent + "outer loop\n";
     for (int i = 0; i < vertexLines; ++i)
         text += indent + indent + indent + "vertex " + corners[i % 4] + "\n";
     text += indent + indent + "endloop\n" + indent + "endfacet\nendsolid part\n";
     return text;
 }
 
-const std::vector<float> oneTriangle{0, 0, 0, 1, 0, 0, 0, 1, 0};
+const std::vector<float> oneTriangle {0, 0, 0, 1, 0, 0, 0, 1, 0};
 
 } // namespace
 
@@ -64,9 +64,8 @@ private Q_SLOTS:
         QTest::newRow("four vertex lines") << asciiStl("  ", 4)
                                            << QStringLiteral("Broken STL: vertex count is not a "
                                                              "multiple of 3.");
-        QTest::newRow("a word of letters")
-            << QByteArray("solid\n  vertex 0 abc 0\n")
-            << QStringLiteral("Bad vertex:   vertex 0 abc 0.");
+        QTest::newRow("a word of letters") << QByteArray("solid\n  vertex 0 abc 0\n")
+                                           << QStringLiteral("Bad vertex:   vertex 0 abc 0.");
         QTest::newRow("nan in ascii") << QByteArray("solid\n vertex nan 0 0\n")
                                       << QStringLiteral("Bad vertex:  vertex nan 0 0.");
         QTest::newRow("infinity in ascii") << QByteArray("solid\nvertex 0 -inf 0\n")
@@ -104,7 +103,7 @@ private Q_SLOTS:
 
     void refusesBadPositionLists()
     {
-        QVERIFY_THROWS_EXCEPTION(MeshError, StlMesh(std::vector<float>{}));
+        QVERIFY_THROWS_EXCEPTION(MeshError, StlMesh(std::vector<float> {}));
         QVERIFY_THROWS_EXCEPTION(MeshError, StlMesh(std::vector<float>(10, 1.0f)));
     }
 
@@ -116,9 +115,9 @@ private Q_SLOTS:
         const StlMesh mesh = StlMesh::fromData(text);
         QCOMPARE(mesh.triangleCount(), 1);
         QCOMPARE(mesh.positions(), oneTriangle);
-        QCOMPARE(mesh.min(), (StlMesh::Point{0, 0, 0}));
-        QCOMPARE(mesh.max(), (StlMesh::Point{1, 1, 0}));
-        QCOMPARE(mesh.size(), (StlMesh::Point{1, 1, 0}));
+        QCOMPARE(mesh.min(), (StlMesh::Point {0, 0, 0}));
+        QCOMPARE(mesh.max(), (StlMesh::Point {1, 1, 0}));
+        QCOMPARE(mesh.size(), (StlMesh::Point {1, 1, 0}));
     }
 
     void readsNumbersAsCDoes()
@@ -126,15 +125,15 @@ private Q_SLOTS:
         const QByteArray text = "\xE2\x80\xA8 solid\nvertex +1.5e2 -0x1p-2 1e-50\xC2\x85"
                                 "vertex .5 5. -0\xE2\x80\xA9vertex 1E0 2 3\n";
         const StlMesh mesh = StlMesh::fromData(text);
-        const std::vector<float> expected{150, -0.25, 0, 0.5, 5, -0.0f, 1, 2, 3};
+        const std::vector<float> expected {150, -0.25, 0, 0.5, 5, -0.0f, 1, 2, 3};
         QCOMPARE(mesh.positions(), expected);
         QVERIFY(std::signbit(mesh.positions()[5]));
     }
 
     void writesUnitNormals()
     {
-        const std::vector<float> positions{0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2,
-                                           0, 0, 0, 0, 0, 3, 0, 3, 0};
+        const std::vector<float> positions {
+            0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0, 3, 0, 3, 0};
         const QByteArray bytes = StlMesh(positions).binarySTL();
         QCOMPARE(bytes.size(), 84 + 3 * 50);
         QCOMPARE(bytes.left(80), QByteArray(80, '\0'));
@@ -144,18 +143,17 @@ private Q_SLOTS:
             std::memcpy(n, bytes.constData() + 84 + 50 * triangle, 12);
             return std::vector<float>(n, n + 3);
         };
-        QCOMPARE(normal(0), (std::vector<float>{0, 0, 1}));
-        QCOMPARE(normal(1), (std::vector<float>{0, 0, 0}));
-        QCOMPARE(normal(2), (std::vector<float>{-1, 0, 0}));
+        QCOMPARE(normal(0), (std::vector<float> {0, 0, 1}));
+        QCOMPARE(normal(1), (std::vector<float> {0, 0, 0}));
+        QCOMPARE(normal(2), (std::vector<float> {-1, 0, 0}));
         QCOMPARE(bytes.mid(84 + 48, 2), QByteArray(2, '\0'));
     }
 
     void binaryRoundTripIsBitExact()
     {
         // Odd values: negative zero, a denormal, the largest float, a value with no short form.
-        const std::vector<float> positions{-0.0f, std::numeric_limits<float>::denorm_min(),
-                                           std::numeric_limits<float>::max(), 0.1f, 1.0f / 3,
-                                           -7.25f, 1e-30f, 123456.789f, -1e30f};
+        const std::vector<float> positions {-0.0f, std::numeric_limits<float>::denorm_min(),
+            std::numeric_limits<float>::max(), 0.1f, 1.0f / 3, -7.25f, 1e-30f, 123456.789f, -1e30f};
         const StlMesh mesh(positions);
         const StlMesh back = StlMesh::fromData(mesh.binarySTL());
         QCOMPARE(std::memcmp(back.positions().data(), positions.data(), 36), 0);
@@ -194,8 +192,8 @@ private Q_SLOTS:
             QVERIFY(std::fabs(ascii.min()[axis] - binary.min()[axis]) < 1e-4);
             QVERIFY(std::fabs(ascii.max()[axis] - binary.max()[axis]) < 1e-4);
         }
-        QCOMPARE(binary.min(), (StlMesh::Point{0, 0, 0}));
-        QCOMPARE(binary.max(), (StlMesh::Point{20, 10, 6}));
+        QCOMPARE(binary.min(), (StlMesh::Point {0, 0, 0}));
+        QCOMPARE(binary.max(), (StlMesh::Point {20, 10, 6}));
         // Our writer's output of the same mesh reads back to it exactly.
         QCOMPARE(StlMesh::fromData(binary.binarySTL()), binary);
     }

@@ -17,8 +17,7 @@ QString fixture(const char *name)
     return QStringLiteral(TOLVAN_FIXTURES "/Meshes/") + QLatin1String(name);
 }
 
-template<typename Action>
-QString failureOf(Action action)
+template <typename Action> QString failureOf(Action action)
 {
     try {
         action();
@@ -36,7 +35,7 @@ QByteArray modelXml(const QByteArray &resources)
            "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\" "
            "xmlns:m=\"http://schemas.microsoft.com/3dmanufacturing/material/2015/02\">"
            "<resources>"
-           + resources + "</resources><build/></model>";
+        + resources + "</resources><build/></model>";
 }
 
 const QByteArray vertices = "<vertices><vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" "
@@ -45,7 +44,7 @@ const QByteArray vertices = "<vertices><vertex x=\"0\" y=\"0\" z=\"0\"/><vertex 
 QByteArray meshXml(const QByteArray &triangles, const QByteArray &before = {})
 {
     return modelXml(before + "<object id=\"9\"><mesh>" + vertices + "<triangles>" + triangles
-                    + "</triangles></mesh></object>");
+        + "</triangles></mesh></object>");
 }
 
 BuiltMesh parseModel(const QByteArray &xml)
@@ -58,12 +57,14 @@ const QByteArray twoGroups = "<m:colorgroup id=\"1\"><m:color color=\"#FF0000\"/
                              "<basematerials id=\"2\"><base displaycolor=\"#111111\"/><base "
                              "displaycolor=\"nonsense\"/></basematerials>";
 
-void checkBox(const StlMesh &mesh, const StlMesh::Point &low, const StlMesh::Point &high,
-              double tolerance)
+void checkBox(
+    const StlMesh &mesh, const StlMesh::Point &low, const StlMesh::Point &high, double tolerance)
 {
     for (int axis = 0; axis < 3; ++axis) {
-        QVERIFY2(std::fabs(mesh.min()[axis] - low[axis]) <= tolerance, qPrintable(QString::number(mesh.min()[axis])));
-        QVERIFY2(std::fabs(mesh.max()[axis] - high[axis]) <= tolerance, qPrintable(QString::number(mesh.max()[axis])));
+        QVERIFY2(std::fabs(mesh.min()[axis] - low[axis]) <= tolerance,
+            qPrintable(QString::number(mesh.min()[axis])));
+        QVERIFY2(std::fabs(mesh.max()[axis] - high[axis]) <= tolerance,
+            qPrintable(QString::number(mesh.max()[axis])));
     }
 }
 
@@ -81,13 +82,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("message");
         const QString damaged = QStringLiteral("The 3MF model is damaged: ");
-        const QString noCoordinates = damaged + QStringLiteral("a vertex has no usable coordinates.");
+        const QString noCoordinates
+            = damaged + QStringLiteral("a vertex has no usable coordinates.");
         const auto withVertex = [](const QByteArray &x) {
             return modelXml("<object><mesh><vertices><vertex x=\"" + x
-                            + "\" y=\"0\" z=\"0\"/></vertices></mesh></object>");
+                + "\" y=\"0\" z=\"0\"/></vertices></mesh></object>");
         };
-        QTest::newRow("no model element") << QByteArray("<other/>")
-                                           << damaged + QStringLiteral("it holds no 3MF model.");
+        QTest::newRow("no model element")
+            << QByteArray("<other/>") << damaged + QStringLiteral("it holds no 3MF model.");
         QTest::newRow("vertices but no triangle")
             << meshXml({}) << QStringLiteral("The 3MF has no triangles.");
         QTest::newRow("x too large for a float") << withVertex("1e40") << noCoordinates;
@@ -95,18 +97,22 @@ private Q_SLOTS:
         QTest::newRow("x with a blank before") << withVertex(" 1") << noCoordinates;
         QTest::newRow("x not a number") << withVertex("nan") << noCoordinates;
         QTest::newRow("v1 negative") << meshXml("<triangle v1=\"-1\" v2=\"1\" v3=\"2\"/>")
-                                     << damaged + QStringLiteral("a triangle uses vertex -1, "
-                                                                 "which is not there.");
+                                     << damaged
+                + QStringLiteral("a triangle uses vertex -1, "
+                                 "which is not there.");
         QTest::newRow("v3 the vertex count") << meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"3\"/>")
-                                             << damaged + QStringLiteral("a triangle uses vertex "
-                                                                         "3, which is not there.");
+                                             << damaged
+                + QStringLiteral("a triangle uses vertex "
+                                 "3, which is not there.");
         QTest::newRow("v1 whose offset overflows")
             << meshXml("<triangle v1=\"9223372036854775807\" v2=\"1\" v3=\"2\"/>")
-            << damaged + QStringLiteral("a triangle uses vertex 9223372036854775807, which is not "
-                                        "there.");
+            << damaged
+                + QStringLiteral("a triangle uses vertex 9223372036854775807, which is not "
+                                 "there.");
         QTest::newRow("v2 not an integer") << meshXml("<triangle v1=\"0\" v2=\"2.0\" v3=\"1\"/>")
-                                           << damaged + QStringLiteral("a triangle has no usable "
-                                                                       "vertices.");
+                                           << damaged
+                + QStringLiteral("a triangle has no usable "
+                                 "vertices.");
         QTest::newRow("p1 without any group")
             << meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\" p1=\"0\"/>")
             << damaged + QStringLiteral("a triangle points at colour group 1, which is not there.");
@@ -114,9 +120,11 @@ private Q_SLOTS:
             << meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"3\" p1=\"0\"/>", twoGroups)
             << damaged + QStringLiteral("a triangle points at colour group 3, which is not there.");
         QTest::newRow("p1 65535") << meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"1\" "
-                                             "p1=\"65535\"/>", twoGroups)
-                                  << damaged + QStringLiteral("a triangle's colour index is not a "
-                                                              "number.");
+                                             "p1=\"65535\"/>",
+            twoGroups)
+                                  << damaged
+                + QStringLiteral("a triangle's colour index is not a "
+                                 "number.");
         QTest::newRow("p1 past the palette")
             << meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"2\" p1=\"2\"/>", twoGroups)
             << QStringLiteral("A triangle points at colour 5, which the palette does not have. "
@@ -129,25 +137,29 @@ private Q_SLOTS:
             << QStringLiteral("This model uses 65 colours. Tolvan reads up to 64.");
         QTest::newRow("document type") << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE model "
                                                      "[<!ENTITY big \"xx\">]><model/>")
-                                       << damaged + QStringLiteral("it has a document type "
-                                                                   "declaration, which a 3MF "
-                                                                   "model must not have.");
+                                       << damaged
+                + QStringLiteral("it has a document type "
+                                 "declaration, which a 3MF "
+                                 "model must not have.");
         QTest::newRow("crossed tags") << QByteArray("<model><a></model></a>")
-                                      << damaged + QStringLiteral("the XML is not readable: the "
-                                                                  "end tag “model” closes no open "
-                                                                  "element at byte 10.");
+                                      << damaged
+                + QStringLiteral("the XML is not readable: the "
+                                 "end tag “model” closes no open "
+                                 "element at byte 10.");
         QTest::newRow("unquoted attribute") << QByteArray("<model unit=mm/>")
-                                            << damaged + QStringLiteral("the XML is not readable: "
-                                                                        "an attribute of “model” "
-                                                                        "is not quoted at byte 0.");
+                                            << damaged
+                + QStringLiteral("the XML is not readable: "
+                                 "an attribute of “model” "
+                                 "is not quoted at byte 0.");
         QTest::newRow("comment not closed") << QByteArray("<model><!-- x")
-                                            << damaged + QStringLiteral("the XML is not readable: "
-                                                                        "a comment is not closed "
-                                                                        "at byte 7.");
-        QTest::newRow("unknown entity")
-            << meshXml("<triangle v1=\"&zero;\" v2=\"1\" v3=\"2\"/>")
-            << damaged + QStringLiteral("the XML is not readable: an attribute uses an unknown "
-                                        "entity at byte 384.");
+                                            << damaged
+                + QStringLiteral("the XML is not readable: "
+                                 "a comment is not closed "
+                                 "at byte 7.");
+        QTest::newRow("unknown entity") << meshXml("<triangle v1=\"&zero;\" v2=\"1\" v3=\"2\"/>")
+                                        << damaged
+                + QStringLiteral("the XML is not readable: an attribute uses an unknown "
+                                 "entity at byte 384.");
     }
 
     void refusesBadModels()
@@ -165,32 +177,33 @@ private Q_SLOTS:
             "z=\"0\"/></vertices></mesh></object><object><mesh><vertices><vertex x=\"0\" y=\"1\" "
             "z=\"1e-50\"/></vertices></mesh></object>"));
         // Indices count over the whole part; a triangle may come before its vertices.
-        QCOMPARE(built.mesh.positions(), (std::vector<float>{0, 1, 0, 150, 2, -0.25, 1, 0, 0}));
+        QCOMPARE(built.mesh.positions(), (std::vector<float> {0, 1, 0, 150, 2, -0.25, 1, 0, 0}));
         QVERIFY(!built.colours);
     }
 
     void readsColourGroups()
     {
-        const BuiltMesh built = parseModel(meshXml(
-            "<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"2\" p1=\"1\"/>"
-            "<triangle v1=\"0\" v2=\"1\" v3=\"2\"/>"
-            "<triangle v1=\"0\" v2=\"1\" v3=\"2\" p1=\"2\"/>"
-            "<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"2\" p1=\"0\"/>",
-            "<color color=\"#ABCDEF\"/>" + twoGroups));
+        const BuiltMesh built
+            = parseModel(meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"2\" p1=\"1\"/>"
+                                 "<triangle v1=\"0\" v2=\"1\" v3=\"2\"/>"
+                                 "<triangle v1=\"0\" v2=\"1\" v3=\"2\" p1=\"2\"/>"
+                                 "<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"2\" p1=\"0\"/>",
+                "<color color=\"#ABCDEF\"/>" + twoGroups));
         QVERIFY(built.colours);
         const MeshColours &colours = *built.colours;
         QCOMPARE(colours.triangleCount(), 4);
         // The colour outside a group adds nothing; a refused text is white; alpha is ignored.
-        QCOMPARE(colours.palette(), (QList<RGB>{RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255),
-                                                RGB(17, 17, 17), RGB(255, 255, 255)}));
-        QCOMPARE(colours.script(), (std::vector<quint16>{4, MeshColours::none, 2, 3}));
+        QCOMPARE(colours.palette(),
+            (QList<RGB> {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(17, 17, 17),
+                RGB(255, 255, 255)}));
+        QCOMPARE(colours.script(), (std::vector<quint16> {4, MeshColours::none, 2, 3}));
         QVERIFY(!colours.hasPaint());
     }
 
     void withoutP1ThereAreNoColours()
     {
-        const BuiltMesh built = parseModel(meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\"/>",
-                                                   twoGroups));
+        const BuiltMesh built
+            = parseModel(meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\"/>", twoGroups));
         QVERIFY(!built.colours);
         QCOMPARE(built.mesh.triangleCount(), 1);
     }
@@ -207,8 +220,8 @@ private Q_SLOTS:
         const QByteArray close = "</triangles></mesh></object></model>";
         QCOMPARE(ModelReader::parse(xml + close).triangleCount, 4'000'000);
         QCOMPARE(failureOf([&] { ModelReader::parse(xml + triangle + close); }),
-                 QStringLiteral("The 3MF model is damaged: it has more than 4,000,000 "
-                                "triangles."));
+            QStringLiteral("The 3MF model is damaged: it has more than 4,000,000 "
+                           "triangles."));
     }
 
     void refusesDamagedPackages_data()
@@ -218,8 +231,8 @@ private Q_SLOTS:
         QTest::newRow("bad index") << "bad-vertex-index.3mf"
                                    << QStringLiteral("The 3MF model is damaged: a triangle uses "
                                                      "vertex 4, which is not there.");
-        QTest::newRow("empty mesh") << "empty-mesh.3mf"
-                                    << QStringLiteral("The 3MF has no triangles.");
+        QTest::newRow("empty mesh")
+            << "empty-mesh.3mf" << QStringLiteral("The 3MF has no triangles.");
         QTest::newRow("document type")
             << "doctype.3mf"
             << QStringLiteral("The 3MF model is damaged: it has a document type declaration, "
@@ -228,8 +241,8 @@ private Q_SLOTS:
                                   << QStringLiteral("The 3MF model is damaged: the XML is not "
                                                     "readable: the document ends before “model” "
                                                     "is closed at byte 611.");
-        QTest::newRow("no model part") << "no-model-part.3mf"
-                                       << QStringLiteral("The 3MF has no 3D/3dmodel.model.");
+        QTest::newRow("no model part")
+            << "no-model-part.3mf" << QStringLiteral("The 3MF has no 3D/3dmodel.model.");
         QTest::newRow("zip damage passes through")
             << "wrong-crc.3mf"
             << QStringLiteral("The 3MF model is damaged: 3D/3dmodel.model does not match its "
@@ -252,17 +265,18 @@ private Q_SLOTS:
 
         QTemporaryDir folder;
         const QString missing = folder.filePath(QStringLiteral("missing.3mf"));
-        QVERIFY(failureOf([&] { ThreeMFRead::read(missing); })
-                    .startsWith(QStringLiteral("Cannot read “") + missing + QStringLiteral("”.")));
+        QVERIFY(failureOf([&] {
+            ThreeMFRead::read(missing);
+        }).startsWith(QStringLiteral("Cannot read “") + missing + QStringLiteral("”.")));
         // A sparse file past the cap is refused before any of it is read.
         const QString huge = folder.filePath(QStringLiteral("huge.3mf"));
         QFile file(huge);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(ThreeMFRead::maxFile + 1));
         file.close();
         QCOMPARE(failureOf([&] { ThreeMFRead::read(huge); }),
-                 QStringLiteral("Cannot read “%1”. It is 1,073,741,825 bytes and Tolvan reads "
-                                "3MF files up to 1,073,741,824 bytes.")
-                     .arg(huge));
+            QStringLiteral("Cannot read “%1”. It is 1,073,741,825 bytes and Tolvan reads "
+                           "3MF files up to 1,073,741,824 bytes.")
+                .arg(huge));
     }
 
     void readsOpenScadsPackages()
@@ -294,13 +308,12 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString stl = folder.filePath(QStringLiteral("box.stl"));
         const QString threeMF = folder.filePath(QStringLiteral("box.3mf"));
-        QString error = PeerPrograms::openscad(
-            QStringLiteral("translate([1, 2, 0]) cube([30, 20, 10]);"), stl,
-            QStringLiteral("binstl"));
+        QString error
+            = PeerPrograms::openscad(QStringLiteral("translate([1, 2, 0]) cube([30, 20, 10]);"),
+                stl, QStringLiteral("binstl"));
         QVERIFY2(error.isEmpty(), qPrintable(error));
         error = PeerPrograms::run(QStringLiteral("prusa-slicer"),
-                                  {QStringLiteral("--export-3mf"), QStringLiteral("-o"), threeMF,
-                                   stl});
+            {QStringLiteral("--export-3mf"), QStringLiteral("-o"), threeMF, stl});
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const BuiltMesh built = ThreeMFRead::read(threeMF);
         QCOMPARE(built.mesh.triangleCount(), 12);

@@ -16,8 +16,7 @@ QString fixture(const char *name)
     return QStringLiteral(TOLVAN_FIXTURES "/Meshes/") + QLatin1String(name);
 }
 
-template<typename Action>
-QString failureOf(Action action)
+template <typename Action> QString failureOf(Action action)
 {
     try {
         action();
@@ -87,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(qFromLittleEndian<quint32>(end + 16), 51u);
         QCOMPARE(Zip::stored({}).size(), 22);
         QCOMPARE(Zip::stored({{model, "hello"}, {"b", "x"}}),
-                 Zip::stored({{model, "hello"}, {"b", "x"}}));
+            Zip::stored({{model, "hello"}, {"b", "x"}}));
     }
 
     void ownArchivesReadBackHereAndInPeers()
@@ -95,13 +94,12 @@ private Q_SLOTS:
         QByteArray big(300'000, '\0');
         for (qsizetype i = 0; i < big.size(); ++i)
             big[i] = char((i * 7919) >> 3);
-        const QList<Zip::Entry> entries{{QStringLiteral("[Content_Types].xml"), "<Types/>"},
-                                        {QStringLiteral("_rels/.rels"), QByteArray()},
-                                        {model, big}};
+        const QList<Zip::Entry> entries {{QStringLiteral("[Content_Types].xml"), "<Types/>"},
+            {QStringLiteral("_rels/.rels"), QByteArray()}, {model, big}};
         const QByteArray archive = Zip::stored(entries);
         const ZipArchive opened(archive);
-        QCOMPARE(opened.names(), (QStringList{"3D/3dmodel.model", "[Content_Types].xml",
-                                              "_rels/.rels"}));
+        QCOMPARE(opened.names(),
+            (QStringList {"3D/3dmodel.model", "[Content_Types].xml", "_rels/.rels"}));
         for (const Zip::Entry &entry : entries)
             QCOMPARE(opened.read(entry.first), entry.second);
         // Local headers come in input order, followed by the directory in the same order.
@@ -117,30 +115,32 @@ private Q_SLOTS:
         file.close();
         QString error = PeerPrograms::run(QStringLiteral("unzip"), {QStringLiteral("-tq"), path});
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        const QString check = QStringLiteral(
-            "import sys, zipfile\n"
-            "z = zipfile.ZipFile(sys.argv[1])\n"
-            "assert z.testzip() is None\n"
-            "assert [i.filename for i in z.infolist()] == "
-            "['[Content_Types].xml', '_rels/.rels', '3D/3dmodel.model']\n"
-            "assert len(z.read('3D/3dmodel.model')) == 300000\n");
+        const QString check
+            = QStringLiteral("import sys, zipfile\n"
+                             "z = zipfile.ZipFile(sys.argv[1])\n"
+                             "assert z.testzip() is None\n"
+                             "assert [i.filename for i in z.infolist()] == "
+                             "['[Content_Types].xml', '_rels/.rels', '3D/3dmodel.model']\n"
+                             "assert len(z.read('3D/3dmodel.model')) == 300000\n");
         error = PeerPrograms::run(QStringLiteral("python3"), {QStringLiteral("-c"), check, path});
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void writerRefusesWhatTheFieldsCannotHold()
     {
-        QList<Zip::Entry> many(65'536, Zip::Entry{QStringLiteral("a"), QByteArray()});
+        QList<Zip::Entry> many(65'536, Zip::Entry {QStringLiteral("a"), QByteArray()});
         QCOMPARE(failureOf([&] { Zip::stored(many); }),
-                 QStringLiteral("Cannot write the package. It would hold 65,536 files and a ZIP "
-                                "package holds at most 65,535."));
+            QStringLiteral("Cannot write the package. It would hold 65,536 files and a ZIP "
+                           "package holds at most 65,535."));
         many.removeLast();
         QCOMPARE(ZipArchive::maxEntries, 64); // so only the writer's side is checked here
         QCOMPARE(Zip::stored(many).size(), 65'535 * (30 + 1 + 46 + 1) + 22);
         const QString longName(65'536, QLatin1Char('n'));
-        QCOMPARE(failureOf([&] { Zip::stored({{longName, QByteArray()}}); }),
-                 QStringLiteral("Cannot write the package. An entry name is 65,536 bytes long "
-                                "and a ZIP package allows at most 65,535."));
+        QCOMPARE(failureOf([&] {
+            Zip::stored({{longName, QByteArray()}});
+        }),
+            QStringLiteral("Cannot write the package. An entry name is 65,536 bytes long "
+                           "and a ZIP package allows at most 65,535."));
     }
 
     void refusesDamagedArchives_data()
@@ -151,34 +151,45 @@ private Q_SLOTS:
             QTest::newRow(name) << fixture(name) << message;
         };
         row("truncated.3mf", QStringLiteral("Not a 3MF file: it has no end of central directory."));
-        row("wrong-crc.3mf", QStringLiteral("The 3MF model is damaged: 3D/3dmodel.model does not "
-                                            "match its checksum."));
+        row("wrong-crc.3mf",
+            QStringLiteral("The 3MF model is damaged: 3D/3dmodel.model does not "
+                           "match its checksum."));
         const QString differs = QStringLiteral("Not a 3MF file: 3D/3dmodel.model has a local "
                                                "header that differs from its directory entry.");
         row("local-header-name-differs.3mf", differs);
         row("local-header-method-differs.3mf", differs);
-        row("entry-past-limit.3mf", QStringLiteral("The 3MF holds a 536,870,913 byte entry. "
-                                                   "Tolvan reads up to 536,870,912."));
-        row("expands-to-less.3mf", QStringLiteral("The 3MF model is damaged: 3D/3dmodel.model "
-                                                  "did not expand."));
-        row("expands-to-more.3mf", QStringLiteral("The 3MF model is damaged: 3D/3dmodel.model "
-                                                  "does not match its checksum."));
-        row("stored-sizes-differ.3mf", QStringLiteral("The 3MF model is damaged: "
-                                                      "3D/3dmodel.model expanded to 619 bytes, "
-                                                      "not 620."));
-        row("entry-runs-past-file.3mf", QStringLiteral("Not a 3MF file: 3D/3dmodel.model runs "
-                                                       "past the file."));
-        row("zip64-record-missing.3mf", QStringLiteral("Not a 3MF file: its ZIP64 directory is "
-                                                       "missing."));
+        row("entry-past-limit.3mf",
+            QStringLiteral("The 3MF holds a 536,870,913 byte entry. "
+                           "Tolvan reads up to 536,870,912."));
+        row("expands-to-less.3mf",
+            QStringLiteral("The 3MF model is damaged: 3D/3dmodel.model "
+                           "did not expand."));
+        row("expands-to-more.3mf",
+            QStringLiteral("The 3MF model is damaged: 3D/3dmodel.model "
+                           "does not match its checksum."));
+        row("stored-sizes-differ.3mf",
+            QStringLiteral("The 3MF model is damaged: "
+                           "3D/3dmodel.model expanded to 619 bytes, "
+                           "not 620."));
+        row("entry-runs-past-file.3mf",
+            QStringLiteral("Not a 3MF file: 3D/3dmodel.model runs "
+                           "past the file."));
+        row("zip64-record-missing.3mf",
+            QStringLiteral("Not a 3MF file: its ZIP64 directory is "
+                           "missing."));
         row("negative-size.3mf", QStringLiteral("Not a 3MF file: an entry has a negative size."));
-        row("too-many-entries.3mf", QStringLiteral("The 3MF holds 65 files. Tolvan reads up to "
-                                                   "64."));
-        row("two-models.3mf", QStringLiteral("This 3MF cannot be read: it holds two files called "
-                                             "3D/3dmodel.model."));
-        row("encrypted.3mf", QStringLiteral("This 3MF cannot be read: 3D/3dmodel.model is "
-                                            "encrypted."));
-        row("method-12.3mf", QStringLiteral("This 3MF cannot be read: 3D/3dmodel.model uses "
-                                            "compression method 12."));
+        row("too-many-entries.3mf",
+            QStringLiteral("The 3MF holds 65 files. Tolvan reads up to "
+                           "64."));
+        row("two-models.3mf",
+            QStringLiteral("This 3MF cannot be read: it holds two files called "
+                           "3D/3dmodel.model."));
+        row("encrypted.3mf",
+            QStringLiteral("This 3MF cannot be read: 3D/3dmodel.model is "
+                           "encrypted."));
+        row("method-12.3mf",
+            QStringLiteral("This 3MF cannot be read: 3D/3dmodel.model uses "
+                           "compression method 12."));
     }
 
     void refusesDamagedArchives()
@@ -217,16 +228,15 @@ private Q_SLOTS:
         QTest::newRow("entry one past the limit")
             << directoryOnly(10, ZipArchive::maxEntry + 1)
             << ThreeMFError::entryTooLarge(ZipArchive::maxEntry + 1).message();
-        QTest::newRow("zip64 entry past the limit")
-            << directoryOnly(qint64(5) << 30, 10)
-            << ThreeMFError::entryTooLarge(qint64(5) << 30).message();
+        QTest::newRow("zip64 entry past the limit") << directoryOnly(
+            qint64(5) << 30, 10) << ThreeMFError::entryTooLarge(qint64(5) << 30).message();
     }
 
     void refusesOpeningEarly()
     {
         QFETCH(QByteArray, data);
         QFETCH(QString, message);
-        QCOMPARE(failureOf([&] { ZipArchive{data}; }), message);
+        QCOMPARE(failureOf([&] { ZipArchive {data}; }), message);
     }
 
     void opensAtTheLimits()
@@ -247,7 +257,7 @@ private Q_SLOTS:
         QByteArray archive = Zip::stored({{model, "x"}});
         qToLittleEndian<quint16>(65'535, archive.data() + archive.size() - 2);
         QByteArray comment(65'535, 'c');
-        QCOMPARE(ZipArchive(archive + comment).names(), QStringList{model});
+        QCOMPARE(ZipArchive(archive + comment).names(), QStringList {model});
         // An end record inside the comment, highest in the file, is the one taken.
         comment.replace(comment.size() - 22, 4, "PK\x05\x06");
         comment.replace(comment.size() - 18, 18, QByteArray(18, '\0'));
@@ -267,22 +277,22 @@ private Q_SLOTS:
         qToLittleEndian<quint32>(0x07064B50, locator.data());
         qToLittleEndian<quint64>(quint64(endAt), locator.data() + 8);
         archive.insert(endAt, record + locator);
-        QCOMPARE(ZipArchive(archive).names(), QStringList{model});
+        QCOMPARE(ZipArchive(archive).names(), QStringList {model});
     }
 
     void readsEntriesAndKeepsTheArchiveUsable()
     {
         QByteArray archive = Zip::stored({{QStringLiteral("b"), "bad"}, {QStringLiteral("a"), ""},
-                                          {QStringLiteral("C"), "fine"}});
+            {QStringLiteral("C"), "fine"}});
         archive[30 + 1] = 'B'; // flip a byte of the first entry's content
         const ZipArchive opened(archive);
-        QCOMPARE(opened.names(), (QStringList{"C", "a", "b"}));
+        QCOMPARE(opened.names(), (QStringList {"C", "a", "b"}));
         QVERIFY(opened.contains(QStringLiteral("C")));
         QVERIFY(!opened.contains(QStringLiteral("c")));
         QCOMPARE(failureOf([&] { opened.read(QStringLiteral("b")); }),
-                 QStringLiteral("The 3MF model is damaged: b does not match its checksum."));
+            QStringLiteral("The 3MF model is damaged: b does not match its checksum."));
         QCOMPARE(failureOf([&] { opened.read(QStringLiteral("c")); }),
-                 QStringLiteral("The 3MF has no c."));
+            QStringLiteral("The 3MF has no c."));
         QCOMPARE(opened.read(QStringLiteral("C")), QByteArray("fine"));
         QCOMPARE(opened.read(QStringLiteral("a")), QByteArray());
 
