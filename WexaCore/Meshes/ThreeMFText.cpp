@@ -4,51 +4,83 @@
 
 #include <QUuid>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace ThreeMF {
 
 namespace {
 
-void appendFixed(QByteArray &out, float value)
+// Writes straight into the text's bytes, growing them a line at a time, because the mesh text
+// of a large build is tens of millions of small pieces.
+class Cursor
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, double(value),
-                                      std::chars_format::fixed, 6);
-    out.append(buffer, result.ptr - buffer);
+public:
+    explicit Cursor(QByteArray &out) : m_out(out), m_used(out.size()) {}
+    ~Cursor() { m_out.resize(m_used); }
+
+    // Room for one line of at most `bytes`.
+    char *line(qsizetype bytes)
+    {
+        if (m_used + bytes > m_out.size())
+            m_out.resize(std::max(m_used + bytes, m_out.size() + m_out.size() / 2));
+        return m_out.data() + m_used;
+    }
+    void done(char *end) { m_used = end - m_out.data(); }
+
+private:
+    QByteArray &m_out;
+    qsizetype m_used;
+};
+
+// Room for a line: its fixed text, three numbers of at most 64 characters and the indent.
+constexpr qsizetype lineRoom = 64 * 3 + 96;
+
+template<size_t N>
+char *put(char *p, const char (&text)[N])
+{
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
+}
+
+char *put(char *p, QByteArrayView text)
+{
+    std::memcpy(p, text.data(), size_t(text.size()));
+    return p + text.size();
+}
+
+char *putFixed(char *p, float value)
+{
+    return std::to_chars(p, p + 64, double(value), std::chars_format::fixed, 6).ptr;
 }
 
 // Shortest round-trip text, always with a point or an exponent so it reads as a decimal number.
-void appendShortest(QByteArray &out, float value)
+char *putShortest(char *p, float value)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr - buffer);
-    if (std::find_if(buffer, result.ptr, [](char c) { return c == '.' || c == 'e'; }) == result.ptr)
-        out.append(".0", 2);
+    char *end = std::to_chars(p, p + 64, value).ptr;
+    if (std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end)
+        end = put(end, ".0");
+    return end;
 }
 
-void appendInteger(QByteArray &out, qint64 value)
+char *putInteger(char *p, qint64 value)
 {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr - buffer);
+    return std::to_chars(p, p + 24, value).ptr;
 }
 
-using NumberWriter = void (*)(QByteArray &, float);
+using NumberWriter = char *(*)(char *, float);
 
 void appendVertices(QByteArray &out, const std::vector<Point> &verts, QByteArrayView indent,
                     NumberWriter number)
 {
+    Cursor cursor(out);
     for (const Point &v : verts) {
-        out.append(indent);
-        out.append("<vertex x=\"", 11);
-        number(out, v[0]);
-        out.append("\" y=\"", 5);
-        number(out, v[1]);
-        out.append("\" z=\"", 5);
-        number(out, v[2]);
-        out.append("\"/>\n", 4);
+        char *p = put(cursor.line(lineRoom), indent);
+        p = number(put(p, "<vertex x=\""), v[0]);
+        p = number(put(p, "\" y=\""), v[1]);
+        p = number(put(p, "\" z=\""), v[2]);
+        cursor.done(put(p, "\"/>\n"));
     }
 }
 
@@ -56,20 +88,16 @@ void appendTriangles(QByteArray &out, const std::vector<qint32> &tris,
                      const std::vector<qint32> *slots, QByteArrayView indent)
 {
     const bool coloured = slots && !slots->empty();
+    Cursor cursor(out);
     for (size_t t = 0; t + 2 < tris.size(); t += 3) {
-        out.append(indent);
-        out.append("<triangle v1=\"", 14);
-        appendInteger(out, tris[t]);
-        out.append("\" v2=\"", 6);
-        appendInteger(out, tris[t + 1]);
-        out.append("\" v3=\"", 6);
-        appendInteger(out, tris[t + 2]);
+        char *p = put(cursor.line(lineRoom), indent);
+        p = putInteger(put(p, "<triangle v1=\""), tris[t]);
+        p = putInteger(put(p, "\" v2=\""), tris[t + 1]);
+        p = putInteger(put(p, "\" v3=\""), tris[t + 2]);
         const qint32 slot = coloured ? (*slots)[t / 3] : -1;
-        if (slot >= 0) {
-            out.append("\" pid=\"1\" p1=\"", 14);
-            appendInteger(out, slot);
-        }
-        out.append("\"/>\n", 4);
+        if (slot >= 0)
+            p = putInteger(put(p, "\" pid=\"1\" p1=\""), slot);
+        cursor.done(put(p, "\"/>\n"));
     }
 }
 
@@ -121,7 +149,7 @@ void appendMesh(QByteArray &out, const std::vector<Point> &verts, const std::vec
     // About 60 characters a vertex and 40 a triangle, reserved so the text grows in one piece.
     out.reserve(out.size() + qsizetype(verts.size()) * 62 + qsizetype(tris.size() / 3) * 64 + 128);
     out.append("   <mesh>\n    <vertices>\n");
-    appendVertices(out, verts, "     ", appendFixed);
+    appendVertices(out, verts, "     ", putFixed);
     out.append("    </vertices>\n    <triangles>\n");
     appendTriangles(out, tris, slots, "     ");
     out.append("    </triangles>\n   </mesh>");
@@ -131,7 +159,7 @@ void appendPlainMesh(QByteArray &out, const Indexed &mesh, const std::vector<qin
 {
     out.reserve(out.size() + qsizetype(mesh.verts.size()) * 50
                 + qsizetype(mesh.tris.size() / 3) * 56 + 128);
-    appendVertices(out, mesh.verts, {}, appendShortest);
+    appendVertices(out, mesh.verts, {}, putShortest);
     out.append("</vertices><triangles>\n");
     appendTriangles(out, mesh.tris, slots, {});
 }
