@@ -41,6 +41,12 @@ tolvan_core_library(wexacore_plates
     DEPENDS wexacore_scripts wexacore_runs wexacore_support
 )
 
+# A picture as a model receives it; shared by the picture reader and the provider encodings.
+tolvan_core_library(wexacore_toolimage
+    SOURCES
+        ${TOLVAN_FOLDER}/ToolImage.cpp ${TOLVAN_FOLDER}/ToolImage.h
+)
+
 # Pictures prepared for a language model: decoded at a bounded size, re-encoded as JPEG.
 pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
 find_package(Qt6 REQUIRED COMPONENTS Gui)
@@ -48,6 +54,5 @@ tolvan_core_library(wexacore_pictures
     SOURCES
         ${TOLVAN_FOLDER}/HeifImage.cpp ${TOLVAN_FOLDER}/HeifImage.h
         ${TOLVAN_FOLDER}/ImageFile.cpp ${TOLVAN_FOLDER}/ImageFile.h
-        ${TOLVAN_FOLDER}/ToolImage.cpp ${TOLVAN_FOLDER}/ToolImage.h
-    DEPENDS Qt6::Gui wexacore_agentbasics wexacore_support PkgConfig::LIBHEIF
+    DEPENDS Qt6::Gui wexacore_toolimage wexacore_agentbasics wexacore_support PkgConfig::LIBHEIF
 )

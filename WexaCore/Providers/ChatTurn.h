@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ToolCall.h"
-#include "ToolImage.h"
+#include "WexaCore/Meshes/ToolImage.h"
 
 #include <QJsonObject>
 #include <QList>

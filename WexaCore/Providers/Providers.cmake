@@ -25,11 +25,10 @@ tolvan_core_library(wexacore_providers
         ${TOLVAN_FOLDER}/StreamAssembler.cpp ${TOLVAN_FOLDER}/StreamAssembler.h
         ${TOLVAN_FOLDER}/ToolCall.cpp ${TOLVAN_FOLDER}/ToolCall.h
         ${TOLVAN_FOLDER}/ToolCapable.cpp ${TOLVAN_FOLDER}/ToolCapable.h
-        ${TOLVAN_FOLDER}/ToolImage.cpp ${TOLVAN_FOLDER}/ToolImage.h
         ${TOLVAN_FOLDER}/ToolSpec.h
         ${TOLVAN_FOLDER}/TransportError.h
         ${TOLVAN_FOLDER}/Wire.cpp ${TOLVAN_FOLDER}/Wire.h
         ${TOLVAN_FOLDER}/WireBodies.cpp
         ${TOLVAN_FOLDER}/WireGeminiSchema.cpp
-    DEPENDS wexacore_support wexacore_userdefaults Qt6::Network QCoro6::Core QCoro6::Network
+    DEPENDS wexacore_support wexacore_toolimage wexacore_userdefaults Qt6::Network QCoro6::Core QCoro6::Network
 )
