@@ -118,28 +118,22 @@ QByteArray inflate(QByteArrayView compressed, qint64 expected, const QString &na
 
 // The local header repeats the name, method, CRC and sizes of the directory entry. A copy that
 // disagrees means the archive was damaged or spliced, and which copy is right cannot be known.
-// Sizes and CRC may be left out of the local header (zero with a data descriptor, or 0xFFFFFFFF
-// with ZIP64), so only copies that are there are compared.
+// CRC and sizes may be left out of the local header (with a data descriptor, or 0xFFFFFFFF with
+// ZIP64), so only copies that are there are compared.
 bool localHeaderAgrees(const Bytes &bytes, qint64 offset, const ZipArchive::Entry &entry)
 {
-    const quint16 flags = bytes.u16(offset + 6);
-    if (bytes.u16(offset + 8) != entry.method)
-        return false;
     const qint64 nameLength = bytes.u16(offset + 26);
-    if (!bytes.holds(offset + localHeaderSize, nameLength)
+    if (bytes.u16(offset + 8) != entry.method || !bytes.holds(offset + localHeaderSize, nameLength)
         || QString::fromUtf8(bytes.at(offset + localHeaderSize), nameLength) != entry.name) {
         return false;
     }
-    const bool descriptor = flags & 0x8;
-    const quint32 crc = bytes.u32(offset + 14);
-    const quint32 compressed = bytes.u32(offset + 18);
-    const quint32 uncompressed = bytes.u32(offset + 22);
-    if (descriptor && crc == 0 && compressed == 0 && uncompressed == 0)
+    const bool descriptor = bytes.u16(offset + 6) & 0x8;
+    if (descriptor)
         return true;
     const auto same
         = [](quint32 local, qint64 central) { return local == wide || local == central; };
-    return crc == entry.crc && same(compressed, entry.compressed)
-        && same(uncompressed, entry.uncompressed);
+    return bytes.u32(offset + 14) == entry.crc && same(bytes.u32(offset + 18), entry.compressed)
+        && same(bytes.u32(offset + 22), entry.uncompressed);
 }
 
 } // namespace
