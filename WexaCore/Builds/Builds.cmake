@@ -1,0 +1,17 @@
+# OpenSCAD builds: the runner and its child processes, the parse check, batch plans and the
+# batch runner, build timings, the file watcher, the installer and the release check.
+tolvan_core_library(wexacore_builds
+    SOURCES
+        ${TOLVAN_FOLDER}/BuildError.h
+        ${TOLVAN_FOLDER}/BuildResult.h
+        ${TOLVAN_FOLDER}/Job.cpp ${TOLVAN_FOLDER}/Job.h
+        ${TOLVAN_FOLDER}/MeshBuild.cpp ${TOLVAN_FOLDER}/MeshBuild.h
+        ${TOLVAN_FOLDER}/OpenSCAD.cpp ${TOLVAN_FOLDER}/OpenSCAD.h
+        ${TOLVAN_FOLDER}/OpenSCADAbilities.h
+        ${TOLVAN_FOLDER}/OpenSCADBuild.cpp
+        ${TOLVAN_FOLDER}/OpenSCADQuery.cpp
+        ${TOLVAN_FOLDER}/VersionMemo.cpp ${TOLVAN_FOLDER}/VersionMemo.h
+    DEPENDS wexacore_support wexacore_tasks wexacore_scripts wexacore_scripttext wexacore_meshes
+            wexacore_plates
+            QCoro6::Core Qt6::Concurrent Qt6::Network
+)

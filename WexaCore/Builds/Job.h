@@ -1,0 +1,86 @@
+#pragma once
+
+#include "WexaCore/Support/CancelFlag.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+// One child process (OpenSCAD or an installer tool) and what it printed. The child is started
+// directly, without a shell, with the application's environment, in a process group of its own,
+// so a time-out or a cancel stops it and everything it started: SIGTERM to the group, then
+// SIGKILL after a short grace. When run() returns, nothing of the group is left running.
+//
+// A job lives on the thread that awaits run() (it needs that thread's event loop); it is run once.
+class Job : public QObject
+{
+    Q_OBJECT
+
+public:
+    // When an append makes the log longer than this, only its last logKeep bytes are kept.
+    static constexpr qsizetype logLimit = 524'288;
+    static constexpr qsizetype logKeep = 262'144;
+    // Time between SIGTERM and SIGKILL.
+    static constexpr int graceMs = 1500;
+
+    Job(QString program, QStringList arguments, QString workingFolder);
+    ~Job() override;
+
+    // Starts the process and waits for its end; gives the exit code, or the number of the signal
+    // that ended it. `timeout` in seconds; none means no limit. Throws TaskCancelled when the
+    // flag is already set (the process is then never started) and StartFailure when it cannot
+    // start. A cancel during the run stops the process; run() then returns its status and
+    // cancelled() tells why.
+    QCoro::Task<int> run(std::optional<double> timeout, std::shared_ptr<CancelFlag> cancel);
+
+    // The merged standard output and error, decoded as UTF-8 (bad sequences as U+FFFD).
+    QString logText() const { return QString::fromUtf8(m_log); }
+    const QByteArray &log() const { return m_log; }
+    bool timedOut() const { return m_timedOut; }
+    bool cancelled() const { return m_cancelled; }
+
+    // Adds output to the log, cutting it back to its tail when it grows past logLimit.
+    void append(const QByteArray &chunk);
+
+Q_SIGNALS:
+    // The process has started or failed to.
+    void startDecided();
+
+private:
+    // Asks the group to stop, and kills it when it has not stopped after the grace.
+    void stopGroup();
+    void signalGroup(int signal) const;
+
+    QProcess m_process;
+    QTimer m_deadline;
+    QTimer m_grace;
+    QByteArray m_log;
+    qint64 m_group = 0;
+    bool m_timedOut = false;
+    bool m_cancelled = false;
+    bool m_stopping = false;
+};
+
+// A child process could not be started; what() is the system's description.
+class StartFailure : public std::exception
+{
+public:
+    explicit StartFailure(QString description)
+        : m_description(std::move(description)), m_utf8(m_description.toUtf8())
+    {}
+    const char *what() const noexcept override { return m_utf8.constData(); }
+    const QString &description() const { return m_description; }
+
+private:
+    QString m_description;
+    QByteArray m_utf8;
+};

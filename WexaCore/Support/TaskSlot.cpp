@@ -1,0 +1,36 @@
+#include "WexaCore/Support/TaskSlot.h"
+
+TaskSlot::~TaskSlot()
+{
+    if (m_cancel)
+        m_cancel->cancel();
+}
+
+TaskSlot::Ticket TaskSlot::begin()
+{
+    cancel();
+    m_cancel = CancelFlag::make();
+    m_running = true;
+    return {m_generation, m_cancel};
+}
+
+void TaskSlot::cancel()
+{
+    if (m_cancel)
+        m_cancel->cancel();
+    m_cancel.reset();
+    m_running = false;
+    ++m_generation;
+}
+
+void TaskSlot::finish(const Ticket &ticket)
+{
+    if (isCurrent(ticket))
+        m_running = false;
+}
+
+bool TaskSlot::isCurrent(const Ticket &ticket) const
+{
+    return ticket.generation == m_generation && ticket.cancel && ticket.cancel == m_cancel
+           && !ticket.cancel->isCancelled();
+}

@@ -1,0 +1,95 @@
+#include "TolvanTest.h"
+
+#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/OffThread.h"
+#include "WexaCore/Support/TaskCancelled.h"
+#include "WexaCore/Support/TaskSlot.h"
+
+#include <QThread>
+
+namespace {
+
+struct Caught
+{
+    std::exception_ptr failure;
+    int value = 0;
+};
+
+QCoro::Task<Caught> catching(QCoro::Task<int> task)
+{
+    try {
+        const int value = co_await std::move(task);
+        co_return Caught{nullptr, value};
+    } catch (...) {
+        co_return Caught{std::current_exception()};
+    }
+}
+
+} // namespace
+
+class TestTaskSlot : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newTaskCancelsTheOldOne()
+    {
+        TaskSlot slot;
+        QVERIFY(!slot.isRunning());
+        const TaskSlot::Ticket first = slot.begin();
+        QVERIFY(slot.isCurrent(first));
+        QVERIFY(slot.isRunning());
+        const TaskSlot::Ticket second = slot.begin();
+        QVERIFY(first.isCancelled());
+        QVERIFY(!slot.isCurrent(first));
+        QVERIFY(slot.isCurrent(second));
+        QVERIFY(second.generation > first.generation);
+        // A late finish of the replaced task does not end the current one.
+        slot.finish(first);
+        QVERIFY(slot.isRunning());
+        slot.finish(second);
+        QVERIFY(!slot.isRunning());
+        QVERIFY(slot.isCurrent(second));
+        slot.cancel();
+        QVERIFY(second.isCancelled());
+        QVERIFY(!slot.isCurrent(second));
+        QVERIFY_THROWS_EXCEPTION(TaskCancelled, second.throwIfCancelled());
+    }
+
+    void handlersRunOnceAndNotAfterRelease()
+    {
+        const auto flag = CancelFlag::make();
+        int kept = 0;
+        int released = 0;
+        auto keep = CancelFlag::onCancel(flag, [&kept] { ++kept; });
+        {
+            auto gone = CancelFlag::onCancel(flag, [&released] { ++released; });
+        }
+        flag->cancel();
+        flag->cancel();
+        QCOMPARE(kept, 1);
+        QCOMPARE(released, 0);
+        int late = 0;
+        auto after = CancelFlag::onCancel(flag, [&late] { ++late; });
+        QCOMPARE(late, 1);
+    }
+
+    void offThreadKeepsTheResultAndTheErrorType()
+    {
+        QThread *const main = QThread::currentThread();
+        auto work = OffThread::run([main] { return QThread::currentThread() != main ? 7 : -1; });
+        QCOMPARE(QCoro::waitFor(catching(std::move(work))).value, 7);
+        auto failing = OffThread::run([]() -> int { throw FileError(QStringLiteral("No such file.")); });
+        const Caught caught = QCoro::waitFor(catching(std::move(failing)));
+        try {
+            std::rethrow_exception(caught.failure);
+        } catch (const FileError &error) {
+            QCOMPARE(error.message(), QStringLiteral("No such file."));
+        } catch (...) {
+            QFAIL("the error lost its type");
+        }
+    }
+};
+
+TOLVAN_TEST_MAIN(TestTaskSlot)
+#include "tst_taskslot.moc"
