@@ -2,11 +2,14 @@
 
 // Builds small library folders on disk for the library tests.
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "TestFiles.h"
+
+#include "WexaCore/Agent/ModelError.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace LibraryFixture {
 
@@ -16,11 +19,7 @@ inline bool make(const QString &root, const QStringList &relative,
     const QByteArray &content = QByteArray("cube(1);\n"))
 {
     for (const QString &path : relative) {
-        const QString full = root + QLatin1Char('/') + path;
-        if (!QDir().mkpath(QFileInfo(full).path()))
-            return false;
-        QFile file(full);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        if (!TestFiles::write(root + QLatin1Char('/') + path, content))
             return false;
     }
     return true;
@@ -35,10 +34,16 @@ inline QStringList under(const QString &root, const QStringList &relative)
     return result;
 }
 
-inline QByteArray read(const QString &path)
+// The sentence of the refusal the action throws; "(no refusal)" when it throws none, and empty
+// when it fails in another way.
+inline QString refusal(const std::function<void()> &action)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    try {
+        action();
+    } catch (const ModelError &error) {
+        return error.kind() == ModelError::Case::refused ? error.message() : QString();
+    }
+    return QStringLiteral("(no refusal)");
 }
 
 } // namespace LibraryFixture

@@ -18,19 +18,10 @@
 #include <unistd.h>
 
 using LibraryFixture::make;
-using LibraryFixture::read;
+using LibraryFixture::refusal;
+using TestFiles::read;
 
 namespace {
-
-QString refusal(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const ModelError &error) {
-        return error.message();
-    }
-    return QStringLiteral("(no refusal)");
-}
 
 QStringList itemsIn(const QString &folder)
 {

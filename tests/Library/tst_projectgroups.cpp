@@ -9,17 +9,9 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
-namespace {
+using LibraryFixture::refusal;
 
-QString refusal(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const ModelError &error) {
-        return error.message();
-    }
-    return QStringLiteral("(no refusal)");
-}
+namespace {
 
 Project project(const QString &id)
 {

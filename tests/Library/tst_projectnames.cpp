@@ -12,20 +12,7 @@
 #include <QTimeZone>
 
 using LibraryFixture::make;
-
-namespace {
-
-QString refusal(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const ModelError &error) {
-        return error.kind() == ModelError::Case::refused ? error.message() : QString();
-    }
-    return QStringLiteral("(no refusal)");
-}
-
-} // namespace
+using LibraryFixture::refusal;
 
 class ProjectNamesTest : public QObject
 {

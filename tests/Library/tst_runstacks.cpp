@@ -1,4 +1,5 @@
 #include "TolvanTest.h"
+#include "TestFiles.h"
 
 #include "RunTestSupport.h"
 
@@ -42,9 +43,8 @@ class RunStacksTest : public QObject
     }
     QByteArray index(const QString &script = gear) const
     {
-        QFile file(store().root() + QLatin1Char('/') + RunStore::key(script)
-                   + QStringLiteral("/index.json"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return TestFiles::read(store().root() + QLatin1Char('/') + RunStore::key(script)
+                               + QStringLiteral("/index.json"));
     }
 
 private Q_SLOTS:
@@ -209,15 +209,12 @@ private Q_SLOTS:
         const QString to = QStringLiteral("/tmp/b.scad");
         saved(1, from);
         const QString folder = store().root() + QLatin1Char('/') + RunStore::key(from);
-        QFile file(folder + QStringLiteral("/index.json"));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[{\"id\": \"not a run\"}");
-        file.close();
+        QVERIFY(TestFiles::write(
+            folder + QStringLiteral("/index.json"), "[{\"id\": \"not a run\"}"));
         QVERIFY(store().moveHistory(from, to));
-        QFile aside(store().root() + QLatin1Char('/') + RunStore::key(to)
-                    + QStringLiteral("/index.broken.json"));
-        QVERIFY(aside.open(QIODevice::ReadOnly));
-        QCOMPARE(aside.readAll(), QByteArray("[{\"id\": \"not a run\"}"));
+        QCOMPARE(TestFiles::read(store().root() + QLatin1Char('/') + RunStore::key(to)
+                     + QStringLiteral("/index.broken.json")),
+            QByteArray("[{\"id\": \"not a run\"}"));
         QVERIFY(store().list(to).isEmpty());
     }
 };

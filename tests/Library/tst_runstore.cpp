@@ -1,4 +1,5 @@
 #include "TolvanTest.h"
+#include "TestFiles.h"
 
 #include "RunTestSupport.h"
 
@@ -16,12 +17,6 @@ using namespace RunTestSupport;
 namespace {
 
 const QString gear = QStringLiteral("/tmp/gear.scad");
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QList<QUuid> ids(const QList<Run> &runs)
 {
@@ -70,8 +65,8 @@ private Q_SLOTS:
         store().save(newer, "mesh-2", QByteArray("png"), twoColours(12));
         store().save(older, "mesh-1", std::nullopt, std::nullopt);
         QCOMPARE(store().list(gear), (QList<Run>{newer, older}));
-        QCOMPARE(contents(store().stlURL(newer)), QByteArray("mesh-2"));
-        QCOMPARE(contents(store().thumbnailURL(newer)), QByteArray("png"));
+        QCOMPARE(TestFiles::read(store().stlURL(newer)), QByteArray("mesh-2"));
+        QCOMPARE(TestFiles::read(store().thumbnailURL(newer)), QByteArray("png"));
         QCOMPARE(store().colours(newer, 12), twoColours(12));
         QVERIFY(!QFile::exists(store().thumbnailURL(older)));
         QCOMPARE(store().stlURL(older),
@@ -83,7 +78,7 @@ private Q_SLOTS:
         older.date = at(3);
         store().save(older, "mesh-1b", std::nullopt, std::nullopt);
         QCOMPARE(store().list(gear), (QList<Run>{older, newer}));
-        QCOMPARE(contents(store().stlURL(older)), QByteArray("mesh-1b"));
+        QCOMPARE(TestFiles::read(store().stlURL(older)), QByteArray("mesh-1b"));
         QVERIFY(store().list(QStringLiteral("/tmp/other.scad")).isEmpty());
     }
 
@@ -91,14 +86,14 @@ private Q_SLOTS:
     {
         const Run kept = run(gear, 1);
         store().save(kept, "mesh", std::nullopt, std::nullopt);
-        const QByteArray index = contents(folder() + QStringLiteral("/index.json"));
+        const QByteArray index = TestFiles::read(folder() + QStringLiteral("/index.json"));
         Run bad = run(gear, 2, {{QStringLiteral("w"), number(std::numeric_limits<double>::quiet_NaN())}});
         QVERIFY_THROWS_EXCEPTION(RunStoreError, store().save(bad, "mesh", std::nullopt, std::nullopt));
         bad.values.clear();
         bad.duration = std::numeric_limits<double>::infinity();
         QVERIFY_THROWS_EXCEPTION(RunStoreError, store().update(bad));
         QVERIFY(!QFileInfo::exists(store().stlURL(bad)));
-        QCOMPARE(contents(folder() + QStringLiteral("/index.json")), index);
+        QCOMPARE(TestFiles::read(folder() + QStringLiteral("/index.json")), index);
     }
 
     void updateReplacesButNeverAdds()
@@ -191,11 +186,8 @@ private Q_SLOTS:
         QCOMPARE(store().colours(a, 12), twoColours(12));
         QCOMPARE(store().colours(a, 13), std::nullopt);
         store().setThumbnail(a, "new png");
-        QCOMPARE(contents(store().thumbnailURL(a)), QByteArray("new png"));
-        QFile file(store().coloursURL(a));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("WXC1 broken");
-        file.close();
+        QCOMPARE(TestFiles::read(store().thumbnailURL(a)), QByteArray("new png"));
+        QVERIFY(TestFiles::write(store().coloursURL(a), "WXC1 broken"));
         QCOMPARE(store().colours(a, 12), std::nullopt);
     }
 
@@ -229,23 +221,20 @@ private Q_SLOTS:
         QFETCH(QString, fixture);
         QFETCH(int, readable);
         const QByteArray damaged
-            = contents(QStringLiteral(TOLVAN_FIXTURES "/Library/") + fixture);
+            = TestFiles::read(QStringLiteral(TOLVAN_FIXTURES "/Library/") + fixture);
         QVERIFY(damaged.size() > 100);
         QVERIFY(QDir().mkpath(folder()));
         const QString index = folder() + QStringLiteral("/index.json");
         const QString aside = folder() + QStringLiteral("/index.broken.json");
-        QFile file(index);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(damaged);
-        file.close();
+        QVERIFY(TestFiles::write(index, damaged));
 
         // Readers show what can be read and change nothing.
         QCOMPARE(store().list(gear).size(), readable);
-        QCOMPARE(contents(index), damaged);
+        QCOMPARE(TestFiles::read(index), damaged);
 
         const Run added = run(gear, 1e9);
         store().save(added, "m", std::nullopt, std::nullopt);
-        QCOMPARE(contents(aside), damaged);
+        QCOMPARE(TestFiles::read(aside), damaged);
         const QList<Run> after = store().list(gear);
         QCOMPARE(after.size(), readable + 1);
         QCOMPARE(after.first(), added);
@@ -253,17 +242,15 @@ private Q_SLOTS:
         // The next changes leave the set-aside file alone.
         store().prune(gear, 0);
         store().remove(added);
-        QCOMPARE(contents(aside), damaged);
+        QCOMPARE(TestFiles::read(aside), damaged);
 
         // A second damaged index goes beside the first.
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[{\"id\": 1}]");
-        file.close();
+        QVERIFY(TestFiles::write(index, "[{\"id\": 1}]"));
         store().update(added);
-        QCOMPARE(contents(aside), damaged);
-        QCOMPARE(contents(folder() + QStringLiteral("/index.broken-2.json")),
+        QCOMPARE(TestFiles::read(aside), damaged);
+        QCOMPARE(TestFiles::read(folder() + QStringLiteral("/index.broken-2.json")),
                  QByteArray("[{\"id\": 1}]"));
-        QCOMPARE(contents(index), QByteArray("[\n]\n"));
+        QCOMPARE(TestFiles::read(index), QByteArray("[\n]\n"));
     }
 
     void missingIndexIsNoDamage()

@@ -1,4 +1,5 @@
 #include "TolvanTest.h"
+#include "TestFiles.h"
 
 #include "RunTestSupport.h"
 
@@ -15,13 +16,6 @@ using namespace RunTestSupport;
 
 namespace {
 
-void writeText(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
-
 } // namespace
 
 class RunStoreOpenScadTest : public QObject
@@ -36,7 +30,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString script = dir.filePath(QStringLiteral("cube.scad"));
         const QByteArray text = "size = 12;\ncube([size, 20, 5]);\n";
-        writeText(script, text);
+        QVERIFY(TestFiles::write(script, text));
         const QString output = dir.filePath(QStringLiteral("build.3mf"));
         QProcess openscad;
         openscad.start(QStringLiteral("openscad"),
@@ -65,9 +59,7 @@ private Q_SLOTS:
         const std::optional<Run> found
             = BuildReuse::existing(values, false, key, std::nullopt, listed);
         QVERIFY(found);
-        QFile stl(store.stlURL(*found));
-        QVERIFY(stl.open(QIODevice::ReadOnly));
-        QCOMPARE(StlMesh::fromData(stl.readAll()), built.mesh);
+        QCOMPARE(StlMesh::fromData(TestFiles::read(store.stlURL(*found))), built.mesh);
         QCOMPARE(store.colours(*found, found->triangleCount), built.colours);
 
         const ParamValues other{{QStringLiteral("size"), number(13)}};

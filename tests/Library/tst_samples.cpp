@@ -149,7 +149,7 @@ private Q_SLOTS:
         const QStringList scripts = Library::scan(root);
         QCOMPARE(scripts.size(), 8);
         for (const Samples::Sample &sample : Samples::all())
-            QCOMPARE(LibraryFixture::read(root + "/" + sample.name + "/src/main.scad"),
+            QCOMPARE(TestFiles::read(root + "/" + sample.name + "/src/main.scad"),
                 sample.source.toUtf8());
 
         QTemporaryDir out;

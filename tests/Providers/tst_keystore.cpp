@@ -1,4 +1,5 @@
 #include "TolvanTest.h"
+#include "TestFiles.h"
 
 #include "WexaCore/Providers/FileKeyStore.h"
 #include "WexaCore/Providers/KeyStore.h"
@@ -24,16 +25,7 @@ int modeOf(const QString &path)
 
 QJsonObject contents(const QString &path)
 {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-void writeRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
+    return QJsonDocument::fromJson(TestFiles::read(path)).object();
 }
 
 } // namespace
@@ -59,7 +51,7 @@ private Q_SLOTS:
         // change at once, writes the member back untouched and narrows the file again.
         QJsonObject edited = contents(path);
         edited.insert(QStringLiteral("future-provider"), QStringLiteral("xyz"));
-        writeRaw(path, QJsonDocument(edited).toJson(QJsonDocument::Compact));
+        QVERIFY(TestFiles::write(path, QJsonDocument(edited).toJson(QJsonDocument::Compact)));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
         store.save(QStringLiteral("ant-key"), Provider::anthropic);
         QCOMPARE(modeOf(path), 0600);
@@ -86,7 +78,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QTemporaryDir home;
         const QString path = home.filePath(QStringLiteral("provider-keys.json"));
-        writeRaw(path, bytes);
+        QVERIFY(TestFiles::write(path, bytes));
         FileKeyStore store(path);
         QCOMPARE(store.key(Provider::openai), std::nullopt);
         store.save(QStringLiteral("g-key"), Provider::gemini);
@@ -100,7 +92,8 @@ private Q_SLOTS:
         FileKeyStore store(path);
         store.save(QStringLiteral("sk-kept"), Provider::openai);
         // What a crash between writing the temporary file and renaming it leaves behind.
-        writeRaw(home.filePath(QStringLiteral(".provider-keys.json.ab12CD")), "{\"openai\":\"sk-ha");
+        QVERIFY(TestFiles::write(
+            home.filePath(QStringLiteral(".provider-keys.json.ab12CD")), "{\"openai\":\"sk-ha"));
         QCOMPARE(FileKeyStore(path).key(Provider::openai), QStringLiteral("sk-kept"));
         store.save(QStringLiteral("sk-next"), Provider::grok);
         QCOMPARE(contents(path), (QJsonObject{{"openai", "sk-kept"}, {"grok", "sk-next"}}));
@@ -119,7 +112,7 @@ private Q_SLOTS:
     {
         QTemporaryDir home;
         // A folder that cannot be made, whoever runs the test: its parent is a plain file.
-        writeRaw(home.filePath(QStringLiteral("plain")), "x");
+        QVERIFY(TestFiles::write(home.filePath(QStringLiteral("plain")), "x"));
         const QString folder = home.filePath(QStringLiteral("plain/Tolvan"));
         FileKeyStore store(folder + QStringLiteral("/provider-keys.json"));
         try {

@@ -1,4 +1,5 @@
 #include "TolvanTest.h"
+#include "TestFiles.h"
 
 #include "FakeProvider.h"
 #include "Settled.h"
@@ -24,9 +25,7 @@ const QString wrongKey = QStringLiteral("sk-test-wrong-key-0001");
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(TOLVAN_FIXTURES "/Providers/") + name);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
+    return TestFiles::read(QStringLiteral(TOLVAN_FIXTURES "/Providers/") + name);
 }
 
 FakeProvider::Shape shapeOf(Provider provider)

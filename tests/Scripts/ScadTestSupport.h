@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestFiles.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -9,21 +11,6 @@
 
 // Helpers shared by the script text tests: real files and the real OpenSCAD.
 namespace ScadTestSupport {
-
-inline QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<unreadable>");
-    return file.readAll();
-}
-
-inline bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(bytes) == bytes.size();
-}
 
 inline QString fixture(const QString &name)
 {
@@ -45,7 +32,7 @@ inline QByteArray openscadEcho(const QString &script, const QString &workFolder)
             script});
     if (!process.waitForFinished(30000) || !QFile::exists(output))
         return "<openscad failed: " + process.readAllStandardError() + ">";
-    return bytesOf(output);
+    return TestFiles::read(output);
 }
 
 } // namespace ScadTestSupport

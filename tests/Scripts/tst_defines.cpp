@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TolvanTest.h"
 
 #include "WexaCore/Scripts/DefineError.h"
@@ -36,17 +37,15 @@ QString echoOf(const QString &script, const QString &define)
     if (openscad.isEmpty())
         return QStringLiteral("openscad is not installed");
     QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("echo.scad")));
-    if (!file.open(QIODevice::WriteOnly))
+    const QString path = folder.filePath(QStringLiteral("echo.scad"));
+    if (!TestFiles::write(path, script.toUtf8()))
         return QStringLiteral("cannot write the script");
-    file.write(script.toUtf8());
-    file.close();
     QProcess process;
     process.setWorkingDirectory(folder.path());
     process.start(openscad,
         {QStringLiteral("-o"), folder.filePath(QStringLiteral("out.echo")),
             QStringLiteral("--export-format"), QStringLiteral("echo"), QStringLiteral("-D"), define,
-            file.fileName()});
+            path});
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return QStringLiteral("openscad failed: ")
             + QString::fromUtf8(process.readAllStandardError());

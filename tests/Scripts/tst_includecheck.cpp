@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TolvanTest.h"
 
 #include "WexaCore/Scripts/IncludeCheck.h"
@@ -10,14 +11,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(bytes);
-}
 
 QStringList namesOf(const QList<IncludedFile> &files, const QString &root)
 {
@@ -70,12 +63,12 @@ private Q_SLOTS:
         const QString openscad = QStandardPaths::findExecutable("openscad");
         QVERIFY2(!openscad.isEmpty(), "openscad is needed for this test");
         const QString home = QDir::homePath(); // the test's own temporary home
-        put(home + "/.local/share/OpenSCAD/libraries/shapes/knob.scad",
-            "echo(\"user library\");\n");
-        put(at("extra/parts/bolt.scad"), "echo(\"from OPENSCADPATH\");\n");
+        QVERIFY(TestFiles::write(home + "/.local/share/OpenSCAD/libraries/shapes/knob.scad",
+            "echo(\"user library\");\n"));
+        QVERIFY(TestFiles::write(at("extra/parts/bolt.scad"), "echo(\"from OPENSCADPATH\");\n"));
         const QString script = at("project/main.scad");
         const QByteArray text = "include <shapes/knob.scad>\ninclude <parts/bolt.scad>\n";
-        put(script, text);
+        QVERIFY(TestFiles::write(script, text));
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("OPENSCADPATH", at("extra"));
@@ -88,10 +81,8 @@ private Q_SLOTS:
         process.setProcessEnvironment(environment);
         process.start(openscad, {"-o", at("out.echo"), "--export-format", "echo", script});
         QVERIFY(process.waitForFinished(30000));
-        QFile echo(at("out.echo"));
-        QVERIFY(echo.open(QIODevice::ReadOnly));
-        QCOMPARE(
-            echo.readAll(), QByteArray("ECHO: \"user library\"\nECHO: \"from OPENSCADPATH\"\n"));
+        QCOMPARE(TestFiles::read(at("out.echo")),
+            QByteArray("ECHO: \"user library\"\nECHO: \"from OPENSCADPATH\"\n"));
     }
 
     void includeNames_data()
@@ -120,12 +111,12 @@ private Q_SLOTS:
 
     void closureFollowsIncludesDepthFirst()
     {
-        put(at("project/a.scad"), "include <b.scad>\nuse <shared.scad>\n");
-        put(at("project/b.scad"), "include <./sub/c.scad>\n");
-        put(at("project/sub/c.scad"), "// c\n");
-        put(at("project/shared.scad"), "// beside the script\n");
-        put(at("lib1/shared.scad"), "// library copy\n");
-        put(at("lib2/only2.scad"), "// second library\n");
+        QVERIFY(TestFiles::write(at("project/a.scad"), "include <b.scad>\nuse <shared.scad>\n"));
+        QVERIFY(TestFiles::write(at("project/b.scad"), "include <./sub/c.scad>\n"));
+        QVERIFY(TestFiles::write(at("project/sub/c.scad"), "// c\n"));
+        QVERIFY(TestFiles::write(at("project/shared.scad"), "// beside the script\n"));
+        QVERIFY(TestFiles::write(at("lib1/shared.scad"), "// library copy\n"));
+        QVERIFY(TestFiles::write(at("lib2/only2.scad"), "// second library\n"));
         QStringList problems;
         const QList<IncludedFile> files = closureOf(
             "include <a.scad>\nuse <shared.scad>\ninclude <./a.scad>\nuse <only2.scad>\n"
@@ -140,8 +131,8 @@ private Q_SLOTS:
 
     void cyclesEndAndAreNamed()
     {
-        put(at("project/a.scad"), "include <b.scad>\n");
-        put(at("project/b.scad"), "include <a.scad>\n");
+        QVERIFY(TestFiles::write(at("project/a.scad"), "include <b.scad>\n"));
+        QVERIFY(TestFiles::write(at("project/b.scad"), "include <a.scad>\n"));
         QStringList problems;
         QCOMPARE(namesOf(closureOf("include <a.scad>\n", &problems), m_root.path()),
             (QStringList {"project/a.scad", "project/b.scad"}));
@@ -156,13 +147,14 @@ private Q_SLOTS:
         QDir().mkpath(at("project"));
         QVERIFY(::mkfifo(QFile::encodeName(at("project/pipe.scad")).constData(), 0600) == 0);
         QDir().mkpath(at("project/folder.scad"));
-        put(at("lib1/folder.scad"), "// the library's file\n");
+        QVERIFY(TestFiles::write(at("lib1/folder.scad"), "// the library's file\n"));
         QFile huge(at("project/huge.scad"));
         QVERIFY(huge.open(QIODevice::WriteOnly));
         QVERIFY(huge.resize(IncludeCheck::maxFileSize + 1)); // sparse: costs no disk
         huge.close();
-        put(at("project/latin1.scad"), "// caf\xe9\ninclude <hidden.scad>\n");
-        put(at("project/hidden.scad"), "// only reached through latin1.scad\n");
+        QVERIFY(TestFiles::write(at("project/latin1.scad"), "// caf\xe9\ninclude <hidden.scad>\n"));
+        QVERIFY(
+            TestFiles::write(at("project/hidden.scad"), "// only reached through latin1.scad\n"));
 
         QStringList problems;
         const QList<IncludedFile> files
@@ -184,8 +176,9 @@ private Q_SLOTS:
 
     void absoluteNamesAreKeptAsTheyAre()
     {
-        put(at("elsewhere/abs.scad"), "// absolute\n");
-        put(at("project") + at("elsewhere/abs.scad"), "// joined onto the folder\n");
+        QVERIFY(TestFiles::write(at("elsewhere/abs.scad"), "// absolute\n"));
+        QVERIFY(TestFiles::write(
+            at("project") + at("elsewhere/abs.scad"), "// joined onto the folder\n"));
         const QList<IncludedFile> files = closureOf("include <" + at("elsewhere/abs.scad") + ">\n");
         QCOMPARE(namesOf(files, m_root.path()), QStringList {"elsewhere/abs.scad"});
         QCOMPARE(IncludeCheck::unresolved({at("elsewhere/abs.scad"), at("nowhere.scad")},
@@ -196,12 +189,13 @@ private Q_SLOTS:
     // A build from the closure must change when a mesh or image it imports changes.
     void importedFilesAreListedWithTheirDigest()
     {
-        put(at("project/part.stl"), "solid one\nendsolid one\n");
-        put(at("project/map.png"), "not really a png");
-        put(at("lib1/parts.scad"), "module p() import(\"parts/inner.stl\");\n");
-        put(at("lib1/parts/inner.stl"), "solid lib\nendsolid lib\n");
-        put(at("project/beside.svg"), "<svg/>");
-        put(at("lib1/usesbeside.scad"), "import(file = \"beside.svg\");\n");
+        QVERIFY(TestFiles::write(at("project/part.stl"), "solid one\nendsolid one\n"));
+        QVERIFY(TestFiles::write(at("project/map.png"), "not really a png"));
+        QVERIFY(
+            TestFiles::write(at("lib1/parts.scad"), "module p() import(\"parts/inner.stl\");\n"));
+        QVERIFY(TestFiles::write(at("lib1/parts/inner.stl"), "solid lib\nendsolid lib\n"));
+        QVERIFY(TestFiles::write(at("project/beside.svg"), "<svg/>"));
+        QVERIFY(TestFiles::write(at("lib1/usesbeside.scad"), "import(file = \"beside.svg\");\n"));
         const QString text = "import(\"part.stl\");\nsurface(file = \"map.png\", center = true);\n"
                              "// import(\"commented.stl\");\nuse <parts.scad>\n"
                              "include <usesbeside.scad>\nimport(\"part.stl\");\n";
@@ -214,7 +208,7 @@ private Q_SLOTS:
             QString::fromLatin1(
                 QCryptographicHash::hash("solid one\nendsolid one\n", QCryptographicHash::Sha256)
                     .toHex()));
-        put(at("project/part.stl"), "solid two\nendsolid two\n");
+        QVERIFY(TestFiles::write(at("project/part.stl"), "solid two\nendsolid two\n"));
         const QList<IncludedFile> second = closureOf(text);
         QVERIFY(first[0].text != second[0].text);
         QCOMPARE(first.mid(1), second.mid(1));
@@ -222,8 +216,8 @@ private Q_SLOTS:
 
     void unresolvedNames()
     {
-        put(at("project/here.scad"), "");
-        put(at("lib2/there.scad"), "");
+        QVERIFY(TestFiles::write(at("project/here.scad"), ""));
+        QVERIFY(TestFiles::write(at("lib2/there.scad"), ""));
         QDir().mkpath(at("project/dir.scad"));
         const QStringList names {"here.scad", "there.scad", "gone.scad", "dir.scad", "gone.scad"};
         QCOMPARE(IncludeCheck::unresolved(names, at("project/main.scad"), libraries()),

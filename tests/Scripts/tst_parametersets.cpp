@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TolvanTest.h"
 
 #include "WexaCore/Scripts/ParameterSets.h"
@@ -18,22 +19,9 @@ QString fixture(const QString &name)
     return QStringLiteral(TOLVAN_FIXTURES "/Scripts/customizer/") + name;
 }
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 ScriptSchema knob()
 {
-    return ScadParser::parse(QString::fromUtf8(contentOf(fixture("knob.scad"))));
+    return ScadParser::parse(QString::fromUtf8(TestFiles::read(fixture("knob.scad"))));
 }
 
 Parameter parameterOf(const ParamKind &kind)
@@ -74,10 +62,10 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         const QString path = folder.filePath("main.json");
-        put(path,
+        QVERIFY(TestFiles::write(path,
             "{\"parameterSets\": {\"s\": {\"width\": 12, \"flag\": true, \"size\": [10, "
             "20.5], \"bits\": [1, false], \"label\": \"x\", \"tolvan\": {\"pinned\": true}, "
-            "\"gone\": null}, \"not a set\": 3}}");
+            "\"gone\": null}, \"not a set\": 3}}"));
         const ParameterSets sets = ParameterSets::read(path);
         QCOMPARE(sets.sets,
             (QMap<QString, QMap<QString, QString>> {{"s",
@@ -90,10 +78,10 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString path = folder.filePath("main.json");
         QCOMPARE(ParameterSets::read(path), ParameterSets::empty());
-        put(path, "{\"fileFormatVersion\": \"1\"}");
+        QVERIFY(TestFiles::write(path, "{\"fileFormatVersion\": \"1\"}"));
         QVERIFY(ParameterSets::read(path).isEmpty());
         for (const QByteArray &bytes : {QByteArray("[1]"), QByteArray("{\"parameterSets\": {")}) {
-            put(path, bytes);
+            QVERIFY(TestFiles::write(path, bytes));
             try {
                 ParameterSets::read(path);
                 QFAIL("a file that is not a JSON object was read");
@@ -171,7 +159,7 @@ private Q_SLOTS:
         PresetFile::save(plain, path, schema, created);
         QCOMPARE(PresetFile::read(path, schema), (QList<Preset> {big, plain}));
 
-        const QJsonObject top = QJsonDocument::fromJson(contentOf(path)).object();
+        const QJsonObject top = QJsonDocument::fromJson(TestFiles::read(path)).object();
         QCOMPARE(top.value("fileFormatVersion").toString(), QStringLiteral("1"));
         QCOMPARE(top.value("parameterSets")["plain"]["tolvan"].toObject(),
             (QJsonObject {{"pinned", false}, {"created", "2025-01-31T14:05:09Z"}}));
@@ -188,7 +176,7 @@ private Q_SLOTS:
                 "echo", script});
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 0);
-        QCOMPARE(contentOf(folder.filePath("out.echo")),
+        QCOMPARE(TestFiles::read(folder.filePath("out.echo")),
             QByteArray("ECHO: 62.5, 18, \"flat\", \"say \"hi\" \\\", true, [1, 2.5, 3], 6\n"));
     }
 
@@ -196,15 +184,15 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         const QString path = folder.filePath("knob.json");
-        put(path,
+        QVERIFY(TestFiles::write(path,
             "{\"fileFormatVersion\": \"2\", \"other tool\": [1], \"parameterSets\": {"
             "\"Mine\": {\"diameter\": \"40\", \"grips\": \"6\", \"old_name\": \"1\", "
             "\"tolvan\": {\"note\": \"old\", \"pinned\": true, \"extra\": 1}}, "
-            "\"Theirs\": {\"diameter\": \"50\"}}}");
+            "\"Theirs\": {\"diameter\": \"50\"}}}"));
         const ScriptSchema schema = knob();
         PresetFile::save(
             {"Mine", "", false, {{"grips", ParamValue::number(24)}}}, path, schema, created);
-        const QJsonObject top = QJsonDocument::fromJson(contentOf(path)).object();
+        const QJsonObject top = QJsonDocument::fromJson(TestFiles::read(path)).object();
         QCOMPARE(top.value("fileFormatVersion").toString(), QStringLiteral("2"));
         QCOMPARE(top.value("other tool").toArray().size(), 1);
         QCOMPARE(
@@ -220,20 +208,20 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString path = folder.filePath("knob.json");
         const QByteArray broken = "{\"parameterSets\": {\"Mine\": {\"grips\": \"6\",}}";
-        put(path, broken);
+        QVERIFY(TestFiles::write(path, broken));
         QVERIFY_THROWS_EXCEPTION(ParameterSets::Failure, PresetFile::read(path, knob()));
         QVERIFY_THROWS_EXCEPTION(ParameterSets::Failure,
             PresetFile::save({"New", {}, false, {}}, path, knob(), created));
-        QCOMPARE(contentOf(path), broken);
+        QCOMPARE(TestFiles::read(path), broken);
     }
 
     void presetOrderAndExtras()
     {
         QTemporaryDir folder;
         const QString path = folder.filePath("knob.json");
-        put(path,
+        QVERIFY(TestFiles::write(path,
             "{\"parameterSets\": {\"C 10\": {}, \"B\": {\"diameter\": \"x\"}, \"a\": "
-            "{\"tolvan\": {\"note\": 3, \"pinned\": \"yes\"}}, \"C 9\": {}, \"bad\": 1}}");
+            "{\"tolvan\": {\"note\": 3, \"pinned\": \"yes\"}}, \"C 9\": {}, \"bad\": 1}}"));
         const QList<Preset> presets = PresetFile::read(path, knob());
         QStringList names;
         for (const Preset &preset : presets) {

@@ -183,7 +183,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QTemporaryDir work;
         const QString path = work.filePath(QStringLiteral("main.scad"));
-        QVERIFY(writeBytes(path, script));
+        QVERIFY(TestFiles::write(path, script));
         const QByteArray log = openscadEcho(path, work.path());
         QVERIFY2(!log.startsWith("<openscad is not"), log.constData());
         const QStringList found = described(ScadCheck::fromLog(QString::fromUtf8(log)));

@@ -120,7 +120,7 @@ private Q_SLOTS:
         buffer.text = ScadFormat::format(buffer.text);
         buffer.save(SourceFile::limit);
 
-        const QByteArray disk = bytesOf(copy);
+        const QByteArray disk = TestFiles::read(copy);
         QCOMPARE(disk.count('\n'), 8);
         QCOMPARE(disk.count("\r\n"), 8);
         QVERIFY(disk.contains("\r\n    echo(str(\"box \", s));\r\n"));

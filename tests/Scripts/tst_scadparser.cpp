@@ -1,4 +1,5 @@
 #include "SchemaText.h"
+#include "TestFiles.h"
 #include "TolvanTest.h"
 
 #include "WexaCore/Scripts/ScadParser.h"
@@ -114,9 +115,8 @@ private Q_SLOTS:
         QFETCH(QStringList, includes);
         QFETCH(Plates, plates);
 
-        QFile script(QStringLiteral(TOLVAN_FIXTURES "/Scripts/headers/") + file);
-        QVERIFY2(script.open(QIODevice::ReadOnly), qPrintable(script.fileName()));
-        const ScriptSchema schema = ScadParser::parse(QString::fromUtf8(script.readAll()));
+        const ScriptSchema schema = ScadParser::parse(QString::fromUtf8(
+            TestFiles::read(QStringLiteral(TOLVAN_FIXTURES "/Scripts/headers/") + file)));
         QCOMPARE(SchemaText::lines(schema), parameters);
         QCOMPARE(schema.tabs, tabs);
         QCOMPARE(schema.includes, includes);

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TolvanTest.h"
 
 #include "WexaCore/Agent/ModelError.h"
@@ -12,19 +13,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 const QString unreadableTail
     = QStringLiteral(" It was ignored, so the script opens read only at its defaults.");
@@ -79,7 +67,7 @@ private Q_SLOTS:
         const ScriptSettings::Loaded loaded = ScriptSettings::read(script());
         QCOMPARE(loaded.problem, std::optional<QString>());
         QCOMPARE(loaded.settings, settings);
-        const QByteArray text = contentOf(valuesFile());
+        const QByteArray text = TestFiles::read(valuesFile());
         QVERIFY2(text.contains("\n    \"editable\": true"), text.constData());
         QVERIFY(text.contains("\"whole\": 3\n") || text.contains("\"whole\": 3,\n"));
     }
@@ -96,10 +84,10 @@ private Q_SLOTS:
 
     void plainJsonMembers()
     {
-        put(valuesFile(),
+        QVERIFY(TestFiles::write(valuesFile(),
             "{\"editable\": \"yes\", \"values\": {\"n\": 12, \"b\": true, "
             "\"s\": \"t\", \"v\": [10, 20.5], \"e\": [], \"mixed\": [1, true], "
-            "\"null\": null, \"o\": {}}, \"other\": 1}");
+            "\"null\": null, \"o\": {}}, \"other\": 1}"));
         const ScriptSettings::Loaded loaded = ScriptSettings::read(script());
         QCOMPARE(loaded.problem, std::optional<QString>());
         QCOMPARE(loaded.settings.editable, false);
@@ -127,7 +115,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, problem);
-        put(valuesFile(), bytes);
+        QVERIFY(TestFiles::write(valuesFile(), bytes));
         const ScriptSettings::Loaded loaded = ScriptSettings::read(script());
         QCOMPARE(loaded.problem, std::optional<QString>(problem));
         QCOMPARE(loaded.settings, ScriptSettings());
@@ -137,7 +125,7 @@ private Q_SLOTS:
     {
         QByteArray bytes = "{\"editable\": true}";
         bytes.append(QByteArray(ScriptSettings::cap - bytes.size(), ' '));
-        put(valuesFile(), bytes);
+        QVERIFY(TestFiles::write(valuesFile(), bytes));
         const ScriptSettings::Loaded loaded = ScriptSettings::read(script());
         QCOMPARE(loaded.problem, std::optional<QString>());
         QVERIFY(loaded.settings.editable);
@@ -155,21 +143,21 @@ private Q_SLOTS:
     void unreadableFileIsKeptAsideBeforeTheFirstWrite()
     {
         const QByteArray handEdited = "{\"editable\": true, \"values\": {\"width\": 12,}";
-        put(valuesFile(), handEdited);
+        QVERIFY(TestFiles::write(valuesFile(), handEdited));
         ScriptSettings settings;
         settings.values = {{"width", ParamValue::number(10)}};
         QString aside;
         settings.write(script(), {}, &aside);
         QCOMPARE(aside, valuesFile() + ".unreadable");
-        QCOMPARE(contentOf(aside), handEdited);
+        QCOMPARE(TestFiles::read(aside), handEdited);
         QCOMPARE(ScriptSettings::read(script()).settings, settings);
 
         // A second bad file does not replace the first one kept aside.
-        put(valuesFile(), "not json");
+        QVERIFY(TestFiles::write(valuesFile(), "not json"));
         settings.write(script(), {}, &aside);
         QCOMPARE(aside, valuesFile() + ".unreadable-2");
-        QCOMPARE(contentOf(valuesFile() + ".unreadable"), handEdited);
-        QCOMPARE(contentOf(aside), QByteArray("not json"));
+        QCOMPARE(TestFiles::read(valuesFile() + ".unreadable"), handEdited);
+        QCOMPARE(TestFiles::read(aside), QByteArray("not json"));
 
         // A readable file is simply replaced.
         aside.clear();
@@ -182,7 +170,7 @@ private Q_SLOTS:
         ScriptSettings small;
         small.values = {{"a", ParamValue::number(1)}};
         small.write(script());
-        const QByteArray before = contentOf(valuesFile());
+        const QByteArray before = TestFiles::read(valuesFile());
         ScriptSettings large;
         large.values = {{"a", ParamValue::string(QString(300000, QLatin1Char('x')))}};
         try {
@@ -192,7 +180,7 @@ private Q_SLOTS:
             QVERIFY(failure.size() > ScriptSettings::cap);
             QCOMPARE(failure.cap(), ScriptSettings::cap);
         }
-        QCOMPARE(contentOf(valuesFile()), before);
+        QCOMPARE(TestFiles::read(valuesFile()), before);
     }
 
     void refusalsNameTheFile()
@@ -212,7 +200,7 @@ private Q_SLOTS:
 
         // A link planted in the values file's place is not written through.
         const QString elsewhere = m_folder.filePath(QStringLiteral("elsewhere.json"));
-        put(elsewhere, "{}");
+        QVERIFY(TestFiles::write(elsewhere, "{}"));
         QVERIFY(QFile::link(elsewhere, valuesFile()));
         settings.values = {{"width", ParamValue::number(1)}};
         try {
@@ -223,7 +211,7 @@ private Q_SLOTS:
                                                 "script: "),
                 error.what());
         }
-        QCOMPARE(contentOf(elsewhere), QByteArray("{}"));
+        QCOMPARE(TestFiles::read(elsewhere), QByteArray("{}"));
     }
 
     void missingFolderIsCreated()
@@ -238,7 +226,8 @@ private Q_SLOTS:
     // A hand-edited value of the wrong kind is reported, and the file still holds it.
     void valueOfTheWrongKindIsReported()
     {
-        put(valuesFile(), "{\"editable\": true, \"values\": {\"width\": \"wide\"}}");
+        QVERIFY(TestFiles::write(
+            valuesFile(), "{\"editable\": true, \"values\": {\"width\": \"wide\"}}"));
         ScriptSchema schema;
         schema.parameters = {Parameter {
             "width", "Parameters", "", ParamKind::slider(1, 10, 1), ParamValue::number(5)}};
@@ -247,7 +236,7 @@ private Q_SLOTS:
             = schema.values(ScriptSettings::read(script()).settings.values, &refused);
         QCOMPARE(values, schema.defaults());
         QCOMPARE(refused, QStringList {"width: wrong kind of value."});
-        QVERIFY(contentOf(valuesFile()).contains("\"wide\""));
+        QVERIFY(TestFiles::read(valuesFile()).contains("\"wide\""));
     }
 };
 

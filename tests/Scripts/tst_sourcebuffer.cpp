@@ -90,7 +90,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, saved);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("main.scad"));
-        QVERIFY(writeBytes(path, disk));
+        QVERIFY(TestFiles::write(path, disk));
 
         SourceBuffer buffer(path, SourceFile::read(path, SourceFile::limit));
         QCOMPARE(buffer.text, held);
@@ -99,7 +99,7 @@ private Q_SLOTS:
         buffer.text = edited;
         QVERIFY(buffer.isDirty());
         buffer.save(SourceFile::limit);
-        QCOMPARE(bytesOf(path), saved);
+        QCOMPARE(TestFiles::read(path), saved);
         QCOMPARE(buffer.saved, edited);
         QVERIFY(!buffer.isDirty());
         QCOMPARE(SourceFile::read(path, SourceFile::limit), QString::fromUtf8(saved));
@@ -110,7 +110,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("main.scad"));
-        QVERIFY(writeBytes(path, "a\r\n"));
+        QVERIFY(TestFiles::write(path, "a\r\n"));
         SourceBuffer buffer(path, SourceFile::read(path, SourceFile::limit));
         buffer.text = QStringLiteral("é\nab\n");
 
@@ -120,10 +120,10 @@ private Q_SLOTS:
         QCOMPARE(failure.size(), 8);
         QCOMPARE(failure.limit(), 7);
         QCOMPARE(buffer, before);
-        QCOMPARE(bytesOf(path), QByteArray("a\r\n"));
+        QCOMPARE(TestFiles::read(path), QByteArray("a\r\n"));
 
         buffer.save(8);
-        QCOMPARE(bytesOf(path), QByteArray("\xc3\xa9\r\nab\r\n"));
+        QCOMPARE(TestFiles::read(path), QByteArray("\xc3\xa9\r\nab\r\n"));
     }
 
     // The file on disk changed into something the editor could never have shown: saving over
@@ -150,17 +150,17 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("main.scad"));
-        QVERIFY(writeBytes(path, "x = 1;\n"));
+        QVERIFY(TestFiles::write(path, "x = 1;\n"));
         SourceBuffer buffer(path, SourceFile::read(path, 1023));
         buffer.text = QStringLiteral("x = 2;\n");
-        QVERIFY(writeBytes(path, disk));
+        QVERIFY(TestFiles::write(path, disk));
 
         const SourceBuffer before = buffer;
         const SourceBuffer::Failure failure = saveFailure(buffer, 1023);
         QCOMPARE(failure.kind(), SourceBuffer::Failure::Kind::diskUnreadable);
         QCOMPARE(failure.message(), message);
         QCOMPARE(SourceBuffer::message(failure, path), message);
-        QCOMPARE(bytesOf(path), disk);
+        QCOMPARE(TestFiles::read(path), disk);
         QCOMPARE(buffer, before);
     }
 
@@ -170,7 +170,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("main.scad"));
         SourceBuffer buffer(path, QStringLiteral("cube();\r\n"));
         buffer.save(SourceFile::limit);
-        QCOMPARE(bytesOf(path), QByteArray("cube();\r\n"));
+        QCOMPARE(TestFiles::read(path), QByteArray("cube();\r\n"));
     }
 
     void saveKeepsAPrivateScriptPrivate_data()
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QFETCH(int, after);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("main.scad"));
-        QVERIFY(writeBytes(path, "a();\n"));
+        QVERIFY(TestFiles::write(path, "a();\n"));
         QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
         SourceBuffer buffer(path, SourceFile::read(path, SourceFile::limit));
         buffer.text = QStringLiteral("b();\n");
@@ -197,7 +197,7 @@ private Q_SLOTS:
         };
         QVERIFY(::stat(QFile::encodeName(path).constData(), &info) == 0);
         QCOMPARE(int(info.st_mode & 0777), after);
-        QCOMPARE(bytesOf(path), QByteArray("b();\n"));
+        QCOMPARE(TestFiles::read(path), QByteArray("b();\n"));
     }
 
     void saveIsUnwritable_data()
@@ -215,11 +215,11 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/main.scad");
         const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.scad"));
-        QVERIFY(writeBytes(elsewhere, "precious();\n"));
+        QVERIFY(TestFiles::write(elsewhere, "precious();\n"));
         if (why == QLatin1String("link"))
             QVERIFY(QFile::link(elsewhere, path));
         else
-            QVERIFY(writeBytes(path, "precious();\n"));
+            QVERIFY(TestFiles::write(path, "precious();\n"));
         SourceBuffer buffer(path, SourceFile::read(path, SourceFile::limit));
         buffer.text = QStringLiteral("changed();\n");
         if (why == QLatin1String("folder"))
@@ -232,7 +232,7 @@ private Q_SLOTS:
             QStringLiteral("Cannot save main.scad. Check its permissions "
                            "or that its folder still exists."));
         QCOMPARE(buffer, before);
-        QCOMPARE(bytesOf(elsewhere), QByteArray("precious();\n"));
+        QCOMPARE(TestFiles::read(elsewhere), QByteArray("precious();\n"));
         QCOMPARE(QFileInfo::exists(folder), why == QLatin1String("link"));
     }
 

@@ -36,7 +36,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("main.scad"));
-        QVERIFY(writeBytes(path, bytes));
+        QVERIFY(TestFiles::write(path, bytes));
         QCOMPARE(SourceFile::read(path, SourceFile::limit), text);
     }
 
@@ -81,7 +81,7 @@ private Q_SLOTS:
         else if (bytes == "<fifo>")
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         else if (bytes != "<none>")
-            QVERIFY(writeBytes(path, bytes));
+            QVERIFY(TestFiles::write(path, bytes));
         try {
             (void)SourceFile::read(path, limit);
             QFAIL("The read did not fail.");
@@ -98,7 +98,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("big.scad"));
-        QVERIFY(writeBytes(path, QByteArray(int(SourceFile::limit), ' ')));
+        QVERIFY(TestFiles::write(path, QByteArray(int(SourceFile::limit), ' ')));
         QCOMPARE(SourceFile::read(path, SourceFile::limit).size(), SourceFile::limit);
     }
 

@@ -161,11 +161,11 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString script = dir.filePath(QStringLiteral("main.scad"));
-        QVERIFY(writeBytes(script, "width = 10;\r\ncube(width);\r\necho(width);\r\n"));
+        QVERIFY(TestFiles::write(script, "width = 10;\r\ncube(width);\r\necho(width);\r\n"));
         SourceSession s(SourceBuffer(script, SourceFile::read(script, SourceFile::limit)));
         s.edit(QStringLiteral("width = 10;\nsphere(width);\necho(width);\n"));
 
-        QVERIFY(writeBytes(script, "width = 12;\ncube(width);\necho(width);\n"));
+        QVERIFY(TestFiles::write(script, "width = 12;\ncube(width);\necho(width);\n"));
         const Remote remote = s.remote(SourceFile::read(script, SourceFile::limit));
         QVERIFY(std::holds_alternative<SourceConflict>(remote.value));
         const SourceConflict conflict = *s.conflict;
@@ -188,7 +188,8 @@ private Q_SLOTS:
 
         s.resolve(SourceAnswer::keepMine);
         s.save(SourceFile::limit);
-        QCOMPARE(bytesOf(script), QByteArray("width = 10;\nsphere(width);\necho(width);\n"));
+        QCOMPARE(
+            TestFiles::read(script), QByteArray("width = 10;\nsphere(width);\necho(width);\n"));
         QVERIFY(!s.isDirty());
         QCOMPARE(s.remote(SourceFile::read(script, SourceFile::limit)).value,
             Remote {Remote::Unchanged {}}.value);

@@ -1,4 +1,5 @@
 #include "TolvanTest.h"
+#include "TestFiles.h"
 
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/Error.h"
@@ -12,14 +13,6 @@
 Q_DECLARE_METATYPE(AtomicFile::Access)
 
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
 
 QStringList entries(const QString &folder)
 {
@@ -38,9 +31,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("nested/folder/model.values.json"));
         AtomicFile::write(path, "first");
-        QCOMPARE(contents(path), QByteArray("first"));
+        QCOMPARE(TestFiles::read(path), QByteArray("first"));
         AtomicFile::write(path, "second, longer");
-        QCOMPARE(contents(path), QByteArray("second, longer"));
+        QCOMPARE(TestFiles::read(path), QByteArray("second, longer"));
         QCOMPARE(entries(dir.filePath(QStringLiteral("nested/folder"))),
                  QStringList{QStringLiteral("model.values.json")});
     }
@@ -58,7 +51,7 @@ private Q_SLOTS:
         } catch (const FileError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("symbolic link")), error.what());
         }
-        QCOMPARE(contents(elsewhere), QByteArray("precious"));
+        QCOMPARE(TestFiles::read(elsewhere), QByteArray("precious"));
         QVERIFY(QFileInfo(link).isSymLink());
     }
 

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TolvanTest.h"
 
 #include "WexaCore/Support/DefaultsError.h"
@@ -16,13 +17,6 @@
 class UserDefaultsTest : public QObject
 {
     Q_OBJECT
-
-private:
-    static QByteArray contents(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 
 private Q_SLOTS:
     void defaultFolderIsUnderXdgConfig()
@@ -152,7 +146,7 @@ private Q_SLOTS:
         // Only the domain's file is left: no temporary file stays beside it.
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList {QStringLiteral("d.json")});
-        const QByteArray bytes = contents(defaults.filePath());
+        const QByteArray bytes = TestFiles::read(defaults.filePath());
         QVERIFY2(bytes.contains("\"a\": 1") && bytes.contains("\"b\": 2"), bytes.constData());
     }
 
@@ -162,7 +156,7 @@ private Q_SLOTS:
         const QString folder = home.filePath(QStringLiteral("config"));
         UserDefaults defaults(QStringLiteral("d"), folder);
         defaults.setInt(QStringLiteral("a"), 1);
-        const QByteArray before = contents(defaults.filePath());
+        const QByteArray before = TestFiles::read(defaults.filePath());
         // A plain file where the folder was: the write cannot happen.
         const QString away = home.filePath(QStringLiteral("away"));
         QVERIFY(QDir().rename(folder, away));
@@ -175,38 +169,32 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), 0);
         QVERIFY(QFile::remove(folder));
         QVERIFY(QDir().rename(away, folder));
-        QCOMPARE(contents(defaults.filePath()), before);
+        QCOMPARE(TestFiles::read(defaults.filePath()), before);
     }
 
     void linkedFileIsNotWrittenThrough()
     {
         QTemporaryDir folder;
         const QString elsewhere = folder.filePath(QStringLiteral("elsewhere.json"));
-        QFile target(elsewhere);
-        QVERIFY(target.open(QIODevice::WriteOnly));
-        target.write("{}");
-        target.close();
+        QVERIFY(TestFiles::write(elsewhere, "{}"));
         QVERIFY(QFile::link(elsewhere, folder.filePath(QStringLiteral("d.json"))));
         UserDefaults defaults(QStringLiteral("d"), folder.path());
         QVERIFY_THROWS_EXCEPTION(FileError, defaults.setInt(QStringLiteral("a"), 1));
-        QCOMPARE(contents(elsewhere), QByteArray("{}"));
+        QCOMPARE(TestFiles::read(elsewhere), QByteArray("{}"));
     }
 
     void unreadableFileIsKeptAside()
     {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("d.json"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{\"a\": 1,");
-        file.close();
+        QVERIFY(TestFiles::write(path, "{\"a\": 1,"));
 
         UserDefaults defaults(QStringLiteral("d"), folder.path());
         QVERIFY2(defaults.problem().contains(QStringLiteral("“") + path + QStringLiteral("”")),
             qPrintable(defaults.problem()));
         QVERIFY(defaults.keys().isEmpty());
         defaults.setInt(QStringLiteral("b"), 2);
-        QCOMPARE(contents(path + QStringLiteral(".unreadable")), QByteArray("{\"a\": 1,"));
+        QCOMPARE(TestFiles::read(path + QStringLiteral(".unreadable")), QByteArray("{\"a\": 1,"));
         UserDefaults reopened(QStringLiteral("d"), folder.path());
         QVERIFY(reopened.problem().isEmpty());
         QCOMPARE(reopened.intValue(QStringLiteral("b")), std::optional<qint64>(2));
