@@ -77,19 +77,15 @@ BuiltMesh read(const QString &path)
     if (!file.open(QIODevice::ReadOnly)) {
         throw FileError(QStringLiteral("Cannot read “%1”. %2").arg(path, file.errorString()));
     }
-    // Refused before reading, and read no further than the cap should the file grow meanwhile.
+    // Refused before reading, and read no further than the size found, should the file grow.
     const qint64 size = file.size();
-    const auto tooLarge = [&path](qint64 bytes) {
+    if (size > maxFile) {
         const QLocale locale;
-        return FileError(QStringLiteral("Cannot read “%1”. It is %2 bytes and Tolvan reads 3MF "
-                                        "files up to %3 bytes.")
-                             .arg(path, locale.toString(bytes), locale.toString(maxFile)));
-    };
-    if (size > maxFile)
-        throw tooLarge(size);
-    QByteArray data = file.read(maxFile + 1);
-    if (data.size() > maxFile)
-        throw tooLarge(data.size());
+        throw FileError(QStringLiteral("Cannot read “%1”. It is %2 bytes and Tolvan reads 3MF "
+                                       "files up to %3 bytes.")
+                            .arg(path, locale.toString(size), locale.toString(maxFile)));
+    }
+    QByteArray data = file.read(size);
     if (file.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Cannot read “%1”. %2").arg(path, file.errorString()));
     return parse(std::move(data));
