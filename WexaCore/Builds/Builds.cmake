@@ -2,6 +2,10 @@
 # batch runner, build timings, the file watcher, the installer and the release check.
 tolvan_core_library(wexacore_builds
     SOURCES
+        ${TOLVAN_FOLDER}/BatchOutcome.h
+        ${TOLVAN_FOLDER}/BatchRunner.cpp ${TOLVAN_FOLDER}/BatchRunner.h
+        ${TOLVAN_FOLDER}/BatchPlan.cpp ${TOLVAN_FOLDER}/BatchPlan.h
+        ${TOLVAN_FOLDER}/BatchValues.cpp ${TOLVAN_FOLDER}/BatchValues.h
         ${TOLVAN_FOLDER}/BuildError.h
         ${TOLVAN_FOLDER}/BuildResult.h
         ${TOLVAN_FOLDER}/Job.cpp ${TOLVAN_FOLDER}/Job.h
@@ -10,8 +14,9 @@ tolvan_core_library(wexacore_builds
         ${TOLVAN_FOLDER}/OpenSCADAbilities.h
         ${TOLVAN_FOLDER}/OpenSCADBuild.cpp
         ${TOLVAN_FOLDER}/OpenSCADQuery.cpp
+        ${TOLVAN_FOLDER}/ParseCheck.cpp
         ${TOLVAN_FOLDER}/VersionMemo.cpp ${TOLVAN_FOLDER}/VersionMemo.h
-    DEPENDS wexacore_support wexacore_tasks wexacore_scripts wexacore_scripttext wexacore_meshes
-            wexacore_plates
+    DEPENDS wexacore_support wexacore_tasks wexacore_agentbasics wexacore_scripts wexacore_scripttext wexacore_meshes
+            wexacore_plates wexacore_runs
             QCoro6::Core Qt6::Concurrent Qt6::Network
 )
