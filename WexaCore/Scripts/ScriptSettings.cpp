@@ -105,7 +105,7 @@ QStringList ScriptSettings::write(
 
     const QFileInfo existing(path);
     if (existing.exists() && !existing.isSymLink() && load(path).problem) {
-        const std::optional<QString> aside = SideFile::keepAside(path);
+        const std::optional<QString> aside = AtomicFile::keepAside(path);
         if (!aside)
             refuse(path, QStringLiteral("the unreadable file there could not be kept aside."));
         if (keptAside)

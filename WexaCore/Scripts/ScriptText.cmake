@@ -17,5 +17,5 @@ tolvan_core_library(wexacore_scripttext
         ${TOLVAN_FOLDER}/SourceSession.cpp ${TOLVAN_FOLDER}/SourceSession.h
         ${TOLVAN_FOLDER}/SourceText.cpp ${TOLVAN_FOLDER}/SourceText.h
         ${TOLVAN_FOLDER}/TextRange.h
-    DEPENDS wexacore_support wexacore_agentbasics
+    DEPENDS wexacore_support wexacore_agentbasics wexacore_scripts
 )

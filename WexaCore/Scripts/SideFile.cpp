@@ -1,7 +1,6 @@
 #include "SideFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace SideFile {
@@ -15,22 +14,6 @@ QString besideScript(const QString &scriptPath, const QString &extension)
     if (dot > 0)
         name.truncate(dot);
     return QDir(script.path()).filePath(name + QLatin1Char('.') + extension);
-}
-
-std::optional<QString> keepAside(const QString &path)
-{
-    const QString base = path + QStringLiteral(".unreadable");
-    for (int attempt = 1; attempt <= 100; ++attempt) {
-        const QString aside
-            = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
-        // QFile::rename never replaces an existing file.
-        if (QFileInfo(aside).exists() || QFileInfo(aside).isSymLink())
-            continue;
-        if (!QFile::rename(path, aside))
-            return std::nullopt;
-        return aside;
-    }
-    return std::nullopt;
 }
 
 } // namespace SideFile

@@ -1,11 +1,12 @@
 #include "SourceFile.h"
 
+#include "WexaCore/Scripts/RegularFile.h"
+#include "WexaCore/Support/NumberText.h"
+
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include <charconv>
 #include <cmath>
 
 namespace SourceFile {
@@ -55,30 +56,23 @@ Failure Failure::unreadable(const QString &path)
 
 QString read(const QString &path, qint64 limit)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    const RegularFile::Read file = RegularFile::read(path, limit);
+    switch (file.status) {
+    case RegularFile::Read::Status::ok:
+        break;
+    case RegularFile::Read::Status::missing:
         throw Failure::missing(path);
-    // A folder, FIFO or device would block or never end; only regular files are scripts.
-    if (!info.isFile())
+    case RegularFile::Read::Status::tooLarge:
+        throw Failure::tooLarge(file.size, limit, path);
+    case RegularFile::Read::Status::notRegular:
+    case RegularFile::Read::Status::failed:
         throw Failure::unreadable(path);
-    if (info.size() > limit)
-        throw Failure::tooLarge(info.size(), limit, path);
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure::unreadable(path);
-    // One byte past the limit is enough to tell a file that grew since it was measured.
-    const QByteArray bytes = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw Failure::unreadable(path);
-
+    }
     // The mark at the start is kept, so a save writes back the bytes that were read.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder(bytes);
+    QString text = decoder(file.bytes);
     if (decoder.hasError())
         throw Failure::unreadable(path);
-    if (bytes.size() > limit)
-        throw Failure::tooLarge(bytes.size(), limit, path);
     return text;
 }
 
@@ -91,12 +85,7 @@ QString size(qint64 bytes)
     if (bytes < 1048576)
         return QString::number(bytes / 1024) + QStringLiteral(" KB");
     const double tenths = std::round(double(bytes) / 1048576.0 * 10.0);
-    if (std::fmod(tenths, 10.0) == 0.0)
-        return QString::number(qint64(tenths / 10.0)) + QStringLiteral(" MB");
-    char buffer[32];
-    const auto result
-        = std::to_chars(buffer, buffer + sizeof buffer, tenths / 10.0, std::chars_format::fixed, 1);
-    return QString::fromLatin1(buffer, result.ptr - buffer) + QStringLiteral(" MB");
+    return NumberText::format(tenths / 10.0) + QStringLiteral(" MB");
 }
 
 QString message(const Failure &failure, const QString &path)

@@ -3,6 +3,7 @@
 #include "Error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -17,9 +18,9 @@ namespace {
 
 [[noreturn]] void fail(const QString &path, int error)
 {
-    throw FileError(QStringLiteral("Cannot write “%1”. %2.")
-                        .arg(QDir::toNativeSeparators(path),
-                             QString::fromLocal8Bit(std::strerror(error))));
+    throw FileError(
+        QStringLiteral("Cannot write “%1”. %2.")
+            .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))));
 }
 
 bool writeAll(int fd, const QByteArray &bytes)
@@ -41,13 +42,29 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 } // namespace
 
+std::optional<QString> keepAside(const QString &path)
+{
+    const QString base = path + QStringLiteral(".unreadable");
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QString aside
+            = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
+        // QFile::rename never replaces an existing file.
+        if (QFileInfo(aside).exists() || QFileInfo(aside).isSymLink())
+            continue;
+        if (!QFile::rename(path, aside))
+            return std::nullopt;
+        return aside;
+    }
+    return std::nullopt;
+}
+
 void makeFolder(const QString &path)
 {
     if (QFileInfo(path).isDir())
         return;
     if (!QDir().mkpath(path))
-        throw FileError(QStringLiteral("Cannot create the folder “%1”.")
-                            .arg(QDir::toNativeSeparators(path)));
+        throw FileError(
+            QStringLiteral("Cannot create the folder “%1”.").arg(QDir::toNativeSeparators(path)));
 }
 
 void write(const QString &path, const QByteArray &bytes, Access access)
@@ -60,7 +77,7 @@ void write(const QString &path, const QByteArray &bytes, Access access)
 
     // O_EXCL with a template name: the temporary file is always new, never a planted link.
     QByteArray temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.")
-                                             + target.fileName() + QStringLiteral(".XXXXXX"));
+        + target.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         fail(path, errno);

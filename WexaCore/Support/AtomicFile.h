@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Atomic, link-safe file replacement: the bytes go to a new temporary file in the target's
 // folder, are flushed to disk, and the temporary file is renamed over the target in one step, so
 // a reader sees the old or the new file and never half of one. A target that is a symbolic link
@@ -16,6 +18,11 @@ enum class Access { shared, ownerOnly };
 
 // Throws FileError with a sentence naming the file when it cannot be written.
 void write(const QString &path, const QByteArray &bytes, Access access = Access::shared);
+
+// Moves a file that cannot be used out of the way under a new name beside it, never replacing
+// anything ("d.json" becomes "d.json.unreadable", then "d.json.unreadable-2", …), so it can
+// be looked at later. The new path, or nothing when it could not be moved.
+std::optional<QString> keepAside(const QString &path);
 
 // Creates the folder and any missing parents; an existing folder is no error.
 // Throws FileError when it cannot be created.

@@ -177,10 +177,7 @@ void UserDefaults::store(const QString &key, const QJsonValue &value)
         // The unreadable file may hold settings someone wants back: move it aside under a
         // name of its own rather than letting the new file replace it.
         const QString path = filePath();
-        QString aside = path + QStringLiteral(".unreadable");
-        for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-            aside = path + QStringLiteral(".unreadable-") + QString::number(n);
-        if (QFileInfo::exists(path) && !QFile::rename(path, aside))
+        if (QFileInfo::exists(path) && !AtomicFile::keepAside(path))
             throw FileError(QStringLiteral("Cannot keep the unreadable settings file “%1” "
                                            "aside, so it was not replaced.")
                                 .arg(QDir::toNativeSeparators(path)));
