@@ -119,18 +119,21 @@ qint64 MeshColours::takePaint(const MeshColours &other)
             + number(other.m_triangleCount) + QStringLiteral(" triangles and this mesh has ")
             + number(m_triangleCount) + QStringLiteral("."));
     }
+    // Worked on a copy so that a full palette half-way leaves this paint as it was.
+    MeshColours result = *this;
     qint64 total = 0;
     for (qint64 i = 0; i < m_triangleCount; ++i) {
         const quint16 theirs = other.m_paint[size_t(i)];
         if (theirs == none || theirs >= other.m_palette.size())
             continue;
-        const quint16 slot = add(other.m_palette[theirs]);
-        quint16 &painted = m_paint[size_t(i)];
+        const quint16 slot = result.add(other.m_palette[theirs]);
+        quint16 &painted = result.m_paint[size_t(i)];
         if (painted != slot) {
             painted = slot;
             ++total;
         }
     }
+    *this = std::move(result);
     return total;
 }
 

@@ -45,7 +45,7 @@ public:
     qint64 fillAll(quint16 slot);
     void erase();
     // Copies the hand paint of a build of the same shape, adding its colours to this palette.
-    // Throws ColourError for another triangle count or a full palette (what was done stays).
+    // Throws ColourError for another triangle count or a full palette; then nothing changes.
     qint64 takePaint(const MeshColours &other);
     // The colours shown on some triangle, in slot order.
     QList<RGB> used() const;

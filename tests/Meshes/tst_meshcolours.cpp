@@ -141,6 +141,18 @@ private Q_SLOTS:
                            "triangles and this mesh has 4."));
     }
 
+    void takePaintIsAllOrNothing()
+    {
+        MeshColours mine(3, greys(MeshColours::maxColours - 1), {0, 0, 0});
+        MeshColours theirs(3, {red, green}, {0, 0, 0});
+        theirs.paint({0}, 0);
+        theirs.paint({1}, 1); // the second new colour no longer fits mine's palette
+        const MeshColours before = mine;
+        QVERIFY_THROWS_EXCEPTION(ColourError, mine.takePaint(theirs));
+        QCOMPARE(mine.palette(), before.palette());
+        QCOMPARE(mine.paint(), before.paint());
+    }
+
     void usedListsShownSlotsInOrder()
     {
         MeshColours colours(4, {red, green, blue, RGB(1, 2, 3)}, {3, 0, 3, none});
