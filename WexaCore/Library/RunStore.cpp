@@ -5,6 +5,7 @@
 #include "RunIndex.h"
 #include "RunStoreError.h"
 
+#include "WexaCore/Scripts/RegularFile.h"
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/Error.h"
 #include "WexaCore/Meshes/ColourError.h"
@@ -48,14 +49,6 @@ void setAside(const QString &folder)
                                        "index “%1” could not be set aside. Move the file away "
                                        "and try again.")
                             .arg(QDir::toNativeSeparators(index)));
-}
-
-QByteArray readSmallFile(const QString &path, qint64 limit)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
-        return {};
-    return file.read(limit);
 }
 
 } // namespace
@@ -258,7 +251,7 @@ std::optional<MeshColours> RunStore::colours(const Run &run, qint64 triangles) c
 {
     // The largest file a valid colour set can have: header, full palette, two slots a triangle.
     constexpr qint64 limit = 10 + 3 * MeshColours::maxColours + 4 * MeshColours::maxTriangles;
-    const QByteArray bytes = readSmallFile(coloursURL(run), limit);
+    const QByteArray bytes = RegularFile::read(coloursURL(run), limit).bytes;
     if (bytes.isEmpty())
         return std::nullopt;
     try {
