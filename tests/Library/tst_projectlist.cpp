@@ -99,17 +99,17 @@ private Q_SLOTS:
     void sortOrders()
     {
         const QList<Project> projects {
-            project("/L/Part 10", "Part 10", {"/L/Part 10/src/main.scad"}, day(1), day(5)),
-            project("/L/Part 2", "Part 2", {"/L/Part 2/src/main.scad"}, day(1), day(4)),
+            project("/L/Pin 10", "Pin 10", {"/L/Pin 10/src/main.scad"}, day(1), day(5)),
+            project("/L/Pin 2", "Pin 2", {"/L/Pin 2/src/main.scad"}, day(1), day(4)),
             project("/L/none", "none", {"/L/none.scad"}),
             project("/L/Zed", "Zed", {"/L/Zed/src/main.scad"}, day(2), day(4)),
         };
         QCOMPARE(idsOf(ProjectSort(ProjectSort::name).sorted(projects)),
-            (QStringList {"/L/none", "/L/Part 2", "/L/Part 10", "/L/Zed"}));
+            (QStringList {"/L/none", "/L/Pin 2", "/L/Pin 10", "/L/Zed"}));
         QCOMPARE(idsOf(ProjectSort(ProjectSort::created).sorted(projects)),
-            (QStringList {"/L/Zed", "/L/Part 2", "/L/Part 10", "/L/none"}));
+            (QStringList {"/L/Zed", "/L/Pin 2", "/L/Pin 10", "/L/none"}));
         QCOMPARE(idsOf(ProjectSort(ProjectSort::edited).sorted(projects)),
-            (QStringList {"/L/Part 10", "/L/Part 2", "/L/Zed", "/L/none"}));
+            (QStringList {"/L/Pin 10", "/L/Pin 2", "/L/Zed", "/L/none"}));
         QVERIFY(!ProjectSort::fromRawValue(u"size"));
         QCOMPARE(ProjectSort::fromRawValue(u"edited")->title(), QStringLiteral("Date last edit"));
         QCOMPARE(ProjectSort::allCases().size(), 3);
