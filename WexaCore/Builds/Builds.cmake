@@ -7,6 +7,9 @@ tolvan_core_library(wexacore_builds
         ${TOLVAN_FOLDER}/BatchPlan.cpp ${TOLVAN_FOLDER}/BatchPlan.h
         ${TOLVAN_FOLDER}/BatchValues.cpp ${TOLVAN_FOLDER}/BatchValues.h
         ${TOLVAN_FOLDER}/BuildError.h
+        ${TOLVAN_FOLDER}/BuildTimer.cpp ${TOLVAN_FOLDER}/BuildTimer.h
+        ${TOLVAN_FOLDER}/BuildTiming.h
+        ${TOLVAN_FOLDER}/FileWatcher.cpp ${TOLVAN_FOLDER}/FileWatcher.h
         ${TOLVAN_FOLDER}/BuildResult.h
         ${TOLVAN_FOLDER}/Job.cpp ${TOLVAN_FOLDER}/Job.h
         ${TOLVAN_FOLDER}/MeshBuild.cpp ${TOLVAN_FOLDER}/MeshBuild.h
