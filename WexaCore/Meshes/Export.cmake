@@ -28,7 +28,6 @@ tolvan_core_library(wexacore_export
         ${TOLVAN_FOLDER}/ThreeMFPlates.cpp
         ${TOLVAN_FOLDER}/ThreeMFText.cpp
         ${TOLVAN_FOLDER}/ThreeMFWrite.cpp
-        ${TOLVAN_FOLDER}/ZipStream.cpp ${TOLVAN_FOLDER}/ZipStream.h
     DEPENDS wexacore_meshes wexacore_support
 )
 

@@ -15,6 +15,7 @@ tolvan_core_library(wexacore_meshes
         ${TOLVAN_FOLDER}/ThreeMFRead.cpp ${TOLVAN_FOLDER}/ThreeMFRead.h
         ${TOLVAN_FOLDER}/XmlEntities.cpp ${TOLVAN_FOLDER}/XmlEntities.h
         ${TOLVAN_FOLDER}/Zip.cpp ${TOLVAN_FOLDER}/Zip.h
+        ${TOLVAN_FOLDER}/ZipStream.cpp ${TOLVAN_FOLDER}/ZipStream.h
         ${TOLVAN_FOLDER}/ZipArchive.cpp ${TOLVAN_FOLDER}/ZipArchive.h
         ${TOLVAN_FOLDER}/ZipWriteError.h
     DEPENDS wexacore_support PkgConfig::LIBDEFLATE

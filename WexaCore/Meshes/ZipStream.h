@@ -8,7 +8,8 @@ class QIODevice;
 
 // Writes a stored (uncompressed) ZIP package straight into a device, entry by entry, so a large
 // package is never held in memory as a whole: each entry's bytes go out as they are added and
-// only the small directory waits for finish(). The bytes equal Zip::stored() of the same entries.
+// only the small directory waits for finish(). Entries carry fixed dates, so the same entries
+// always give the same bytes.
 // Past the limits of a ZIP without ZIP64 (65,535 entries, 4 GiB for an entry, an offset or the
 // directory) it throws ZipWriteError before writing a field that would be truncated. A failed
 // device write throws FileError naming `fileName`. One writer per package; not shared.

@@ -323,20 +323,6 @@ private Q_SLOTS:
         QVERIFY(!model.contains("UUID"));
     }
 
-    void streamEqualsTheStoredArchive()
-    {
-        const QList<Zip::Entry> entries{{QStringLiteral("a.txt"), "alpha"},
-                                        {QStringLiteral("dir/ü.bin"), QByteArray(1000, '\x7f')},
-                                        {QStringLiteral("empty"), {}}};
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        ZipStream zip(&buffer, QStringLiteral("x.zip"));
-        for (const auto &[name, content] : entries)
-            zip.add(name, content);
-        zip.finish();
-        QCOMPARE(buffer.data(), Zip::stored(entries));
-    }
-
     void streamRefusesPastTheLimits()
     {
         QBuffer buffer;

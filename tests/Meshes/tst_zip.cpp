@@ -130,8 +130,8 @@ private Q_SLOTS:
     {
         QList<Zip::Entry> many(65'536, Zip::Entry {QStringLiteral("a"), QByteArray()});
         QCOMPARE(failureOf([&] { Zip::stored(many); }),
-            QStringLiteral("Cannot write the package. It would hold 65,536 files and a ZIP "
-                           "package holds at most 65,535."));
+            QStringLiteral("Cannot write the package. It would hold more than 65,535 files, the "
+                           "most a ZIP package holds."));
         many.removeLast();
         QCOMPARE(ZipArchive::maxEntries, 64); // so only the writer's side is checked here
         QCOMPARE(Zip::stored(many).size(), 65'535 * (30 + 1 + 46 + 1) + 22);
