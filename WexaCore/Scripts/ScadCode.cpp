@@ -3,21 +3,6 @@
 #include "WexaCore/Scripts/ScadSyntax.h"
 #include "WexaCore/Scripts/SourceText.h"
 
-namespace {
-
-bool isNameStart(char16_t unit)
-{
-    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || unit == u'_'
-        || unit == u'$';
-}
-
-bool isNameUnit(char16_t unit)
-{
-    return isNameStart(unit) || (unit >= u'0' && unit <= u'9');
-}
-
-} // namespace
-
 char16_t ScadCode::closing(char16_t opening)
 {
     switch (opening) {
@@ -49,6 +34,17 @@ char16_t ScadCode::opening(char16_t closing)
 bool ScadCode::isBlank(char16_t unit)
 {
     return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r';
+}
+
+bool ScadCode::isNameStart(char16_t unit)
+{
+    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || unit == u'_'
+        || unit == u'$';
+}
+
+bool ScadCode::isNameUnit(char16_t unit)
+{
+    return isNameStart(unit) || (unit >= u'0' && unit <= u'9');
 }
 
 ScadCode::ScadCode(const QString &text)

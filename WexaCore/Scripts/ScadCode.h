@@ -37,6 +37,10 @@ public:
     static char16_t opening(char16_t closing);
     // Space, tab, LF and CR.
     static bool isBlank(char16_t unit);
+    // What may start a name: ASCII letters, "_" and "$".
+    static bool isNameStart(char16_t unit);
+    // What may continue a name: a name start or an ASCII digit.
+    static bool isNameUnit(char16_t unit);
 
     explicit ScadCode(const QString &text);
 

@@ -1,5 +1,6 @@
 #include "ScadFormat.h"
 
+#include "WexaCore/Scripts/ScadCode.h"
 #include "WexaCore/Scripts/SourceFile.h"
 #include "WexaCore/Scripts/SourceText.h"
 
@@ -12,12 +13,6 @@ namespace {
 
 // How a unit stands to the strings and comments that OpenSCAD itself reads.
 enum Cover : std::uint8_t { outside, opensRegion, insideRegion };
-
-bool isNameUnit(char16_t unit)
-{
-    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z')
-        || (unit >= u'0' && unit <= u'9') || unit == u'_' || unit == u'$';
-}
 
 qsizetype stringEnd(const char16_t *text, qsizetype count, qsizetype at)
 {
@@ -93,8 +88,8 @@ std::vector<Cover> regions(const QString &source)
         } else if (unit == u'/' && at + 1 < count && text[at + 1] == u'*') {
             end = blockCommentEnd(text, count, at);
             mark(at, end);
-        } else if (isNameUnit(unit)) {
-            while (end < count && isNameUnit(text[end]))
+        } else if (ScadCode::isNameUnit(unit)) {
+            while (end < count && ScadCode::isNameUnit(text[end]))
                 ++end;
             const QStringView word(text + at, end - at);
             if (word == u"include" || word == u"use")
@@ -110,16 +105,6 @@ bool isHorizontalBlank(char16_t unit)
     return unit == u' ' || unit == u'\t';
 }
 
-bool isOpening(char16_t unit)
-{
-    return unit == u'(' || unit == u'[' || unit == u'{';
-}
-
-bool isClosing(char16_t unit)
-{
-    return unit == u')' || unit == u']' || unit == u'}';
-}
-
 // Whether the line's first code, past blanks and comments, is a closing bracket.
 bool startsWithClosing(
     const char16_t *text, const std::vector<Cover> &cover, qsizetype start, qsizetype end)
@@ -128,7 +113,7 @@ bool startsWithClosing(
         if (isHorizontalBlank(text[at]))
             continue;
         if (cover[size_t(at)] == outside)
-            return isClosing(text[at]);
+            return ScadCode::opening(text[at]) != 0;
         if (cover[size_t(at)] == opensRegion && text[at] == u'"')
             return false;
     }
@@ -188,9 +173,9 @@ QString format(const QString &source)
         for (qsizetype at = start; at < next; ++at) {
             if (cover[size_t(at)] != outside)
                 continue;
-            if (isOpening(text[at]))
+            if (ScadCode::closing(text[at]))
                 ++depth;
-            else if (isClosing(text[at]) && depth > 0)
+            else if (ScadCode::opening(text[at]) && depth > 0)
                 --depth;
         }
     }
