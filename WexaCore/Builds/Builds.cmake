@@ -9,7 +9,12 @@ tolvan_core_library(wexacore_builds
         ${TOLVAN_FOLDER}/BuildError.h
         ${TOLVAN_FOLDER}/BuildTimer.cpp ${TOLVAN_FOLDER}/BuildTimer.h
         ${TOLVAN_FOLDER}/BuildTiming.h
+        ${TOLVAN_FOLDER}/Download.cpp ${TOLVAN_FOLDER}/Download.h
         ${TOLVAN_FOLDER}/FileWatcher.cpp ${TOLVAN_FOLDER}/FileWatcher.h
+        ${TOLVAN_FOLDER}/InstallError.h
+        ${TOLVAN_FOLDER}/OpenSCADInstall.cpp ${TOLVAN_FOLDER}/OpenSCADInstall.h
+        ${TOLVAN_FOLDER}/OpenSCADRelease.cpp ${TOLVAN_FOLDER}/OpenSCADRelease.h
+        ${TOLVAN_FOLDER}/ReleaseError.h
         ${TOLVAN_FOLDER}/BuildResult.h
         ${TOLVAN_FOLDER}/Job.cpp ${TOLVAN_FOLDER}/Job.h
         ${TOLVAN_FOLDER}/MeshBuild.cpp ${TOLVAN_FOLDER}/MeshBuild.h
@@ -21,5 +26,5 @@ tolvan_core_library(wexacore_builds
         ${TOLVAN_FOLDER}/VersionMemo.cpp ${TOLVAN_FOLDER}/VersionMemo.h
     DEPENDS wexacore_support wexacore_tasks wexacore_agentbasics wexacore_scripts wexacore_scripttext wexacore_meshes
             wexacore_plates wexacore_runs
-            QCoro6::Core Qt6::Concurrent Qt6::Network
+            QCoro6::Core QCoro6::Network Qt6::Concurrent Qt6::Network
 )

@@ -3,3 +3,4 @@ tolvan_test(tst_parsecheck SOURCES ${TOLVAN_FOLDER}/tst_parsecheck.cpp LIBS wexa
 tolvan_test(tst_batchrunner SOURCES ${TOLVAN_FOLDER}/tst_batchrunner.cpp LIBS wexacore_builds)
 tolvan_test(tst_filewatcher SOURCES ${TOLVAN_FOLDER}/tst_filewatcher.cpp LIBS wexacore_builds)
 tolvan_test(tst_buildtimer SOURCES ${TOLVAN_FOLDER}/tst_buildtimer.cpp LIBS wexacore_builds)
+tolvan_test(tst_install SOURCES ${TOLVAN_FOLDER}/tst_install.cpp LIBS wexacore_builds)
