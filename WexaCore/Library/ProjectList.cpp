@@ -2,6 +2,7 @@
 
 #include "Library.h"
 #include "WexaCore/Library/RunStore.h"
+#include "WexaCore/Support/Blanks.h"
 #include "WexaCore/Support/NaturalOrder.h"
 
 #include <QFileInfo>
@@ -12,19 +13,6 @@
 namespace Library {
 
 namespace {
-
-QString trimmedQuery(const QString &search)
-{
-    // Spaces and tabs only: a line break in the search is kept.
-    qsizetype first = 0;
-    qsizetype last = search.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (first < last && blank(search.at(first)))
-        ++first;
-    while (last > first && blank(search.at(last - 1)))
-        --last;
-    return search.mid(first, last - first);
-}
 
 bool contains(const QString &text, const QString &query)
 {
@@ -92,7 +80,7 @@ std::optional<QDateTime> date(const QString &path, DateKey key)
 QList<Project> filter(const QList<Project> &projects, const QString &search,
     const QSet<QString> &favourites, const QSet<QString> &hidden, bool showHidden)
 {
-    const QString query = trimmedQuery(search);
+    const QString query = Blanks::trimmed(search).toString();
     QList<Project> kept;
     QList<bool> favourite;
     for (const Project &item : projects) {
@@ -129,7 +117,7 @@ QList<ScriptEntry> filter(const QList<ScriptEntry> &entries, const QString &sear
     const QSet<QString> &favourites, bool favouritesFirst, const QSet<QString> &hidden,
     bool showHidden)
 {
-    const QString query = trimmedQuery(search);
+    const QString query = Blanks::trimmed(search).toString();
     QList<ScriptEntry> kept;
     for (const ScriptEntry &entry : entries) {
         if (!showHidden && hidden.contains(entry.identity()))

@@ -1,27 +1,12 @@
 #include "ProjectName.h"
 
 #include "WexaCore/Agent/ModelError.h"
+#include "WexaCore/Support/Blanks.h"
 #include "WexaCore/Support/PerceivedText.h"
 
 #include <QSet>
 
 namespace ProjectName {
-
-namespace {
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (first < last && blank(text.at(first)))
-        ++first;
-    while (last > first && blank(text.at(last - 1)))
-        --last;
-    return text.mid(first, last - first);
-}
-
-} // namespace
 
 QString validate(const QString &typed)
 {
@@ -47,7 +32,7 @@ QString suggestion(const QStringList &existing, const QString &base)
 {
     QSet<QString> taken;
     for (const QString &name : existing)
-        taken.insert(trimBlanks(name).toLower());
+        taken.insert(Blanks::trimmed(name).toString().toLower());
     const QString lower = base.toLower();
     if (!taken.contains(lower))
         return base;

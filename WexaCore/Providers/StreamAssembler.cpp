@@ -1,5 +1,6 @@
 #include "StreamAssembler.h"
 
+#include "WexaCore/Support/Blanks.h"
 #include "WexaCore/Support/Json.h"
 
 #include <QJsonArray>
@@ -7,18 +8,6 @@
 #include <QUuid>
 
 namespace {
-
-QString trimmedBlanks(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start).toString();
-}
 
 int indexOf(const QJsonObject &object)
 {
@@ -60,7 +49,7 @@ bool StreamAssembler::isAbnormal(const std::optional<QString> &reason)
 
 QList<ChatEvent> StreamAssembler::feed(const QString &rawLine)
 {
-    const QString line = trimmedBlanks(rawLine);
+    const QString line = Blanks::trimmed(rawLine).toString();
     if (line.isEmpty())
         return {};
     if (line.startsWith(QLatin1Char('{'))) {
@@ -73,7 +62,7 @@ QList<ChatEvent> StreamAssembler::feed(const QString &rawLine)
         return {};
     if (!line.startsWith(QLatin1String("data:")))
         return {};
-    const QString payload = trimmedBlanks(QStringView(line).mid(5));
+    const QString payload = Blanks::trimmed(QStringView(line).mid(5)).toString();
     if (payload == QLatin1String("[DONE]") && m_provider.shape() != Provider::Shape::anthropic)
         return {};
     const std::optional<QJsonObject> object = Json::parseObject(payload.toUtf8());
