@@ -33,10 +33,10 @@ Run pieceRun(const QString &script, const ParamValues &values, const MeshBuild &
 }
 
 // Saves the piece and clears the previews and imported runs it replaces.
-void store(const RunStore &store, const Run &run, const std::shared_ptr<const BuiltMesh> &mesh,
+void store(const RunStore &store, const Run &run, const MeshBuild &built,
            const std::optional<QByteArray> &thumbnail)
 {
-    store.save(run, mesh->mesh.binarySTL(), thumbnail, mesh->colours);
+    store.save(run, built.binarySTL(), thumbnail, built.mesh->colours);
     for (const Run &replaced : CoarseCard::replaced(run.values, store.list(run.scriptPath), run.id)) {
         try {
             store.remove(replaced);
@@ -116,7 +116,7 @@ QCoro::Task<BatchOutcome> run(BatchPlan plan, QString script, ScriptSchema schem
             png = co_await std::move(rendering);
         }
         try {
-            auto saving = OffThread::run([store, run, mesh = built->mesh, png] { BatchRunner::store(store, run, mesh, png); });
+            auto saving = OffThread::run([store, run, built = *built, png] { BatchRunner::store(store, run, built, png); });
             co_await std::move(saving);
         } catch (...) {
             failure = std::current_exception();

@@ -12,14 +12,24 @@
 
 namespace {
 
-BuiltMesh readMesh(const QString &path, bool threeMF)
+struct Read
+{
+    std::shared_ptr<const BuiltMesh> mesh;
+    QByteArray stl;
+};
+
+Read readMesh(const QString &path, bool threeMF)
 {
     if (threeMF)
-        return ThreeMFRead::read(path);
+        return {std::make_shared<const BuiltMesh>(ThreeMFRead::read(path)), {}};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Cannot read the built mesh \u201C%1\u201D.").arg(path));
-    return BuiltMesh(StlMesh::fromData(file.readAll()), std::nullopt);
+    QByteArray bytes = file.readAll();
+    auto mesh = std::make_shared<const BuiltMesh>(StlMesh::fromData(bytes), std::nullopt);
+    // OpenSCAD's binary STL is kept as it is; an ASCII one is written anew for the store.
+    const bool binary = bytes.size() == 84 + 50 * qint64(mesh->mesh.triangleCount());
+    return {std::move(mesh), binary ? std::move(bytes) : QByteArray()};
 }
 
 } // namespace
@@ -50,10 +60,10 @@ QCoro::Task<MeshBuild> MeshBuild::run(OpenSCAD openscad, QString script, QString
     QElapsedTimer clock;
     clock.start();
     const bool threeMF = abilities.manifold;
-    auto reading = OffThread::run([output, threeMF] {
-        return std::make_shared<const BuiltMesh>(readMesh(output, threeMF));
-    });
-    built.mesh = co_await std::move(reading);
+    auto reading = OffThread::run([output, threeMF] { return readMesh(output, threeMF); });
+    Read read = co_await std::move(reading);
+    built.mesh = std::move(read.mesh);
+    built.m_stl = std::move(read.stl);
     built.meshLoad = double(clock.nsecsElapsed()) / 1e9;
     co_return built;
 }

@@ -19,10 +19,17 @@ struct MeshBuild
     // Seconds spent reading the mesh.
     double meshLoad = 0;
 
+    // The mesh as binary STL for the run store: OpenSCAD's own file when it wrote one (so a
+    // build is not encoded twice), else the mesh encoded now.
+    QByteArray binarySTL() const { return m_stl.isEmpty() ? mesh->mesh.binarySTL() : m_stl; }
+
     // Throws BuildError, TaskCancelled, or the mesh readers' errors.
     static QCoro::Task<MeshBuild> run(OpenSCAD openscad, QString script, QStringList defines,
                                       double timeout, std::shared_ptr<CancelFlag> cancel,
                                       std::optional<int> plate = std::nullopt);
     // The temporary file's path for a format suffix (".3mf" or ".stl").
     static QString temporaryPath(const QString &suffix);
+
+private:
+    QByteArray m_stl;
 };
