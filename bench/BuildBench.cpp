@@ -48,7 +48,7 @@ QCoro::Task<double> whole(QString script, RunStore store)
     run.duration = built.result.duration;
     run.triangleCount = built.mesh->mesh.triangleCount();
     auto saving = OffThread::run([store, run, built] {
-        store.save(run, built.binarySTL(), std::nullopt, built.mesh->colours);
+        built.saveInto(store, run, std::nullopt);
     });
     QElapsedTimer saveClock;
     saveClock.start();
@@ -67,6 +67,10 @@ double median(std::vector<double> values)
 
 } // namespace
 
+// OpenSCAD's own time varies from run to run by more than the margin measured, so the medians
+// need a few rounds.
+constexpr int rounds = 9;
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -84,7 +88,7 @@ int main(int argc, char **argv)
 
     std::vector<double> bare;
     std::vector<double> ours;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         bare.push_back(alone(script, abilities.meshFormat(), output));
         ours.push_back(QCoro::waitFor(whole(script, store)));
     }
@@ -92,8 +96,8 @@ int main(int argc, char **argv)
     const double b = median(ours);
     QTextStream out(stdout);
     out << "mesh format: " << abilities.meshFormat() << "\n"
-        << "openscad alone (median of 5): " << QString::number(a, 'f', 3) << " s\n"
-        << "whole build, read and store (median of 5): " << QString::number(b, 'f', 3) << " s\n"
+        << "openscad alone (median of " << rounds << "): " << QString::number(a, 'f', 3) << " s\n"
+        << "whole build, read and store (median of " << rounds << "): " << QString::number(b, 'f', 3) << " s\n"
         << "ratio: " << QString::number(b / a, 'f', 3) << " (limit 1.15)\n";
     return b / a <= 1.15 ? 0 : 1;
 }

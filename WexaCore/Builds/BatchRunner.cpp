@@ -36,7 +36,7 @@ Run pieceRun(const QString &script, const ParamValues &values, const MeshBuild &
 void store(const RunStore &store, const Run &run, const MeshBuild &built,
            const std::optional<QByteArray> &thumbnail)
 {
-    store.save(run, built.binarySTL(), thumbnail, built.mesh->colours);
+    built.saveInto(store, run, thumbnail);
     for (const Run &replaced : CoarseCard::replaced(run.values, store.list(run.scriptPath), run.id)) {
         try {
             store.remove(replaced);

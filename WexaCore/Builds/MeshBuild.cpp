@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 namespace {
@@ -15,24 +16,39 @@ namespace {
 struct Read
 {
     std::shared_ptr<const BuiltMesh> mesh;
-    QByteArray stl;
+    // Whether the file is a binary STL the store can take as it is.
+    bool storable = false;
 };
 
 Read readMesh(const QString &path, bool threeMF)
 {
     if (threeMF)
-        return {std::make_shared<const BuiltMesh>(ThreeMFRead::read(path)), {}};
+        return {std::make_shared<const BuiltMesh>(ThreeMFRead::read(path)), false};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Cannot read the built mesh \u201C%1\u201D.").arg(path));
-    QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.readAll();
     auto mesh = std::make_shared<const BuiltMesh>(StlMesh::fromData(bytes), std::nullopt);
-    // OpenSCAD's binary STL is kept as it is; an ASCII one is written anew for the store.
+    // An ASCII STL is written anew for the store.
     const bool binary = bytes.size() == 84 + 50 * qint64(mesh->mesh.triangleCount());
-    return {std::move(mesh), binary ? std::move(bytes) : QByteArray()};
+    return {std::move(mesh), binary};
 }
 
 } // namespace
+
+MeshBuild::KeptFile::~KeptFile()
+{
+    QFile::remove(path);
+}
+
+void MeshBuild::saveInto(const RunStore &store, const Run &run,
+                         const std::optional<QByteArray> &thumbnail) const
+{
+    if (m_stlFile && QFileInfo::exists(m_stlFile->path))
+        store.adopt(run, m_stlFile->path, thumbnail, mesh->colours);
+    else
+        store.save(run, mesh->mesh.binarySTL(), thumbnail, mesh->colours);
+}
 
 QString MeshBuild::temporaryPath(const QString &suffix)
 {
@@ -47,11 +63,7 @@ QCoro::Task<MeshBuild> MeshBuild::run(OpenSCAD openscad, QString script, QString
     auto asking = openscad.abilities();
     const OpenSCADAbilities abilities = co_await std::move(asking);
     const QString output = temporaryPath(abilities.meshSuffix());
-    struct Remove
-    {
-        QString path;
-        ~Remove() { QFile::remove(path); }
-    } remove{output};
+    auto kept = std::make_shared<const KeptFile>(KeptFile{output});
 
     MeshBuild built;
     auto running = plate ? openscad.build(*plate, script, defines, output, timeout, cancel)
@@ -63,7 +75,8 @@ QCoro::Task<MeshBuild> MeshBuild::run(OpenSCAD openscad, QString script, QString
     auto reading = OffThread::run([output, threeMF] { return readMesh(output, threeMF); });
     Read read = co_await std::move(reading);
     built.mesh = std::move(read.mesh);
-    built.m_stl = std::move(read.stl);
+    if (read.storable)
+        built.m_stlFile = std::move(kept);
     built.meshLoad = double(clock.nsecsElapsed()) / 1e9;
     co_return built;
 }

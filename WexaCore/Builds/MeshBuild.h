@@ -2,6 +2,7 @@
 
 #include "WexaCore/Builds/BuildResult.h"
 #include "WexaCore/Builds/OpenSCAD.h"
+#include "WexaCore/Library/RunStore.h"
 #include "WexaCore/Meshes/BuiltMesh.h"
 
 #include <memory>
@@ -9,9 +10,10 @@
 
 // A build from script to mesh in memory: OpenSCAD writes a temporary file "wexa-<UUID>" in the
 // temporary folder (3MF with colours when the executable has Manifold, else binary STL, which it
-// writes far faster and which carries no colours), the file is read on the thread pool, and it
-// is removed on every way out. Builds, previews, plates and batch pieces all come through here,
-// so they make the same choice.
+// writes far faster and which carries no colours), and the file is read on the thread pool.
+// A 3MF is removed at once; OpenSCAD's binary STL is kept, so the run store can take the file
+// itself, until the last copy of the MeshBuild goes. Builds, previews, plates and batch pieces
+// all come through here, so they make the same choice.
 struct MeshBuild
 {
     std::shared_ptr<const BuiltMesh> mesh;
@@ -19,9 +21,11 @@ struct MeshBuild
     // Seconds spent reading the mesh.
     double meshLoad = 0;
 
-    // The mesh as binary STL for the run store: OpenSCAD's own file when it wrote one (so a
-    // build is not encoded twice), else the mesh encoded now.
-    QByteArray binarySTL() const { return m_stl.isEmpty() ? mesh->mesh.binarySTL() : m_stl; }
+    // Saves the build as `run`: OpenSCAD's own binary STL moves into the store when there is one
+    // (so a large mesh is neither encoded nor written twice), else the mesh is encoded now.
+    // Afterwards the file belongs to the store. Throws what RunStore::save throws.
+    void saveInto(const RunStore &store, const Run &run,
+                  const std::optional<QByteArray> &thumbnail) const;
 
     // Throws BuildError, TaskCancelled, or the mesh readers' errors.
     static QCoro::Task<MeshBuild> run(OpenSCAD openscad, QString script, QStringList defines,
@@ -31,5 +35,11 @@ struct MeshBuild
     static QString temporaryPath(const QString &suffix);
 
 private:
-    QByteArray m_stl;
+    // Removes the kept file when the last copy of the build goes.
+    struct KeptFile
+    {
+        QString path;
+        ~KeptFile();
+    };
+    std::shared_ptr<const KeptFile> m_stlFile;
 };

@@ -17,6 +17,9 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -139,12 +142,45 @@ void RunStore::save(const Run &run, const QByteArray &stl,
                     const std::optional<QByteArray> &thumbnail,
                     const std::optional<MeshColours> &colours) const
 {
+    // The mesh can be built again, and flushing tens of megabytes would cost more than the
+    // rest of the save; the index written after it stays durable.
+    store(run, [&stl](const QString &target) {
+        AtomicFile::write(target, stl, AtomicFile::Access::shared,
+                          AtomicFile::Durability::cached);
+    }, thumbnail, colours);
+}
+
+void RunStore::adopt(const Run &run, const QString &stlFile,
+                     const std::optional<QByteArray> &thumbnail,
+                     const std::optional<MeshColours> &colours) const
+{
+    store(run, [&stlFile](const QString &target) {
+        if (::rename(QFile::encodeName(stlFile).constData(), QFile::encodeName(target).constData())
+            == 0)
+            return;
+        if (errno != EXDEV)
+            throw FileError(QStringLiteral("Cannot store the built mesh \u201C%1\u201D. %2.")
+                                .arg(QDir::toNativeSeparators(stlFile),
+                                     QString::fromLocal8Bit(std::strerror(errno))));
+        QFile file(stlFile);
+        if (!file.open(QIODevice::ReadOnly))
+            throw FileError(QStringLiteral("Cannot read the built mesh \u201C%1\u201D.")
+                                .arg(QDir::toNativeSeparators(stlFile)));
+        AtomicFile::write(target, file.readAll(), AtomicFile::Access::shared,
+                          AtomicFile::Durability::cached);
+        file.remove();
+    }, thumbnail, colours);
+}
+
+void RunStore::store(const Run &run, const std::function<void(const QString &)> &placeMesh,
+                     const std::optional<QByteArray> &thumbnail,
+                     const std::optional<MeshColours> &colours) const
+{
     // Refuses a run the index cannot hold before any file is written.
     (void)run.toJson();
     const HistoryLock lock(lockPath(run.scriptPath));
-    const QString folder = runFolder(run);
-    AtomicFile::makeFolder(folder);
-    AtomicFile::write(stlURL(run), stl);
+    AtomicFile::makeFolder(runFolder(run));
+    placeMesh(stlURL(run));
     if (thumbnail)
         AtomicFile::write(thumbnailURL(run), *thumbnail);
     if (colours)

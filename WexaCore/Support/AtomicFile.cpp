@@ -67,7 +67,7 @@ void makeFolder(const QString &path)
             QStringLiteral("Cannot create the folder “%1”.").arg(QDir::toNativeSeparators(path)));
 }
 
-void write(const QString &path, const QByteArray &bytes, Access access)
+void write(const QString &path, const QByteArray &bytes, Access access, Durability durability)
 {
     const QFileInfo target(path);
     if (target.isSymLink())
@@ -89,7 +89,7 @@ void write(const QString &path, const QByteArray &bytes, Access access)
     // mkostemp makes the file 0600; shared files are ordinary user files.
     if (access == Access::shared && ::fchmod(fd, 0644) != 0)
         discard(errno);
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
+    if (!writeAll(fd, bytes) || (durability == Durability::flushed && ::fsync(fd) != 0))
         discard(errno);
     if (::close(fd) != 0) {
         const int error = errno;

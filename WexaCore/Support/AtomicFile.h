@@ -16,8 +16,14 @@ namespace AtomicFile {
 // is never readable by others, not even for a moment.
 enum class Access { shared, ownerOnly };
 
+// Whether the bytes reach the disk before the rename. `cached` skips the flush: after a power
+// loss the file may come back empty. Only for files that can be made again (a stored build's
+// mesh) and whose large size makes the flush the slowest step of writing them.
+enum class Durability { flushed, cached };
+
 // Throws FileError with a sentence naming the file when it cannot be written.
-void write(const QString &path, const QByteArray &bytes, Access access = Access::shared);
+void write(const QString &path, const QByteArray &bytes, Access access = Access::shared,
+           Durability durability = Durability::flushed);
 
 // Moves a file that cannot be used out of the way under a new name beside it, never replacing
 // anything ("d.json" becomes "d.json.unreadable", then "d.json.unreadable-2", …), so it can

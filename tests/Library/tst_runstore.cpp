@@ -82,6 +82,22 @@ private Q_SLOTS:
         QVERIFY(store().list(QStringLiteral("/tmp/other.scad")).isEmpty());
     }
 
+    void adoptMovesTheMeshFileIntoTheRun()
+    {
+        const QString built = m_dir.filePath(QStringLiteral("openscad-output.stl"));
+        QVERIFY(TestFiles::write(built, "binary mesh"));
+        const Run made = run(gear, 1);
+        store().adopt(made, built, QByteArray("png"), std::nullopt);
+        QVERIFY(!QFile::exists(built));
+        QCOMPARE(TestFiles::read(store().stlURL(made)), QByteArray("binary mesh"));
+        QCOMPARE(store().list(gear), QList<Run>{made});
+
+        // A file that is gone is a sentence, and no record appears for it.
+        const Run lost = run(gear, 2);
+        QVERIFY_THROWS_EXCEPTION(FileError, store().adopt(lost, built, std::nullopt, std::nullopt));
+        QCOMPARE(store().list(gear), QList<Run>{made});
+    }
+
     void saveRefusesNonFiniteNumbersBeforeWritingAnything()
     {
         const Run kept = run(gear, 1);
