@@ -2,6 +2,7 @@
 
 #include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Scripts/Parameter.h"
+#include "WexaCore/Support/Blanks.h"
 #include "WexaCore/Support/NumberText.h"
 
 #include <QRegularExpression>
@@ -13,17 +14,6 @@ namespace BatchValues {
 namespace {
 
 using Type = ParamKind::Type;
-
-QString trimmedBlanks(QStringView text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && (text[from] == u' ' || text[from] == u'\t'))
-        ++from;
-    while (to > from && (text[to - 1] == u' ' || text[to - 1] == u'\t'))
-        --to;
-    return text.mid(from, to - from).toString();
-}
 
 [[noreturn]] void refuse(const QString &message)
 {
@@ -45,13 +35,13 @@ QList<ParamValue> range(const QString &text, const Parameter &parameter)
         refuse(QStringLiteral("A range is written like 10..60:5: a start, two dots, an end and a step."));
     const qsizetype colon = parts[1].indexOf(u':');
     const QString endText = colon < 0 ? parts[1] : parts[1].left(colon);
-    const auto start = NumberText::parse(trimmedBlanks(parts[0]));
-    const auto end = NumberText::parse(trimmedBlanks(endText));
+    const auto start = NumberText::parse(Blanks::trimmed(parts[0]));
+    const auto end = NumberText::parse(Blanks::trimmed(endText));
     if (!start || !end)
         refuse(QStringLiteral("A range needs two numbers: %1 is not one.").arg(text));
     double step = 1;
     if (colon >= 0) {
-        const auto typed = NumberText::parse(trimmedBlanks(QStringView(parts[1]).mid(colon + 1)));
+        const auto typed = NumberText::parse(Blanks::trimmed(QStringView(parts[1]).mid(colon + 1)));
         if (!typed || !(*typed > 0))
             refuse(QStringLiteral("The step in %1 must be a number above 0.").arg(text));
         step = *typed;
@@ -115,7 +105,7 @@ QList<ParamValue> list(const QString &text, const Parameter &parameter)
     static const QRegularExpression separators(QStringLiteral("[,;\\n\\t]"));
     QList<ParamValue> values;
     for (const QString &raw : text.split(separators)) {
-        const QString piece = trimmedBlanks(raw);
+        const QString piece = Blanks::trimmed(raw).toString();
         if (!piece.isEmpty())
             values.append(value(piece, parameter));
     }
