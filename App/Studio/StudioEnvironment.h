@@ -1,0 +1,31 @@
+#pragma once
+
+#include "App/Studio/StudioServices.h"
+
+#include <QString>
+
+#include <optional>
+
+class UserDefaults;
+
+// Where the window model finds the user's world. The application passes the real places; a test
+// passes a temporary home, its own settings store and the OpenSCAD it wants, so nothing touches
+// the user's data.
+struct StudioEnvironment
+{
+    // The user's home folder: the base of "Documents/Tolvan" and its samples.
+    QString home;
+    // The settings store; not owned, must outlive the window model.
+    UserDefaults *defaults = nullptr;
+    // The product's data folder (the build history lives in its "runs").
+    QString supportFolder;
+    // The OpenSCAD executable used while the "openscadPath" setting is empty; none searches the
+    // standard places.
+    std::optional<QString> openscad;
+    // Services that come with later parts of the application; none until they exist.
+    McpService *mcp = nullptr;
+    UsageRecorder *usage = nullptr;
+
+    // The user's own home, data folder and OpenSCAD search, with the given store.
+    static StudioEnvironment standard(UserDefaults *defaults);
+};

@@ -1,0 +1,104 @@
+// The window's own keys and the Quick Look overlay they open and close.
+
+#include "App/Studio/Studio.h"
+
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QFile>
+
+namespace {
+
+constexpr Qt::KeyboardModifiers counted =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+} // namespace
+
+bool Studio::handleKey(const StudioKey &key)
+{
+    // While a batch runs the keys stay with the window; batches arrive with the builds half.
+    if (!key.inMainWindow || key.sheetOpen)
+        return false;
+    const bool modified = (key.modifiers & counted) != Qt::NoModifier;
+    const bool space = key.text == QStringLiteral(" ");
+    if (m_quickLook) {
+        if (!quickLookRun()) {
+            closeQuickLook();
+            return false;
+        }
+        if (key.key == Qt::Key_Escape || (space && !modified)) {
+            closeQuickLook();
+            return true;
+        }
+        return false;
+    }
+    if (modified || !space || key.focusTakesKeys || !m_currentRun)
+        return false;
+    openQuickLook(*m_currentRun);
+    return true;
+}
+
+std::optional<Run> Studio::quickLookRun() const
+{
+    if (!m_quickLook)
+        return std::nullopt;
+    for (const Run &run : m_runs) {
+        if (run.id == *m_quickLook)
+            return run;
+    }
+    return std::nullopt;
+}
+
+void Studio::openQuickLook(const Run &run)
+{
+    m_quickLookSlot.cancel();
+    m_quickLook = run.id;
+    if (m_currentRun && m_currentRun->id == run.id) {
+        m_quickLookMesh = m_mesh;
+        m_quickLookColours = m_colours;
+        m_quickLookLoading = false;
+        Q_EMIT quickLookChanged();
+        return;
+    }
+    m_quickLookMesh.reset();
+    m_quickLookColours.reset();
+    m_quickLookLoading = true;
+    Q_EMIT quickLookChanged();
+    quickLookTask(m_quickLookSlot.begin(), run);
+}
+
+void Studio::quickLookTask(TaskSlot::Ticket ticket, Run kept)
+{
+    using Shown = std::pair<std::shared_ptr<const StlMesh>, std::optional<MeshColours>>;
+    QtConcurrent::run([store = m_store, kept] {
+        Shown result;
+        QFile file(store.stlURL(kept));
+        if (!file.open(QIODevice::ReadOnly))
+            return result;
+        try {
+            auto mesh = std::make_shared<const StlMesh>(StlMesh::fromData(file.readAll()));
+            result.second = store.colours(kept, mesh->triangleCount());
+            result.first = std::move(mesh);
+        } catch (const TolvanError &) {
+        }
+        return result;
+    }).then(this, [this, ticket, id = kept.id](const Shown &shown) {
+        if (!m_quickLookSlot.isCurrent(ticket) || m_quickLook != id)
+            return;
+        m_quickLookSlot.finish(ticket);
+        m_quickLookMesh = shown.first;
+        m_quickLookColours = shown.second;
+        m_quickLookLoading = false;
+        Q_EMIT quickLookChanged();
+    });
+}
+
+void Studio::closeQuickLook()
+{
+    m_quickLookSlot.cancel();
+    m_quickLook.reset();
+    m_quickLookMesh.reset();
+    m_quickLookColours.reset();
+    m_quickLookLoading = false;
+    Q_EMIT quickLookChanged();
+}
