@@ -1,0 +1,149 @@
+// Starts the window model on a library of 200 projects and opens a script of 2,000 lines, and
+// prints for each the longest time the main thread's event loop went without running a timer
+// (a 2 ms probe): what a user would feel as a frozen window. Each figure should stay below 50 ms.
+// Usage: bench_studio [projects] [lines]
+
+#include "App/Studio/Studio.h"
+
+#include "WexaCore/Support/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// The longest gap between two ticks of a fast timer while it runs.
+class StallProbe
+{
+public:
+    StallProbe()
+    {
+        m_timer.setInterval(2);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    // The gap up to now counts too, so work done before the loop runs again is seen.
+    qint64 stop()
+    {
+        tick();
+        m_timer.stop();
+        return m_longest;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.elapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+QByteArray longScript(int lines)
+{
+    QByteArray text = "/* [Size] */\n";
+    for (int i = 0; i < 40; ++i)
+        text += "// Part " + QByteArray::number(i) + "\nsize_" + QByteArray::number(i) + " = "
+                + QByteArray::number(i + 1) + "; // [1:100]\n";
+    text += "\nmodule part(n) {\n";
+    while (text.count('\n') < lines - 2)
+        text += "    translate([n, " + QByteArray::number(text.size() % 97)
+                + ", 0]) cube([size_1, size_2, 1]);\n";
+    text += "}\npart(1);\n";
+    return text;
+}
+
+// Runs the event loop until the signal arrives or the time runs out.
+template<typename Signal>
+bool waitFor(Studio &studio, Signal signal, int ms)
+{
+    QEventLoop loop;
+    QObject::connect(&studio, signal, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
+    return loop.exec() == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int projects = argc > 1 ? QByteArray(argv[1]).toInt() : 200;
+    const int lines = argc > 2 ? QByteArray(argv[2]).toInt() : 2000;
+
+    QTemporaryDir home;
+    QStringList imported;
+    for (int i = 0; i < projects; ++i) {
+        const QString script =
+            home.path() + QStringLiteral("/Documents/Tolvan/Project %1/src/main.scad").arg(i);
+        write(script, "width = 10; // [1:100]\ncube(width);\n");
+        imported.append(script);
+    }
+    const QString big = home.path() + QStringLiteral("/Documents/Tolvan/Long/src/main.scad");
+    write(big, longScript(lines));
+    imported.append(big);
+
+    UserDefaults defaults(UserDefaults::standardDomain, home.path() + QStringLiteral("/.config"));
+    defaults.setStringList(QStringLiteral("imported"), imported);
+    for (const char *key : {"samplesInstalled", "samplesImported", "samplesGrouped"})
+        defaults.setBool(QString::fromLatin1(key), true);
+
+    StudioEnvironment environment;
+    environment.home = home.path();
+    environment.defaults = &defaults;
+    environment.supportFolder = home.path() + QStringLiteral("/.local/share/Tolvan");
+    environment.openscad = QStringLiteral("/usr/bin/openscad");
+
+    StallProbe probe;
+    QElapsedTimer wall;
+    probe.start();
+    wall.start();
+    auto studio = std::make_unique<Studio>(environment);
+    const bool listed = waitFor(*studio, &Studio::rescanned, 10000);
+    const qint64 startWall = wall.elapsed();
+    const qint64 startStall = probe.stop();
+
+    probe.start();
+    wall.start();
+    studio->open(big);
+    const bool loaded = waitFor(*studio, &Studio::loadSettled, 10000)
+                        && studio->script() == big;
+    const qint64 openWall = wall.elapsed();
+    const qint64 openStall = probe.stop();
+
+    std::printf("start on %d projects:  %5lld ms in all, longest stall %3lld ms%s\n",
+                projects + 1, qint64(startWall), qint64(startStall), listed ? "" : " (no listing)");
+    std::printf("open %d-line script: %5lld ms in all, longest stall %3lld ms%s (%lld params)\n",
+                lines, qint64(openWall), qint64(openStall), loaded ? "" : " (not opened)",
+                qint64(studio->schema().parameters.size()));
+    const bool ok = listed && loaded && startStall <= 50 && openStall <= 50;
+    std::printf("%s\n", ok ? "both stalls within 50 ms" : "a stall exceeds 50 ms");
+    return ok ? 0 : 1;
+}
