@@ -11,7 +11,10 @@ struct GroupNaming
     Kind kind = Kind::create;
     QString value;
 
-    static GroupNaming forProject(QString projectId) { return {Kind::create, std::move(projectId)}; }
+    static GroupNaming forProject(QString projectId)
+    {
+        return {Kind::create, std::move(projectId)};
+    }
     static GroupNaming renaming(QString groupName) { return {Kind::rename, std::move(groupName)}; }
 
     friend bool operator==(const GroupNaming &, const GroupNaming &) = default;

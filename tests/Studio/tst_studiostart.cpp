@@ -203,8 +203,8 @@ void TestStudioStart::earlierFolderListIsFoldedIntoTheLibraryOnce()
     const QString box = home.project(QStringLiteral("Box"), StudioTest::boxScript());
     home.defaults().setStringList(QStringLiteral("folders"),
                                   {home.path(QStringLiteral("Documents/Tolvan"))});
-    home.defaults().setStringList(QStringLiteral("favourites"),
-                                  {home.path(QStringLiteral("Documents/Tolvan/./Box/src/main.scad"))});
+    const QString spelled = home.path(QStringLiteral("Documents/Tolvan/./Box/src/main.scad"));
+    home.defaults().setStringList(QStringLiteral("favourites"), {spelled});
     auto studio = home.start();
     QCOMPARE(studio->imported(), QStringList{box});
     QVERIFY(!home.defaults().contains(QStringLiteral("folders")));
