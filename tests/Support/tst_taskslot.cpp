@@ -9,6 +9,16 @@
 
 namespace {
 
+// Counts its live copies, so a copy destroyed twice shows as a negative count.
+struct Counted
+{
+    static inline int alive = 0;
+    Counted() { ++alive; }
+    Counted(const Counted &) { ++alive; }
+    Counted(Counted &&) noexcept { ++alive; }
+    ~Counted() { --alive; }
+};
+
 struct Caught
 {
     std::exception_ptr failure;
@@ -88,6 +98,20 @@ private Q_SLOTS:
         } catch (...) {
             QFAIL("the error lost its type");
         }
+    }
+
+    // Every copy of what the work captures is destroyed exactly once, const captures included
+    // (whose "move" is a copy): a compiler fault once destroyed a coroutine's parameter twice.
+    void offThreadDestroysCapturesOnce()
+    {
+        {
+            const Counted counted;
+            const QStringList shared{QStringLiteral("kept")};
+            auto work = OffThread::run([counted, shared] { return int(shared.size()); });
+            QCOMPARE(QCoro::waitFor(catching(std::move(work))).value, 1);
+            QCOMPARE(shared, QStringList{QStringLiteral("kept")});
+        }
+        QCOMPARE(Counted::alive, 0);
     }
 };
 
