@@ -1,10 +1,7 @@
 # Writing the coloured 3MF beside lib3mf, and the paint regions beside reading the mesh.
 add_executable(bench_export ${TOLVAN_FOLDER}/ExportBench.cpp)
 target_link_libraries(bench_export PRIVATE wexacore_export wexacore_paint)
-pkg_check_modules(LIB3MF_EXPORT_BENCH QUIET lib3MF)
-find_library(LIB3MF_EXPORT_BENCH_LIBRARY NAMES 3MF HINTS ${LIB3MF_EXPORT_BENCH_LIBRARY_DIRS})
-if(LIB3MF_EXPORT_BENCH_FOUND AND LIB3MF_EXPORT_BENCH_LIBRARY)
-    target_include_directories(bench_export PRIVATE ${LIB3MF_EXPORT_BENCH_INCLUDE_DIRS})
-    target_link_libraries(bench_export PRIVATE ${LIB3MF_EXPORT_BENCH_LIBRARY})
+if(TARGET Lib3MF::Lib3MF)
+    target_link_libraries(bench_export PRIVATE Lib3MF::Lib3MF)
     target_compile_definitions(bench_export PRIVATE TOLVAN_HAVE_LIB3MF)
 endif()

@@ -1,10 +1,7 @@
 # Reading and writing large meshes, side by side with libdeflate alone, a plain copy and lib3mf.
 add_executable(bench_meshes ${TOLVAN_FOLDER}/MeshesBench.cpp)
 target_link_libraries(bench_meshes PRIVATE wexacore_meshes PkgConfig::LIBDEFLATE)
-pkg_check_modules(LIB3MF_BENCH QUIET lib3MF)
-find_library(LIB3MF_BENCH_LIBRARY NAMES 3MF HINTS ${LIB3MF_BENCH_LIBRARY_DIRS})
-if(LIB3MF_BENCH_FOUND AND LIB3MF_BENCH_LIBRARY)
-    target_include_directories(bench_meshes PRIVATE ${LIB3MF_BENCH_INCLUDE_DIRS})
-    target_link_libraries(bench_meshes PRIVATE ${LIB3MF_BENCH_LIBRARY})
+if(TARGET Lib3MF::Lib3MF)
+    target_link_libraries(bench_meshes PRIVATE Lib3MF::Lib3MF)
     target_compile_definitions(bench_meshes PRIVATE TOLVAN_HAVE_LIB3MF)
 endif()

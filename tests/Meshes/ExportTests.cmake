@@ -8,13 +8,10 @@ tolvan_test(tst_exportinterop SOURCES ${TOLVAN_FOLDER}/tst_exportinterop.cpp
     LIBS wexacore_export wexacore_paint)
 
 # A peer reader for the export interop test, when lib3mf's development files are here.
-pkg_check_modules(LIB3MF_CHECK QUIET lib3MF)
-find_library(LIB3MF_CHECK_LIBRARY NAMES 3MF HINTS ${LIB3MF_CHECK_LIBRARY_DIRS})
-if(LIB3MF_CHECK_FOUND AND LIB3MF_CHECK_LIBRARY AND TARGET tst_exportinterop)
+if(TARGET Lib3MF::Lib3MF)
     add_executable(lib3mf_check ${TOLVAN_FOLDER}/lib3mf_check.cpp)
     set_target_properties(lib3mf_check PROPERTIES AUTOMOC OFF)
-    target_include_directories(lib3mf_check PRIVATE ${LIB3MF_CHECK_INCLUDE_DIRS})
-    target_link_libraries(lib3mf_check PRIVATE ${LIB3MF_CHECK_LIBRARY})
+    target_link_libraries(lib3mf_check PRIVATE Lib3MF::Lib3MF)
     add_dependencies(tst_exportinterop lib3mf_check)
     target_compile_definitions(tst_exportinterop PRIVATE
         TOLVAN_LIB3MF_CHECK="$<TARGET_FILE:lib3mf_check>")

@@ -4,14 +4,10 @@ tolvan_test(tst_zip SOURCES ${TOLVAN_FOLDER}/tst_zip.cpp LIBS wexacore_meshes)
 tolvan_test(tst_threemfread SOURCES ${TOLVAN_FOLDER}/tst_threemfread.cpp LIBS wexacore_meshes)
 
 # An independent 3MF writer for the interop test, when lib3mf's development files are here.
-# Its pkg-config file names libzip, which the shared library does not need at link time here.
-pkg_check_modules(LIB3MF QUIET lib3MF)
-find_library(LIB3MF_LIBRARY NAMES 3MF HINTS ${LIB3MF_LIBRARY_DIRS})
-if(LIB3MF_FOUND AND LIB3MF_LIBRARY)
+if(TARGET Lib3MF::Lib3MF)
     add_executable(lib3mf_peer ${TOLVAN_FOLDER}/lib3mf_peer.cpp)
     set_target_properties(lib3mf_peer PROPERTIES AUTOMOC OFF)
-    target_include_directories(lib3mf_peer PRIVATE ${LIB3MF_INCLUDE_DIRS})
-    target_link_libraries(lib3mf_peer PRIVATE ${LIB3MF_LIBRARY})
+    target_link_libraries(lib3mf_peer PRIVATE Lib3MF::Lib3MF)
     add_dependencies(tst_threemfread lib3mf_peer)
     target_compile_definitions(tst_threemfread PRIVATE
         TOLVAN_LIB3MF_PEER="$<TARGET_FILE:lib3mf_peer>")

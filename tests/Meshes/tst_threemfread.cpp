@@ -2,6 +2,7 @@
 
 #include "MeshCompare.h"
 #include "PeerPrograms.h"
+#include "TestErrors.h"
 #include "WexaCore/Meshes/ModelReader.h"
 #include "WexaCore/Meshes/ThreeMFRead.h"
 #include "WexaCore/Meshes/Zip.h"
@@ -17,15 +18,7 @@ QString fixture(const char *name)
     return QStringLiteral(TOLVAN_FIXTURES "/Meshes/") + QLatin1String(name);
 }
 
-template <typename Action> QString failureOf(Action action)
-{
-    try {
-        action();
-    } catch (const TolvanError &error) {
-        return error.message();
-    }
-    return QStringLiteral("(nothing was thrown)");
-}
+using TestErrors::failureOf;
 
 // A model part around the given resources: a unit triangle's three vertices come first unless
 // the text brings its own.

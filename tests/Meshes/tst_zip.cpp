@@ -1,6 +1,7 @@
 #include "TolvanTest.h"
 
 #include "PeerPrograms.h"
+#include "TestErrors.h"
 #include "WexaCore/Meshes/Zip.h"
 #include "WexaCore/Meshes/ZipArchive.h"
 #include "WexaCore/Meshes/ZipWriteError.h"
@@ -16,15 +17,7 @@ QString fixture(const char *name)
     return QStringLiteral(TOLVAN_FIXTURES "/Meshes/") + QLatin1String(name);
 }
 
-template <typename Action> QString failureOf(Action action)
-{
-    try {
-        action();
-    } catch (const TolvanError &error) {
-        return error.message();
-    }
-    return QStringLiteral("(nothing was thrown)");
-}
+using TestErrors::failureOf;
 
 // An archive of one central directory header and no entry data, for the limits that opening
 // checks; sizes above 32 bits go into a ZIP64 extra field.
