@@ -2,6 +2,10 @@
 
 #include "WexaCore/Support/NumberText.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -88,16 +92,25 @@ private Q_SLOTS:
             QCOMPARE(*parsed, value);
     }
 
-    // Qt sets the C library's locale from the environment; data text must not follow it.
+    // Qt sets the C library's locale from the environment; data text must not follow it. A
+    // locale with a decimal comma is compiled for the test when the system has none.
     void ignoresProcessLocale()
     {
-        const char *previous = std::setlocale(LC_NUMERIC, nullptr);
-        const QByteArray saved = previous ? QByteArray(previous) : QByteArray("C");
-        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-            QSKIP("No locale with a decimal comma is installed.");
+        const QByteArray saved = std::setlocale(LC_NUMERIC, nullptr);
+        QTemporaryDir compiled;
+        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+            const int status = QProcess::execute(QStringLiteral("localedef"),
+                {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                 QStringLiteral("UTF-8"), compiled.filePath(QStringLiteral("de_DE.UTF-8"))});
+            QCOMPARE(status, 0);
+            qputenv("LOCPATH", QFile::encodeName(compiled.path()));
+            QVERIFY(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"));
+        }
+        QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray(","));
         const QString text = NumberText::format(1.5);
         const auto parsed = NumberText::parse(QStringLiteral("2.25"));
         std::setlocale(LC_NUMERIC, saved.constData());
+        qunsetenv("LOCPATH");
         QCOMPARE(text, QStringLiteral("1.5"));
         QVERIFY(parsed);
         QCOMPARE(*parsed, 2.25);
