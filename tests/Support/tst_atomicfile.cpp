@@ -75,16 +75,19 @@ private Q_SLOTS:
         QCOMPARE(int(info.st_mode & 0777), mode);
     }
 
-    void reportsAFolderItCannotWriteIn()
+    // A parent that is a file stops root as well as anyone else.
+    void reportsAFolderItCannotCreate()
     {
-        if (::geteuid() == 0)
-            QSKIP("root may write into a read-only folder.");
         QTemporaryDir dir;
-        const QString folder = dir.filePath(QStringLiteral("locked"));
-        QVERIFY(QDir().mkpath(folder));
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-        QVERIFY_THROWS_EXCEPTION(FileError, AtomicFile::write(folder + QStringLiteral("/f"), "x"));
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString blocker = dir.filePath(QStringLiteral("project"));
+        AtomicFile::write(blocker, "a file where a folder belongs");
+        try {
+            AtomicFile::write(blocker + QStringLiteral("/src/main.values.json"), "x");
+            QFAIL("A write under a file was not refused.");
+        } catch (const FileError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("project/src")), error.what());
+        }
+        QCOMPARE(TestFiles::read(blocker), QByteArray("a file where a folder belongs"));
     }
 
     void refusesAFolderInPlaceOfTheFile()
