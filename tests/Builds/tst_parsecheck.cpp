@@ -1,4 +1,5 @@
 #include "TolvanTest.h"
+#include "TestFiles.h"
 
 #include "BuildsTestSupport.h"
 
@@ -95,19 +96,18 @@ private Q_SLOTS:
         QVERIFY(!running(QStringLiteral(".part.parsecheck-")));
     }
 
+    // The hidden copy cannot be written where a file stands in for the script's folder, which
+    // stops root as well as anyone else.
     void unwritableFolderStartsNothing()
     {
-        const QString locked = m_folder.path() + QStringLiteral("/locked");
-        QDir().mkdir(locked);
-        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
-        auto task = m_openscad.parseCheck(QStringLiteral("cube(1);"), locked + QStringLiteral("/x.scad"),
+        const QString blocker = m_folder.path() + QStringLiteral("/locked");
+        QVERIFY(TestFiles::write(blocker, "a file where the folder belongs"));
+        auto task = m_openscad.parseCheck(QStringLiteral("cube(1);"), blocker + QStringLiteral("/x.scad"),
                                           OpenSCAD::checkTimeout, CancelFlag::make());
         const auto failure = failureOf(std::move(task));
-        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (::geteuid() == 0)
-            QSKIP("root writes into any folder");
         QVERIFY_THROWS_EXCEPTION(FileError, std::rethrow_exception(failure));
-        QVERIFY(QDir(locked).isEmpty());
+        QCOMPARE(TestFiles::read(blocker), QByteArray("a file where the folder belongs"));
+        QVERIFY(!running(QStringLiteral(".x.parsecheck-")));
     }
 };
 
