@@ -3,6 +3,7 @@
 add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/GroupNaming.h
     ${TOLVAN_FOLDER}/GroupSection.h
+    ${TOLVAN_FOLDER}/PoolResult.h
     ${TOLVAN_FOLDER}/StageTool.h
     ${TOLVAN_FOLDER}/Studio.cpp ${TOLVAN_FOLDER}/Studio.h
     ${TOLVAN_FOLDER}/StudioEnvironment.h

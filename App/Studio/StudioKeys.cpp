@@ -2,6 +2,8 @@
 
 #include "App/Studio/Studio.h"
 
+#include "App/Studio/PoolResult.h"
+
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -70,7 +72,7 @@ void Studio::openQuickLook(const Run &run)
 void Studio::quickLookTask(TaskSlot::Ticket ticket, Run kept)
 {
     using Shown = std::pair<std::shared_ptr<const StlMesh>, std::optional<MeshColours>>;
-    QtConcurrent::run([store = m_store, kept] {
+    auto work = QtConcurrent::run([store = m_store, kept] {
         Shown result;
         QFile file(store.stlURL(kept));
         if (!file.open(QIODevice::ReadOnly))
@@ -82,7 +84,8 @@ void Studio::quickLookTask(TaskSlot::Ticket ticket, Run kept)
         } catch (const TolvanError &) {
         }
         return result;
-    }).then(this, [this, ticket, id = kept.id](const Shown &shown) {
+    });
+    deliverQueued(std::move(work), this, [this, ticket, id = kept.id](const Shown &shown) {
         if (!m_quickLookSlot.isCurrent(ticket) || m_quickLook != id)
             return;
         m_quickLookSlot.finish(ticket);

@@ -3,6 +3,8 @@
 
 #include "App/Studio/Studio.h"
 
+#include "App/Studio/PoolResult.h"
+
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Library/LibraryScan.h"
 #include "WexaCore/Library/ProjectList.h"
@@ -146,11 +148,13 @@ void Studio::rescan()
 void Studio::scanTask(TaskSlot::Ticket ticket, QStringList files)
 {
     using Listing = std::pair<QList<ScriptEntry>, QHash<QString, QString>>;
-    QtConcurrent::run([files, store = m_store] {
+    auto work = QtConcurrent::run([files, store = m_store] {
         QList<ScriptEntry> entries = Library::entries({}, files);
         QHash<QString, QString> thumbs = Library::thumbnails(entries, store);
         return Listing(std::move(entries), std::move(thumbs));
-    }).then(this, [this, ticket](const Listing &listing) { applyListing(ticket, listing); });
+    });
+    deliverQueued(std::move(work), this,
+                  [this, ticket](const Listing &listing) { applyListing(ticket, listing); });
 }
 
 void Studio::applyListing(const TaskSlot::Ticket &ticket,

@@ -3,6 +3,8 @@
 
 #include "App/Studio/Studio.h"
 
+#include "App/Studio/PoolResult.h"
+
 #include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Library/SourceKey.h"
@@ -61,9 +63,10 @@ void Studio::startLoad(const QString &path)
 
 void Studio::loadTask(TaskSlot::Ticket ticket, QString path)
 {
-    QtConcurrent::run([path, store = m_store, home = m_environment.home] {
+    auto work = QtConcurrent::run([path, store = m_store, home = m_environment.home] {
         return read(path, store, home);
-    }).then(this, [this, ticket, path](const ReadResult &result) {
+    });
+    deliverQueued(std::move(work), this, [this, ticket, path](const ReadResult &result) {
         if (!m_openSlot.isCurrent(ticket))
             return;
         m_openSlot.finish(ticket);

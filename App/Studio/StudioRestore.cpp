@@ -3,6 +3,8 @@
 
 #include "App/Studio/Studio.h"
 
+#include "App/Studio/PoolResult.h"
+
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -23,7 +25,7 @@ void Studio::meshTask(TaskSlot::Ticket ticket, Run kept)
 {
     using Shown = std::pair<std::shared_ptr<const StlMesh>, std::optional<MeshColours>>;
     using Result = std::variant<Shown, QString>;
-    QtConcurrent::run([store = m_store, kept]() -> Result {
+    auto work = QtConcurrent::run([store = m_store, kept]() -> Result {
         QFile file(store.stlURL(kept));
         if (!file.open(QIODevice::ReadOnly))
             return QStringLiteral("The mesh of this build is gone from the history.");
@@ -34,7 +36,8 @@ void Studio::meshTask(TaskSlot::Ticket ticket, Run kept)
         } catch (const TolvanError &error) {
             return error.message();
         }
-    }).then(this, [this, ticket](Result result) {
+    });
+    deliverQueued(std::move(work), this, [this, ticket](Result result) {
         if (!m_meshSlot.isCurrent(ticket))
             return;
         m_meshSlot.finish(ticket);

@@ -3,6 +3,8 @@
 
 #include "App/Studio/Studio.h"
 
+#include "App/Studio/PoolResult.h"
+
 #include "WexaCore/Meshes/ColourError.h"
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -222,13 +224,14 @@ void Studio::preparePaint()
 void Studio::paintTask(TaskSlot::Ticket ticket, std::shared_ptr<const StlMesh> mesh, QUuid run)
 {
     using Regions = std::shared_ptr<const PaintRegions>;
-    QtConcurrent::run([mesh] {
+    auto work = QtConcurrent::run([mesh] {
         try {
             return Regions(std::make_shared<PaintRegions>(*mesh));
         } catch (const TolvanError &) {
             return Regions();
         }
-    }).then(this, [this, ticket, run](const Regions &regions) {
+    });
+    deliverQueued(std::move(work), this, [this, ticket, run](const Regions &regions) {
         if (!m_paintSlot.isCurrent(ticket) || m_paintRegionsFor != run)
             return;
         m_paintSlot.finish(ticket);
