@@ -263,6 +263,15 @@ void TestStudioStart::libraryActionsKeepTheListAndMarks()
     QVERIFY(studio->imported().contains(created));
     QVERIFY(settledSpy.wait(10000));
     QCOMPARE(studio->script(), created);
+    // The next suggestion counts the listed projects, and the new one is listed by a rescan that
+    // may land after the load.
+    const auto listsCreated = [&] {
+        const QList<ScriptEntry> entries = studio->entries();
+        return std::any_of(entries.cbegin(), entries.cend(),
+                           [&](const ScriptEntry &entry) { return entry.path == created; });
+    };
+    while (!listsCreated())
+        QVERIFY(listed.wait(10000));
     studio->startNewModel();
     QCOMPARE(studio->newModelName(), QStringLiteral("New Model 2"));
     studio->setNewModelName(QStringLiteral("New Model"));
