@@ -20,6 +20,21 @@
 
 namespace {
 
+// The list with the paths appended whose file it does not hold yet, by identity, in order.
+QStringList withNewFiles(QStringList list, const QStringList &paths)
+{
+    QSet<QString> identities;
+    for (const QString &path : std::as_const(list))
+        identities.insert(Library::identity(path));
+    for (const QString &path : paths) {
+        if (!identities.contains(Library::identity(path))) {
+            identities.insert(Library::identity(path));
+            list.append(path);
+        }
+    }
+    return list;
+}
+
 bool anyIn(const Project &project, const QSet<QString> &identities)
 {
     return std::any_of(project.scripts.cbegin(), project.scripts.cend(),
@@ -211,16 +226,7 @@ void Studio::importFolders(const QStringList &given)
         if (Library::isDirectory(folder))
             found += Library::imports(folder);
     }
-    QStringList working = m_imported;
-    QSet<QString> identities;
-    for (const QString &path : std::as_const(working))
-        identities.insert(Library::identity(path));
-    for (const QString &path : std::as_const(found)) {
-        if (!identities.contains(Library::identity(path))) {
-            identities.insert(Library::identity(path));
-            working.append(path);
-        }
-    }
+    const QStringList working = withNewFiles(m_imported, found);
     setLibraryFolder(given.isEmpty() ? m_libraryFolder : given.first());
     if (working.size() <= m_imported.size()) {
         rescan();
@@ -233,16 +239,7 @@ void Studio::importFolders(const QStringList &given)
 
 void Studio::include(const QString &folder)
 {
-    QStringList working = m_imported;
-    QSet<QString> identities;
-    for (const QString &path : std::as_const(working))
-        identities.insert(Library::identity(path));
-    for (const QString &path : Library::imports(folder)) {
-        if (!identities.contains(Library::identity(path))) {
-            identities.insert(Library::identity(path));
-            working.append(path);
-        }
-    }
+    const QStringList working = withNewFiles(m_imported, Library::imports(folder));
     if (working.size() == m_imported.size())
         rescan();
     else
