@@ -40,3 +40,15 @@ function(tolvan_test name)
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# tolvan_lib3mf_peer(<program> <source> TEST <test> DEFINE <macro>)
+# A small program against lib3mf that a test runs as an independent reader or writer of 3MF;
+# the test finds it through the macro, which holds the program's path.
+function(tolvan_lib3mf_peer program source)
+    cmake_parse_arguments(ARG "" "TEST;DEFINE" "" ${ARGN})
+    add_executable(${program} ${source})
+    set_target_properties(${program} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${program} PRIVATE Lib3MF::Lib3MF)
+    add_dependencies(${ARG_TEST} ${program})
+    target_compile_definitions(${ARG_TEST} PRIVATE ${ARG_DEFINE}="$<TARGET_FILE:${program}>")
+endfunction()

@@ -31,6 +31,15 @@ char16_t ScadCode::opening(char16_t closing)
     }
 }
 
+qsizetype ScadCode::blockCommentEnd(const char16_t *text, qsizetype count, qsizetype at)
+{
+    for (at += 2; at + 1 < count; ++at) {
+        if (text[at] == u'*' && text[at + 1] == u'/')
+            return at + 2;
+    }
+    return count;
+}
+
 bool ScadCode::isBlank(char16_t unit)
 {
     return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r';

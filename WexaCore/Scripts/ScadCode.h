@@ -41,6 +41,9 @@ public:
     static bool isNameStart(char16_t unit);
     // What may continue a name: a name start or an ASCII digit.
     static bool isNameUnit(char16_t unit);
+    // Just past the "*/" that closes the block comment opening at `at`, or `count` when the
+    // comment runs to the end.
+    static qsizetype blockCommentEnd(const char16_t *text, qsizetype count, qsizetype at);
 
     explicit ScadCode(const QString &text);
 

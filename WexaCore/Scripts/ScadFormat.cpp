@@ -34,15 +34,6 @@ qsizetype lineCommentEnd(const char16_t *text, qsizetype count, qsizetype at)
     return count;
 }
 
-qsizetype blockCommentEnd(const char16_t *text, qsizetype count, qsizetype at)
-{
-    for (at += 2; at + 1 < count; ++at) {
-        if (text[at] == u'*' && text[at + 1] == u'/')
-            return at + 2;
-    }
-    return count;
-}
-
 // After the word include or use, OpenSCAD reads "<path>" as a file name, in which quotes and
 // slashes mean nothing; the name ends at ">" or at a tab or line break.
 qsizetype afterIncludePath(const char16_t *text, qsizetype count, qsizetype at)
@@ -86,7 +77,7 @@ std::vector<Cover> regions(const QString &source)
             end = lineCommentEnd(text, count, at);
             mark(at, end);
         } else if (unit == u'/' && at + 1 < count && text[at + 1] == u'*') {
-            end = blockCommentEnd(text, count, at);
+            end = ScadCode::blockCommentEnd(text, count, at);
             mark(at, end);
         } else if (ScadCode::isNameUnit(unit)) {
             while (end < count && ScadCode::isNameUnit(text[end]))

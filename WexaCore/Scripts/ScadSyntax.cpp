@@ -1,5 +1,7 @@
 #include "ScadSyntax.h"
 
+#include "WexaCore/Scripts/ScadCode.h"
+
 #include <QDebug>
 
 #include <array>
@@ -45,15 +47,6 @@ qsizetype lineCommentEnd(const char16_t *text, qsizetype count, qsizetype at)
     for (at += 2; at < count; ++at) {
         if (text[at] == u'\n' || text[at] == u'\r')
             return at;
-    }
-    return count;
-}
-
-qsizetype blockCommentEnd(const char16_t *text, qsizetype count, qsizetype at)
-{
-    for (at += 2; at + 1 < count; ++at) {
-        if (text[at] == u'*' && text[at + 1] == u'/')
-            return at + 2;
     }
     return count;
 }
@@ -122,7 +115,7 @@ QList<Span> spans(QStringView view)
         } else if (unit == u'/' && at + 1 < count
             && (text[at + 1] == u'/' || text[at + 1] == u'*')) {
             const qsizetype end = text[at + 1] == u'/' ? lineCommentEnd(text, count, at)
-                                                       : blockCommentEnd(text, count, at);
+                                                       : ScadCode::blockCommentEnd(text, count, at);
             add(at, end, commentKind(text, at, end));
             at = end;
         } else if (isLetter(unit) || unit == u'_' || unit == u'$') {

@@ -7,12 +7,6 @@ tolvan_test(tst_imagefile SOURCES ${TOLVAN_FOLDER}/tst_imagefile.cpp LIBS wexaco
 tolvan_test(tst_exportinterop SOURCES ${TOLVAN_FOLDER}/tst_exportinterop.cpp
     LIBS wexacore_export wexacore_paint)
 
-# A peer reader for the export interop test, when lib3mf's development files are here.
-if(TARGET Lib3MF::Lib3MF)
-    add_executable(lib3mf_check ${TOLVAN_FOLDER}/lib3mf_check.cpp)
-    set_target_properties(lib3mf_check PROPERTIES AUTOMOC OFF)
-    target_link_libraries(lib3mf_check PRIVATE Lib3MF::Lib3MF)
-    add_dependencies(tst_exportinterop lib3mf_check)
-    target_compile_definitions(tst_exportinterop PRIVATE
-        TOLVAN_LIB3MF_CHECK="$<TARGET_FILE:lib3mf_check>")
-endif()
+# A peer reader for the export interop test.
+tolvan_lib3mf_peer(lib3mf_check ${TOLVAN_FOLDER}/lib3mf_check.cpp
+    TEST tst_exportinterop DEFINE TOLVAN_LIB3MF_CHECK)

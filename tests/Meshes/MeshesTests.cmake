@@ -3,12 +3,6 @@ tolvan_test(tst_meshcolours SOURCES ${TOLVAN_FOLDER}/tst_meshcolours.cpp LIBS we
 tolvan_test(tst_zip SOURCES ${TOLVAN_FOLDER}/tst_zip.cpp LIBS wexacore_meshes)
 tolvan_test(tst_threemfread SOURCES ${TOLVAN_FOLDER}/tst_threemfread.cpp LIBS wexacore_meshes)
 
-# An independent 3MF writer for the interop test, when lib3mf's development files are here.
-if(TARGET Lib3MF::Lib3MF)
-    add_executable(lib3mf_peer ${TOLVAN_FOLDER}/lib3mf_peer.cpp)
-    set_target_properties(lib3mf_peer PROPERTIES AUTOMOC OFF)
-    target_link_libraries(lib3mf_peer PRIVATE Lib3MF::Lib3MF)
-    add_dependencies(tst_threemfread lib3mf_peer)
-    target_compile_definitions(tst_threemfread PRIVATE
-        TOLVAN_LIB3MF_PEER="$<TARGET_FILE:lib3mf_peer>")
-endif()
+# An independent 3MF writer for the interop test.
+tolvan_lib3mf_peer(lib3mf_peer ${TOLVAN_FOLDER}/lib3mf_peer.cpp
+    TEST tst_threemfread DEFINE TOLVAN_LIB3MF_PEER)

@@ -42,7 +42,6 @@ QList<QHash<QString, QString>> prusaInfo(const QString &file, QString *error)
 // The build items lib3mf reads: triangles, vertices, coloured triangles and colours of each.
 QStringList lib3mfItems(const QString &file, QString *error)
 {
-#ifdef TOLVAN_LIB3MF_CHECK
     QProcess process;
     process.start(QStringLiteral(TOLVAN_LIB3MF_CHECK), {file});
     process.waitForFinished(120000);
@@ -53,11 +52,6 @@ QStringList lib3mfItems(const QString &file, QString *error)
         return {};
     }
     return lines.mid(1);
-#else
-    Q_UNUSED(file);
-    Q_UNUSED(error);
-    return {};
-#endif
 }
 
 } // namespace
@@ -142,7 +136,6 @@ private Q_SLOTS:
             }
         }
 
-#ifdef TOLVAN_LIB3MF_CHECK
         const QStringList items = lib3mfItems(file, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(items.size(), parts);
@@ -155,7 +148,6 @@ private Q_SLOTS:
             if (coloured)
                 QCOMPARE(fields.mid(4), (QStringList{QStringLiteral("#123456"), QStringLiteral("#C55100")}));
         }
-#endif
 
         const BuiltMesh read = ThreeMFRead::read(file);
         QCOMPARE(read.mesh.triangleCount(), part.triangleCount() * parts);

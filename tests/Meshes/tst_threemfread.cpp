@@ -316,7 +316,6 @@ private Q_SLOTS:
 
     void readsLib3mfsPackage()
     {
-#ifdef TOLVAN_LIB3MF_PEER
         QTemporaryDir folder;
         const QString threeMF = folder.filePath(QStringLiteral("peer.3mf"));
         const QString error = PeerPrograms::run(QStringLiteral(TOLVAN_LIB3MF_PEER), {threeMF});
@@ -324,9 +323,6 @@ private Q_SLOTS:
         const BuiltMesh built = ThreeMFRead::read(threeMF);
         QCOMPARE(built.mesh.triangleCount(), 12);
         checkBox(built.mesh, {-5, 0, 2}, {15, 8, 12}, 0);
-#else
-        QSKIP("lib3mf's development files were not found when this was built");
-#endif
     }
 };
 
