@@ -6,7 +6,7 @@ BUILD_DIR := build/$(PRESET)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test format check-format clean
 
 all: build
 
@@ -26,8 +26,15 @@ run: build
 		echo "The core and its tests are built; no application is built yet."; \
 	fi
 
-test: build
+test: build check-format
 	@ctest --preset $(PRESET)
+
+# Rewrites every tracked source file in the project's .clang-format style.
+format: deps
+	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
+
+check-format: deps
+	@tools/check-format
 
 clean:
 	rm -rf build

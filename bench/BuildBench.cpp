@@ -28,7 +28,8 @@ double alone(const QString &script, const QString &format, const QString &output
     process.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
     clock.start();
-    process.start(openscad, {QStringLiteral("--export-format"), format, QStringLiteral("-o"), output, script});
+    process.start(openscad,
+        {QStringLiteral("--export-format"), format, QStringLiteral("-o"), output, script});
     process.waitForFinished(-1);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     QFile::remove(output);
@@ -39,7 +40,8 @@ QCoro::Task<double> whole(QString script, RunStore store)
 {
     QElapsedTimer clock;
     clock.start();
-    auto building = MeshBuild::run(OpenSCAD(openscad), script, {}, OpenSCAD::buildTimeout, CancelFlag::make());
+    auto building = MeshBuild::run(
+        OpenSCAD(openscad), script, {}, OpenSCAD::buildTimeout, CancelFlag::make());
     const MeshBuild built = co_await std::move(building);
     Run run;
     run.id = QUuid::createUuid();
@@ -47,15 +49,14 @@ QCoro::Task<double> whole(QString script, RunStore store)
     run.date = QDateTime::currentDateTime();
     run.duration = built.result.duration;
     run.triangleCount = built.mesh->mesh.triangleCount();
-    auto saving = OffThread::run([store, run, built] {
-        built.saveInto(store, run, std::nullopt);
-    });
+    auto saving = OffThread::run([store, run, built] { built.saveInto(store, run, std::nullopt); });
     QElapsedTimer saveClock;
     saveClock.start();
     co_await std::move(saving);
-    QTextStream(stdout) << "  run: openscad " << QString::number(built.result.duration, 'f', 3) << " s, read "
-                        << QString::number(built.meshLoad, 'f', 3) << " s, store "
-                        << QString::number(double(saveClock.nsecsElapsed()) / 1e9, 'f', 3) << " s\n";
+    QTextStream(stdout) << "  run: openscad " << QString::number(built.result.duration, 'f', 3)
+                        << " s, read " << QString::number(built.meshLoad, 'f', 3) << " s, store "
+                        << QString::number(double(saveClock.nsecsElapsed()) / 1e9, 'f', 3)
+                        << " s\n";
     co_return double(clock.nsecsElapsed()) / 1e9;
 }
 
@@ -97,7 +98,8 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     out << "mesh format: " << abilities.meshFormat() << "\n"
         << "openscad alone (median of " << rounds << "): " << QString::number(a, 'f', 3) << " s\n"
-        << "whole build, read and store (median of " << rounds << "): " << QString::number(b, 'f', 3) << " s\n"
+        << "whole build, read and store (median of " << rounds
+        << "): " << QString::number(b, 'f', 3) << " s\n"
         << "ratio: " << QString::number(b / a, 'f', 3) << " (limit 1.15)\n";
     return b / a <= 1.15 ? 0 : 1;
 }

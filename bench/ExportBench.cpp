@@ -32,8 +32,8 @@ double bestOf(int rounds, const std::function<void()> &work)
     for (int i = 0; i < rounds; ++i) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double, std::milli> took
+            = std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count());
     }
     return best;
@@ -42,7 +42,7 @@ double bestOf(int rounds, const std::function<void()> &work)
 void pair(const char *what, double ours, const char *peerName, double peer)
 {
     std::printf("%-34s %10.1f ms   %-28s %10.1f ms   ratio %.3f\n", what, ours, peerName, peer,
-                ours / peer);
+        ours / peer);
 }
 
 #ifdef TOLVAN_HAVE_LIB3MF
@@ -70,8 +70,8 @@ void lib3mfWrite(const ThreeMF::Indexed &mesh, const MeshColours &colours, const
     }
     lib3mf_createmodel(&model);
     lib3mf_model_addmeshobject(model, &object);
-    lib3mf_meshobject_setgeometry(object, vertices.data(), DWORD(vertices.size()),
-                                  triangles.data(), DWORD(triangles.size()));
+    lib3mf_meshobject_setgeometry(
+        object, vertices.data(), DWORD(vertices.size()), triangles.data(), DWORD(triangles.size()));
     lib3mf_meshobject_createpropertyhandler(object, &handler);
     lib3mf_propertyhandler_setsinglecolorarray(handler, shown.data());
     lib3mf_model_addbuilditem(model, object, nullptr, &item);
@@ -110,23 +110,22 @@ int main(int argc, char **argv)
     std::printf("mesh: %lld triangles\n", static_cast<long long>(count));
 
     MeshColours colours(count, {RGB(0xC5, 0x51, 0x00), RGB(0x20, 0x60, 0xA0)},
-                        std::vector<quint16>(size_t(count), 0));
+        std::vector<quint16>(size_t(count), 0));
     std::vector<qint64> half(size_t(count / 2));
     std::iota(half.begin(), half.end(), 0);
     colours.paint(half, 1);
 
     const QString ours = folder.filePath(QStringLiteral("ours.3mf"));
-    const double write = bestOf(3, [&] {
-        ThreeMF::write(mesh, colours, QStringLiteral("Sphere"), ours, std::nullopt);
-    });
+    const double write = bestOf(
+        3, [&] { ThreeMF::write(mesh, colours, QStringLiteral("Sphere"), ours, std::nullopt); });
 #ifdef TOLVAN_HAVE_LIB3MF
     const ThreeMF::Indexed indexed = ThreeMF::indexed(mesh, {0, 0, 0});
     const QByteArray peerPath = QFile::encodeName(folder.filePath(QStringLiteral("peer.3mf")));
     const double peer = bestOf(3, [&] { lib3mfWrite(indexed, colours, peerPath.constData()); });
     pair("write coloured 3MF", write, "lib3mf 1.8.1 write", peer);
     std::printf("file sizes: ours %lld bytes, lib3mf %lld bytes\n",
-                static_cast<long long>(QFileInfo(ours).size()),
-                static_cast<long long>(QFileInfo(QFile::decodeName(peerPath)).size()));
+        static_cast<long long>(QFileInfo(ours).size()),
+        static_cast<long long>(QFileInfo(QFile::decodeName(peerPath)).size()));
 #else
     std::printf("write coloured 3MF %10.1f ms   (lib3mf not found at build time)\n", write);
 #endif

@@ -71,18 +71,17 @@ QByteArray longScript(int lines)
     QByteArray text = "/* [Size] */\n";
     for (int i = 0; i < 40; ++i)
         text += "// Part " + QByteArray::number(i) + "\nsize_" + QByteArray::number(i) + " = "
-                + QByteArray::number(i + 1) + "; // [1:100]\n";
+            + QByteArray::number(i + 1) + "; // [1:100]\n";
     text += "\nmodule part(n) {\n";
     while (text.count('\n') < lines - 2)
         text += "    translate([n, " + QByteArray::number(text.size() % 97)
-                + ", 0]) cube([size_1, size_2, 1]);\n";
+            + ", 0]) cube([size_1, size_2, 1]);\n";
     text += "}\npart(1);\n";
     return text;
 }
 
 // Runs the event loop until the signal arrives or the time runs out.
-template<typename Signal>
-bool waitFor(Studio &studio, Signal signal, int ms)
+template <typename Signal> bool waitFor(Studio &studio, Signal signal, int ms)
 {
     QEventLoop loop;
     QObject::connect(&studio, signal, &loop, &QEventLoop::quit);
@@ -101,8 +100,8 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     QStringList imported;
     for (int i = 0; i < projects; ++i) {
-        const QString script =
-            home.path() + QStringLiteral("/Documents/Tolvan/Project %1/src/main.scad").arg(i);
+        const QString script
+            = home.path() + QStringLiteral("/Documents/Tolvan/Project %1/src/main.scad").arg(i);
         write(script, "width = 10; // [1:100]\ncube(width);\n");
         imported.append(script);
     }
@@ -133,16 +132,15 @@ int main(int argc, char **argv)
     probe.start();
     wall.start();
     studio->open(big);
-    const bool loaded = waitFor(*studio, &Studio::loadSettled, 10000)
-                        && studio->script() == big;
+    const bool loaded = waitFor(*studio, &Studio::loadSettled, 10000) && studio->script() == big;
     const qint64 openWall = wall.elapsed();
     const qint64 openStall = probe.stop();
 
-    std::printf("start on %d projects:  %5lld ms in all, longest stall %3lld ms%s\n",
-                projects + 1, qint64(startWall), qint64(startStall), listed ? "" : " (no listing)");
+    std::printf("start on %d projects:  %5lld ms in all, longest stall %3lld ms%s\n", projects + 1,
+        qint64(startWall), qint64(startStall), listed ? "" : " (no listing)");
     std::printf("open %d-line script: %5lld ms in all, longest stall %3lld ms%s (%lld params)\n",
-                lines, qint64(openWall), qint64(openStall), loaded ? "" : " (not opened)",
-                qint64(studio->schema().parameters.size()));
+        lines, qint64(openWall), qint64(openStall), loaded ? "" : " (not opened)",
+        qint64(studio->schema().parameters.size()));
     const bool ok = listed && loaded && startStall <= 50 && openStall <= 50;
     std::printf("%s\n", ok ? "both stalls within 50 ms" : "a stall exceeds 50 ms");
     return ok ? 0 : 1;

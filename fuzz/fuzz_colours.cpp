@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const MeshColours colours = MeshColours::decode(fuzzInput(data, size), expected);
         (void)colours.encoded();
         (void)colours.used();
-    } catch (const TolvanError &) {
-    }
+    } catch (const TolvanError &) { }
     return 0;
 }

@@ -8,7 +8,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         const StlMesh mesh = StlMesh::fromData(fuzzInput(data, size));
         (void)mesh.binarySTL();
-    } catch (const TolvanError &) {
-    }
+    } catch (const TolvanError &) { }
     return 0;
 }

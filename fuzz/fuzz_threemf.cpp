@@ -10,11 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes = fuzzInput(data, size);
     try {
         (void)ThreeMFRead::parse(bytes);
-    } catch (const TolvanError &) {
-    }
+    } catch (const TolvanError &) { }
     try {
         (void)ThreeMFRead::parse(Zip::stored({{QStringLiteral("3D/3dmodel.model"), bytes}}));
-    } catch (const TolvanError &) {
-    }
+    } catch (const TolvanError &) { }
     return 0;
 }

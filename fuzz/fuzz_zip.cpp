@@ -11,10 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const QString &name : archive.names()) {
             try {
                 (void)archive.read(name);
-            } catch (const ThreeMFError &) {
-            }
+            } catch (const ThreeMFError &) { }
         }
-    } catch (const TolvanError &) {
-    }
+    } catch (const TolvanError &) { }
     return 0;
 }

@@ -10,8 +10,7 @@ namespace TestErrors {
 
 // The sentence of the error the action throws, or "(nothing was thrown)" so that a comparison
 // with the expected sentence fails and shows why.
-template<typename Action>
-QString failureOf(Action action)
+template <typename Action> QString failureOf(Action action)
 {
     try {
         action();

@@ -24,24 +24,24 @@ inline void useTemporaryHome(const QTemporaryDir &home)
     setDir("XDG_DATA_HOME", QStringLiteral(".local/share"));
     setDir("XDG_CACHE_HOME", QStringLiteral(".cache"));
     setDir("XDG_RUNTIME_DIR", QStringLiteral(".runtime"));
-    QFile::setPermissions(root + QStringLiteral("/.runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(
+        root + QStringLiteral("/.runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(root + QStringLiteral("/Documents")));
 }
 
 } // namespace TolvanTest
 
-#define TOLVAN_TEST_MAIN_IMPL(TestObject, AppClass)                                             \
-    int main(int argc, char **argv)                                                            \
-    {                                                                                          \
-        QTemporaryDir home;                                                                    \
-        if (!home.isValid())                                                                   \
-            return 2;                                                                          \
-        TolvanTest::useTemporaryHome(home);                                                    \
-        AppClass app(argc, argv);                                                              \
-        TestObject test;                                                                       \
-        QTEST_SET_MAIN_SOURCE_PATH                                                             \
-        return QTest::qExec(&test, argc, argv);                                                \
+#define TOLVAN_TEST_MAIN_IMPL(TestObject, AppClass)                                                \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        QTemporaryDir home;                                                                        \
+        if (!home.isValid())                                                                       \
+            return 2;                                                                              \
+        TolvanTest::useTemporaryHome(home);                                                        \
+        AppClass app(argc, argv);                                                                  \
+        TestObject test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }
 
 // Core tests need no GUI; widget tests use TOLVAN_WIDGET_TEST_MAIN from their own header.

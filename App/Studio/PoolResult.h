@@ -18,7 +18,7 @@
 // to the context from the pool thread, which races with the context being destroyed on the main
 // thread, so an event can reach a dead object. Here the pool thread only posts to the application
 // object, and whether the receiver still lives is asked on the main thread, where it would die.
-template<typename Result, typename Handler>
+template <typename Result, typename Handler>
 void deliverQueued(QFuture<Result> future, QObject *receiver, Handler handler)
 {
     Q_ASSERT(receiver && receiver->thread() == QCoreApplication::instance()->thread());
@@ -28,7 +28,7 @@ void deliverQueued(QFuture<Result> future, QObject *receiver, Handler handler)
             if (target)
                 handler(std::move(result));
         };
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(apply),
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), std::move(apply), Qt::QueuedConnection);
     });
 }

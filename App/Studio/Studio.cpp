@@ -21,9 +21,8 @@ QSet<QString> toSet(const QStringList &list)
 
 const QList<RGB> &Studio::builtInPalette()
 {
-    static const QList<RGB> palette = {{217, 43, 43},  {232, 138, 46}, {227, 197, 44},
-                                       {62, 168, 90},  {46, 158, 176}, {59, 111, 208},
-                                       {138, 84, 200}, {242, 242, 242}};
+    static const QList<RGB> palette = {{217, 43, 43}, {232, 138, 46}, {227, 197, 44}, {62, 168, 90},
+        {46, 158, 176}, {59, 111, 208}, {138, 84, 200}, {242, 242, 242}};
     return palette;
 }
 
@@ -45,14 +44,14 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     connect(&m_watchTimer, &QTimer::timeout, this, &Studio::pollScript);
 
     // Read on the way, not written back.
-    m_projectSort = ProjectSort::fromRawValue(m_defaults->stringValue(QStringLiteral("projectSort"))
-                                                  .value_or(QString()))
+    m_projectSort = ProjectSort::fromRawValue(
+        m_defaults->stringValue(QStringLiteral("projectSort")).value_or(QString()))
                         .value_or(ProjectSort::name);
     m_webSearchEnabled = m_defaults->boolValue(QStringLiteral("webSearchEnabled")).value_or(false);
     m_previewing = m_defaults->boolValue(QStringLiteral("previewQuality")).value_or(false);
 
-    const QStringList earlierFolders =
-        m_defaults->stringListValue(QStringLiteral("folders")).value_or(QStringList());
+    const QStringList earlierFolders
+        = m_defaults->stringListValue(QStringLiteral("folders")).value_or(QStringList());
     readSettings(earlierFolders);
     if (!m_defaults->boolValue(QStringLiteral("identityMerged")).value_or(false))
         mergeIdentities(earlierFolders);
@@ -76,15 +75,15 @@ Studio::~Studio() = default;
 void Studio::readSettings(const QStringList &)
 {
     setImported(m_defaults->stringListValue(QStringLiteral("imported")).value_or(QStringList()));
-    setFavourites(toSet(
-        m_defaults->stringListValue(QStringLiteral("favourites")).value_or(QStringList())));
+    setFavourites(
+        toSet(m_defaults->stringListValue(QStringLiteral("favourites")).value_or(QStringList())));
     setHidden(toSet(m_defaults->stringListValue(QStringLiteral("hidden")).value_or(QStringList())));
     setShowHidden(m_defaults->boolValue(QStringLiteral("showHidden")).value_or(false));
     setWexaLimit(m_defaults->boolValue(QStringLiteral("wexaLimit")).value_or(true));
-    setMeasureUnit(m_defaults->stringValue(QStringLiteral("measureUnit"))
-                           == QStringLiteral("centimetres")
-                       ? MeasureUnit::centimetres
-                       : MeasureUnit::millimetres);
+    setMeasureUnit(
+        m_defaults->stringValue(QStringLiteral("measureUnit")) == QStringLiteral("centimetres")
+            ? MeasureUnit::centimetres
+            : MeasureUnit::millimetres);
     if (const auto stored = m_defaults->jsonValue(QStringLiteral("projectGroups"));
         stored && stored->isObject()) {
         if (auto groups = ProjectGroups::fromJson(stored->toObject())) {
@@ -168,9 +167,8 @@ void Studio::warmOpenSCADVersion()
     const auto program = locateOpenSCAD();
     if (!program)
         return;
-    QThreadPool::globalInstance()->start([binary = *program] {
-        OpenSCAD::cachedAbilities(binary);
-    });
+    QThreadPool::globalInstance()->start(
+        [binary = *program] { OpenSCAD::cachedAbilities(binary); });
 }
 
 void Studio::primeEntries()
@@ -207,8 +205,8 @@ void Studio::sendOrClearUsage()
 
 std::optional<QString> Studio::locateOpenSCAD() const
 {
-    const QString setting =
-        m_defaults->stringValue(QStringLiteral("openscadPath")).value_or(QString());
+    const QString setting
+        = m_defaults->stringValue(QStringLiteral("openscadPath")).value_or(QString());
     if (!setting.isEmpty())
         return OpenSCAD::locate(setting);
     if (m_environment.openscad)

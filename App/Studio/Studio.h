@@ -73,21 +73,21 @@ class Studio : public QObject
 
     // Library and sidebar
     Q_PROPERTY(QStringList imported READ imported WRITE setImported NOTIFY importedChanged)
-    Q_PROPERTY(QString libraryFolder READ libraryFolder WRITE setLibraryFolder NOTIFY
-                   libraryFolderChanged)
-    Q_PROPERTY(QSet<QString> favourites READ favourites WRITE setFavourites NOTIFY
-                   favouritesChanged)
+    Q_PROPERTY(
+        QString libraryFolder READ libraryFolder WRITE setLibraryFolder NOTIFY libraryFolderChanged)
+    Q_PROPERTY(
+        QSet<QString> favourites READ favourites WRITE setFavourites NOTIFY favouritesChanged)
     Q_PROPERTY(QSet<QString> hidden READ hidden WRITE setHidden NOTIFY hiddenChanged)
     Q_PROPERTY(bool showHidden READ showHidden WRITE setShowHidden NOTIFY showHiddenChanged)
-    Q_PROPERTY(ProjectSort projectSort READ projectSort WRITE setProjectSort NOTIFY
-                   projectSortChanged)
+    Q_PROPERTY(
+        ProjectSort projectSort READ projectSort WRITE setProjectSort NOTIFY projectSortChanged)
     Q_PROPERTY(bool webSearchEnabled READ webSearchEnabled WRITE setWebSearchEnabled NOTIFY
-                   webSearchEnabledChanged)
+            webSearchEnabledChanged)
     Q_PROPERTY(ProjectGroups groups READ groups WRITE setGroups NOTIFY groupsChanged)
     Q_PROPERTY(QSet<QString> collapsedGroups READ collapsedGroups WRITE setCollapsedGroups NOTIFY
-                   collapsedGroupsChanged)
+            collapsedGroupsChanged)
     Q_PROPERTY(std::optional<GroupNaming> namingGroup READ namingGroup WRITE setNamingGroup NOTIFY
-                   namingGroupChanged)
+            namingGroupChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(QList<ScriptEntry> entries READ entries NOTIFY entriesChanged)
     Q_PROPERTY(QHash<QString, QString> thumbs READ thumbs NOTIFY thumbsChanged)
@@ -98,7 +98,7 @@ class Studio : public QObject
     Q_PROPERTY(std::optional<SourceSession> session READ session NOTIFY sessionChanged)
     Q_PROPERTY(std::optional<QString> sourceError READ sourceError NOTIFY sourceErrorChanged)
     Q_PROPERTY(std::optional<SourceConflict> sourceConflict READ sourceConflict NOTIFY
-                   sourceConflictChanged)
+            sourceConflictChanged)
     Q_PROPERTY(QList<ScadFinding> findings READ findings NOTIFY findingsChanged)
     Q_PROPERTY(ScriptSchema schema READ schema NOTIFY schemaChanged)
     Q_PROPERTY(ParamValues values READ values NOTIFY valuesChanged)
@@ -124,8 +124,8 @@ class Studio : public QObject
     Q_PROPERTY(bool previewing READ previewing NOTIFY previewingChanged)
     Q_PROPERTY(std::optional<StageTool> stageTool READ stageTool NOTIFY stageToolChanged)
     Q_PROPERTY(QList<MeasurePoint> picks READ picks WRITE setPicks NOTIFY picksChanged)
-    Q_PROPERTY(MeasureUnit measureUnit READ measureUnit WRITE setMeasureUnit NOTIFY
-                   measureUnitChanged)
+    Q_PROPERTY(
+        MeasureUnit measureUnit READ measureUnit WRITE setMeasureUnit NOTIFY measureUnitChanged)
     Q_PROPERTY(Placement placement READ placement WRITE setPlacement NOTIFY placementChanged)
 
     // Services and their settings
@@ -136,11 +136,11 @@ class Studio : public QObject
 
     // Sheets
     Q_PROPERTY(bool showNewModel READ showNewModel WRITE setShowNewModel NOTIFY showNewModelChanged)
-    Q_PROPERTY(QString newModelName READ newModelName WRITE setNewModelName NOTIFY
-                   newModelNameChanged)
+    Q_PROPERTY(
+        QString newModelName READ newModelName WRITE setNewModelName NOTIFY newModelNameChanged)
     Q_PROPERTY(std::optional<QString> newModelError READ newModelError NOTIFY newModelErrorChanged)
-    Q_PROPERTY(std::optional<Project> renaming READ renaming WRITE setRenaming NOTIFY
-                   renamingChanged)
+    Q_PROPERTY(
+        std::optional<Project> renaming READ renaming WRITE setRenaming NOTIFY renamingChanged)
     Q_PROPERTY(QString renameName READ renameName WRITE setRenameName NOTIFY renameNameChanged)
     Q_PROPERTY(std::optional<QString> renameError READ renameError NOTIFY renameErrorChanged)
     Q_PROPERTY(std::optional<QString> settingsError READ settingsError NOTIFY settingsErrorChanged)
@@ -259,7 +259,7 @@ public:
     const ParamValues &values() const { return m_values; }
     // Changes one value of the open script; `forScript`, when given, must be the open script.
     void set(const QString &name, const ParamValue &value,
-             const std::optional<QString> &forScript = std::nullopt);
+        const std::optional<QString> &forScript = std::nullopt);
     void reset(const QString &name);
     // The inspector's Apply of a preset and Reset All.
     void applyPreset(const Preset &preset);
@@ -460,8 +460,7 @@ private:
     using ReadResult = std::variant<Loaded, LoadFailure>;
 
     // Stores the value and sends the signal when it differs; true when it did.
-    template<typename T>
-    bool change(T &field, const T &value, void (Studio::*signal)())
+    template <typename T> bool change(T &field, const T &value, void (Studio::*signal)())
     {
         if (field == value)
             return false;
@@ -496,7 +495,7 @@ private:
 
     void scanTask(TaskSlot::Ticket ticket, QStringList files);
     void applyListing(const TaskSlot::Ticket &ticket,
-                      const std::pair<QList<ScriptEntry>, QHash<QString, QString>> &listing);
+        const std::pair<QList<ScriptEntry>, QHash<QString, QString>> &listing);
     QCoro::Task<> openWhenLeft(QString path);
     void startLoad(const QString &path);
     void loadTask(TaskSlot::Ticket ticket, QString path);
@@ -516,7 +515,7 @@ private:
     void setFindings(const QList<ScadFinding> &findings);
     void scheduleCheck(const QString &text, const QString &path);
     QCoro::Task<> checkTask(TaskSlot::Ticket ticket, QString program, QString text, QString path,
-                            QList<ScadFinding> local);
+        QList<ScadFinding> local);
     void reparse(const QString &text);
     void checkIncludes();
     QStringList libraryPaths() const;
@@ -577,7 +576,7 @@ private:
     qint64 m_coloursRevision = 0;
     qint64 m_framingRevision = 0;
     PaintMode m_paintMode = PaintMode::solid;
-    RGB m_paintColour{217, 43, 43};
+    RGB m_paintColour {217, 43, 43};
     std::shared_ptr<const PaintRegions> m_paintRegions;
     bool m_paintPreparing = false;
     std::optional<QUuid> m_paintRegionsFor;

@@ -94,8 +94,8 @@ void Studio::groupSamplesIfNeeded()
 {
     if (m_defaults->boolValue(QStringLiteral("samplesGrouped")).value_or(false))
         return;
-    const QString samples =
-        QDir::cleanPath(m_environment.home + QStringLiteral("/Documents/Tolvan/Samples"));
+    const QString samples
+        = QDir::cleanPath(m_environment.home + QStringLiteral("/Documents/Tolvan/Samples"));
     QList<Project> sampleProjects;
     for (const Project &project : Library::projects(m_entries)) {
         if (QDir::cleanPath(project.folder) == samples)

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr Qt::KeyboardModifiers counted =
-    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+constexpr Qt::KeyboardModifiers counted
+    = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 } // namespace
 
@@ -81,8 +81,7 @@ void Studio::quickLookTask(TaskSlot::Ticket ticket, Run kept)
             auto mesh = std::make_shared<const StlMesh>(StlMesh::fromData(file.readAll()));
             result.second = store.colours(kept, mesh->triangleCount());
             result.first = std::move(mesh);
-        } catch (const TolvanError &) {
-        }
+        } catch (const TolvanError &) { }
         return result;
     });
     deliverQueued(std::move(work), this, [this, ticket, id = kept.id](const Shown &shown) {

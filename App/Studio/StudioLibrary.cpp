@@ -11,9 +11,9 @@
 #include "WexaCore/Library/ProjectName.h"
 #include "WexaCore/Library/ProjectRename.h"
 #include "WexaCore/Library/ProjectScaffold.h"
+#include "WexaCore/Support/UserDefaults.h"
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
-#include "WexaCore/Support/UserDefaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,37 +38,33 @@ QStringList withNewFiles(QStringList list, const QStringList &paths)
 bool anyIn(const Project &project, const QSet<QString> &identities)
 {
     return std::any_of(project.scripts.cbegin(), project.scripts.cend(),
-                       [&](const ScriptEntry &entry) {
-                           return identities.contains(entry.identity());
-                       });
+        [&](const ScriptEntry &entry) { return identities.contains(entry.identity()); });
 }
 
 bool allIn(const Project &project, const QSet<QString> &identities)
 {
     return std::all_of(project.scripts.cbegin(), project.scripts.cend(),
-                       [&](const ScriptEntry &entry) {
-                           return identities.contains(entry.identity());
-                       });
+        [&](const ScriptEntry &entry) { return identities.contains(entry.identity()); });
 }
 
 bool holds(const Project &project, const QString &path)
 {
     return std::any_of(project.scripts.cbegin(), project.scripts.cend(),
-                       [&](const ScriptEntry &entry) { return entry.path == path; });
+        [&](const ScriptEntry &entry) { return entry.path == path; });
 }
 
 bool holdsFile(const Project &project, const QString &path)
 {
     return std::any_of(project.scripts.cbegin(), project.scripts.cend(),
-                       [&](const ScriptEntry &entry) { return Studio::same(entry.path, path); });
+        [&](const ScriptEntry &entry) { return Studio::same(entry.path, path); });
 }
 
 } // namespace
 
 QList<Project> Studio::visibleProjects() const
 {
-    return m_projectSort.sorted(Library::filter(Library::projects(m_entries), m_search,
-                                                m_favourites, m_hidden, m_showHidden));
+    return m_projectSort.sorted(Library::filter(
+        Library::projects(m_entries), m_search, m_favourites, m_hidden, m_showHidden));
 }
 
 QList<Project> Studio::favouriteProjects() const
@@ -123,15 +119,14 @@ bool Studio::isLoading(const Project &project) const
 bool Studio::isImported(const Project &project) const
 {
     return std::any_of(project.scripts.cbegin(), project.scripts.cend(),
-                       [this](const ScriptEntry &entry) { return isImported(entry.path); });
+        [this](const ScriptEntry &entry) { return isImported(entry.path); });
 }
 
 bool Studio::isImported(const QString &path) const
 {
     const QString wanted = Library::identity(path);
-    return std::any_of(m_imported.cbegin(), m_imported.cend(), [&](const QString &listed) {
-        return Library::identity(listed) == wanted;
-    });
+    return std::any_of(m_imported.cbegin(), m_imported.cend(),
+        [&](const QString &listed) { return Library::identity(listed) == wanted; });
 }
 
 std::optional<QString> Studio::thumb(const Project &project) const
@@ -169,11 +164,11 @@ void Studio::scanTask(TaskSlot::Ticket ticket, QStringList files)
         return Listing(std::move(entries), std::move(thumbs));
     });
     deliverQueued(std::move(work), this,
-                  [this, ticket](const Listing &listing) { applyListing(ticket, listing); });
+        [this, ticket](const Listing &listing) { applyListing(ticket, listing); });
 }
 
 void Studio::applyListing(const TaskSlot::Ticket &ticket,
-                          const std::pair<QList<ScriptEntry>, QHash<QString, QString>> &listing)
+    const std::pair<QList<ScriptEntry>, QHash<QString, QString>> &listing)
 {
     if (!m_scanSlot.isCurrent(ticket))
         return;
@@ -200,16 +195,13 @@ void Studio::add(const QStringList &paths)
         if (folders.contains(path) || QFileInfo(path).suffix().toLower() != QStringLiteral("scad"))
             continue;
         const QString identity = Library::identity(path);
-        const auto listed = std::find_if(working.cbegin(), working.cend(), [&](const QString &p) {
-            return Library::identity(p) == identity;
-        });
+        const auto listed = std::find_if(working.cbegin(), working.cend(),
+            [&](const QString &p) { return Library::identity(p) == identity; });
         if (listed == working.cend())
             working.append(path);
         if (!pick) {
             const auto held = std::find_if(m_imported.cbegin(), m_imported.cend(),
-                                           [&](const QString &p) {
-                                               return Library::identity(p) == identity;
-                                           });
+                [&](const QString &p) { return Library::identity(p) == identity; });
             pick = held != m_imported.cend() ? *held : path;
         }
     }
@@ -292,7 +284,7 @@ void Studio::createModel()
         created = ProjectScaffold::create(m_newModelName, m_libraryFolder);
     } catch (const TolvanError &error) {
         change(m_newModelError, std::optional<QString>(error.message()),
-               &Studio::newModelErrorChanged);
+            &Studio::newModelErrorChanged);
         return;
     }
     include(QFileInfo(created).dir().absoluteFilePath(QStringLiteral("..")));
@@ -316,7 +308,7 @@ void Studio::renameProject()
             renamed = Library::rename(project, self->m_renameName, self->m_store);
         } catch (const TolvanError &error) {
             self->change(self->m_renameError, std::optional<QString>(error.message()),
-                         &Studio::renameErrorChanged);
+                &Studio::renameErrorChanged);
             co_return;
         }
         QStringList paths = self->m_imported;
@@ -373,7 +365,7 @@ void Studio::locate(const Project &project, const QString &chosen)
             closeScript();
     }
     if (!isImported(chosen))
-        setImported(m_imported + QStringList{chosen});
+        setImported(m_imported + QStringList {chosen});
     open(chosen);
 }
 
@@ -429,9 +421,8 @@ void Studio::forgetRows(const Project &project)
     for (const ScriptEntry &entry : project.scripts)
         identities.insert(entry.identity());
     QStringList paths = m_imported;
-    paths.removeIf([&](const QString &listed) {
-        return identities.contains(Library::identity(listed));
-    });
+    paths.removeIf(
+        [&](const QString &listed) { return identities.contains(Library::identity(listed)); });
     setImported(paths);
     setFavourites(m_favourites - identities);
     setHidden(m_hidden - identities);

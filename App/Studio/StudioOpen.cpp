@@ -14,9 +14,9 @@
 #include "WexaCore/Scripts/ScadParser.h"
 #include "WexaCore/Scripts/ScriptSettings.h"
 #include "WexaCore/Scripts/SourceFile.h"
+#include "WexaCore/Support/UserDefaults.h"
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
-#include "WexaCore/Support/UserDefaults.h"
 
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -63,9 +63,8 @@ void Studio::startLoad(const QString &path)
 
 void Studio::loadTask(TaskSlot::Ticket ticket, QString path)
 {
-    auto work = QtConcurrent::run([path, store = m_store, home = m_environment.home] {
-        return read(path, store, home);
-    });
+    auto work = QtConcurrent::run(
+        [path, store = m_store, home = m_environment.home] { return read(path, store, home); });
     deliverQueued(std::move(work), this, [this, ticket, path](const ReadResult &result) {
         if (!m_openSlot.isCurrent(ticket))
             return;
@@ -85,15 +84,15 @@ Studio::ReadResult Studio::read(const QString &path, const RunStore &store, cons
     try {
         loaded.text = SourceFile::read(path, scriptLimit);
     } catch (const SourceFile::Failure &failure) {
-        return LoadFailure{SourceFile::message(failure, path)};
+        return LoadFailure {SourceFile::message(failure, path)};
     } catch (...) {
-        return LoadFailure{QStringLiteral("Cannot read %1. Check its permissions.")
-                               .arg(QFileInfo(path).fileName())};
+        return LoadFailure {QStringLiteral("Cannot read %1. Check its permissions.")
+                                .arg(QFileInfo(path).fileName())};
     }
     loaded.schema = ScadParser::parse(loaded.text);
     loaded.runs = store.list(path);
-    const QStringList libraries =
-        IncludeCheck::libraryPaths(QProcessEnvironment::systemEnvironment(), home);
+    const QStringList libraries
+        = IncludeCheck::libraryPaths(QProcessEnvironment::systemEnvironment(), home);
     loaded.missingIncludes = IncludeCheck::unresolved(loaded.schema.includes, path, libraries);
     return loaded;
 }
@@ -181,7 +180,7 @@ void Studio::readPresets(const QString &path)
     } catch (const TolvanError &error) {
         change(m_presets, ParameterSets::empty(), &Studio::presetsChanged);
         change(m_presetMessage, std::optional<QString>(error.message()),
-               &Studio::presetMessageChanged);
+            &Studio::presetMessageChanged);
     }
 }
 
@@ -242,6 +241,6 @@ std::optional<QDateTime> Studio::scriptModified() const
 
 QStringList Studio::libraryPaths() const
 {
-    return IncludeCheck::libraryPaths(QProcessEnvironment::systemEnvironment(),
-                                      m_environment.home, locateOpenSCAD().value_or(QString()));
+    return IncludeCheck::libraryPaths(QProcessEnvironment::systemEnvironment(), m_environment.home,
+        locateOpenSCAD().value_or(QString()));
 }

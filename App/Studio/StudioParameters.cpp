@@ -12,8 +12,8 @@ void Studio::setValues(const ParamValues &values)
     change(m_values, values, &Studio::valuesChanged);
 }
 
-void Studio::set(const QString &name, const ParamValue &value,
-                 const std::optional<QString> &forScript)
+void Studio::set(
+    const QString &name, const ParamValue &value, const std::optional<QString> &forScript)
 {
     if (forScript && forScript != m_script)
         return;
@@ -64,11 +64,11 @@ void Studio::savePreset(const QString &name, const std::optional<QString> &note,
     preset.pinned = pinned;
     preset.values = Preset::changed(m_values, m_schema.defaults());
     try {
-        PresetFile::save(preset, ParameterSets::url(*m_script), m_schema,
-                         QDateTime::currentDateTimeUtc());
+        PresetFile::save(
+            preset, ParameterSets::url(*m_script), m_schema, QDateTime::currentDateTimeUtc());
     } catch (const TolvanError &error) {
         change(m_presetMessage, std::optional<QString>(error.message()),
-               &Studio::presetMessageChanged);
+            &Studio::presetMessageChanged);
         return;
     }
     readPresets(*m_script);

@@ -79,7 +79,7 @@ void Studio::writeSettings()
     if (!leftOut.isEmpty()) {
         setLog(QStringLiteral("Left out of %1: %2 no longer exist in the script.")
                    .arg(QFileInfo(ScriptSettings::url(*m_script)).fileName(),
-                        leftOut.join(QStringLiteral(", "))));
+                       leftOut.join(QStringLiteral(", "))));
     }
     Q_EMIT settingsWritten();
 }
@@ -108,14 +108,14 @@ void Studio::scheduleCheck(const QString &text, const QString &path)
     m_checkTick.start();
 }
 
-QCoro::Task<> Studio::checkTask(TaskSlot::Ticket ticket, QString program, QString text,
-                                QString path, QList<ScadFinding> local)
+QCoro::Task<> Studio::checkTask(
+    TaskSlot::Ticket ticket, QString program, QString text, QString path, QList<ScadFinding> local)
 {
     QPointer<Studio> self(this);
     QList<ScadFinding> checked;
     try {
-        checked = co_await OpenSCAD(program).parseCheck(text, path, OpenSCAD::checkTimeout,
-                                                        ticket.cancel);
+        checked = co_await OpenSCAD(program).parseCheck(
+            text, path, OpenSCAD::checkTimeout, ticket.cancel);
     } catch (const TaskCancelled &) {
         co_return;
     } catch (...) {
@@ -126,11 +126,10 @@ QCoro::Task<> Studio::checkTask(TaskSlot::Ticket ticket, QString program, QStrin
     m_checkSlot.finish(ticket);
     QList<ScadFinding> findings = checked;
     for (const ScadFinding &finding : std::as_const(local)) {
-        const bool shadowed = std::any_of(checked.cbegin(), checked.cend(),
-                                          [&](const ScadFinding &other) {
-                                              return other.severity == ScadFinding::Severity::error
-                                                     && other.line == finding.line;
-                                          });
+        const bool shadowed = std::any_of(
+            checked.cbegin(), checked.cend(), [&](const ScadFinding &other) {
+                return other.severity == ScadFinding::Severity::error && other.line == finding.line;
+            });
         if (!shadowed)
             findings.append(finding);
     }
@@ -174,8 +173,8 @@ void Studio::saveSource()
         // A file that is gone is simply written anew; one that is there but cannot be read
         // back holds text the editor never showed, so it is not replaced.
         if (failure.kind() != SourceFile::Failure::Kind::missing) {
-            setSourceError(SourceBuffer::message(
-                SourceBuffer::Failure::diskUnreadable(failure, path), path));
+            setSourceError(
+                SourceBuffer::message(SourceBuffer::Failure::diskUnreadable(failure, path), path));
             return;
         }
     }
@@ -211,8 +210,8 @@ QCoro::Task<bool> Studio::canLeaveOpenScript(QString action)
     if (!m_leaveQuestion)
         co_return false;
     QPointer<Studio> self(this);
-    const LeaveAnswer answer =
-        co_await m_leaveQuestion(QFileInfo(*m_script).fileName(), std::move(action));
+    const LeaveAnswer answer
+        = co_await m_leaveQuestion(QFileInfo(*m_script).fileName(), std::move(action));
     if (!self)
         co_return false;
     switch (answer) {
@@ -288,8 +287,8 @@ void Studio::checkIncludes()
         return;
     }
     change(m_missingIncludes,
-           IncludeCheck::unresolved(m_schema.includes, *m_script, libraryPaths()),
-           &Studio::missingIncludesChanged);
+        IncludeCheck::unresolved(m_schema.includes, *m_script, libraryPaths()),
+        &Studio::missingIncludesChanged);
 }
 
 void Studio::reloadFromDisk()

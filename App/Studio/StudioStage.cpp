@@ -6,9 +6,9 @@
 #include "App/Studio/PoolResult.h"
 
 #include "WexaCore/Meshes/ColourError.h"
+#include "WexaCore/Support/UserDefaults.h"
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
-#include "WexaCore/Support/UserDefaults.h"
 
 #include <QUndoStack>
 
@@ -24,7 +24,7 @@ public:
         , m_studio(studio)
         , m_start(start)
         , m_end(end)
-    {}
+    { }
 
     void undo() override
     {
@@ -76,7 +76,7 @@ void Studio::pick(const MeasurePoint &point)
     if (m_picks.size() >= 2)
         setPicks({point});
     else
-        setPicks(m_picks + QList<MeasurePoint>{point});
+        setPicks(m_picks + QList<MeasurePoint> {point});
 }
 
 std::optional<MeasureResult> Studio::measurement() const
@@ -141,8 +141,7 @@ std::optional<MeshColours> Studio::paintableColours(quint16 *slot)
         try {
             const qint64 count = m_mesh->triangleCount();
             working.emplace(count, QList<RGB>(),
-                            std::vector<quint16>(size_t(std::max<qint64>(count, 0)),
-                                                 MeshColours::none));
+                std::vector<quint16>(size_t(std::max<qint64>(count, 0)), MeshColours::none));
         } catch (const TolvanError &) {
             return std::nullopt;
         }
@@ -161,8 +160,8 @@ void Studio::paint(qint64 triangle)
     if (!m_paintRegions || !m_mesh)
         return;
     const std::vector<qint64> region = m_paintMode == PaintMode::surface
-                                           ? m_paintRegions->surface(triangle)
-                                           : m_paintRegions->solid(triangle);
+        ? m_paintRegions->surface(triangle)
+        : m_paintRegions->solid(triangle);
     if (region.empty())
         return;
     quint16 slot = MeshColours::none;

@@ -2,7 +2,6 @@
 #include "App/Studio/StudioEnvironment.h"
 #include "App/Studio/StudioStatus.h"
 
-
 #include <QDir>
 #include <QStandardPaths>
 
@@ -55,8 +54,8 @@ StudioEnvironment StudioEnvironment::standard(UserDefaults *defaults)
     StudioEnvironment environment;
     environment.home = QDir::homePath();
     environment.defaults = defaults;
-    environment.supportFolder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+    environment.supportFolder
+        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/Tolvan");
     return environment;
 }

@@ -17,7 +17,8 @@ QString labelOf(const QString &name)
 
 } // namespace
 
-BatchPlan::BatchPlan(QList<Axis> axes, ParamValues base) : m_base(std::move(base))
+BatchPlan::BatchPlan(QList<Axis> axes, ParamValues base)
+    : m_base(std::move(base))
 {
     for (Axis &axis : axes) {
         if (!axis.values.isEmpty())
@@ -33,27 +34,30 @@ BatchPlan::BatchPlan(QList<Axis> axes, ParamValues base) : m_base(std::move(base
             "Two lists for one parameter would build the same part twice. Vary one of them, or "
             "list all its values in one field."));
     if (m_axes.size() > BatchValues::maxAxes)
-        throw ModelError::refused(QStringLiteral("A batch varies one to %1 parameters, not %2. Run a second batch for the rest.")
+        throw ModelError::refused(QStringLiteral(
+            "A batch varies one to %1 parameters, not %2. Run a second batch for the rest.")
                                       .arg(BatchValues::maxAxes)
                                       .arg(m_axes.size()));
     qint64 product = 1;
     for (const Axis &axis : m_axes) {
         if (axis.values.size() > BatchValues::maxValues)
-            throw ModelError::refused(QStringLiteral("%1 has %2 values, and a batch takes at most %3 per parameter.")
-                                          .arg(axis.parameter)
-                                          .arg(axis.values.size())
-                                          .arg(BatchValues::maxValues));
+            throw ModelError::refused(
+                QStringLiteral("%1 has %2 values, and a batch takes at most %3 per parameter.")
+                    .arg(axis.parameter)
+                    .arg(axis.values.size())
+                    .arg(BatchValues::maxValues));
         product *= axis.values.size();
     }
     if (product > BatchValues::maxBuilds)
-        throw ModelError::refused(QStringLiteral("%1 builds is more than one batch takes (%2 at most). Trim a list, or run two batches.")
+        throw ModelError::refused(QStringLiteral(
+            "%1 builds is more than one batch takes (%2 at most). Trim a list, or run two batches.")
                                       .arg(product)
                                       .arg(BatchValues::maxBuilds));
 }
 
 QList<ParamValues> BatchPlan::combinations() const
 {
-    QList<ParamValues> all{ParamValues()};
+    QList<ParamValues> all {ParamValues()};
     for (const Axis &axis : m_axes) {
         QList<ParamValues> next;
         next.reserve(all.size() * axis.values.size());

@@ -16,7 +16,7 @@ namespace BatchRunner {
 namespace {
 
 Run pieceRun(const QString &script, const ParamValues &values, const MeshBuild &built,
-             const QString &label, const std::optional<QString> &source)
+    const QString &label, const std::optional<QString> &source)
 {
     Run run;
     run.id = QUuid::createUuid();
@@ -34,10 +34,11 @@ Run pieceRun(const QString &script, const ParamValues &values, const MeshBuild &
 
 // Saves the piece and clears the previews and imported runs it replaces.
 void store(const RunStore &store, const Run &run, const MeshBuild &built,
-           const std::optional<QByteArray> &thumbnail)
+    const std::optional<QByteArray> &thumbnail)
 {
     built.saveInto(store, run, thumbnail);
-    for (const Run &replaced : CoarseCard::replaced(run.values, store.list(run.scriptPath), run.id)) {
+    for (const Run &replaced :
+        CoarseCard::replaced(run.values, store.list(run.scriptPath), run.id)) {
         try {
             store.remove(replaced);
         } catch (...) {
@@ -46,7 +47,8 @@ void store(const RunStore &store, const Run &run, const MeshBuild &built,
     }
 }
 
-void stackAll(const RunStore &store, const QList<Run> &runs, const QString &script, const QString &name)
+void stackAll(
+    const RunStore &store, const QList<Run> &runs, const QString &script, const QString &name)
 {
     std::optional<QUuid> stack;
     for (qsizetype i = 1; i < runs.size(); ++i) {
@@ -71,9 +73,8 @@ QString describe(const std::exception_ptr &failure)
 } // namespace
 
 QCoro::Task<BatchOutcome> run(BatchPlan plan, QString script, ScriptSchema schema,
-                              std::optional<QString> source, QString binary, RunStore store,
-                              Thumbnail thumbnail, Progress progress,
-                              std::shared_ptr<CancelFlag> cancel)
+    std::optional<QString> source, QString binary, RunStore store, Thumbnail thumbnail,
+    Progress progress, std::shared_ptr<CancelFlag> cancel)
 {
     BatchOutcome outcome;
     const OpenSCAD openscad(binary);
@@ -116,7 +117,8 @@ QCoro::Task<BatchOutcome> run(BatchPlan plan, QString script, ScriptSchema schem
             png = co_await std::move(rendering);
         }
         try {
-            auto saving = OffThread::run([store, run, built = *built, png] { BatchRunner::store(store, run, built, png); });
+            auto saving = OffThread::run(
+                [store, run, built = *built, png] { BatchRunner::store(store, run, built, png); });
             co_await std::move(saving);
         } catch (...) {
             failure = std::current_exception();
@@ -134,15 +136,17 @@ QCoro::Task<BatchOutcome> run(BatchPlan plan, QString script, ScriptSchema schem
     if (outcome.runs.size() >= 2) {
         std::exception_ptr failure;
         try {
-            auto stacking = OffThread::run([store, runs = outcome.runs, script, name = plan.name()] {
-                stackAll(store, runs, script, name);
-            });
+            auto stacking
+                = OffThread::run([store, runs = outcome.runs, script, name = plan.name()] {
+                      stackAll(store, runs, script, name);
+                  });
             co_await std::move(stacking);
         } catch (...) {
             failure = std::current_exception();
         }
         if (failure && !outcome.failure)
-            outcome.failure = QStringLiteral("Could not put the batch in one stack: ") + describe(failure);
+            outcome.failure
+                = QStringLiteral("Could not put the batch in one stack: ") + describe(failure);
     }
     co_return outcome;
 }

@@ -22,7 +22,8 @@
 namespace BatchRunner {
 
 // Renders a piece's thumbnail (PNG bytes), or nothing.
-using Thumbnail = std::function<QCoro::Task<std::optional<QByteArray>>(std::shared_ptr<const BuiltMesh>)>;
+using Thumbnail
+    = std::function<QCoro::Task<std::optional<QByteArray>>(std::shared_ptr<const BuiltMesh>)>;
 // Told how many pieces are saved, after each saved piece.
 using Progress = std::function<void(int)>;
 
@@ -32,8 +33,7 @@ inline constexpr double pieceTimeout = 300;
 // Runs on the calling thread's event loop; the store's file work and the mesh reading go to the
 // thread pool. Never throws.
 QCoro::Task<BatchOutcome> run(BatchPlan plan, QString script, ScriptSchema schema,
-                              std::optional<QString> source, QString binary, RunStore store,
-                              Thumbnail thumbnail, Progress progress,
-                              std::shared_ptr<CancelFlag> cancel);
+    std::optional<QString> source, QString binary, RunStore store, Thumbnail thumbnail,
+    Progress progress, std::shared_ptr<CancelFlag> cancel);
 
 } // namespace BatchRunner

@@ -29,10 +29,12 @@ QList<ParamValue> range(const QString &text, const Parameter &parameter)
 {
     const Type type = parameter.kind.type();
     if (type != Type::slider && type != Type::number && type != Type::choice)
-        refuse(QStringLiteral("%1 is not a number, so it takes a list of values, not a range.").arg(parameter.label()));
+        refuse(QStringLiteral("%1 is not a number, so it takes a list of values, not a range.")
+                   .arg(parameter.label()));
     const QStringList parts = text.split(QStringLiteral(".."));
     if (parts.size() != 2)
-        refuse(QStringLiteral("A range is written like 10..60:5: a start, two dots, an end and a step."));
+        refuse(QStringLiteral(
+            "A range is written like 10..60:5: a start, two dots, an end and a step."));
     const qsizetype colon = parts[1].indexOf(u':');
     const QString endText = colon < 0 ? parts[1] : parts[1].left(colon);
     const auto start = NumberText::parse(Blanks::trimmed(parts[0]));
@@ -57,7 +59,9 @@ QList<ParamValue> range(const QString &text, const Parameter &parameter)
         if (!(value <= *end + 1e-9))
             break;
         if (values.size() == maxValues)
-            refuse(QStringLiteral("%1 is more than %2 values. Use a bigger step.").arg(text).arg(maxValues));
+            refuse(QStringLiteral("%1 is more than %2 values. Use a bigger step.")
+                       .arg(text)
+                       .arg(maxValues));
         values.append(ParamValue::number(value));
     }
     return values;
@@ -88,10 +92,13 @@ ParamValue value(const QString &piece, const Parameter &parameter)
                 return option.value;
             labels.append(option.label);
         }
-        refuse(QStringLiteral("%1 is not one of %2's values: %3.").arg(piece, label, labels.join(QStringLiteral(", "))));
+        refuse(QStringLiteral("%1 is not one of %2's values: %3.")
+                   .arg(piece, label, labels.join(QStringLiteral(", "))));
     }
     case Type::vector:
-        refuse(QStringLiteral("%1 takes a vector, and a batch varies one value at a time. Change it on the model instead.").arg(label));
+        refuse(QStringLiteral("%1 takes a vector, and a batch varies one value at a time. Change "
+                              "it on the model instead.")
+                   .arg(label));
     case Type::text:
     case Type::font:
     case Type::color:
@@ -121,8 +128,8 @@ QList<ParamValue> parse(const QString &typed, const Parameter &parameter)
     const QString text = typed.trimmed();
     if (text.isEmpty())
         refuse(emptyField(parameter));
-    const QList<ParamValue> read = text.contains(QStringLiteral("..")) ? range(text, parameter)
-                                                                       : list(text, parameter);
+    const QList<ParamValue> read
+        = text.contains(QStringLiteral("..")) ? range(text, parameter) : list(text, parameter);
     QList<ParamValue> values;
     for (const ParamValue &value : read) {
         if (!values.contains(value))

@@ -9,7 +9,10 @@
 class BuildError : public TolvanError
 {
 public:
-    BuildError(QString message, QString log) : TolvanError(std::move(message)), m_log(std::move(log)) {}
+    BuildError(QString message, QString log)
+        : TolvanError(std::move(message))
+        , m_log(std::move(log))
+    { }
 
     const QString &log() const { return m_log; }
 

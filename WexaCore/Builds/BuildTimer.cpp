@@ -28,12 +28,14 @@ QString BuildTimer::report() const
 {
     if (m_recent.isEmpty())
         return QStringLiteral("No builds yet this session.");
-    QStringList lines{QStringLiteral("script\tpreview\tparse_ms\topenscad_ms\tmesh_ms\tthumb_ms\ttotal_ms")};
+    QStringList lines {
+        QStringLiteral("script\tpreview\tparse_ms\topenscad_ms\tmesh_ms\tthumb_ms\ttotal_ms")};
     for (const BuildTiming &timing : m_recent) {
-        lines.append(QStringList{timing.script, timing.preview ? QStringLiteral("yes") : QStringLiteral("no"),
-                                 milliseconds(timing.parse), milliseconds(timing.openscad),
-                                 milliseconds(timing.meshLoad), milliseconds(timing.thumbnail),
-                                 milliseconds(timing.total())}
+        lines.append(QStringList {timing.script,
+            timing.preview ? QStringLiteral("yes") : QStringLiteral("no"),
+            milliseconds(timing.parse), milliseconds(timing.openscad),
+            milliseconds(timing.meshLoad), milliseconds(timing.thumbnail),
+            milliseconds(timing.total())}
                          .join(u'\t'));
     }
     return lines.join(u'\n');

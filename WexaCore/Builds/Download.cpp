@@ -21,8 +21,8 @@ QNetworkRequest request(const QUrl &url, const QByteArray &accept, int idleMs)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(idleMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     if (!accept.isEmpty())
         request.setRawHeader("Accept", accept);
     return request;
@@ -49,16 +49,18 @@ QCoro::Task<void> finish(QNetworkReply *reply, bool checkStatus, std::shared_ptr
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError && (status == 0 || !checkStatus))
         throw ReleaseError(ReleaseError::Kind::transport,
-                           QStringLiteral("Cannot reach %1: %2").arg(reply->url().host(), reply->errorString()));
+            QStringLiteral("Cannot reach %1: %2").arg(reply->url().host(), reply->errorString()));
     if (checkStatus && (status < 200 || status > 299))
         throw ReleaseError(ReleaseError::Kind::badStatus,
-                           QStringLiteral("%1 answered with HTTP status %2.").arg(reply->url().host()).arg(status));
+            QStringLiteral("%1 answered with HTTP status %2.")
+                .arg(reply->url().host())
+                .arg(status));
 }
 
 } // namespace
 
-QCoro::Task<QByteArray> bytes(QUrl url, QByteArray accept, int idleMs, bool checkStatus,
-                              std::shared_ptr<CancelFlag> cancel)
+QCoro::Task<QByteArray> bytes(
+    QUrl url, QByteArray accept, int idleMs, bool checkStatus, std::shared_ptr<CancelFlag> cancel)
 {
     QNetworkAccessManager manager;
     std::unique_ptr<QNetworkReply> reply(manager.get(request(url, accept, idleMs)));
@@ -72,14 +74,15 @@ QCoro::Task<void> toFile(QUrl url, QString path, int idleMs, std::shared_ptr<Can
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ReleaseError(ReleaseError::Kind::transport,
-                           QStringLiteral("Cannot write the download to \u201C%1\u201D.").arg(path));
+            QStringLiteral("Cannot write the download to \u201C%1\u201D.").arg(path));
     QNetworkAccessManager manager;
     std::unique_ptr<QNetworkReply> reply(manager.get(request(url, {}, idleMs)));
     bool written = true;
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&file, &written, raw = reply.get()] {
-        const QByteArray chunk = raw->readAll();
-        written = written && file.write(chunk) == chunk.size();
-    });
+    QObject::connect(
+        reply.get(), &QNetworkReply::readyRead, reply.get(), [&file, &written, raw = reply.get()] {
+            const QByteArray chunk = raw->readAll();
+            written = written && file.write(chunk) == chunk.size();
+        });
     std::exception_ptr failure;
     try {
         auto finishing = finish(reply.get(), true, cancel);
@@ -88,7 +91,7 @@ QCoro::Task<void> toFile(QUrl url, QString path, int idleMs, std::shared_ptr<Can
         written = written && file.write(rest) == rest.size() && file.flush();
         if (!written)
             throw ReleaseError(ReleaseError::Kind::transport,
-                               QStringLiteral("Cannot write the download to \u201C%1\u201D.").arg(path));
+                QStringLiteral("Cannot write the download to \u201C%1\u201D.").arg(path));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -15,8 +15,8 @@
 // TaskCancelled. Runs on the calling thread's event loop.
 namespace Download {
 
-QCoro::Task<QByteArray> bytes(QUrl url, QByteArray accept, int idleMs, bool checkStatus,
-                              std::shared_ptr<CancelFlag> cancel);
+QCoro::Task<QByteArray> bytes(
+    QUrl url, QByteArray accept, int idleMs, bool checkStatus, std::shared_ptr<CancelFlag> cancel);
 // Streams the body into `path` (created or replaced); removes it again on any failure.
 QCoro::Task<void> toFile(QUrl url, QString path, int idleMs, std::shared_ptr<CancelFlag> cancel);
 

@@ -5,7 +5,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 FileWatcher::FileWatcher(QString path, int interval, QObject *parent)
-    : QObject(parent), m_path(std::move(path)), m_stamp(stamp(m_path))
+    : QObject(parent)
+    , m_path(std::move(path))
+    , m_stamp(stamp(m_path))
 {
     m_pool.setMaxThreadCount(1);
     m_timer.setInterval(interval);

@@ -8,9 +8,11 @@ class InstallError : public TolvanError
 {
 public:
     InstallError(QString what, QString why, QString next)
-        : TolvanError(what + QLatin1Char(' ') + next), m_what(std::move(what)), m_why(std::move(why)),
-          m_next(std::move(next))
-    {}
+        : TolvanError(what + QLatin1Char(' ') + next)
+        , m_what(std::move(what))
+        , m_why(std::move(why))
+        , m_next(std::move(next))
+    { }
 
     const QString &whatFailed() const { return m_what; }
     const QString &why() const { return m_why; }

@@ -75,8 +75,9 @@ class StartFailure : public std::exception
 {
 public:
     explicit StartFailure(QString description)
-        : m_description(std::move(description)), m_utf8(m_description.toUtf8())
-    {}
+        : m_description(std::move(description))
+        , m_utf8(m_description.toUtf8())
+    { }
     const char *what() const noexcept override { return m_utf8.constData(); }
     const QString &description() const { return m_description; }
 

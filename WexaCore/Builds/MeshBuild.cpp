@@ -41,8 +41,8 @@ MeshBuild::KeptFile::~KeptFile()
     QFile::remove(path);
 }
 
-void MeshBuild::saveInto(const RunStore &store, const Run &run,
-                         const std::optional<QByteArray> &thumbnail) const
+void MeshBuild::saveInto(
+    const RunStore &store, const Run &run, const std::optional<QByteArray> &thumbnail) const
 {
     if (m_stlFile && QFileInfo::exists(m_stlFile->path))
         store.adopt(run, m_stlFile->path, thumbnail, mesh->colours);
@@ -53,17 +53,16 @@ void MeshBuild::saveInto(const RunStore &store, const Run &run,
 QString MeshBuild::temporaryPath(const QString &suffix)
 {
     return QDir::tempPath() + QStringLiteral("/wexa-")
-           + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix;
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix;
 }
 
 QCoro::Task<MeshBuild> MeshBuild::run(OpenSCAD openscad, QString script, QStringList defines,
-                                      double timeout, std::shared_ptr<CancelFlag> cancel,
-                                      std::optional<int> plate)
+    double timeout, std::shared_ptr<CancelFlag> cancel, std::optional<int> plate)
 {
     auto asking = openscad.abilities();
     const OpenSCADAbilities abilities = co_await std::move(asking);
     const QString output = temporaryPath(abilities.meshSuffix());
-    auto kept = std::make_shared<const KeptFile>(KeptFile{output});
+    auto kept = std::make_shared<const KeptFile>(KeptFile {output});
 
     MeshBuild built;
     auto running = plate ? openscad.build(*plate, script, defines, output, timeout, cancel)

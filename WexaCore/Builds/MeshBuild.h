@@ -24,13 +24,13 @@ struct MeshBuild
     // Saves the build as `run`: OpenSCAD's own binary STL moves into the store when there is one
     // (so a large mesh is neither encoded nor written twice), else the mesh is encoded now.
     // Afterwards the file belongs to the store. Throws what RunStore::save throws.
-    void saveInto(const RunStore &store, const Run &run,
-                  const std::optional<QByteArray> &thumbnail) const;
+    void saveInto(
+        const RunStore &store, const Run &run, const std::optional<QByteArray> &thumbnail) const;
 
     // Throws BuildError, TaskCancelled, or the mesh readers' errors.
     static QCoro::Task<MeshBuild> run(OpenSCAD openscad, QString script, QStringList defines,
-                                      double timeout, std::shared_ptr<CancelFlag> cancel,
-                                      std::optional<int> plate = std::nullopt);
+        double timeout, std::shared_ptr<CancelFlag> cancel,
+        std::optional<int> plate = std::nullopt);
     // The temporary file's path for a format suffix (".3mf" or ".stl").
     static QString temporaryPath(const QString &suffix);
 

@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-
 QStringList OpenSCAD::candidates()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -52,9 +51,11 @@ std::optional<QString> OpenSCAD::committablePath(const QString &typed)
 QString OpenSCAD::notFoundMessage(const std::optional<QString> &custom)
 {
     if (!custom || custom->isEmpty())
-        return QStringLiteral("OpenSCAD not found. Install it, or set its path in Settings, OpenSCAD.");
+        return QStringLiteral(
+            "OpenSCAD not found. Install it, or set its path in Settings, OpenSCAD.");
     return QStringLiteral("OpenSCAD is not at ") + *custom
-           + QStringLiteral(". Clear that path in Settings, OpenSCAD, to use the copy Tolvan can find.");
+        + QStringLiteral(
+            ". Clear that path in Settings, OpenSCAD, to use the copy Tolvan can find.");
 }
 
 QStringList OpenSCAD::logLines(const QString &log)
@@ -72,8 +73,9 @@ std::optional<QString> OpenSCAD::parseVersion(const QString &output)
         const qsizetype at = line.indexOf(phrase, 0, Qt::CaseInsensitive);
         if (at < 0)
             continue;
-        const QStringList words = line.mid(at + phrase.size()).split(
-            QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList words
+            = line.mid(at + phrase.size())
+                  .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         if (words.isEmpty())
             return std::nullopt;
         return words.first();
@@ -113,7 +115,7 @@ std::optional<OpenSCAD::LogSpot> OpenSCAD::errorSpot(const QString &log)
         if (!line.contains(QLatin1String("error"), Qt::CaseInsensitive))
             continue;
         if (const auto number = lineNumber(line))
-            return LogSpot{fileName(line), *number};
+            return LogSpot {fileName(line), *number};
     }
     return std::nullopt;
 }

@@ -39,7 +39,9 @@ public:
     static constexpr double checkTimeout = 10;
     static constexpr double versionTimeout = 8;
 
-    explicit OpenSCAD(QString binary) : m_binary(std::move(binary)) {}
+    explicit OpenSCAD(QString binary)
+        : m_binary(std::move(binary))
+    { }
     const QString &binary() const { return m_binary; }
 
     // The places searched when no path is set, in order: the system's packages, then the copies
@@ -58,16 +60,16 @@ public:
     // "3mf" for a .3mf output (any case), else "binstl"; "--backend Manifold" is passed only
     // to an executable that offers it. The output file is left to the caller.
     QCoro::Task<BuildResult> build(QString script, QStringList defines, QString output,
-                                   double timeout, std::shared_ptr<CancelFlag> cancel) const;
+        double timeout, std::shared_ptr<CancelFlag> cancel) const;
     // One plate of a script with plate modules, through a hidden wrapper beside the script that
     // is deleted again on every way out.
     QCoro::Task<BuildResult> build(int plate, QString script, QStringList defines, QString output,
-                                   double timeout, std::shared_ptr<CancelFlag> cancel) const;
+        double timeout, std::shared_ptr<CancelFlag> cancel) const;
     // OpenSCAD's own opinion of unsaved text: errors and warnings by line, naming the script.
     // The text goes to a hidden copy beside the script (so includes resolve alike), removed with
     // its echo file on every way out. Throws FileError when the copy cannot be written.
-    QCoro::Task<QList<ScadFinding>> parseCheck(QString text, QString script, double timeout,
-                                               std::shared_ptr<CancelFlag> cancel) const;
+    QCoro::Task<QList<ScadFinding>> parseCheck(
+        QString text, QString script, double timeout, std::shared_ptr<CancelFlag> cancel) const;
 
     // Asked once per executable (see VersionMemo), on the thread pool.
     QCoro::Task<OpenSCADAbilities> abilities() const;

@@ -16,9 +16,15 @@ struct OpenSCADAbilities
     bool answers() const { return version.has_value(); }
     // The export format of a build's mesh: "3mf" with Manifold (it carries the colours), else
     // "binstl".
-    QString meshFormat() const { return manifold ? QStringLiteral("3mf") : QStringLiteral("binstl"); }
+    QString meshFormat() const
+    {
+        return manifold ? QStringLiteral("3mf") : QStringLiteral("binstl");
+    }
     // The matching file suffix, with its dot.
-    QString meshSuffix() const { return manifold ? QStringLiteral(".3mf") : QStringLiteral(".stl"); }
+    QString meshSuffix() const
+    {
+        return manifold ? QStringLiteral(".3mf") : QStringLiteral(".stl");
+    }
 
     friend bool operator==(const OpenSCADAbilities &, const OpenSCADAbilities &) = default;
 };

@@ -18,12 +18,12 @@ QString wholeSeconds(double seconds)
 }
 
 // The sentence of a run that ended without a usable mesh, or none for a good run.
-std::optional<QString> failure(const Job &job, const QString &log, int status, const QString &output,
-                               double timeout)
+std::optional<QString> failure(
+    const Job &job, const QString &log, int status, const QString &output, double timeout)
 {
     if (job.timedOut())
         return QStringLiteral("Stopped after ") + wholeSeconds(timeout)
-               + QStringLiteral(" s. Try simpler values or raise the timeout.");
+            + QStringLiteral(" s. Try simpler values or raise the timeout.");
     // Only OpenSCAD's own messages count: a script's echo arrives quoted after "ECHO:".
     static const QString marker = QStringLiteral("ERROR:");
     for (const QString &raw : OpenSCAD::logLines(log)) {
@@ -31,8 +31,9 @@ std::optional<QString> failure(const Job &job, const QString &log, int status, c
         if (!line.startsWith(marker))
             continue;
         const QString message = line.mid(line.lastIndexOf(marker) + marker.size()).trimmed();
-        return message.isEmpty() ? QStringLiteral("OpenSCAD reported an error without saying which.")
-                                 : message;
+        return message.isEmpty()
+            ? QStringLiteral("OpenSCAD reported an error without saying which.")
+            : message;
     }
     const QFileInfo file(output);
     const qint64 size = file.exists() ? file.size() : 0;
@@ -45,13 +46,13 @@ std::optional<QString> failure(const Job &job, const QString &log, int status, c
     if (status == 1 && size == 0)
         return empty;
     return QStringLiteral("OpenSCAD exited with status ") + QString::number(status)
-           + QLatin1Char('.');
+        + QLatin1Char('.');
 }
 
 } // namespace
 
 QCoro::Task<BuildResult> OpenSCAD::build(QString script, QStringList defines, QString output,
-                                         double timeout, std::shared_ptr<CancelFlag> cancel) const
+    double timeout, std::shared_ptr<CancelFlag> cancel) const
 {
     if (cancel && cancel->isCancelled())
         throw TaskCancelled();
@@ -85,12 +86,11 @@ QCoro::Task<BuildResult> OpenSCAD::build(QString script, QStringList defines, QS
         throw TaskCancelled();
     if (const auto message = failure(job, log, status, output, timeout))
         throw BuildError(*message, log);
-    co_return BuildResult{log, double(clock.nsecsElapsed()) / 1e9};
+    co_return BuildResult {log, double(clock.nsecsElapsed()) / 1e9};
 }
 
 QCoro::Task<BuildResult> OpenSCAD::build(int plate, QString script, QStringList defines,
-                                         QString output, double timeout,
-                                         std::shared_ptr<CancelFlag> cancel) const
+    QString output, double timeout, std::shared_ptr<CancelFlag> cancel) const
 {
     const QString number = QString::number(plate);
     std::unique_ptr<PlateWrapper> wrapper;
@@ -98,18 +98,19 @@ QCoro::Task<BuildResult> OpenSCAD::build(int plate, QString script, QStringList 
         wrapper = std::make_unique<PlateWrapper>(script, plate);
     } catch (const TolvanError &error) {
         throw BuildError(QStringLiteral("Cannot write the plate file next to ")
-                             + QFileInfo(script).fileName() + QStringLiteral(": ") + error.message(),
-                         {});
+                + QFileInfo(script).fileName() + QStringLiteral(": ") + error.message(),
+            {});
     }
     try {
         auto running = build(wrapper->path(), defines, output, timeout, cancel);
         co_return co_await std::move(running);
     } catch (const BuildError &error) {
         if (error.message().startsWith(QLatin1String("The model is empty")))
-            throw BuildError(QStringLiteral("Plate ") + number + QStringLiteral(" drew nothing. Check what mw_plate_")
-                                 + number + QStringLiteral("() renders."),
-                             error.log());
+            throw BuildError(QStringLiteral("Plate ") + number
+                    + QStringLiteral(" drew nothing. Check what mw_plate_") + number
+                    + QStringLiteral("() renders."),
+                error.log());
         throw BuildError(QStringLiteral("Plate ") + number + QStringLiteral(": ") + error.message(),
-                         error.log());
+            error.log());
     }
 }

@@ -38,14 +38,15 @@ QCoro::Task<bool> answers(QString binary)
 }
 
 QCoro::Task<QString> viaFlatpak(QString flatpak, std::function<void(const QString &)> progress,
-                                std::shared_ptr<CancelFlag> cancel)
+    std::shared_ptr<CancelFlag> cancel)
 {
     progress(QStringLiteral("Installing with Flatpak\u2026"));
-    const QList<QStringList> steps{
+    const QList<QStringList> steps {
         {QStringLiteral("remote-add"), QStringLiteral("--user"), QStringLiteral("--if-not-exists"),
-         QStringLiteral("flathub"), QStringLiteral("https://dl.flathub.org/repo/flathub.flatpakrepo")},
+            QStringLiteral("flathub"),
+            QStringLiteral("https://dl.flathub.org/repo/flathub.flatpakrepo")},
         {QStringLiteral("install"), QStringLiteral("--user"), QStringLiteral("--noninteractive"),
-         QStringLiteral("-y"), QStringLiteral("flathub"), QString::fromLatin1(flatpakApp)},
+            QStringLiteral("-y"), QStringLiteral("flathub"), QString::fromLatin1(flatpakApp)},
     };
     for (const QStringList &arguments : steps) {
         Job job(flatpak, arguments, QDir::homePath());
@@ -53,40 +54,42 @@ QCoro::Task<QString> viaFlatpak(QString flatpak, std::function<void(const QStrin
         const int status = co_await std::move(running);
         cancel->throwIfCancelled();
         if (status != 0)
-            throw InstallError(QStringLiteral("Flatpak could not install OpenSCAD."), lastLines(job.logText()),
-                               tryAgain);
+            throw InstallError(QStringLiteral("Flatpak could not install OpenSCAD."),
+                lastLines(job.logText()), tryAgain);
     }
     const QString launcher = flatpakLauncher();
     auto checking = answers(launcher);
     if (!co_await std::move(checking))
         throw InstallError(QStringLiteral("OpenSCAD installed, but its program was not found."),
-                           launcher + QStringLiteral(" does not answer when asked for its version."),
-                           QStringLiteral("Choose OpenSCAD in Settings, OpenSCAD."));
+            launcher + QStringLiteral(" does not answer when asked for its version."),
+            QStringLiteral("Choose OpenSCAD in Settings, OpenSCAD."));
     co_return launcher;
 }
 
 QCoro::Task<QString> viaDownload(Options options, std::function<void(const QString &)> progress,
-                                 std::shared_ptr<CancelFlag> cancel)
+    std::shared_ptr<CancelFlag> cancel)
 {
     progress(QStringLiteral("Finding the latest release\u2026"));
-    auto fetching = Download::bytes(options.release, "application/vnd.github+json", idleMs, true, cancel);
+    auto fetching
+        = Download::bytes(options.release, "application/vnd.github+json", idleMs, true, cancel);
     const QByteArray release = co_await std::move(fetching);
     const auto url = appImageURL(release, options.arch);
     if (!url)
         throw InstallError(QStringLiteral("No OpenSCAD download was found."),
-                           QStringLiteral("The release page has no AppImage for this computer."),
-                           QStringLiteral("Get OpenSCAD from %1, then choose it in Settings, OpenSCAD.")
-                               .arg(OpenSCADRelease::downloadURL().toString()));
+            QStringLiteral("The release page has no AppImage for this computer."),
+            QStringLiteral("Get OpenSCAD from %1, then choose it in Settings, OpenSCAD.")
+                .arg(OpenSCADRelease::downloadURL().toString()));
 
     progress(QStringLiteral("Downloading OpenSCAD\u2026"));
     AtomicFile::makeFolder(options.folder);
     const QString target = options.folder + QStringLiteral("/OpenSCAD.AppImage");
     const QString fresh = options.folder + QStringLiteral("/.download-")
-                          + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".AppImage");
+        + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".AppImage");
     auto downloading = Download::toFile(*url, fresh, idleMs, cancel);
     co_await std::move(downloading);
-    QFile::setPermissions(fresh, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(fresh,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::ExeOther);
 
     progress(QStringLiteral("Checking it runs\u2026"));
     auto checking = answers(fresh);
@@ -95,14 +98,16 @@ QCoro::Task<QString> viaDownload(Options options, std::function<void(const QStri
         QFile::remove(fresh);
         cancel->throwIfCancelled();
         throw InstallError(QStringLiteral("The downloaded OpenSCAD does not run."),
-                           QFileInfo(url->path()).fileName() + QStringLiteral(" gave no version when asked."),
-                           tryAgain);
+            QFileInfo(url->path()).fileName() + QStringLiteral(" gave no version when asked."),
+            tryAgain);
     }
     // Only now does the proven copy take the place of the one before, in one step.
-    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData())
+        != 0) {
         QFile::remove(fresh);
-        throw InstallError(QStringLiteral("OpenSCAD could not be copied to %1.").arg(options.folder),
-                           QString::fromLocal8Bit(std::strerror(errno)), tryAgain);
+        throw InstallError(
+            QStringLiteral("OpenSCAD could not be copied to %1.").arg(options.folder),
+            QString::fromLocal8Bit(std::strerror(errno)), tryAgain);
     }
     VersionMemo::shared().forget(target);
     co_return target;
@@ -113,12 +118,12 @@ QCoro::Task<QString> viaDownload(Options options, std::function<void(const QStri
 Options Options::standard()
 {
     const QString arch = QSysInfo::currentCpuArchitecture() == QLatin1String("arm64")
-                             ? QStringLiteral("aarch64")
-                             : QStringLiteral("x86_64");
+        ? QStringLiteral("aarch64")
+        : QStringLiteral("x86_64");
     return {OpenSCADRelease::latestURL(),
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                + QStringLiteral("/Tolvan/OpenSCAD"),
-            arch};
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/Tolvan/OpenSCAD"),
+        arch};
 }
 
 Route route(const QStringList &searchPath, const std::function<bool(const QString &)> &isExecutable)
@@ -136,13 +141,15 @@ Route route(const QStringList &searchPath, const std::function<bool(const QStrin
 QString flatpakLauncher()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/flatpak/exports/bin/") + QString::fromLatin1(flatpakApp);
+        + QStringLiteral("/flatpak/exports/bin/") + QString::fromLatin1(flatpakApp);
 }
 
 std::optional<QUrl> appImageURL(const QByteArray &releaseJSON, const QString &arch)
 {
-    const QJsonArray assets = QJsonDocument::fromJson(releaseJSON).object().value(QLatin1String("assets")).toArray();
-    const QString other = arch == QLatin1String("x86_64") ? QStringLiteral("aarch64") : QStringLiteral("x86_64");
+    const QJsonArray assets
+        = QJsonDocument::fromJson(releaseJSON).object().value(QLatin1String("assets")).toArray();
+    const QString other
+        = arch == QLatin1String("x86_64") ? QStringLiteral("aarch64") : QStringLiteral("x86_64");
     std::optional<QString> wanted;
     std::optional<QString> neutral;
     for (const QJsonValue &asset : assets) {
@@ -153,7 +160,8 @@ std::optional<QUrl> appImageURL(const QByteArray &releaseJSON, const QString &ar
         if (!wanted && name.contains(arch, Qt::CaseInsensitive))
             wanted = link.toString();
         const bool otherArch = name.contains(other, Qt::CaseInsensitive)
-                               || (other == QLatin1String("aarch64") && name.contains(QLatin1String("arm64"), Qt::CaseInsensitive));
+            || (other == QLatin1String("aarch64")
+                && name.contains(QLatin1String("arm64"), Qt::CaseInsensitive));
         if (!neutral && !otherArch)
             neutral = link.toString();
     }
@@ -161,7 +169,8 @@ std::optional<QUrl> appImageURL(const QByteArray &releaseJSON, const QString &ar
     if (!chosen)
         return std::nullopt;
     const QUrl url(*chosen, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+    if (!url.isValid()
+        || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
         return std::nullopt;
     return url;
 }
@@ -175,7 +184,7 @@ QString lastLines(const QString &output)
 }
 
 QCoro::Task<QString> install(std::function<void(const QString &)> progress,
-                             std::shared_ptr<CancelFlag> cancel, Options options)
+    std::shared_ptr<CancelFlag> cancel, Options options)
 {
     if (!cancel)
         cancel = CancelFlag::make();

@@ -43,7 +43,8 @@ inline constexpr const char *flatpakApp = "org.openscad.OpenSCAD";
 inline constexpr int idleMs = 30'000;
 
 // Flatpak when an executable "flatpak" is in one of the folders, else the download.
-Route route(const QStringList &searchPath, const std::function<bool(const QString &)> &isExecutable);
+Route route(
+    const QStringList &searchPath, const std::function<bool(const QString &)> &isExecutable);
 // The exported per-user launcher of the Flatpak app.
 QString flatpakLauncher();
 // The AppImage asset of a release description for the processor word; none when there is none.
@@ -54,6 +55,6 @@ QString lastLines(const QString &output);
 // Gives the installed executable's path. `progress` is called on the calling thread. Throws
 // InstallError, ReleaseError (the release page or the download) and TaskCancelled.
 QCoro::Task<QString> install(std::function<void(const QString &)> progress,
-                             std::shared_ptr<CancelFlag> cancel, Options options = Options::standard());
+    std::shared_ptr<CancelFlag> cancel, Options options = Options::standard());
 
 } // namespace OpenSCADInstall

@@ -43,7 +43,7 @@ OpenSCADAbilities OpenSCAD::query(const QString &binary, double timeout)
     if (abilities.version) {
         const QString help = ask(binary, QStringLiteral("--help"), timeout);
         abilities.manifold = help.contains(QLatin1String("--backend"))
-                             && help.contains(QLatin1String("manifold"), Qt::CaseInsensitive);
+            && help.contains(QLatin1String("manifold"), Qt::CaseInsensitive);
     }
     return abilities;
 }

@@ -27,7 +27,7 @@ QCoro::Task<QString> fetchLatest(QUrl url)
     const QJsonValue tag = document.object().value(QLatin1String("tag_name"));
     if (!document.isObject() || !tag.isString())
         throw ReleaseError(ReleaseError::Kind::cannotParseResponse,
-                           QStringLiteral("The release page did not name a version."));
+            QStringLiteral("The release page did not name a version."));
     co_return tag.toString();
 }
 

@@ -11,12 +11,13 @@
 #include <QFileInfo>
 #include <QUuid>
 
-QCoro::Task<QList<ScadFinding>> OpenSCAD::parseCheck(QString text, QString script, double timeout,
-                                                     std::shared_ptr<CancelFlag> cancel) const
+QCoro::Task<QList<ScadFinding>> OpenSCAD::parseCheck(
+    QString text, QString script, double timeout, std::shared_ptr<CancelFlag> cancel) const
 {
     const QFileInfo info(script);
-    const QString stem = QStringLiteral(".") + info.completeBaseName() + QStringLiteral(".parsecheck-")
-                         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString stem = QStringLiteral(".") + info.completeBaseName()
+        + QStringLiteral(".parsecheck-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString copyName = stem + QStringLiteral(".scad");
     const QString copy = info.absolutePath() + QLatin1Char('/') + copyName;
     const QString echo = info.absolutePath() + QLatin1Char('/') + stem + QStringLiteral(".txt");
@@ -31,11 +32,12 @@ QCoro::Task<QList<ScadFinding>> OpenSCAD::parseCheck(QString text, QString scrip
             QFile::remove(copy);
             QFile::remove(echo);
         }
-    } remove{copy, echo};
+    } remove {copy, echo};
 
     Job job(m_binary,
-            {QStringLiteral("--export-format"), QStringLiteral("echo"), QStringLiteral("-o"), echo, copy},
-            info.absolutePath());
+        {QStringLiteral("--export-format"), QStringLiteral("echo"), QStringLiteral("-o"), echo,
+            copy},
+        info.absolutePath());
     try {
         auto running = job.run(timeout, cancel);
         co_await std::move(running);
@@ -45,9 +47,9 @@ QCoro::Task<QList<ScadFinding>> OpenSCAD::parseCheck(QString text, QString scrip
     if (job.cancelled() || (cancel && cancel->isCancelled()))
         throw TaskCancelled();
     if (job.timedOut())
-        throw BuildError(QStringLiteral("The check stopped after ") + QString::number(qint64(timeout))
-                             + QStringLiteral(" s."),
-                         job.logText());
+        throw BuildError(QStringLiteral("The check stopped after ")
+                + QString::number(qint64(timeout)) + QStringLiteral(" s."),
+            job.logText());
 
     QString combined;
     QFile output(echo);

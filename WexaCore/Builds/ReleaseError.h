@@ -8,7 +8,10 @@ class ReleaseError : public TolvanError
 public:
     enum class Kind { transport, badStatus, cannotParseResponse };
 
-    ReleaseError(Kind kind, QString message) : TolvanError(std::move(message)), m_kind(kind) {}
+    ReleaseError(Kind kind, QString message)
+        : TolvanError(std::move(message))
+        , m_kind(kind)
+    { }
     Kind kind() const { return m_kind; }
 
 private:

@@ -3,8 +3,8 @@
 namespace BuildReuse {
 
 std::optional<Run> existing(const ParamValues &values, bool preview,
-                            const std::optional<QString> &source,
-                            const std::optional<QDateTime> &scriptModified, const QList<Run> &runs)
+    const std::optional<QString> &source, const std::optional<QDateTime> &scriptModified,
+    const QList<Run> &runs)
 {
     for (const Run &run : runs) {
         if (run.isBuild(values, preview, source, scriptModified))
@@ -18,7 +18,7 @@ std::optional<Run> existing(const ParamValues &values, bool preview,
 namespace PreviewReuse {
 
 std::optional<Run> existing(const ParamValues &values, const std::optional<QString> &source,
-                            const std::optional<QDateTime> &scriptModified, const QList<Run> &runs)
+    const std::optional<QDateTime> &scriptModified, const QList<Run> &runs)
 {
     if (std::optional<Run> full = BuildReuse::existing(values, false, source, scriptModified, runs))
         return full;

@@ -13,8 +13,8 @@ namespace BuildReuse {
 
 // The first run, in the given order, that is a build of the values at the given quality.
 std::optional<Run> existing(const ParamValues &values, bool preview,
-                            const std::optional<QString> &source,
-                            const std::optional<QDateTime> &scriptModified, const QList<Run> &runs);
+    const std::optional<QString> &source, const std::optional<QDateTime> &scriptModified,
+    const QList<Run> &runs);
 
 } // namespace BuildReuse
 
@@ -22,6 +22,6 @@ std::optional<Run> existing(const ParamValues &values, bool preview,
 namespace PreviewReuse {
 
 std::optional<Run> existing(const ParamValues &values, const std::optional<QString> &source,
-                            const std::optional<QDateTime> &scriptModified, const QList<Run> &runs);
+    const std::optional<QDateTime> &scriptModified, const QList<Run> &runs);
 
 } // namespace PreviewReuse

@@ -76,11 +76,11 @@ QString fileSafe(const QString &stem, qsizetype limit)
 }
 
 QString name(const QString &scriptPath, const ScriptSchema &schema, const ParamValues &values,
-             const QDateTime &date, const QTimeZone &timeZone)
+    const QDateTime &date, const QTimeZone &timeZone)
 {
     // How many changed parameters are named; the others are only counted.
     constexpr qsizetype shown = 4;
-    QStringList parts{sanitise(displayName(scriptPath))};
+    QStringList parts {sanitise(displayName(scriptPath))};
     qsizetype changed = 0;
     for (const Parameter &parameter : schema.parameters) {
         const auto value = values.constFind(parameter.name);

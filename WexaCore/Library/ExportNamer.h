@@ -33,6 +33,6 @@ QString fileSafe(const QString &stem, qsizetype limit = maxStemLength);
 // (further ones counted as "+N"), and the date as "yyyyMMdd-HHmm" in `timeZone`, each part
 // sanitised and joined by "_". Never hidden, and cut to maxStemLength without losing the date.
 QString name(const QString &scriptPath, const ScriptSchema &schema, const ParamValues &values,
-             const QDateTime &date, const QTimeZone &timeZone);
+    const QDateTime &date, const QTimeZone &timeZone);
 
 } // namespace ExportNamer

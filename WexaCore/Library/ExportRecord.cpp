@@ -8,9 +8,8 @@
 
 QJsonObject ExportRecord::toJson() const
 {
-    return {{QStringLiteral("date"), StoreDate::seconds(date)},
-            {QStringLiteral("format"), format},
-            {QStringLiteral("path"), path}};
+    return {{QStringLiteral("date"), StoreDate::seconds(date)}, {QStringLiteral("format"), format},
+        {QStringLiteral("path"), path}};
 }
 
 std::optional<ExportRecord> ExportRecord::fromJson(const QJsonValue &json)
@@ -26,7 +25,7 @@ std::optional<ExportRecord> ExportRecord::fromJson(const QJsonValue &json)
     const std::optional<QDateTime> date = StoreDate::date(*seconds);
     if (!date)
         return std::nullopt;
-    return ExportRecord{*date, format.toString(), path.toString()};
+    return ExportRecord {*date, format.toString(), path.toString()};
 }
 
 size_t qHash(const ExportRecord &record, size_t seed)

@@ -29,7 +29,7 @@ struct Missing
 // name, is completed with the schema's defaults, has no matching run among `runs` and differs
 // from every set taken before it.
 QList<Missing> missing(const ParameterSets &sets, const ScriptSchema &schema,
-                       const QList<Run> &runs, const std::optional<QString> &source,
-                       const std::optional<QDateTime> &scriptModified, int limit);
+    const QList<Run> &runs, const std::optional<QString> &source,
+    const std::optional<QDateTime> &scriptModified, int limit);
 
 } // namespace ParamImport

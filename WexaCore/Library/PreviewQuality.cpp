@@ -4,7 +4,7 @@
 
 PreviewQuality::PreviewQuality(int facets)
     : facets(std::clamp(facets, minFacets, maxFacets))
-{}
+{ }
 
 QString PreviewQuality::tag() const
 {
@@ -14,5 +14,5 @@ QString PreviewQuality::tag() const
 QStringList PreviewQuality::defines() const
 {
     return {QStringLiteral("$fn=") + QString::number(facets), QStringLiteral("$fa=12"),
-            QStringLiteral("$fs=2")};
+        QStringLiteral("$fs=2")};
 }

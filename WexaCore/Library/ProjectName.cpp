@@ -20,8 +20,8 @@ QString validate(const QString &typed)
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         throw ModelError::refused(QStringLiteral("\"%1\" cannot be a folder name.").arg(name));
     if (name.startsWith(QLatin1Char('.')))
-        throw ModelError::refused(
-            QStringLiteral("A name that starts with a dot is hidden in the file manager. Drop the dot."));
+        throw ModelError::refused(QStringLiteral(
+            "A name that starts with a dot is hidden in the file manager. Drop the dot."));
     if (PerceivedText::length(name) > limit)
         throw ModelError::refused(
             QStringLiteral("That name is over %1 characters. Shorten it.").arg(limit));

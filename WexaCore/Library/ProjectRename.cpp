@@ -44,9 +44,9 @@ RenamedProject rename(const Project &project, const QString &typed, const RunSto
 {
     const QString oldFolder = QDir::cleanPath(project.id);
     if (!isDirectory(oldFolder))
-        throw ModelError::refused(
-            QStringLiteral("%1 is a loose script, not a project folder. Rename it in the file manager.")
-                .arg(project.name));
+        throw ModelError::refused(QStringLiteral(
+            "%1 is a loose script, not a project folder. Rename it in the file manager.")
+                                      .arg(project.name));
     const QString name = ProjectName::validate(typed);
     const QString parent = QFileInfo(oldFolder).path();
     const QString newFolder = parent + QLatin1Char('/') + name;

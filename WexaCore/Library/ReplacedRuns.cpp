@@ -16,8 +16,8 @@ QList<Run> replaced(const QList<Run> &runs, const std::optional<QUuid> &except)
 
 namespace CoarseCard {
 
-QList<Run> replaced(const ParamValues &values, const QList<Run> &runs,
-                    const std::optional<QUuid> &except)
+QList<Run> replaced(
+    const ParamValues &values, const QList<Run> &runs, const std::optional<QUuid> &except)
 {
     QList<Run> result;
     for (const Run &run : runs) {

@@ -19,7 +19,7 @@ QList<Run> replaced(const QList<Run> &runs, const std::optional<QUuid> &except);
 // every imported run of its own values, pinned or not.
 namespace CoarseCard {
 
-QList<Run> replaced(const ParamValues &values, const QList<Run> &runs,
-                    const std::optional<QUuid> &except);
+QList<Run> replaced(
+    const ParamValues &values, const QList<Run> &runs, const std::optional<QUuid> &except);
 
 } // namespace CoarseCard

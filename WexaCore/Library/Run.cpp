@@ -130,13 +130,13 @@ std::optional<qint64> wholeNumber(const QJsonValue &json)
 } // namespace
 
 bool Run::isBuild(const ParamValues &values, bool preview, const std::optional<QString> &source,
-                  const std::optional<QDateTime> &scriptModified) const
+    const std::optional<QDateTime> &scriptModified) const
 {
     return this->preview == preview && isBuildOfValues(values, source, scriptModified);
 }
 
 bool Run::isBuildOfValues(const ParamValues &values, const std::optional<QString> &source,
-                          const std::optional<QDateTime> &scriptModified) const
+    const std::optional<QDateTime> &scriptModified) const
 {
     if (this->values != values)
         return false;
@@ -161,7 +161,7 @@ QJsonObject Run::toJson() const
     for (const ExportRecord &record : this->exports)
         exports.append(record.toJson());
 
-    QJsonObject object{
+    QJsonObject object {
         {QStringLiteral("id"), uuidText(id)},
         {QStringLiteral("scriptPath"), scriptPath},
         {QStringLiteral("date"), StoreDate::seconds(date)},
@@ -220,10 +220,9 @@ std::optional<Run> Run::fromJson(const QJsonValue &json)
         || !exports || !pinned || !preview || !imported || !name || !stackName || !sourceHash
         || !note || !stack)
         return std::nullopt;
-    return Run{*id,       scriptPath.toString(), *date,     std::move(*values), *duration,
-               std::move(*size), *triangleCount, std::move(*exports), *pinned, *preview,
-               *name,     *stack,                *stackName, *sourceHash,       *imported,
-               *note};
+    return Run {*id, scriptPath.toString(), *date, std::move(*values), *duration, std::move(*size),
+        *triangleCount, std::move(*exports), *pinned, *preview, *name, *stack, *stackName,
+        *sourceHash, *imported, *note};
 }
 
 size_t qHash(const Run &run, size_t seed)
@@ -234,14 +233,12 @@ size_t qHash(const Run &run, size_t seed)
     size_t exportsHash = 0;
     for (const ExportRecord &record : run.exports)
         exportsHash = qHashMulti(exportsHash, record);
-    const auto optionalHash = [](const auto &value) {
-        return value ? qHash(*value) : size_t(0x9e3779b9);
-    };
+    const auto optionalHash
+        = [](const auto &value) { return value ? qHash(*value) : size_t(0x9e3779b9); };
     return qHashMulti(seed, run.id, run.scriptPath, run.date, valuesHash, run.duration,
-                      qHashRange(run.size.begin(), run.size.end()), run.triangleCount, exportsHash,
-                      run.pinned, run.preview, optionalHash(run.name), optionalHash(run.stack),
-                      optionalHash(run.stackName), optionalHash(run.sourceHash), run.imported,
-                      optionalHash(run.note));
+        qHashRange(run.size.begin(), run.size.end()), run.triangleCount, exportsHash, run.pinned,
+        run.preview, optionalHash(run.name), optionalHash(run.stack), optionalHash(run.stackName),
+        optionalHash(run.sourceHash), run.imported, optionalHash(run.note));
 }
 
 QDebug operator<<(QDebug debug, const Run &run)

@@ -49,10 +49,10 @@ struct Run
     // or, for a run stored without a key, its date is not before `scriptModified`. With neither
     // to go by nothing shows the run was made from this source, so it does not match.
     bool isBuild(const ParamValues &values, bool preview, const std::optional<QString> &source,
-                 const std::optional<QDateTime> &scriptModified) const;
+        const std::optional<QDateTime> &scriptModified) const;
     // The same rule without the preview check.
     bool isBuildOfValues(const ParamValues &values, const std::optional<QString> &source,
-                         const std::optional<QDateTime> &scriptModified) const;
+        const std::optional<QDateTime> &scriptModified) const;
 
     // The index form. Throws RunStoreError for a value JSON cannot hold (a number that is not
     // finite, an invalid date), so such a run is refused before anything is stored.

@@ -11,8 +11,7 @@ QList<BuildCard> cards(const QList<Run> &runs)
     for (const Run &run : runs) {
         if (!run.stack) {
             result.append({QStringLiteral("run:") + run.id.toString(QUuid::WithoutBraces).toUpper(),
-                           {run},
-                           std::nullopt});
+                {run}, std::nullopt});
             continue;
         }
         const QUuid stack = *run.stack;
@@ -25,8 +24,7 @@ QList<BuildCard> cards(const QList<Run> &runs)
                 members.append(member);
         }
         result.append({QStringLiteral("stack:") + stack.toString(QUuid::WithoutBraces).toUpper(),
-                       members,
-                       stack});
+            members, stack});
     }
     return result;
 }

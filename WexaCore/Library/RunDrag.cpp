@@ -38,9 +38,9 @@ QString fileName(const QString &scriptPath, const Run &run, const QTimeZone &tim
     }
     if (label.isEmpty())
         label = QLocale::c().toString(run.date.toTimeZone(timeZone), QStringLiteral("HHmm"));
-    const QString base = ExportNamer::fileSafe(ExportNamer::sanitise(
-                                                   ExportNamer::displayName(scriptPath)),
-                                               ExportNamer::maxStemLength - 1 - label.size());
+    const QString base
+        = ExportNamer::fileSafe(ExportNamer::sanitise(ExportNamer::displayName(scriptPath)),
+            ExportNamer::maxStemLength - 1 - label.size());
     return base + QLatin1Char('_') + label + QStringLiteral(".stl");
 }
 

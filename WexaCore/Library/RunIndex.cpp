@@ -12,15 +12,15 @@ namespace RunIndex {
 
 void sortNewestFirst(QList<Run> &runs)
 {
-    std::stable_sort(runs.begin(), runs.end(),
-                     [](const Run &a, const Run &b) { return a.date > b.date; });
+    std::stable_sort(
+        runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.date > b.date; });
 }
 
 Contents decode(const QByteArray &bytes)
 {
     Contents contents;
     contents.state = Contents::State::damaged;
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return contents;

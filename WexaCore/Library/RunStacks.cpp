@@ -16,8 +16,8 @@ namespace {
 
 Run *find(QList<Run> &runs, const QUuid &id)
 {
-    const auto it = std::find_if(runs.begin(), runs.end(),
-                                 [&id](const Run &run) { return run.id == id; });
+    const auto it
+        = std::find_if(runs.begin(), runs.end(), [&id](const Run &run) { return run.id == id; });
     return it == runs.end() ? nullptr : &*it;
 }
 
@@ -28,8 +28,8 @@ bool isDamaged(const RunIndex::Contents &contents)
 
 qsizetype membersOf(const QList<Run> &runs, const QUuid &stack)
 {
-    return std::count_if(runs.begin(), runs.end(),
-                         [&stack](const Run &run) { return run.stack == stack; });
+    return std::count_if(
+        runs.begin(), runs.end(), [&stack](const Run &run) { return run.stack == stack; });
 }
 
 void clearStack(QList<Run> &runs, const QUuid &stack)
@@ -58,15 +58,14 @@ std::optional<QUuid> RunStore::stack(const Run &moving, const Run &target) const
     const std::optional<QUuid> movingStack = storedMoving->stack;
     const std::optional<QUuid> targetStack = storedTarget->stack;
     const QUuid stackId = targetStack ? *targetStack
-                        : movingStack ? *movingStack
+        : movingStack                 ? *movingStack
                                       : QUuid::createUuid();
-    const std::optional<QString> stackName = storedTarget->stackName
-        ? storedTarget->stackName
-        : storedMoving->stackName;
+    const std::optional<QString> stackName
+        = storedTarget->stackName ? storedTarget->stackName : storedMoving->stackName;
     for (Run &run : read.runs) {
         const bool joins = run.id == moving.id || run.id == target.id
-                        || (movingStack && run.stack == movingStack)
-                        || (targetStack && run.stack == targetStack);
+            || (movingStack && run.stack == movingStack)
+            || (targetStack && run.stack == targetStack);
         if (joins) {
             run.stack = stackId;
             run.stackName = stackName;
@@ -91,8 +90,8 @@ void RunStore::unstack(const Run &run) const
     commit(historyFolder(run.scriptPath), isDamaged(read), read.runs);
 }
 
-void RunStore::renameStack(const QUuid &stack, const QString &scriptPath,
-                           const QString &typed) const
+void RunStore::renameStack(
+    const QUuid &stack, const QString &scriptPath, const QString &typed) const
 {
     const HistoryLock lock(lockPath(scriptPath));
     RunIndex::Contents read = RunIndex::read(indexPath(scriptPath));

@@ -5,10 +5,10 @@
 #include "RunIndex.h"
 #include "RunStoreError.h"
 
+#include "WexaCore/Meshes/ColourError.h"
 #include "WexaCore/Scripts/RegularFile.h"
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/Error.h"
-#include "WexaCore/Meshes/ColourError.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -38,9 +38,8 @@ void setAside(const QString &folder)
     if (!QFileInfo::exists(index) && !QFileInfo(index).isSymLink())
         return;
     for (int attempt = 1; attempt <= 1000; ++attempt) {
-        const QString name = attempt == 1
-            ? QStringLiteral("index.broken.json")
-            : QStringLiteral("index.broken-%1.json").arg(attempt);
+        const QString name = attempt == 1 ? QStringLiteral("index.broken.json")
+                                          : QStringLiteral("index.broken-%1.json").arg(attempt);
         const QString target = folder + QLatin1Char('/') + name;
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             continue;
@@ -58,27 +57,27 @@ void setAside(const QString &folder)
 
 RunStore::RunStore(QString root)
     : m_root(std::move(root))
-{}
+{ }
 
 RunStore RunStore::defaultStore()
 {
     return RunStore(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                    + QStringLiteral("/Tolvan/runs"));
+        + QStringLiteral("/Tolvan/runs"));
 }
 
 QString RunStore::key(const QString &scriptPath)
 {
-    const QString fileName = scriptPath.section(QLatin1Char('/'), -1, -1,
-                                                QString::SectionSkipEmpty);
+    const QString fileName
+        = scriptPath.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
     const qsizetype point = fileName.lastIndexOf(QLatin1Char('.'));
     const QString stem = point > 0 ? fileName.left(point) : fileName;
-    const QString base = ExportNamer::sanitise(ExportNamer::displayName(scriptPath)
-                                               + QLatin1Char('-') + stem);
-    const QByteArray digest = QCryptographicHash::hash(scriptPath.toUtf8(),
-                                                       QCryptographicHash::Sha256);
+    const QString base
+        = ExportNamer::sanitise(ExportNamer::displayName(scriptPath) + QLatin1Char('-') + stem);
+    const QByteArray digest
+        = QCryptographicHash::hash(scriptPath.toUtf8(), QCryptographicHash::Sha256);
     // Long or hidden names would make a folder that cannot be created or is not seen.
     return ExportNamer::fileSafe(base) + QLatin1Char('-')
-         + QString::fromLatin1(digest.left(4).toHex());
+        + QString::fromLatin1(digest.left(4).toHex());
 }
 
 QString RunStore::historyFolder(const QString &scriptPath) const
@@ -139,42 +138,46 @@ void RunStore::write(const QString &scriptPath, const QList<Run> &runs) const
 }
 
 void RunStore::save(const Run &run, const QByteArray &stl,
-                    const std::optional<QByteArray> &thumbnail,
-                    const std::optional<MeshColours> &colours) const
+    const std::optional<QByteArray> &thumbnail, const std::optional<MeshColours> &colours) const
 {
     // The mesh can be built again, and flushing tens of megabytes would cost more than the
     // rest of the save; the index written after it stays durable.
-    store(run, [&stl](const QString &target) {
-        AtomicFile::write(target, stl, AtomicFile::Access::shared,
-                          AtomicFile::Durability::cached);
-    }, thumbnail, colours);
+    store(
+        run,
+        [&stl](const QString &target) {
+            AtomicFile::write(
+                target, stl, AtomicFile::Access::shared, AtomicFile::Durability::cached);
+        },
+        thumbnail, colours);
 }
 
 void RunStore::adopt(const Run &run, const QString &stlFile,
-                     const std::optional<QByteArray> &thumbnail,
-                     const std::optional<MeshColours> &colours) const
+    const std::optional<QByteArray> &thumbnail, const std::optional<MeshColours> &colours) const
 {
-    store(run, [&stlFile](const QString &target) {
-        if (::rename(QFile::encodeName(stlFile).constData(), QFile::encodeName(target).constData())
-            == 0)
-            return;
-        if (errno != EXDEV)
-            throw FileError(QStringLiteral("Cannot store the built mesh \u201C%1\u201D. %2.")
-                                .arg(QDir::toNativeSeparators(stlFile),
-                                     QString::fromLocal8Bit(std::strerror(errno))));
-        QFile file(stlFile);
-        if (!file.open(QIODevice::ReadOnly))
-            throw FileError(QStringLiteral("Cannot read the built mesh \u201C%1\u201D.")
-                                .arg(QDir::toNativeSeparators(stlFile)));
-        AtomicFile::write(target, file.readAll(), AtomicFile::Access::shared,
-                          AtomicFile::Durability::cached);
-        file.remove();
-    }, thumbnail, colours);
+    store(
+        run,
+        [&stlFile](const QString &target) {
+            if (::rename(
+                    QFile::encodeName(stlFile).constData(), QFile::encodeName(target).constData())
+                == 0)
+                return;
+            if (errno != EXDEV)
+                throw FileError(QStringLiteral("Cannot store the built mesh \u201C%1\u201D. %2.")
+                                    .arg(QDir::toNativeSeparators(stlFile),
+                                        QString::fromLocal8Bit(std::strerror(errno))));
+            QFile file(stlFile);
+            if (!file.open(QIODevice::ReadOnly))
+                throw FileError(QStringLiteral("Cannot read the built mesh \u201C%1\u201D.")
+                                    .arg(QDir::toNativeSeparators(stlFile)));
+            AtomicFile::write(
+                target, file.readAll(), AtomicFile::Access::shared, AtomicFile::Durability::cached);
+            file.remove();
+        },
+        thumbnail, colours);
 }
 
 void RunStore::store(const Run &run, const std::function<void(const QString &)> &placeMesh,
-                     const std::optional<QByteArray> &thumbnail,
-                     const std::optional<MeshColours> &colours) const
+    const std::optional<QByteArray> &thumbnail, const std::optional<MeshColours> &colours) const
 {
     // Refuses a run the index cannot hold before any file is written.
     (void)run.toJson();
@@ -189,8 +192,8 @@ void RunStore::store(const Run &run, const std::function<void(const QString &)> 
     RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
     read.runs.removeIf([&run](const Run &stored) { return stored.id == run.id; });
     read.runs.prepend(run);
-    commit(historyFolder(run.scriptPath), read.state == RunIndex::Contents::State::damaged,
-           read.runs);
+    commit(
+        historyFolder(run.scriptPath), read.state == RunIndex::Contents::State::damaged, read.runs);
 }
 
 void RunStore::update(const Run &run) const
@@ -202,8 +205,8 @@ void RunStore::update(const Run &run) const
         if (stored.id == run.id)
             stored = run;
     }
-    commit(historyFolder(run.scriptPath), read.state == RunIndex::Contents::State::damaged,
-           read.runs);
+    commit(
+        historyFolder(run.scriptPath), read.state == RunIndex::Contents::State::damaged, read.runs);
 }
 
 namespace {
@@ -218,8 +221,8 @@ void dropRuns(QList<Run> &runs, const QList<QUuid> &ids)
     }
     runs.removeIf([&ids](const Run &run) { return ids.contains(run.id); });
     for (const QUuid &stack : stacks) {
-        const auto members = std::count_if(runs.begin(), runs.end(),
-                                           [&stack](const Run &run) { return run.stack == stack; });
+        const auto members = std::count_if(
+            runs.begin(), runs.end(), [&stack](const Run &run) { return run.stack == stack; });
         if (members >= 2)
             continue;
         for (Run &run : runs) {
@@ -240,8 +243,8 @@ void RunStore::remove(const Run &run) const
     QDir(runFolder(run)).removeRecursively();
     RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
     dropRuns(read.runs, {run.id});
-    commit(historyFolder(run.scriptPath), read.state == RunIndex::Contents::State::damaged,
-           read.runs);
+    commit(
+        historyFolder(run.scriptPath), read.state == RunIndex::Contents::State::damaged, read.runs);
 }
 
 void RunStore::prune(const QString &scriptPath, int keep) const
@@ -263,8 +266,7 @@ void RunStore::prune(const QString &scriptPath, int keep) const
     if (doomed.isEmpty())
         return;
     dropRuns(read.runs, doomed);
-    commit(historyFolder(scriptPath), read.state == RunIndex::Contents::State::damaged,
-           read.runs);
+    commit(historyFolder(scriptPath), read.state == RunIndex::Contents::State::damaged, read.runs);
 }
 
 void RunStore::setThumbnail(const Run &run, const QByteArray &png) const

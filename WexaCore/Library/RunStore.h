@@ -48,12 +48,12 @@ public:
     // same id. Throws FileError or RunStoreError; a run refused for a value JSON cannot hold
     // leaves nothing behind, and a failed save never shows in the history.
     void save(const Run &run, const QByteArray &stl, const std::optional<QByteArray> &thumbnail,
-              const std::optional<MeshColours> &colours) const;
+        const std::optional<MeshColours> &colours) const;
     // The same, for a mesh that is already a binary STL file (OpenSCAD's output): the file is
     // moved into the run's folder, or copied and removed when it lies on another file system, so
     // a large mesh is not written a second time.
     void adopt(const Run &run, const QString &stlFile, const std::optional<QByteArray> &thumbnail,
-               const std::optional<MeshColours> &colours) const;
+        const std::optional<MeshColours> &colours) const;
     // Replaces the records with the run's id; never adds one. Throws.
     void update(const Run &run) const;
     // Removes the run's folder (a failure there is ignored) and its record; a stack left with
@@ -92,8 +92,8 @@ public:
 
 private:
     void store(const Run &run, const std::function<void(const QString &)> &placeMesh,
-               const std::optional<QByteArray> &thumbnail,
-               const std::optional<MeshColours> &colours) const;
+        const std::optional<QByteArray> &thumbnail,
+        const std::optional<MeshColours> &colours) const;
     QString historyFolder(const QString &scriptPath) const;
     QString indexPath(const QString &scriptPath) const;
     QString lockPath(const QString &scriptPath) const;

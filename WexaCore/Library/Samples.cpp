@@ -14,8 +14,9 @@ namespace {
 // The scripts as they are written out, byte for byte.
 const QList<Sample> &table()
 {
-    static const QList<Sample> samples{
-        {QStringLiteral("Wood screw"), QString::fromUtf8(R"scad(// A wood screw with a helical thread, printed point down.
+    static const QList<Sample> samples {
+        {QStringLiteral("Wood screw"),
+            QString::fromUtf8(R"scad(// A wood screw with a helical thread, printed point down.
 
 /* [Size] */
 // length under the head
@@ -64,7 +65,8 @@ translate([0, 0, length]) difference() {
     translate([0, 0, head_h]) recess(head, head_h * 0.6);
 }
 )scad")},
-        {QStringLiteral("Countersunk screw"), QString::fromUtf8(R"scad(// A countersunk machine screw: flat top, cone under the head.
+        {QStringLiteral("Countersunk screw"),
+            QString::fromUtf8(R"scad(// A countersunk machine screw: flat top, cone under the head.
 
 /* [Size] */
 // length under the head
@@ -108,7 +110,8 @@ translate([0, 0, length]) difference() {
     translate([0, 0, head_h]) recess(head, min(head_h * 0.7, diameter / 2));
 }
 )scad")},
-        {QStringLiteral("Hex bolt"), QString::fromUtf8(R"scad(// A hex head bolt. Across flats is the spanner size.
+        {QStringLiteral("Hex bolt"),
+            QString::fromUtf8(R"scad(// A hex head bolt. Across flats is the spanner size.
 
 /* [Size] */
 // length under the head
@@ -133,7 +136,8 @@ translate([0, 0, head_h - 0.01]) {
     translate([0, 0, length - tip]) cylinder(h = tip + 0.01, d1 = diameter, d2 = diameter - 2 * tip);
 }
 )scad")},
-        {QStringLiteral("Socket bolt"), QString::fromUtf8(R"scad(// A socket head cap screw: round head, hex key recess.
+        {QStringLiteral("Socket bolt"),
+            QString::fromUtf8(R"scad(// A socket head cap screw: round head, hex key recess.
 
 /* [Size] */
 // length under the head
@@ -164,7 +168,8 @@ translate([0, 0, head_h - 0.01]) {
     translate([0, 0, length - tip]) cylinder(h = tip + 0.01, d1 = diameter, d2 = diameter - 2 * tip);
 }
 )scad")},
-        {QStringLiteral("Hex nut"), QString::fromUtf8(R"scad(// A hex nut, with an optional washer face at the bottom.
+        {QStringLiteral("Hex nut"),
+            QString::fromUtf8(R"scad(// A hex nut, with an optional washer face at the bottom.
 
 /* [Size] */
 // across flats
@@ -192,7 +197,9 @@ difference() {
     }
 }
 )scad")},
-        {QStringLiteral("Open box"), QString::fromUtf8(R"scad(// An open box with straight walls. `wall` is thick enough to print alone.
+        {QStringLiteral("Open box"),
+            QString::fromUtf8(
+                R"scad(// An open box with straight walls. `wall` is thick enough to print alone.
 
 /* [Size] */
 // outside width
@@ -226,7 +233,9 @@ difference() {
         rounded(width - 2 * wall, depth - 2 * wall, height, inner_r);
 }
 )scad")},
-        {QStringLiteral("Round bowl"), QString::fromUtf8(R"scad(// A round bowl: a turned profile, so the wall follows the curve.
+        {QStringLiteral("Round bowl"),
+            QString::fromUtf8(
+                R"scad(// A round bowl: a turned profile, so the wall follows the curve.
 
 /* [Size] */
 // outside diameter
@@ -260,7 +269,8 @@ profile = concat(
 
 rotate_extrude() polygon(profile);
 )scad")},
-        {QStringLiteral("Divided tray"), QString::fromUtf8(R"scad(// A tray with walls and dividers, for small parts.
+        {QStringLiteral("Divided tray"),
+            QString::fromUtf8(R"scad(// A tray with walls and dividers, for small parts.
 
 /* [Size] */
 // outside width

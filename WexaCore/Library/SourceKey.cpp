@@ -24,15 +24,15 @@ QString of(const QString &text)
 }
 
 QString of(const QString &script, const QList<IncludedFile> &includes,
-           const std::optional<QString> &openscad)
+    const std::optional<QString> &openscad)
 {
     // UTF-8 bytes sort in code point order, which UTF-16 units do not.
     QList<std::pair<QByteArray, const IncludedFile *>> files;
     files.reserve(includes.size());
     for (const IncludedFile &file : includes)
         files.append({file.name.toUtf8(), &file});
-    std::stable_sort(files.begin(), files.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(
+        files.begin(), files.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 
     QByteArray bytes = script.toUtf8();
     bytes.append('\0');

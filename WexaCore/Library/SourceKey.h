@@ -20,7 +20,7 @@ QString of(const QString &text);
 // surface), taken in the order of their paths so the order they were found in plays no part,
 // and the version of OpenSCAD; each piece ends with a zero byte.
 QString of(const QString &script, const QList<IncludedFile> &includes,
-           const std::optional<QString> &openscad);
+    const std::optional<QString> &openscad);
 
 // A preview's key: the key, "-" and the quality's tag, as in "…-fn24".
 QString preview(const QString &key, const PreviewQuality &quality);

@@ -14,8 +14,10 @@ struct BambuProfile
 
     BambuProfile() = default;
     BambuProfile(QString settings, QString version, QList<double> bed)
-        : settings(std::move(settings)), version(std::move(version)), bed(std::move(bed))
-    {}
+        : settings(std::move(settings))
+        , version(std::move(version))
+        , bed(std::move(bed))
+    { }
 
     // A copy set up for spiral vase printing: one wall, no top shell, no infill, no support.
     // Throws ThreeMFFailure (vaseUnusable) when the settings are not a JSON object, so a vase

@@ -38,8 +38,8 @@ std::optional<Decoded> decode(const QByteArray &bytes)
     if (HeifImage::recognises(bytes)) {
         std::optional<HeifImage::Decoded> heif = HeifImage::decode(bytes, maxPixel);
         if (!heif)
-            return Decoded{};
-        return Decoded{std::move(heif->image), heif->stored};
+            return Decoded {};
+        return Decoded {std::move(heif->image), heif->stored};
     }
     QBuffer buffer;
     buffer.setData(bytes);
@@ -57,11 +57,11 @@ std::optional<Decoded> decode(const QByteArray &bytes)
     // A reader that cannot scale while decoding hands back the full picture.
     if (!image.isNull() && (image.width() > maxPixel || image.height() > maxPixel))
         image = image.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return Decoded{std::move(image), stated};
+    return Decoded {std::move(image), stated};
 }
 
-Loaded prepare(const QByteArray &bytes, const QString &label, const QString &path,
-               const QString &notAnImage)
+Loaded prepare(
+    const QByteArray &bytes, const QString &label, const QString &path, const QString &notAnImage)
 {
     std::optional<Decoded> decoded = decode(bytes);
     if (!decoded)
@@ -87,9 +87,9 @@ Loaded prepare(const QByteArray &bytes, const QString &label, const QString &pat
     writer.setQuality(int(quality * 100));
     if (!writer.write(image) || jpeg.isEmpty())
         refuse(QStringLiteral("Could not encode ") + label + QStringLiteral(" as JPEG."));
-    return {ToolImage{QStringLiteral("image/jpeg"), QString::fromLatin1(jpeg.toBase64()),
-                      path.isEmpty() ? label : path},
-            decoded->stated.width(), decoded->stated.height()};
+    return {ToolImage {QStringLiteral("image/jpeg"), QString::fromLatin1(jpeg.toBase64()),
+                path.isEmpty() ? label : path},
+        decoded->stated.width(), decoded->stated.height()};
 }
 
 } // namespace
@@ -103,8 +103,8 @@ Loaded load(const QString &path)
         refuse(name + QStringLiteral(" is empty, so there is nothing to look at."));
     if (size > fileCap) {
         refuse(name + QStringLiteral(" is ") + QString::number(size / 1'000'000)
-               + QStringLiteral(" MB. Pictures over ") + QString::number(fileCap / 1'000'000)
-               + QStringLiteral(" MB are not read."));
+            + QStringLiteral(" MB. Pictures over ") + QString::number(fileCap / 1'000'000)
+            + QStringLiteral(" MB are not read."));
     }
     QFile file(path);
     QByteArray bytes;
@@ -113,8 +113,8 @@ Loaded load(const QString &path)
         bytes = file.read(fileCap + 1);
     if (bytes.isEmpty())
         refuse(name + QStringLiteral(" is empty, so there is nothing to look at."));
-    const QString notAnImage =
-        name + QStringLiteral(" is not an image Tolvan can read (JPEG, PNG, HEIC, TIFF).");
+    const QString notAnImage
+        = name + QStringLiteral(" is not an image Tolvan can read (JPEG, PNG, HEIC, TIFF).");
     if (bytes.size() > fileCap)
         refuse(notAnImage);
     return prepare(bytes, name, info.absoluteFilePath(), notAnImage);

@@ -9,8 +9,8 @@ namespace {
 QString fixed(double value, int decimals)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::fixed, decimals);
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
@@ -74,7 +74,8 @@ std::optional<MeasureUnit> MeasureUnits::fromText(const QString &text)
 }
 
 MeasurePoint::MeasurePoint(Vector position, Vector normal, PickKind kind)
-    : position(position), kind(kind)
+    : position(position)
+    , kind(kind)
 {
     const float scale = 1.0f / std::sqrt(dot(normal, normal));
     this->normal = {normal[0] * scale, normal[1] * scale, normal[2] * scale};
@@ -84,8 +85,8 @@ namespace Measure {
 
 MeasureResult between(const MeasurePoint &a, const MeasurePoint &b)
 {
-    const MeasurePoint::Vector d{b.position[0] - a.position[0], b.position[1] - a.position[1],
-                                 b.position[2] - a.position[2]};
+    const MeasurePoint::Vector d {b.position[0] - a.position[0], b.position[1] - a.position[1],
+        b.position[2] - a.position[2]};
     if (a.kind == PickKind::face && b.kind == PickKind::face
         && std::fabs(dot(a.normal, b.normal)) >= 0.995f) {
         return {double(std::fabs(dot(a.normal, d))), true, a.kind, b.kind};

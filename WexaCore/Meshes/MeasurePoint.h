@@ -10,8 +10,8 @@ struct MeasurePoint
 {
     using Vector = std::array<float, 3>;
 
-    Vector position{};
-    Vector normal{};
+    Vector position {};
+    Vector normal {};
     PickKind kind = PickKind::point;
 
     MeasurePoint() = default;

@@ -30,7 +30,7 @@ QString wrapperURL(const QString &script, qint64 plate)
 {
     const QFileInfo info(script);
     return info.absolutePath() + QStringLiteral("/.") + info.completeBaseName()
-           + QStringLiteral("-plate-") + QString::number(plate) + QStringLiteral(".scad");
+        + QStringLiteral("-plate-") + QString::number(plate) + QStringLiteral(".scad");
 }
 
 QString wrapper(const QString &script, qint64 plate)
@@ -44,8 +44,8 @@ QString wrapper(const QString &script, qint64 plate)
                 .arg(QDir::toNativeSeparators(path)));
     }
     return QStringLiteral("// Tolvan: one plate of ") + QFileInfo(script).fileName()
-           + QStringLiteral(". Written for a build, deleted after it.\nuse <") + path
-           + QStringLiteral(">\n") + module(plate) + QStringLiteral("();\n");
+        + QStringLiteral(". Written for a build, deleted after it.\nuse <") + path
+        + QStringLiteral(">\n") + module(plate) + QStringLiteral("();\n");
 }
 
 QString plateName(const QString &script, qint64 plate)

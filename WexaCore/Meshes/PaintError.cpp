@@ -5,21 +5,25 @@
 #include <QLocale>
 
 PaintError::PaintError(Kind kind, qint64 count, QString reason, QString message)
-    : TolvanError(std::move(message)), m_kind(kind), m_count(count), m_reason(std::move(reason))
-{}
+    : TolvanError(std::move(message))
+    , m_kind(kind)
+    , m_count(count)
+    , m_reason(std::move(reason))
+{ }
 
 PaintError PaintError::tooManyTriangles(qint64 count)
 {
     const QLocale locale;
     return {Kind::tooManyTriangles, count, {},
-            QStringLiteral("This model has %1 triangles. The bucket works up to %2; build a "
-                           "coarser version to paint it.")
-                .arg(locale.toString(count), locale.toString(PaintRegions::maxTriangles))};
+        QStringLiteral("This model has %1 triangles. The bucket works up to %2; build a "
+                       "coarser version to paint it.")
+            .arg(locale.toString(count), locale.toString(PaintRegions::maxTriangles))};
 }
 
 PaintError PaintError::broken(const QString &reason)
 {
-    return {Kind::broken, 0, reason, QStringLiteral("Cannot read the parts of this mesh: ") + reason};
+    return {
+        Kind::broken, 0, reason, QStringLiteral("Cannot read the parts of this mesh: ") + reason};
 }
 
 PaintError PaintError::empty()

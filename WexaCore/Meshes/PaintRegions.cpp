@@ -45,7 +45,7 @@ std::vector<qint32> weld(const float *p, qint64 corners, qint32 *vertexCount)
     keys.reserve(size_t(corners) / 2);
     std::vector<qint32> vertices(static_cast<size_t>(corners));
     for (qint64 c = 0; c < corners; ++c) {
-        const Key key{thousandths(p[3 * c]), thousandths(p[3 * c + 1]), thousandths(p[3 * c + 2])};
+        const Key key {thousandths(p[3 * c]), thousandths(p[3 * c + 1]), thousandths(p[3 * c + 2])};
         size_t slot = hashOf(key) & mask;
         while (table[slot] >= 0 && !(keys[size_t(table[slot])] == key))
             slot = (slot + 1) & mask;
@@ -77,7 +77,7 @@ struct Entry
 // downward triangle pairs with the next one around. Gives false, and pairs nothing, when the
 // triangles do not alternate in direction, so inconsistent facing falls back to the plain rule.
 bool pairRadially(const float *p, const std::vector<qint32> &vertices, qint32 lower, qint32 upper,
-                  std::span<const Entry> run, std::vector<std::pair<qint32, qint32>> &pairs)
+    std::span<const Entry> run, std::vector<std::pair<qint32, qint32>> &pairs)
 {
     struct Around
     {
@@ -125,7 +125,7 @@ bool pairRadially(const float *p, const std::vector<qint32> &vertices, qint32 lo
         around.push_back({std::atan2(y, x), upwards, entry.triangle});
     }
     std::sort(around.begin(), around.end(),
-              [](const Around &l, const Around &r) { return l.angle < r.angle; });
+        [](const Around &l, const Around &r) { return l.angle < r.angle; });
     for (size_t i = 0; i < around.size(); ++i) {
         if (around[i].upwards == around[(i + 1) % around.size()].upwards)
             return false;
@@ -142,15 +142,14 @@ bool pairRadially(const float *p, const std::vector<qint32> &vertices, qint32 lo
 // bucketed under their lower vertex and each bucket sorted by (upper vertex, triangle), so the
 // first entry of a run is the first triangle that had the edge: linear apart from sorting the
 // small buckets.
-std::vector<std::pair<qint32, qint32>> sharedEdges(const float *p,
-                                                   const std::vector<qint32> &vertices,
-                                                   qint32 vertexCount, qint64 triangles)
+std::vector<std::pair<qint32, qint32>> sharedEdges(
+    const float *p, const std::vector<qint32> &vertices, qint32 vertexCount, qint64 triangles)
 {
     std::vector<qint64> start(size_t(vertexCount) + 1, 0);
     const auto edge = [&vertices](qint64 t, int e) {
         const qint32 a = vertices[size_t(3 * t + e)];
         const qint32 b = vertices[size_t(3 * t + (e + 1) % 3)];
-        return std::pair{std::min(a, b), std::max(a, b)};
+        return std::pair {std::min(a, b), std::max(a, b)};
     };
     for (qint64 t = 0; t < triangles; ++t) {
         for (int e = 0; e < 3; ++e)
@@ -177,8 +176,8 @@ std::vector<std::pair<qint32, qint32>> sharedEdges(const float *p,
             while (next != last && next->upper == run->upper)
                 ++next;
             if (next - run < 4 || (next - run) % 2 != 0
-                || !pairRadially(p, vertices, qint32(v), run->upper, {&*run, size_t(next - run)},
-                                 pairs)) {
+                || !pairRadially(
+                    p, vertices, qint32(v), run->upper, {&*run, size_t(next - run)}, pairs)) {
                 for (auto later = run + 1; later != next; ++later)
                     pairs.emplace_back(run->triangle, later->triangle);
             }
@@ -201,7 +200,7 @@ qint32 findRoot(std::vector<qint32> &parent, qint32 t)
 
 PaintRegions::PaintRegions(const StlMesh &mesh)
     : PaintRegions(mesh.positions())
-{}
+{ }
 
 PaintRegions::PaintRegions(const std::vector<float> &positions)
 {
@@ -271,11 +270,11 @@ PaintRegions::PaintRegions(const std::vector<float> &positions)
     m_points.resize(size_t(n));
     for (qint64 t = 0; t < n; ++t) {
         const float *c = p + 9 * t;
-        m_points[size_t(t)] = {(c[0] + c[3] + c[6]) / 3.0f, (c[1] + c[4] + c[7]) / 3.0f,
-                               (c[2] + c[5] + c[8]) / 3.0f};
+        m_points[size_t(t)] = {
+            (c[0] + c[3] + c[6]) / 3.0f, (c[1] + c[4] + c[7]) / 3.0f, (c[2] + c[5] + c[8]) / 3.0f};
         const float ux = c[3] - c[0], uy = c[4] - c[1], uz = c[5] - c[2];
         const float vx = c[6] - c[0], vy = c[7] - c[1], vz = c[8] - c[2];
-        const Vector cross{uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+        const Vector cross {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
         const float squared = cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2];
         if (squared > 0) {
             const float length = std::sqrt(squared);
@@ -297,7 +296,8 @@ std::vector<qint64> PaintRegions::solid(qint64 triangle) const
     if (triangle < 0 || triangle >= m_triangleCount)
         return {};
     const size_t s = size_t(m_solidOf[size_t(triangle)]);
-    return {m_solidTriangles.begin() + m_solidStart[s], m_solidTriangles.begin() + m_solidStart[s + 1]};
+    return {
+        m_solidTriangles.begin() + m_solidStart[s], m_solidTriangles.begin() + m_solidStart[s + 1]};
 }
 
 std::vector<qint64> PaintRegions::surface(qint64 triangle) const
@@ -321,7 +321,7 @@ std::vector<qint64> PaintRegions::surface(qint64 triangle) const
         return std::fabs(off) <= 0.001f;
     };
     std::vector<bool> visited(size_t(m_triangleCount), false);
-    std::vector<qint32> stack{qint32(triangle)};
+    std::vector<qint32> stack {qint32(triangle)};
     std::vector<qint64> found;
     visited[size_t(triangle)] = true;
     while (!stack.empty()) {
@@ -345,7 +345,7 @@ std::vector<std::vector<qint64>> PaintRegions::solids() const
     result.reserve(size_t(solidCount()));
     for (size_t s = 0; s + 1 < m_solidStart.size(); ++s) {
         result.emplace_back(m_solidTriangles.begin() + m_solidStart[s],
-                            m_solidTriangles.begin() + m_solidStart[s + 1]);
+            m_solidTriangles.begin() + m_solidStart[s + 1]);
     }
     return result;
 }

@@ -14,8 +14,8 @@ struct PaintSolid
 {
     qint64 index = 0;
     qint64 triangles = 0;
-    std::array<double, 3> size{};
-    std::array<double, 3> centre{};
+    std::array<double, 3> size {};
+    std::array<double, 3> centre {};
     std::optional<RGB> colour;
 
     friend bool operator==(const PaintSolid &, const PaintSolid &) = default;

@@ -11,7 +11,7 @@ namespace PaintSummaryBuilder {
 namespace {
 
 PaintSolid describe(qint64 index, const std::vector<qint64> &triangles, const StlMesh &mesh,
-                    const std::optional<MeshColours> &colours)
+    const std::optional<MeshColours> &colours)
 {
     constexpr float largest = std::numeric_limits<float>::max();
     float low[3] = {largest, largest, largest};
@@ -52,7 +52,7 @@ PaintSolid describe(qint64 index, const std::vector<qint64> &triangles, const St
 } // namespace
 
 PaintSummary summary(const StlMesh &mesh, const std::optional<MeshColours> &colours,
-                     const std::vector<std::vector<qint64>> &solids)
+    const std::vector<std::vector<qint64>> &solids)
 {
     PaintSummary result;
     result.triangleCount = qint64(mesh.positions().size() / 9);

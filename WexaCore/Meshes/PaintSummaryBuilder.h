@@ -14,6 +14,6 @@ namespace PaintSummaryBuilder {
 // `solids` as PaintRegions::solids() gives them. A listed triangle past the mesh counts towards
 // its solid's triangles but adds nothing to its box or colour.
 PaintSummary summary(const StlMesh &mesh, const std::optional<MeshColours> &colours,
-                     const std::vector<std::vector<qint64>> &solids);
+    const std::vector<std::vector<qint64>> &solids);
 
 } // namespace PaintSummaryBuilder

@@ -31,4 +31,4 @@ struct Unpainted
 } // namespace PaintTargets
 
 using PaintTarget = std::variant<PaintTargets::Solids, PaintTargets::Replace, PaintTargets::All,
-                                 PaintTargets::Unpainted>;
+    PaintTargets::Unpainted>;

@@ -22,8 +22,8 @@ struct Pivot
 
 Pivot pivotOf(const StlMesh &mesh)
 {
-    return {(mesh.min()[0] + mesh.max()[0]) / 2, (mesh.min()[1] + mesh.max()[1]) / 2,
-            mesh.min()[2]};
+    return {
+        (mesh.min()[0] + mesh.max()[0]) / 2, (mesh.min()[1] + mesh.max()[1]) / 2, mesh.min()[2]};
 }
 
 // The lowest turned height of any corner above the pivot (negative below it), given the turned
@@ -34,8 +34,8 @@ double lowest(const StlMesh &mesh, const Pivot &pivot, const Placement::Vector &
     const std::vector<float> &p = mesh.positions();
     for (size_t i = 0; i + 2 < p.size(); i += 3) {
         const double h = (double(p[i]) - pivot.x) * heightRow[0]
-                         + (double(p[i + 1]) - pivot.y) * heightRow[1]
-                         + (double(p[i + 2]) - pivot.z) * heightRow[2];
+            + (double(p[i + 1]) - pivot.y) * heightRow[1]
+            + (double(p[i + 2]) - pivot.z) * heightRow[2];
         low = std::min(low, h);
     }
     return low;
@@ -91,9 +91,9 @@ std::array<Placement::Vector, 3> Placement::basis() const
     const double cY = std::cos(radians(yaw)), sY = std::sin(radians(yaw));
     const double cP = std::cos(radians(pitch)), sP = std::sin(radians(pitch));
     const double cR = std::cos(radians(roll)), sR = std::sin(radians(roll));
-    return {Vector{cR * cY - sR * sP * sY, cR * sY + sR * sP * cY, -sR * cP},
-            Vector{-sY * cP, cY * cP, sP},
-            Vector{sR * cY + cR * sP * sY, sR * sY - cR * sP * cY, cR * cP}};
+    return {Vector {cR * cY - sR * sP * sY, cR * sY + sR * sP * cY, -sR * cP},
+        Vector {-sY * cP, cY * cP, sP},
+        Vector {sR * cY + cR * sP * sY, sR * sY - cR * sP * cY, cR * cP}};
 }
 
 double Placement::drop(const StlMesh &mesh) const
@@ -130,8 +130,8 @@ StlMesh Placement::applied(const StlMesh &mesh) const
 
 double Placement::sweep(const Vector &from, const Vector &to, const Vector &about)
 {
-    const Vector cross{from[1] * to[2] - from[2] * to[1], from[2] * to[0] - from[0] * to[2],
-                       from[0] * to[1] - from[1] * to[0]};
+    const Vector cross {from[1] * to[2] - from[2] * to[1], from[2] * to[0] - from[0] * to[2],
+        from[0] * to[1] - from[1] * to[0]};
     const double along = about[0] * cross[0] + about[1] * cross[1] + about[2] * cross[2];
     const double dot = from[0] * to[0] + from[1] * to[1] + from[2] * to[2];
     return std::atan2(along, dot) * 180.0 / std::numbers::pi;
@@ -161,17 +161,17 @@ std::optional<Placement::Axis> Placement::axisFromText(const QString &text)
 
 QJsonObject Placement::toJson() const
 {
-    return {{QStringLiteral("x"), x},     {QStringLiteral("y"), y},
-            {QStringLiteral("z"), z},     {QStringLiteral("yaw"), yaw},
-            {QStringLiteral("pitch"), pitch}, {QStringLiteral("roll"), roll}};
+    return {{QStringLiteral("x"), x}, {QStringLiteral("y"), y}, {QStringLiteral("z"), z},
+        {QStringLiteral("yaw"), yaw}, {QStringLiteral("pitch"), pitch},
+        {QStringLiteral("roll"), roll}};
 }
 
 std::optional<Placement> Placement::fromJson(const QJsonObject &object)
 {
     Placement placement;
-    const std::pair<const char *, double *> members[] = {
-        {"x", &placement.x},     {"y", &placement.y},         {"z", &placement.z},
-        {"yaw", &placement.yaw}, {"pitch", &placement.pitch}, {"roll", &placement.roll}};
+    const std::pair<const char *, double *> members[]
+        = {{"x", &placement.x}, {"y", &placement.y}, {"z", &placement.z}, {"yaw", &placement.yaw},
+            {"pitch", &placement.pitch}, {"roll", &placement.roll}};
     for (const auto &[name, field] : members) {
         const std::optional<double> value = Json::finiteNumber(object.value(QLatin1String(name)));
         if (!value)

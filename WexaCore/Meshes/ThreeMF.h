@@ -62,7 +62,7 @@ struct Packing
 // package carries the slicer's project files; without one its coordinates are written as they
 // are.
 void write(const StlMesh &mesh, const std::optional<MeshColours> &colours, const QString &name,
-           const QString &path, const std::optional<BambuProfile> &bambu);
+    const QString &path, const std::optional<BambuProfile> &bambu);
 
 // Several parts, each an object of the model. With a profile every plate is a plate of the
 // slicer's grid and the parts of each plate sit on it; without one, no slicer knows the grid, so
@@ -70,8 +70,8 @@ void write(const StlMesh &mesh, const std::optional<MeshColours> &colours, const
 // bed's coordinates and the result is false). Returns whether all parts fit their plates.
 // Throws ThreeMFFailure (noPlates) for an empty list, before anything is written.
 bool write(const QList<ThreeMFPlate> &plates, const QString &path,
-           const std::optional<BambuProfile> &bambu, const std::optional<QList<double>> &bed,
-           Arrangement arrangement, const QString &title);
+    const std::optional<BambuProfile> &bambu, const std::optional<QList<double>> &bed,
+    Arrangement arrangement, const QString &title);
 
 // The offset that centres the footprint on (x, y) and puts the lowest point at height 0.
 Point centring(const StlMesh &mesh, float x, float y);
@@ -84,7 +84,7 @@ QByteArray colourGroupXML(const QList<RGB> &palette);
 // The mesh lines of the slicer form ("%.6f" coordinates); `slots` may be null or empty for a
 // part without colours. The last line has no line feed.
 QByteArray meshXML(const std::vector<Point> &verts, const std::vector<qint32> &tris,
-                   const std::vector<qint32> *slots);
+    const std::vector<qint32> *slots);
 // The name under which a slicer shows an object and its plate: no characters file systems or
 // the slicer reject, trimmed, at most 60 characters, "Part" when nothing is left.
 QString plateName(const QString &name);

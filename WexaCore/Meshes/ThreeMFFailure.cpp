@@ -1,8 +1,9 @@
 #include "ThreeMFFailure.h"
 
 ThreeMFFailure::ThreeMFFailure(Kind kind, QString message)
-    : TolvanError(std::move(message)), m_kind(kind)
-{}
+    : TolvanError(std::move(message))
+    , m_kind(kind)
+{ }
 
 ThreeMFFailure ThreeMFFailure::noPlates()
 {
@@ -12,7 +13,7 @@ ThreeMFFailure ThreeMFFailure::noPlates()
 ThreeMFFailure ThreeMFFailure::vaseUnusable(const QString &reason)
 {
     return {Kind::vaseUnusable,
-            QStringLiteral("Cannot set up spiral vase printing with this printer profile. %1. "
-                           "Export without spiral vase or choose another printer.")
-                .arg(reason)};
+        QStringLiteral("Cannot set up spiral vase printing with this printer profile. %1. "
+                       "Export without spiral vase or choose another printer.")
+            .arg(reason)};
 }

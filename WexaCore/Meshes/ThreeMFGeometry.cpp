@@ -59,7 +59,8 @@ Indexed indexed(const StlMesh &mesh, const Point &offset)
     const size_t mask = capacity - 1;
     std::vector<qint32> table(capacity, -1);
     for (size_t c = 0; c < corners; ++c) {
-        const Point point{p[3 * c] + offset[0], p[3 * c + 1] + offset[1], p[3 * c + 2] + offset[2]};
+        const Point point {
+            p[3 * c] + offset[0], p[3 * c + 1] + offset[1], p[3 * c + 2] + offset[2]};
         size_t slot = hashOf(point) & mask;
         while (table[slot] >= 0 && result.verts[size_t(table[slot])] != point)
             slot = (slot + 1) & mask;

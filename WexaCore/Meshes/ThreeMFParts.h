@@ -9,10 +9,10 @@
 namespace ThreeMF::Parts {
 
 inline constexpr char coreNamespace[] = "http://schemas.microsoft.com/3dmanufacturing/core/2015/02";
-inline constexpr char materialNamespace[] =
-    "http://schemas.microsoft.com/3dmanufacturing/material/2015/02";
-inline constexpr char productionNamespace[] =
-    "http://schemas.microsoft.com/3dmanufacturing/production/2015/06";
+inline constexpr char materialNamespace[]
+    = "http://schemas.microsoft.com/3dmanufacturing/material/2015/02";
+inline constexpr char productionNamespace[]
+    = "http://schemas.microsoft.com/3dmanufacturing/production/2015/06";
 inline constexpr char bambuNamespace[] = "http://schemas.bambulab.com/package/2021";
 
 // The default property of a coloured object: readers require one once any triangle carries a
@@ -27,7 +27,7 @@ QByteArray sliceInfo(const QString &version);
 // as the same float, as the plain one-part model has them.
 void appendPlainMesh(QByteArray &out, const Indexed &mesh, const std::vector<qint32> *slots);
 void appendMesh(QByteArray &out, const std::vector<Point> &verts, const std::vector<qint32> &tris,
-                const std::vector<qint32> *slots);
+    const std::vector<qint32> *slots);
 
 // A new random UUID as lower-case text with hyphens.
 QByteArray uuid();

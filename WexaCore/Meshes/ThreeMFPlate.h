@@ -16,6 +16,8 @@ struct ThreeMFPlate
     std::optional<MeshColours> colours;
 
     ThreeMFPlate(QString name, StlMesh mesh, std::optional<MeshColours> colours)
-        : name(std::move(name)), mesh(std::move(mesh)), colours(std::move(colours))
-    {}
+        : name(std::move(name))
+        , mesh(std::move(mesh))
+        , colours(std::move(colours))
+    { }
 };

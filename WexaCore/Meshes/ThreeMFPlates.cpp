@@ -19,9 +19,10 @@ struct Bed
 
 Bed bedOf(const std::optional<BambuProfile> &bambu, const std::optional<QList<double>> &bed)
 {
-    static const QList<double> standard{256, 256, 256};
+    static const QList<double> standard {256, 256, 256};
     const QList<double> &sizes = bambu ? bambu->bed : bed ? *bed : standard;
-    return {sizes.size() > 0 ? float(sizes[0]) : 256.0f, sizes.size() > 1 ? float(sizes[1]) : 256.0f};
+    return {
+        sizes.size() > 0 ? float(sizes[0]) : 256.0f, sizes.size() > 1 ? float(sizes[1]) : 256.0f};
 }
 
 // Every part's triangle slots mapped into one palette of the colours all parts show, listed in
@@ -87,17 +88,17 @@ QByteArray modelHead(const std::optional<BambuProfile> &bambu, bool coloured)
 {
     QByteArray out = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                        "<model unit=\"millimeter\" xml:lang=\"en-US\" xmlns=\"")
-                     + Parts::coreNamespace + '"';
+        + Parts::coreNamespace + '"';
     if (bambu) {
-        out += QByteArrayLiteral(" xmlns:BambuStudio=\"") + Parts::bambuNamespace
-               + "\" xmlns:p=\"" + Parts::productionNamespace + '"';
+        out += QByteArrayLiteral(" xmlns:BambuStudio=\"") + Parts::bambuNamespace + "\" xmlns:p=\""
+            + Parts::productionNamespace + '"';
     }
     if (coloured)
         out += QByteArrayLiteral(" xmlns:m=\"") + Parts::materialNamespace + '"';
     if (bambu) {
         out += " requiredextensions=\"p\">\n <metadata name=\"Application\">BambuStudio-"
-               + escaped(bambu->version).toUtf8()
-               + "</metadata>\n <metadata name=\"BambuStudio:3mfVersion\">1</metadata>\n";
+            + escaped(bambu->version).toUtf8()
+            + "</metadata>\n <metadata name=\"BambuStudio:3mfVersion\">1</metadata>\n";
     } else {
         out += ">\n <metadata name=\"Application\">Tolvan</metadata>\n";
     }
@@ -107,22 +108,22 @@ QByteArray modelHead(const std::optional<BambuProfile> &bambu, bool coloured)
 QByteArray instanceBlock(const QByteArray &id)
 {
     return "  <model_instance>\n   <metadata key=\"object_id\" value=\"" + id
-           + "\"/>\n   <metadata key=\"instance_id\" value=\"0\"/>\n  </model_instance>";
+        + "\"/>\n   <metadata key=\"instance_id\" value=\"0\"/>\n  </model_instance>";
 }
 
 QByteArray plateBlock(qint64 plate, const QString &title, const QList<QByteArray> &instances)
 {
     return " <plate>\n  <metadata key=\"plater_id\" value=\"" + QByteArray::number(plate + 1)
-           + "\"/>\n  <metadata key=\"plater_name\" value=\"" + escaped(plateName(title)).toUtf8()
-           + "\"/>\n  <metadata key=\"locked\" value=\"false\"/>\n" + instances.join('\n')
-           + "\n </plate>\n";
+        + "\"/>\n  <metadata key=\"plater_name\" value=\"" + escaped(plateName(title)).toUtf8()
+        + "\"/>\n  <metadata key=\"locked\" value=\"false\"/>\n" + instances.join('\n')
+        + "\n </plate>\n";
 }
 
 } // namespace
 
 bool write(const QList<ThreeMFPlate> &plates, const QString &path,
-           const std::optional<BambuProfile> &bambu, const std::optional<QList<double>> &bed,
-           Arrangement arrangement, const QString &title)
+    const std::optional<BambuProfile> &bambu, const std::optional<QList<double>> &bed,
+    Arrangement arrangement, const QString &title)
 {
     if (plates.isEmpty())
         throw ThreeMFFailure::noPlates();
@@ -141,21 +142,20 @@ bool write(const QList<ThreeMFPlate> &plates, const QString &path,
         const ThreeMFPlate &part = plates[n];
         const Spot &spot = packing.spots[size_t(n)];
         const QByteArray id = QByteArray::number(n + 2);
-        const auto uuid = [&bambu] {
-            return bambu ? " p:UUID=\"" + Parts::uuid() + '"' : QByteArray();
-        };
+        const auto uuid
+            = [&bambu] { return bambu ? " p:UUID=\"" + Parts::uuid() + '"' : QByteArray(); };
         const Indexed points = indexed(part.mesh, centring(part.mesh, spot.x, spot.y));
         const std::vector<qint32> &slots = colours.slots[size_t(n)];
         model += (n == 0 ? "  <object id=\"" : " <object id=\"") + id + '"' + uuid()
-                 + " type=\"model\"" + (slots.empty() ? "" : Parts::defaultColour) + ">\n";
+            + " type=\"model\"" + (slots.empty() ? "" : Parts::defaultColour) + ">\n";
         Parts::appendMesh(model, points.verts, points.tris, &slots);
         model += "\n </object>\n";
         items += " <item objectid=\"" + id + '"' + uuid()
-                 + " transform=\"1 0 0 0 1 0 0 0 1 0 0 0\"/>\n";
+            + " transform=\"1 0 0 0 1 0 0 0 1 0 0 0\"/>\n";
         if (bambu) {
             objects += " <object id=\"" + id + "\">\n  <metadata key=\"name\" value=\""
-                       + escaped(plateName(part.name)).toUtf8()
-                       + "\"/>\n  <metadata key=\"extruder\" value=\"1\"/>\n </object>\n";
+                + escaped(plateName(part.name)).toUtf8()
+                + "\"/>\n  <metadata key=\"extruder\" value=\"1\"/>\n </object>\n";
             instances[spot.plate].append(instanceBlock(id));
         }
     }
@@ -163,7 +163,7 @@ bool write(const QList<ThreeMFPlate> &plates, const QString &path,
     model += bambu ? " <build p:UUID=\"" + Parts::uuid() + "\">\n" : QByteArray(" <build>\n");
     model += items + " </build>\n</model>\n";
 
-    QList<std::pair<QString, QByteArray>> entries{
+    QList<std::pair<QString, QByteArray>> entries {
         {QStringLiteral("[Content_Types].xml"), Parts::contentTypes()},
         {QStringLiteral("_rels/.rels"), Parts::relationships()},
         {QStringLiteral("3D/3dmodel.model"), model},
@@ -171,18 +171,18 @@ bool write(const QList<ThreeMFPlate> &plates, const QString &path,
     if (bambu) {
         QByteArray settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n" + objects;
         for (const auto &[plate, blocks] : instances) {
-            const QString plateTitle =
-                arrangement == Arrangement::platePerBuild ? plates[plate].name
+            const QString plateTitle = arrangement == Arrangement::platePerBuild
+                ? plates[plate].name
                 : plateCount == 1 ? title
                                   : title + QLatin1Char(' ') + QString::number(plate + 1);
             settings += plateBlock(plate, plateTitle, blocks);
         }
         settings += "</config>\n";
-        entries.append({QStringLiteral("Metadata/project_settings.config"),
-                        bambu->settings.toUtf8()});
+        entries.append(
+            {QStringLiteral("Metadata/project_settings.config"), bambu->settings.toUtf8()});
         entries.append({QStringLiteral("Metadata/model_settings.config"), settings});
-        entries.append({QStringLiteral("Metadata/slice_info.config"),
-                        Parts::sliceInfo(bambu->version)});
+        entries.append(
+            {QStringLiteral("Metadata/slice_info.config"), Parts::sliceInfo(bambu->version)});
     }
     model.clear();
     Parts::writePackage(path, entries);

@@ -17,7 +17,10 @@ namespace {
 class Cursor
 {
 public:
-    explicit Cursor(QByteArray &out) : m_out(out), m_used(out.size()) {}
+    explicit Cursor(QByteArray &out)
+        : m_out(out)
+        , m_used(out.size())
+    { }
     ~Cursor() { m_out.resize(m_used); }
 
     // Room for one line of at most `bytes`.
@@ -37,8 +40,7 @@ private:
 // Room for a line: its fixed text, three numbers of at most 64 characters and the indent.
 constexpr qsizetype lineRoom = 64 * 3 + 96;
 
-template<size_t N>
-char *put(char *p, const char (&text)[N])
+template <size_t N> char *put(char *p, const char (&text)[N])
 {
     std::memcpy(p, text, N - 1);
     return p + N - 1;
@@ -71,8 +73,8 @@ char *putInteger(char *p, qint64 value)
 
 using NumberWriter = char *(*)(char *, float);
 
-void appendVertices(QByteArray &out, const std::vector<Point> &verts, QByteArrayView indent,
-                    NumberWriter number)
+void appendVertices(
+    QByteArray &out, const std::vector<Point> &verts, QByteArrayView indent, NumberWriter number)
 {
     Cursor cursor(out);
     for (const Point &v : verts) {
@@ -85,7 +87,7 @@ void appendVertices(QByteArray &out, const std::vector<Point> &verts, QByteArray
 }
 
 void appendTriangles(QByteArray &out, const std::vector<qint32> &tris,
-                     const std::vector<qint32> *slots, QByteArrayView indent)
+    const std::vector<qint32> *slots, QByteArrayView indent)
 {
     const bool coloured = slots && !slots->empty();
     Cursor cursor(out);
@@ -134,7 +136,7 @@ QByteArray colourGroupXML(const QList<RGB> &palette)
 }
 
 QByteArray meshXML(const std::vector<Point> &verts, const std::vector<qint32> &tris,
-                   const std::vector<qint32> *slots)
+    const std::vector<qint32> *slots)
 {
     QByteArray out;
     Parts::appendMesh(out, verts, tris, slots);
@@ -144,7 +146,7 @@ QByteArray meshXML(const std::vector<Point> &verts, const std::vector<qint32> &t
 namespace Parts {
 
 void appendMesh(QByteArray &out, const std::vector<Point> &verts, const std::vector<qint32> &tris,
-                const std::vector<qint32> *slots)
+    const std::vector<qint32> *slots)
 {
     // About 60 characters a vertex and 40 a triangle, reserved so the text grows in one piece.
     out.reserve(out.size() + qsizetype(verts.size()) * 62 + qsizetype(tris.size() / 3) * 64 + 128);
@@ -158,7 +160,7 @@ void appendMesh(QByteArray &out, const std::vector<Point> &verts, const std::vec
 void appendPlainMesh(QByteArray &out, const Indexed &mesh, const std::vector<qint32> *slots)
 {
     out.reserve(out.size() + qsizetype(mesh.verts.size()) * 50
-                + qsizetype(mesh.tris.size() / 3) * 56 + 128);
+        + qsizetype(mesh.tris.size() / 3) * 56 + 128);
     appendVertices(out, mesh.verts, {}, putShortest);
     out.append("</vertices><triangles>\n");
     appendTriangles(out, mesh.tris, slots, {});
@@ -190,7 +192,7 @@ QByteArray sliceInfo(const QString &version)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n  <header>\n"
            "    <header_item key=\"X-BBL-Client-Type\" value=\"slicer\"/>\n"
            "    <header_item key=\"X-BBL-Client-Version\" value=\""
-           + escaped(version).toUtf8() + "\"/>\n  </header>\n</config>\n";
+        + escaped(version).toUtf8() + "\"/>\n  </header>\n</config>\n";
 }
 
 QByteArray uuid()

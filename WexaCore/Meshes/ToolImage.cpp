@@ -12,9 +12,8 @@ double ToolImage::megabytes() const
 
 QJsonObject ToolImage::toJson() const
 {
-    return {{QStringLiteral("mimeType"), mimeType},
-            {QStringLiteral("base64"), base64},
-            {QStringLiteral("path"), path}};
+    return {{QStringLiteral("mimeType"), mimeType}, {QStringLiteral("base64"), base64},
+        {QStringLiteral("path"), path}};
 }
 
 std::optional<ToolImage> ToolImage::fromJson(const QJsonObject &object)
@@ -24,5 +23,5 @@ std::optional<ToolImage> ToolImage::fromJson(const QJsonObject &object)
     const QJsonValue path = object.value(QStringLiteral("path"));
     if (!mime.isString() || !data.isString() || !path.isString())
         return std::nullopt;
-    return ToolImage{mime.toString(), data.toString(), path.toString()};
+    return ToolImage {mime.toString(), data.toString(), path.toString()};
 }

@@ -46,8 +46,9 @@ QString grouped(qint64 value)
 } // namespace
 
 ZipStream::ZipStream(QIODevice *device, QString fileName)
-    : m_device(device), m_fileName(std::move(fileName))
-{}
+    : m_device(device)
+    , m_fileName(std::move(fileName))
+{ }
 
 void ZipStream::put(QByteArrayView bytes)
 {

@@ -4,11 +4,14 @@ namespace AppleModel {
 
 namespace {
 
-const QString unavailableText = QStringLiteral("The on-device model is not available on this system.");
+const QString unavailableText
+    = QStringLiteral("The on-device model is not available on this system.");
 
 } // namespace
 
-Unavailable::Unavailable() : TolvanError(unavailableText) {}
+Unavailable::Unavailable()
+    : TolvanError(unavailableText)
+{ }
 
 QString status()
 {
@@ -18,7 +21,7 @@ QString status()
 QCoro::Task<Answer> test()
 {
     throw Unavailable();
-    co_return Answer{};
+    co_return Answer {};
 }
 
 } // namespace AppleModel

@@ -8,8 +8,8 @@
 
 namespace ChatChoices {
 
-QList<ChatChoice> groups(const QHash<Provider, ModelCatalog> &catalogs,
-                         const QSet<Provider> &configured)
+QList<ChatChoice> groups(
+    const QHash<Provider, ModelCatalog> &catalogs, const QSet<Provider> &configured)
 {
     QList<ChatChoice> result;
     for (const Provider provider : Provider::allCases()) {

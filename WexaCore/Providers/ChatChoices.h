@@ -15,7 +15,7 @@ namespace ChatChoices {
 // Groups sorted by the provider's display name (plain code-point order); names within a group
 // in the file-browser order. A provider without a catalogue or without a kept model gives no
 // group.
-QList<ChatChoice> groups(const QHash<Provider, ModelCatalog> &catalogs,
-                         const QSet<Provider> &configured);
+QList<ChatChoice> groups(
+    const QHash<Provider, ModelCatalog> &catalogs, const QSet<Provider> &configured);
 
 } // namespace ChatChoices

@@ -5,10 +5,14 @@
 QString ChatTurn::roleName(Role role)
 {
     switch (role) {
-    case Role::system: return QStringLiteral("system");
-    case Role::user: return QStringLiteral("user");
-    case Role::assistant: return QStringLiteral("assistant");
-    case Role::tool: return QStringLiteral("tool");
+    case Role::system:
+        return QStringLiteral("system");
+    case Role::user:
+        return QStringLiteral("user");
+    case Role::assistant:
+        return QStringLiteral("assistant");
+    case Role::tool:
+        return QStringLiteral("tool");
     }
     Q_UNREACHABLE();
 }
@@ -27,9 +31,8 @@ QJsonObject ChatTurn::toJson() const
     QJsonArray callArray;
     for (const ToolCall &call : calls)
         callArray.append(call.toJson());
-    QJsonObject object{{QStringLiteral("role"), roleName(role)},
-                       {QStringLiteral("text"), text},
-                       {QStringLiteral("calls"), callArray}};
+    QJsonObject object {{QStringLiteral("role"), roleName(role)}, {QStringLiteral("text"), text},
+        {QStringLiteral("calls"), callArray}};
     if (callID)
         object.insert(QStringLiteral("callID"), *callID);
     if (name)
@@ -46,7 +49,7 @@ std::optional<ChatTurn> ChatTurn::fromJson(const QJsonObject &object)
     const QJsonValue callArray = object.value(QStringLiteral("calls"));
     if (!role || !text.isString() || !callArray.isArray())
         return std::nullopt;
-    ChatTurn turn{*role, text.toString(), {}, {}, {}, {}};
+    ChatTurn turn {*role, text.toString(), {}, {}, {}, {}};
     for (const QJsonValue &entry : callArray.toArray()) {
         std::optional<ToolCall> call = ToolCall::fromJson(entry.toObject());
         if (!entry.isObject() || !call)

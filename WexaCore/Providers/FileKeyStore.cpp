@@ -24,7 +24,7 @@ bool makePrivateFolder(const QString &path)
     if (parent != info.absoluteFilePath() && !makePrivateFolder(parent))
         return false;
     return ::mkdir(QFile::encodeName(info.absoluteFilePath()).constData(), 0700) == 0
-           || errno == EEXIST;
+        || errno == EEXIST;
 }
 
 } // namespace
@@ -49,15 +49,15 @@ void FileKeyStore::write(const QJsonObject &keys) const
 {
     const QString folder = QFileInfo(m_path).absolutePath();
     const auto failure = [&folder] {
-        return ProviderError::http(0, QStringLiteral("Could not write the keys file in ")
-                                          + QDir::toNativeSeparators(folder)
-                                          + QStringLiteral(". Check that the folder is writable."));
+        return ProviderError::http(0,
+            QStringLiteral("Could not write the keys file in ") + QDir::toNativeSeparators(folder)
+                + QStringLiteral(". Check that the folder is writable."));
     };
     if (!makePrivateFolder(folder))
         throw failure();
     try {
         AtomicFile::write(m_path, QJsonDocument(keys).toJson(QJsonDocument::Compact),
-                          AtomicFile::Access::ownerOnly);
+            AtomicFile::Access::ownerOnly);
     } catch (const FileError &) {
         throw failure();
     }

@@ -15,7 +15,9 @@ class FileKeyStore final : public KeyStore
 {
 public:
     // Touches no file.
-    explicit FileKeyStore(QString path) : m_path(std::move(path)) {}
+    explicit FileKeyStore(QString path)
+        : m_path(std::move(path))
+    { }
 
     const QString &path() const { return m_path; }
 

@@ -32,9 +32,9 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
     // Qt numbers network and proxy failures below 200; the other codes stand for an HTTP
     // status the server did send, except the two protocol failures of a broken answer.
     return error != QNetworkReply::NoError
-           && (error < QNetworkReply::ContentAccessDenied
-               || error == QNetworkReply::ProtocolUnknownError
-               || error == QNetworkReply::ProtocolFailure);
+        && (error < QNetworkReply::ContentAccessDenied
+            || error == QNetworkReply::ProtocolUnknownError
+            || error == QNetworkReply::ProtocolFailure);
 }
 
 QCoro::Task<Answer> get(std::shared_ptr<QNetworkAccessManager> session, QNetworkRequest request)
@@ -43,8 +43,8 @@ QCoro::Task<Answer> get(std::shared_ptr<QNetworkAccessManager> session, QNetwork
     co_return co_await await(std::move(session), reply);
 }
 
-QCoro::Task<Answer> post(std::shared_ptr<QNetworkAccessManager> session, QNetworkRequest request,
-                         QByteArray body)
+QCoro::Task<Answer> post(
+    std::shared_ptr<QNetworkAccessManager> session, QNetworkRequest request, QByteArray body)
 {
     QNetworkReply *reply = session->post(request, body);
     co_return co_await await(std::move(session), reply);

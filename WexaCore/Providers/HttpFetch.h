@@ -28,7 +28,7 @@ bool isTransportFailure(QNetworkReply::NetworkError error);
 
 // Throws TransportError when the network fails; an HTTP error status is an Answer.
 QCoro::Task<Answer> get(std::shared_ptr<QNetworkAccessManager> session, QNetworkRequest request);
-QCoro::Task<Answer> post(std::shared_ptr<QNetworkAccessManager> session, QNetworkRequest request,
-                         QByteArray body);
+QCoro::Task<Answer> post(
+    std::shared_ptr<QNetworkAccessManager> session, QNetworkRequest request, QByteArray body);
 
 } // namespace HttpFetch

@@ -9,7 +9,9 @@
 class MemoryKeyStore final : public KeyStore
 {
 public:
-    explicit MemoryKeyStore(QHash<Provider, QString> keys = {}) : m_keys(std::move(keys)) {}
+    explicit MemoryKeyStore(QHash<Provider, QString> keys = {})
+        : m_keys(std::move(keys))
+    { }
 
     std::optional<QString> key(Provider provider) const override;
     void save(const QString &key, Provider provider) override;

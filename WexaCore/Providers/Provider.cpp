@@ -3,14 +3,22 @@
 QString Provider::id() const
 {
     switch (m_case) {
-    case apple: return QStringLiteral("apple");
-    case ollama: return QStringLiteral("ollama");
-    case anthropic: return QStringLiteral("anthropic");
-    case openai: return QStringLiteral("openai");
-    case gemini: return QStringLiteral("gemini");
-    case grok: return QStringLiteral("grok");
-    case openrouter: return QStringLiteral("openrouter");
-    case deepseek: return QStringLiteral("deepseek");
+    case apple:
+        return QStringLiteral("apple");
+    case ollama:
+        return QStringLiteral("ollama");
+    case anthropic:
+        return QStringLiteral("anthropic");
+    case openai:
+        return QStringLiteral("openai");
+    case gemini:
+        return QStringLiteral("gemini");
+    case grok:
+        return QStringLiteral("grok");
+    case openrouter:
+        return QStringLiteral("openrouter");
+    case deepseek:
+        return QStringLiteral("deepseek");
     }
     Q_UNREACHABLE();
 }
@@ -18,14 +26,22 @@ QString Provider::id() const
 QString Provider::name() const
 {
     switch (m_case) {
-    case apple: return QStringLiteral("Apple on-device");
-    case ollama: return QStringLiteral("Ollama");
-    case anthropic: return QStringLiteral("Anthropic");
-    case openai: return QStringLiteral("OpenAI");
-    case gemini: return QStringLiteral("Gemini");
-    case grok: return QStringLiteral("Grok");
-    case openrouter: return QStringLiteral("OpenRouter");
-    case deepseek: return QStringLiteral("DeepSeek");
+    case apple:
+        return QStringLiteral("Apple on-device");
+    case ollama:
+        return QStringLiteral("Ollama");
+    case anthropic:
+        return QStringLiteral("Anthropic");
+    case openai:
+        return QStringLiteral("OpenAI");
+    case gemini:
+        return QStringLiteral("Gemini");
+    case grok:
+        return QStringLiteral("Grok");
+    case openrouter:
+        return QStringLiteral("OpenRouter");
+    case deepseek:
+        return QStringLiteral("DeepSeek");
     }
     Q_UNREACHABLE();
 }
@@ -33,14 +49,18 @@ QString Provider::name() const
 Provider::Shape Provider::shape() const
 {
     switch (m_case) {
-    case apple: return Shape::onDevice;
-    case anthropic: return Shape::anthropic;
-    case gemini: return Shape::gemini;
+    case apple:
+        return Shape::onDevice;
+    case anthropic:
+        return Shape::anthropic;
+    case gemini:
+        return Shape::gemini;
     case ollama:
     case openai:
     case grok:
     case openrouter:
-    case deepseek: return Shape::openAI;
+    case deepseek:
+        return Shape::openAI;
     }
     Q_UNREACHABLE();
 }
@@ -48,14 +68,22 @@ Provider::Shape Provider::shape() const
 QString Provider::defaultModel() const
 {
     switch (m_case) {
-    case apple: return QStringLiteral("on-device");
-    case ollama: return QStringLiteral("llama3.2");
-    case anthropic: return QStringLiteral("claude-sonnet-4-5");
-    case openai: return QStringLiteral("gpt-5");
-    case gemini: return QStringLiteral("gemini-2.5-pro");
-    case grok: return QStringLiteral("grok-4");
-    case openrouter: return QStringLiteral("anthropic/claude-sonnet-4.5");
-    case deepseek: return QStringLiteral("deepseek-chat");
+    case apple:
+        return QStringLiteral("on-device");
+    case ollama:
+        return QStringLiteral("llama3.2");
+    case anthropic:
+        return QStringLiteral("claude-sonnet-4-5");
+    case openai:
+        return QStringLiteral("gpt-5");
+    case gemini:
+        return QStringLiteral("gemini-2.5-pro");
+    case grok:
+        return QStringLiteral("grok-4");
+    case openrouter:
+        return QStringLiteral("anthropic/claude-sonnet-4.5");
+    case deepseek:
+        return QStringLiteral("deepseek-chat");
     }
     Q_UNREACHABLE();
 }
@@ -63,14 +91,22 @@ QString Provider::defaultModel() const
 QUrl Provider::baseURL() const
 {
     switch (m_case) {
-    case apple: return {};
-    case ollama: return QUrl(QStringLiteral("http://127.0.0.1:11434/v1"));
-    case anthropic: return QUrl(QStringLiteral("https://api.anthropic.com/v1"));
-    case openai: return QUrl(QStringLiteral("https://api.openai.com/v1"));
-    case gemini: return QUrl(QStringLiteral("https://generativelanguage.googleapis.com/v1beta"));
-    case grok: return QUrl(QStringLiteral("https://api.x.ai/v1"));
-    case openrouter: return QUrl(QStringLiteral("https://openrouter.ai/api/v1"));
-    case deepseek: return QUrl(QStringLiteral("https://api.deepseek.com"));
+    case apple:
+        return {};
+    case ollama:
+        return QUrl(QStringLiteral("http://127.0.0.1:11434/v1"));
+    case anthropic:
+        return QUrl(QStringLiteral("https://api.anthropic.com/v1"));
+    case openai:
+        return QUrl(QStringLiteral("https://api.openai.com/v1"));
+    case gemini:
+        return QUrl(QStringLiteral("https://generativelanguage.googleapis.com/v1beta"));
+    case grok:
+        return QUrl(QStringLiteral("https://api.x.ai/v1"));
+    case openrouter:
+        return QUrl(QStringLiteral("https://openrouter.ai/api/v1"));
+    case deepseek:
+        return QUrl(QStringLiteral("https://api.deepseek.com"));
     }
     Q_UNREACHABLE();
 }
@@ -93,8 +129,8 @@ QList<QPair<QString, QString>> Provider::modelsQuery() const
 
 const std::array<Provider, 8> &Provider::allCases()
 {
-    static const std::array<Provider, 8> cases{apple,  ollama, anthropic,  openai,
-                                               gemini, grok,   openrouter, deepseek};
+    static const std::array<Provider, 8> cases {
+        apple, ollama, anthropic, openai, gemini, grok, openrouter, deepseek};
     return cases;
 }
 
@@ -110,10 +146,14 @@ std::optional<Provider> Provider::fromId(QStringView id)
 QString Provider::shapeName(Shape shape)
 {
     switch (shape) {
-    case Shape::openAI: return QStringLiteral("openAI");
-    case Shape::anthropic: return QStringLiteral("anthropic");
-    case Shape::gemini: return QStringLiteral("gemini");
-    case Shape::onDevice: return QStringLiteral("onDevice");
+    case Shape::openAI:
+        return QStringLiteral("openAI");
+    case Shape::anthropic:
+        return QStringLiteral("anthropic");
+    case Shape::gemini:
+        return QStringLiteral("gemini");
+    case Shape::onDevice:
+        return QStringLiteral("onDevice");
     }
     Q_UNREACHABLE();
 }

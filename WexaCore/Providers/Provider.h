@@ -22,7 +22,9 @@ public:
     // The wire shape of a provider's chat requests.
     enum class Shape { openAI, anthropic, gemini, onDevice };
 
-    constexpr Provider(Case value) : m_case(value) {}
+    constexpr Provider(Case value)
+        : m_case(value)
+    { }
 
     constexpr Case kind() const { return m_case; }
 

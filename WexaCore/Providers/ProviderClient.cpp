@@ -14,8 +14,7 @@
 const QString ProviderClient::testPrompt = QStringLiteral("Reply with the single word: ready");
 
 ProviderClient::ProviderClient(Provider provider, std::optional<QString> key,
-                               std::optional<QString> baseURL,
-                               std::shared_ptr<QNetworkAccessManager> session)
+    std::optional<QString> baseURL, std::shared_ptr<QNetworkAccessManager> session)
     : m_provider(provider)
     , m_key(std::move(key))
     , m_session(std::move(session))
@@ -33,10 +32,8 @@ ProviderClient::ProviderClient(Provider provider, std::optional<QString> key,
         m_session = std::make_shared<QNetworkAccessManager>();
 }
 
-ProviderClient::Request ProviderClient::request(const QString &model,
-                                                const QList<ChatTurn> &turns,
-                                                const QList<ToolSpec> &tools, bool stream,
-                                                std::optional<int> maxOutput) const
+ProviderClient::Request ProviderClient::request(const QString &model, const QList<ChatTurn> &turns,
+    const QList<ToolSpec> &tools, bool stream, std::optional<int> maxOutput) const
 {
     QNetworkRequest request(Wire::url(m_provider, m_base, model, stream));
     request.setTransferTimeout(std::chrono::milliseconds(requestTimeout).count());
@@ -45,12 +42,12 @@ ProviderClient::Request ProviderClient::request(const QString &model,
     return {request, Wire::body(m_provider, model, turns, tools, stream, maxOutput)};
 }
 
-std::unique_ptr<ReplyStream> ProviderClient::stream(const QString &model,
-                                                    const QList<ChatTurn> &turns,
-                                                    const QList<ToolSpec> &tools) const
+std::unique_ptr<ReplyStream> ProviderClient::stream(
+    const QString &model, const QList<ChatTurn> &turns, const QList<ToolSpec> &tools) const
 {
     Request first = request(model, turns, tools, true, std::nullopt);
-    return std::unique_ptr<ReplyStream>(new ReplyStream(*this, std::move(first), model, turns, tools));
+    return std::unique_ptr<ReplyStream>(
+        new ReplyStream(*this, std::move(first), model, turns, tools));
 }
 
 QString ProviderClient::body(const QByteArray &bytes)
@@ -104,8 +101,9 @@ QCoro::Task<std::optional<int>> ProviderClient::outputLimit(QString model) const
     }
     if (!answer.succeeded())
         co_return std::nullopt;
-    const QJsonValue limit =
-        Json::parseObject(answer.body).value_or(QJsonObject()).value(QStringLiteral("max_tokens"));
+    const QJsonValue limit = Json::parseObject(answer.body)
+                                 .value_or(QJsonObject())
+                                 .value(QStringLiteral("max_tokens"));
     const double number = limit.toDouble(0);
     if (!limit.isDouble() || number != double(qint64(number)) || number < 1 || number > INT_MAX)
         co_return std::nullopt;

@@ -30,11 +30,11 @@ class ProviderClient
 {
 public:
     // The longest wait for the next data of a chat reply, and for one whole reply.
-    static constexpr std::chrono::seconds requestTimeout{600};
-    static constexpr std::chrono::seconds resourceTimeout{3600};
-    static constexpr std::chrono::seconds listTimeout{20};
-    static constexpr std::chrono::seconds modelInfoTimeout{10};
-    static constexpr std::chrono::seconds detailsTimeout{5};
+    static constexpr std::chrono::seconds requestTimeout {600};
+    static constexpr std::chrono::seconds resourceTimeout {3600};
+    static constexpr std::chrono::seconds listTimeout {20};
+    static constexpr std::chrono::seconds modelInfoTimeout {10};
+    static constexpr std::chrono::seconds detailsTimeout {5};
     // A reply is stopped when its text passes this many characters.
     static constexpr qsizetype maxReply = 1000000;
     // Ollama is asked about its first this many models only.
@@ -51,8 +51,8 @@ public:
     // the client makes its own. Throws ProviderError::badURL, naming the provider, for the
     // on-device model, which does not speak HTTP.
     ProviderClient(Provider provider, std::optional<QString> key,
-                   std::optional<QString> baseURL = std::nullopt,
-                   std::shared_ptr<QNetworkAccessManager> session = nullptr);
+        std::optional<QString> baseURL = std::nullopt,
+        std::shared_ptr<QNetworkAccessManager> session = nullptr);
 
     Provider provider() const { return m_provider; }
     const QUrl &base() const { return m_base; }
@@ -61,14 +61,13 @@ public:
 
     // The ready chat request (POST). Throws ProviderError (badURL, noKey).
     Request request(const QString &model, const QList<ChatTurn> &turns,
-                    const QList<ToolSpec> &tools, bool stream,
-                    std::optional<int> maxOutput) const;
+        const QList<ToolSpec> &tools, bool stream, std::optional<int> maxOutput) const;
 
     // Starts streaming a reply. Throws at once, before any traffic, when the request cannot be
     // built; every later failure ends the stream with an error instead. The caller owns the
     // stream; destroying or cancelling it stops the request.
-    std::unique_ptr<ReplyStream> stream(const QString &model, const QList<ChatTurn> &turns,
-                                        const QList<ToolSpec> &tools) const;
+    std::unique_ptr<ReplyStream> stream(
+        const QString &model, const QList<ChatTurn> &turns, const QList<ToolSpec> &tools) const;
 
     // The text of an error answer: its lines up to about 600 characters, trimmed.
     static QString body(const QByteArray &bytes);

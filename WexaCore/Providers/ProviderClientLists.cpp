@@ -30,7 +30,7 @@ bool holdsText(const QJsonValue &value, const QString &text)
 {
     const QJsonArray array = value.toArray();
     return std::any_of(array.begin(), array.end(),
-                       [&](const QJsonValue &entry) { return entry.toString() == text; });
+        [&](const QJsonValue &entry) { return entry.toString() == text; });
 }
 
 // Gemini lists a model for chat unless its methods say it only embeds or the like.
@@ -68,13 +68,13 @@ QNetworkRequest ollamaShowRequest(const QUrl &url)
 
 QByteArray ollamaShowBody(const QString &name)
 {
-    return Json::compact(QJsonObject{{QStringLiteral("model"), name}});
+    return Json::compact(QJsonObject {{QStringLiteral("model"), name}});
 }
 
 bool listsTools(const QByteArray &details)
 {
-    const QJsonValue capabilities = Json::parseObject(details).value_or(QJsonObject()).value(
-        QStringLiteral("capabilities"));
+    const QJsonValue capabilities
+        = Json::parseObject(details).value_or(QJsonObject()).value(QStringLiteral("capabilities"));
     return holdsText(capabilities, QStringLiteral("tools"));
 }
 
@@ -87,7 +87,8 @@ ModelCatalog ProviderClient::catalog(const QJsonObject &answer) const
         for (const QJsonValue &entry : entries(answer, QStringLiteral("models"))) {
             const QJsonObject model = entry.toObject();
             const QJsonValue name = model.value(QStringLiteral("name"));
-            if (!name.isString() || !geminiGenerates(model.value(QStringLiteral("supportedGenerationMethods"))))
+            if (!name.isString()
+                || !geminiGenerates(model.value(QStringLiteral("supportedGenerationMethods"))))
                 continue;
             QString text = name.toString();
             if (text.startsWith(QLatin1String("models/")))
@@ -102,13 +103,14 @@ ModelCatalog ProviderClient::catalog(const QJsonObject &answer) const
                 continue;
             result.models.append(id.toString());
             if (m_provider == Provider::openrouter
-                && holdsText(model.value(QStringLiteral("supported_parameters")), QStringLiteral("tools")))
+                && holdsText(
+                    model.value(QStringLiteral("supported_parameters")), QStringLiteral("tools")))
                 result.tools.insert(id.toString().toLower());
         }
     }
     std::sort(result.models.begin(), result.models.end());
     const bool listsDefault = m_provider == Provider::anthropic || m_provider == Provider::openai
-                              || m_provider == Provider::grok || m_provider == Provider::deepseek;
+        || m_provider == Provider::grok || m_provider == Provider::deepseek;
     if (result.models.isEmpty() && listsDefault)
         result.models.append(m_provider.defaultModel());
     return result;
@@ -130,13 +132,13 @@ QCoro::Task<ModelCatalog> ProviderClient::models() const
     }
     if (!url.isValid())
         throw ProviderError::badURL(self.m_provider.name());
-    const HttpFetch::Answer answer =
-        co_await HttpFetch::get(self.m_session, self.getRequest(url, listTimeout));
+    const HttpFetch::Answer answer
+        = co_await HttpFetch::get(self.m_session, self.getRequest(url, listTimeout));
     if (!answer.status)
         throw ProviderError::emptyAnswer();
     if (!answer.succeeded()) {
-        throw ProviderError::http(*answer.status,
-                                  self.redacted(QString::fromUtf8(answer.body.left(400))));
+        throw ProviderError::http(
+            *answer.status, self.redacted(QString::fromUtf8(answer.body.left(400))));
     }
     ModelCatalog result = self.catalog(Json::parseObject(answer.body).value_or(QJsonObject()));
     if (self.m_provider == Provider::ollama)
@@ -154,8 +156,8 @@ QCoro::Task<QSet<QString>> ProviderClient::ollamaToolModels(QStringList names) c
     for (const QString &name : names.mid(0, maxOllamaDetails)) {
         HttpFetch::Answer answer;
         try {
-            answer = co_await HttpFetch::post(self.m_session, ollamaShowRequest(show),
-                                              ollamaShowBody(name));
+            answer = co_await HttpFetch::post(
+                self.m_session, ollamaShowRequest(show), ollamaShowBody(name));
         } catch (const TolvanError &) {
             continue;
         }
@@ -169,8 +171,7 @@ QCoro::Task<QString> ProviderClient::test(QString model) const
 {
     // Enough words to prove the model answers; the stream is stopped after them.
     constexpr qsizetype enough = 200;
-    const std::unique_ptr<ReplyStream> reply =
-        stream(model, {ChatTurn::user(testPrompt)}, {});
+    const std::unique_ptr<ReplyStream> reply = stream(model, {ChatTurn::user(testPrompt)}, {});
     QString text;
     while (const std::optional<ChatEvent> event = co_await reply->next()) {
         if (const QString *piece = event->textPiece())
@@ -196,15 +197,14 @@ QCoro::Task<KeyCheck> ProviderClient::checkKey(std::optional<QString> fallbackMo
         listed = co_await self.models();
     } catch (const ProviderError &error) {
         const bool noList = error.kind() == ProviderError::Kind::http
-                            && (error.status() == 404 || error.status() == 405
-                                || error.status() == 501);
+            && (error.status() == 404 || error.status() == 405 || error.status() == 501);
         if (!noList)
             throw;
     }
     if (listed)
-        co_return KeyCheck{KeyCheck::ModelList{}, *listed};
+        co_return KeyCheck {KeyCheck::ModelList {}, *listed};
     const QString model = fallbackModel.value_or(self.m_provider.defaultModel());
     const QString answer = co_await self.test(model);
-    co_return KeyCheck{KeyCheck::Chat{model, PerceivedText::left(answer, KeyCheck::maxAnswer)},
-                       ModelCatalog{{model}, {}}};
+    co_return KeyCheck {KeyCheck::Chat {model, PerceivedText::left(answer, KeyCheck::maxAnswer)},
+        ModelCatalog {{model}, {}}};
 }

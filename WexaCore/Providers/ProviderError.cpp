@@ -2,14 +2,14 @@
 
 #include "WexaCore/Support/PerceivedText.h"
 
-ProviderError::ProviderError(Kind kind, std::optional<Provider> provider, int status,
-                             QString detail)
+ProviderError::ProviderError(
+    Kind kind, std::optional<Provider> provider, int status, QString detail)
     : TolvanError(describe(kind, provider, status, detail))
     , m_kind(kind)
     , m_provider(provider)
     , m_status(status)
     , m_detail(std::move(detail))
-{}
+{ }
 
 ProviderError ProviderError::noKey(Provider provider)
 {
@@ -41,27 +41,28 @@ ProviderError ProviderError::emptyAnswer()
     return {Kind::emptyAnswer, std::nullopt, 0, {}};
 }
 
-QString ProviderError::describe(Kind kind, std::optional<Provider> provider, int status,
-                                const QString &detail)
+QString ProviderError::describe(
+    Kind kind, std::optional<Provider> provider, int status, const QString &detail)
 {
     switch (kind) {
     case Kind::noKey:
         return QStringLiteral("No key stored for ") + provider->name()
-               + QStringLiteral(". Add one in Settings, Providers.");
+            + QStringLiteral(". Add one in Settings, Providers.");
     case Kind::badURL:
         return QStringLiteral("\"") + detail + QStringLiteral("\" is not an address I can use.");
     case Kind::http:
         return QStringLiteral("The provider answered ") + QString::number(status)
-               + QStringLiteral(". ")
-               + (detail.isEmpty() ? QStringLiteral("No message.")
-                                   : PerceivedText::left(detail, maxShown));
+            + QStringLiteral(". ")
+            + (detail.isEmpty() ? QStringLiteral("No message.")
+                                : PerceivedText::left(detail, maxShown));
     case Kind::inStream:
         return QStringLiteral("The provider stopped with an error: ")
-               + PerceivedText::left(detail, maxShown);
+            + PerceivedText::left(detail, maxShown);
     case Kind::stopped:
         return QStringLiteral("The model stopped before answering (") + detail
-               + QStringLiteral(").");
-    case Kind::emptyAnswer: return QStringLiteral("The provider answered with nothing.");
+            + QStringLiteral(").");
+    case Kind::emptyAnswer:
+        return QStringLiteral("The provider answered with nothing.");
     }
     Q_UNREACHABLE();
 }

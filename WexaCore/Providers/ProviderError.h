@@ -40,7 +40,7 @@ public:
     friend bool operator==(const ProviderError &a, const ProviderError &b)
     {
         return a.m_kind == b.m_kind && a.m_provider == b.m_provider && a.m_status == b.m_status
-               && a.m_detail == b.m_detail;
+            && a.m_detail == b.m_detail;
     }
 
     // Messages are shown with at most this many characters.
@@ -48,8 +48,8 @@ public:
 
 private:
     ProviderError(Kind kind, std::optional<Provider> provider, int status, QString detail);
-    static QString describe(Kind kind, std::optional<Provider> provider, int status,
-                            const QString &detail);
+    static QString describe(
+        Kind kind, std::optional<Provider> provider, int status, const QString &detail);
 
     Kind m_kind;
     std::optional<Provider> m_provider;

@@ -35,7 +35,7 @@ QString describe(const std::exception &error)
 } // namespace
 
 ProvidersModel::ProvidersModel(std::shared_ptr<KeyStore> keys, UserDefaults *defaults,
-                               QHash<Provider, QString> addresses, QObject *parent)
+    QHash<Provider, QString> addresses, QObject *parent)
     : QObject(parent)
     , m_keys(std::move(keys))
     , m_defaults(defaults)
@@ -56,15 +56,15 @@ ProvidersModel::~ProvidersModel() = default;
 
 ProvidersModel &ProvidersModel::shared(UserDefaults *defaults)
 {
-    static ProvidersModel *instance =
-        new ProvidersModel(std::make_shared<FileKeyStore>(keysPath()), defaults);
+    static ProvidersModel *instance
+        = new ProvidersModel(std::make_shared<FileKeyStore>(keysPath()), defaults);
     return *instance;
 }
 
 QString ProvidersModel::keysPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/Tolvan/provider-keys.json");
+        + QStringLiteral("/Tolvan/provider-keys.json");
 }
 
 void ProvidersModel::writeText(const QString &key, const QString &value)
@@ -240,13 +240,13 @@ QCoro::Task<> ProvidersModel::refresh(Provider provider)
         const ProviderClient listing = client(provider);
         catalog = co_await listing.models();
     } catch (const std::exception &error) {
-        result = Result{false, describe(error)};
+        result = Result {false, describe(error)};
     }
     if (!self)
         co_return;
     if (catalog) {
         take(*catalog, provider);
-        result = Result{true, modelSummary(provider, catalog->models.size())};
+        result = Result {true, modelSummary(provider, catalog->models.size())};
     }
     setResult(provider, *result);
     setBusy(provider, false);
@@ -262,13 +262,13 @@ QCoro::Task<> ProvidersModel::test(Provider provider)
         try {
             answer = co_await AppleModel::test();
         } catch (const std::exception &error) {
-            result = Result{false, describe(error)};
+            result = Result {false, describe(error)};
         }
         if (!self)
             co_return;
         if (answer) {
             setAppleStatus(AppleModel::status());
-            result = Result{true, QStringLiteral("Answered: ") + answer->text};
+            result = Result {true, QStringLiteral("Answered: ") + answer->text};
         }
     } else {
         std::optional<KeyCheck> check;
@@ -276,22 +276,22 @@ QCoro::Task<> ProvidersModel::test(Provider provider)
             const ProviderClient checking = client(provider);
             check = co_await checking.checkKey(selectedModel(provider));
         } catch (const std::exception &error) {
-            result = Result{false, describe(error)};
+            result = Result {false, describe(error)};
         }
         if (!self)
             co_return;
         if (check) {
             if (const auto *chat = std::get_if<KeyCheck::Chat>(&check->how)) {
-                result = Result{true, chat->model + QStringLiteral(" answered: ") + chat->answer};
+                result = Result {true, chat->model + QStringLiteral(" answered: ") + chat->answer};
             } else {
                 take(check->catalog, provider);
                 const qsizetype count = check->catalog.models.size();
-                result = Result{true, count == 0
-                                          ? QStringLiteral("Key works. The provider listed no models.")
-                                          : QStringLiteral("Key works. %1 %2 listed.")
-                                                .arg(count)
-                                                .arg(count == 1 ? QStringLiteral("model")
-                                                                : QStringLiteral("models"))};
+                result = Result {true,
+                    count == 0 ? QStringLiteral("Key works. The provider listed no models.")
+                               : QStringLiteral("Key works. %1 %2 listed.")
+                                     .arg(count)
+                                     .arg(count == 1 ? QStringLiteral("model")
+                                                     : QStringLiteral("models"))};
             }
         }
     }
@@ -310,8 +310,8 @@ QCoro::Task<std::optional<QString>> ProvidersModel::addKey(QString text, Provide
     std::optional<KeyCheck> check;
     try {
         const std::optional<QString> base = m_addresses.contains(provider)
-                                                ? std::optional(m_addresses.value(provider))
-                                                : std::nullopt;
+            ? std::optional(m_addresses.value(provider))
+            : std::nullopt;
         const ProviderClient checking(provider, trimmed, base);
         check = co_await checking.checkKey(selectedModel(provider));
     } catch (const std::exception &error) {
@@ -328,7 +328,8 @@ QCoro::Task<std::optional<QString>> ProvidersModel::addKey(QString text, Provide
     }
     if (!failure) {
         take(check->catalog, provider);
-        setResult(provider, {true, QStringLiteral("%1 models listed.").arg(check->catalog.models.size())});
+        setResult(provider,
+            {true, QStringLiteral("%1 models listed.").arg(check->catalog.models.size())});
         refreshConfigured();
     }
     setBusy(provider, false);

@@ -30,7 +30,8 @@ class ProvidersModel : public QObject
     Q_OBJECT
     Q_PROPERTY(QString appleStatus READ appleStatus NOTIFY appleStatusChanged)
     Q_PROPERTY(bool listLoading READ listLoading NOTIFY listLoadingChanged)
-    Q_PROPERTY(bool showAllModels READ showAllModels WRITE setShowAllModels NOTIFY showAllModelsChanged)
+    Q_PROPERTY(
+        bool showAllModels READ showAllModels WRITE setShowAllModels NOTIFY showAllModelsChanged)
     Q_PROPERTY(QString ollamaBase READ ollamaBase WRITE setOllamaBase NOTIFY ollamaBaseChanged)
     Q_PROPERTY(QString chatProvider READ chatProvider NOTIFY chatChanged)
     Q_PROPERTY(QString chatModel READ chatModel NOTIFY chatChanged)
@@ -50,7 +51,7 @@ public:
     // point them at a local server. The model keeps the key store and uses `defaults`, which
     // must outlive it.
     ProvidersModel(std::shared_ptr<KeyStore> keys, UserDefaults *defaults,
-                   QHash<Provider, QString> addresses = {}, QObject *parent = nullptr);
+        QHash<Provider, QString> addresses = {}, QObject *parent = nullptr);
     ~ProvidersModel() override;
 
     // The one instance of the application, made on the first call with the application's

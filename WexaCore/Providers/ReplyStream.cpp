@@ -6,9 +6,8 @@
 
 #include "WexaCore/Support/PerceivedText.h"
 
-
 ReplyStream::ReplyStream(ProviderClient client, ProviderClient::Request request, QString model,
-                         QList<ChatTurn> turns, QList<ToolSpec> tools)
+    QList<ChatTurn> turns, QList<ToolSpec> tools)
     : m_client(std::move(client))
     , m_model(std::move(model))
     , m_turns(std::move(turns))
@@ -72,7 +71,7 @@ struct ReplyStream::Wake
     ReplyStream *stream;
     bool await_ready() const noexcept { return !stream->m_queue.isEmpty() || stream->m_ended; }
     void await_suspend(std::coroutine_handle<> reader) noexcept { stream->m_reader = reader; }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 void ReplyStream::wakeReader()
@@ -81,14 +80,15 @@ void ReplyStream::wakeReader()
     // Resumed from the event loop, not from inside the reading of a line: the reader may
     // cancel or drop the stream. A stream destroyed first never resumes its reader.
     if (reader)
-        QMetaObject::invokeMethod(this, [reader] { reader.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [reader] { reader.resume(); }, Qt::QueuedConnection);
     Q_EMIT updated();
 }
 
 QCoro::Task<std::optional<ChatEvent>> ReplyStream::next()
 {
     while (m_queue.isEmpty() && !m_ended)
-        co_await Wake{this};
+        co_await Wake {this};
     if (std::optional<ChatEvent> event = take())
         co_return event;
     if (m_error)
@@ -114,7 +114,8 @@ void ReplyStream::cancel()
     // A reader waiting in next() sees the end; nothing else is reported.
     const std::coroutine_handle<> reader = std::exchange(m_reader, nullptr);
     if (reader)
-        QMetaObject::invokeMethod(this, [reader] { reader.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [reader] { reader.resume(); }, Qt::QueuedConnection);
 }
 
 void ReplyStream::readAvailable()
@@ -160,9 +161,9 @@ bool ReplyStream::deliver(const QList<ChatEvent> &events, bool counted)
         if (counted && event.isText()) {
             m_characters += PerceivedText::length(*event.textPiece());
             if (m_characters > ProviderClient::maxReply) {
-                endWith(std::make_exception_ptr(ProviderError::http(
-                    0, QStringLiteral("The reply passed %1 characters. Stopped.")
-                           .arg(ProviderClient::maxReply))));
+                endWith(std::make_exception_ptr(ProviderError::http(0,
+                    QStringLiteral("The reply passed %1 characters. Stopped.")
+                        .arg(ProviderClient::maxReply))));
                 return false;
             }
         }
@@ -183,10 +184,10 @@ void ReplyStream::readFinished()
     const QNetworkReply::NetworkError error = m_reply->error();
     if (HttpFetch::isTransportFailure(error)) {
         const QString description = m_timedOut
-                                        ? QStringLiteral("the reply took longer than an hour")
-                                    : error == QNetworkReply::OperationCanceledError
-                                        ? QStringLiteral("the provider sent nothing for too long")
-                                        : m_reply->errorString();
+            ? QStringLiteral("the reply took longer than an hour")
+            : error == QNetworkReply::OperationCanceledError
+            ? QStringLiteral("the provider sent nothing for too long")
+            : m_reply->errorString();
         endWith(std::make_exception_ptr(TransportError(error, m_client.redacted(description))));
         return;
     }
@@ -207,7 +208,8 @@ void ReplyStream::readFinished()
     }
     const QList<ChatEvent> closing = m_assembler.finish();
     deliver(closing, false);
-    if (closing.isEmpty() && !m_delivered && StreamAssembler::isAbnormal(m_assembler.stopReason())) {
+    if (closing.isEmpty() && !m_delivered
+        && StreamAssembler::isAbnormal(m_assembler.stopReason())) {
         endWith(std::make_exception_ptr(ProviderError::stopped(*m_assembler.stopReason())));
         return;
     }

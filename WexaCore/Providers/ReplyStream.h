@@ -49,7 +49,7 @@ Q_SIGNALS:
 private:
     friend class ProviderClient;
     ReplyStream(ProviderClient client, ProviderClient::Request request, QString model,
-                QList<ChatTurn> turns, QList<ToolSpec> tools);
+        QList<ChatTurn> turns, QList<ToolSpec> tools);
 
     void send(const ProviderClient::Request &request);
     void readAvailable();

@@ -38,12 +38,10 @@ QJsonArray objectArray(const QJsonValue &value)
 
 bool StreamAssembler::isAbnormal(const std::optional<QString> &reason)
 {
-    static const QStringList abnormal{
-        QStringLiteral("length"),        QStringLiteral("max_tokens"),
-        QStringLiteral("content_filter"), QStringLiteral("safety"),
-        QStringLiteral("recitation"),    QStringLiteral("blocklist"),
-        QStringLiteral("prohibited_content"), QStringLiteral("spii"),
-        QStringLiteral("refusal"),       QStringLiteral("model_context_window_exceeded")};
+    static const QStringList abnormal {QStringLiteral("length"), QStringLiteral("max_tokens"),
+        QStringLiteral("content_filter"), QStringLiteral("safety"), QStringLiteral("recitation"),
+        QStringLiteral("blocklist"), QStringLiteral("prohibited_content"), QStringLiteral("spii"),
+        QStringLiteral("refusal"), QStringLiteral("model_context_window_exceeded")};
     return reason && abnormal.contains(reason->toLower());
 }
 
@@ -69,10 +67,14 @@ QList<ChatEvent> StreamAssembler::feed(const QString &rawLine)
     if (!object || readError(*object))
         return {};
     switch (m_provider.shape()) {
-    case Provider::Shape::anthropic: return readAnthropic(*object);
-    case Provider::Shape::openAI: return readOpenAI(*object);
-    case Provider::Shape::gemini: return readGemini(*object);
-    case Provider::Shape::onDevice: return {};
+    case Provider::Shape::anthropic:
+        return readAnthropic(*object);
+    case Provider::Shape::openAI:
+        return readOpenAI(*object);
+    case Provider::Shape::gemini:
+        return readGemini(*object);
+    case Provider::Shape::onDevice:
+        return {};
     }
     Q_UNREACHABLE();
 }
@@ -121,8 +123,9 @@ QList<ChatEvent> StreamAssembler::readAnthropic(const QJsonObject &object)
     if (type == QLatin1String("content_block_start")) {
         const QJsonObject block = object.value(QStringLiteral("content_block")).toObject();
         if (block.value(QStringLiteral("type")).toString() == QLatin1String("tool_use")) {
-            m_calls.insert(index, {block.value(QStringLiteral("id")).toString(),
-                                   block.value(QStringLiteral("name")).toString(), QString()});
+            m_calls.insert(index,
+                {block.value(QStringLiteral("id")).toString(),
+                    block.value(QStringLiteral("name")).toString(), QString()});
             m_order.append(index);
         }
         return {};
@@ -150,8 +153,8 @@ QList<ChatEvent> StreamAssembler::readAnthropic(const QJsonObject &object)
         return {event};
     }
     if (type == QLatin1String("message_delta")) {
-        const QJsonValue reason =
-            object.value(QStringLiteral("delta")).toObject().value(QStringLiteral("stop_reason"));
+        const QJsonValue reason
+            = object.value(QStringLiteral("delta")).toObject().value(QStringLiteral("stop_reason"));
         if (reason.isString())
             m_stopReason = reason.toString();
     }
@@ -204,11 +207,12 @@ QList<ChatEvent> StreamAssembler::readOpenAI(const QJsonObject &object)
 
 QList<ChatEvent> StreamAssembler::readGemini(const QJsonObject &object)
 {
-    const QJsonValue blockReason =
-        object.value(QStringLiteral("promptFeedback")).toObject().value(QStringLiteral("blockReason"));
+    const QJsonValue blockReason = object.value(QStringLiteral("promptFeedback"))
+                                       .toObject()
+                                       .value(QStringLiteral("blockReason"));
     if (blockReason.isString()) {
         m_failure = QStringLiteral("The provider blocked the prompt (") + blockReason.toString()
-                    + QStringLiteral(").");
+            + QStringLiteral(").");
         return {};
     }
     const QJsonArray candidates = objectArray(object.value(QStringLiteral("candidates")));
@@ -234,12 +238,12 @@ QList<ChatEvent> StreamAssembler::readGemini(const QJsonObject &object)
             continue;
         const QJsonValue args = function.value(QStringLiteral("args"));
         const QString arguments = args.isObject() || args.isArray()
-                                      ? QString::fromUtf8(Json::compact(args))
-                                      : QStringLiteral("{}");
+            ? QString::fromUtf8(Json::compact(args))
+            : QStringLiteral("{}");
         const QJsonValue signature = part.value(QStringLiteral("thoughtSignature"));
-        events.append(ChatEvent::call(
-            {QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), name.toString(),
-             arguments, signature.isString() ? std::optional(signature.toString()) : std::nullopt}));
+        events.append(ChatEvent::call({QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+            name.toString(), arguments,
+            signature.isString() ? std::optional(signature.toString()) : std::nullopt}));
     }
     return events;
 }

@@ -24,7 +24,9 @@ public:
         QString args;
     };
 
-    explicit StreamAssembler(Provider provider) : m_provider(provider) {}
+    explicit StreamAssembler(Provider provider)
+        : m_provider(provider)
+    { }
 
     // One line without its break in; the events it completes out, in order.
     QList<ChatEvent> feed(const QString &line);

@@ -2,9 +2,8 @@
 
 QJsonObject ToolCall::toJson() const
 {
-    QJsonObject object{{QStringLiteral("id"), id},
-                       {QStringLiteral("name"), name},
-                       {QStringLiteral("arguments"), arguments}};
+    QJsonObject object {{QStringLiteral("id"), id}, {QStringLiteral("name"), name},
+        {QStringLiteral("arguments"), arguments}};
     if (signature)
         object.insert(QStringLiteral("signature"), *signature);
     return object;
@@ -17,7 +16,7 @@ std::optional<ToolCall> ToolCall::fromJson(const QJsonObject &object)
     const QJsonValue arguments = object.value(QStringLiteral("arguments"));
     if (!id.isString() || !name.isString() || !arguments.isString())
         return std::nullopt;
-    ToolCall call{id.toString(), name.toString(), arguments.toString(), std::nullopt};
+    ToolCall call {id.toString(), name.toString(), arguments.toString(), std::nullopt};
     const QJsonValue signature = object.value(QStringLiteral("signature"));
     if (signature.isString())
         call.signature = signature.toString();

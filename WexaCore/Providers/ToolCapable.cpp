@@ -41,29 +41,34 @@ QStringList recentGeminiGenerations(const QStringList &models)
 QStringList families(Provider provider)
 {
     switch (provider.kind()) {
-    case Provider::anthropic: return {QStringLiteral("claude")};
+    case Provider::anthropic:
+        return {QStringLiteral("claude")};
     case Provider::openai:
         return {QStringLiteral("gpt-5"), QStringLiteral("gpt-4.1"), QStringLiteral("gpt-4o"),
-                QStringLiteral("o3"), QStringLiteral("o4")};
-    case Provider::gemini: return {QStringLiteral("gemini-")};
-    case Provider::grok: return {QStringLiteral("grok-3"), QStringLiteral("grok-4")};
+            QStringLiteral("o3"), QStringLiteral("o4")};
+    case Provider::gemini:
+        return {QStringLiteral("gemini-")};
+    case Provider::grok:
+        return {QStringLiteral("grok-3"), QStringLiteral("grok-4")};
     case Provider::deepseek:
         return {QStringLiteral("deepseek-chat"), QStringLiteral("deepseek-reasoner"),
-                QStringLiteral("deepseek-v3")};
-    case Provider::apple: return {QStringLiteral("on-device")};
+            QStringLiteral("deepseek-v3")};
+    case Provider::apple:
+        return {QStringLiteral("on-device")};
     case Provider::openrouter:
-    case Provider::ollama: return {};
+    case Provider::ollama:
+        return {};
     }
     Q_UNREACHABLE();
 }
 
 const QStringList &excludedWords()
 {
-    static const QStringList words{
-        QStringLiteral("tts"),          QStringLiteral("image"),     QStringLiteral("nano-banana"),
-        QStringLiteral("transcribe"),   QStringLiteral("live"),      QStringLiteral("robotics"),
-        QStringLiteral("computer-use"), QStringLiteral("embedding"), QStringLiteral("veo"),
-        QStringLiteral("imagen"),       QStringLiteral("audio"),     QStringLiteral("realtime")};
+    static const QStringList words {QStringLiteral("tts"), QStringLiteral("image"),
+        QStringLiteral("nano-banana"), QStringLiteral("transcribe"), QStringLiteral("live"),
+        QStringLiteral("robotics"), QStringLiteral("computer-use"), QStringLiteral("embedding"),
+        QStringLiteral("veo"), QStringLiteral("imagen"), QStringLiteral("audio"),
+        QStringLiteral("realtime")};
     return words;
 }
 
@@ -71,14 +76,13 @@ bool accepts(Provider provider, const QString &model)
 {
     const QString lower = model.toLower();
     const QStringList prefixes = families(provider);
-    const bool inFamily = std::any_of(prefixes.begin(), prefixes.end(), [&](const QString &p) {
-        return lower.startsWith(p);
-    });
+    const bool inFamily = std::any_of(
+        prefixes.begin(), prefixes.end(), [&](const QString &p) { return lower.startsWith(p); });
     if (!inFamily)
         return false;
     const QStringList &words = excludedWords();
-    return std::none_of(words.begin(), words.end(),
-                        [&](const QString &word) { return lower.contains(word); });
+    return std::none_of(
+        words.begin(), words.end(), [&](const QString &word) { return lower.contains(word); });
 }
 
 QStringList filter(const QStringList &models, Provider provider, const QSet<QString> &tools)

@@ -12,9 +12,9 @@ class TransportError : public TolvanError
 public:
     TransportError(QNetworkReply::NetworkError code, const QString &description)
         : TolvanError(QStringLiteral("The connection to the provider failed: ") + description
-                      + QStringLiteral("."))
+            + QStringLiteral("."))
         , m_code(code)
-    {}
+    { }
 
     QNetworkReply::NetworkError code() const { return m_code; }
 

@@ -27,12 +27,16 @@ QUrl url(Provider provider, const QUrl &base, const QString &model, bool stream)
     switch (provider.shape()) {
     case Provider::Shape::onDevice:
         throw ProviderError::badURL(QStringLiteral("Apple models do not use HTTP."));
-    case Provider::Shape::openAI: suffix = QStringLiteral("/chat/completions"); break;
-    case Provider::Shape::anthropic: suffix = QStringLiteral("/messages"); break;
+    case Provider::Shape::openAI:
+        suffix = QStringLiteral("/chat/completions");
+        break;
+    case Provider::Shape::anthropic:
+        suffix = QStringLiteral("/messages");
+        break;
     case Provider::Shape::gemini:
         suffix = QStringLiteral("/models/") + model
-                 + (stream ? QStringLiteral(":streamGenerateContent")
-                           : QStringLiteral(":generateContent"));
+            + (stream ? QStringLiteral(":streamGenerateContent")
+                      : QStringLiteral(":generateContent"));
         break;
     }
     if (!base.isValid() || base.isRelative())
@@ -49,17 +53,20 @@ QUrl url(Provider provider, const QUrl &base, const QString &model, bool stream)
 
 Headers headers(Provider provider, const std::optional<QString> &key)
 {
-    Headers result{{"Content-Type", "application/json"}};
+    Headers result {{"Content-Type", "application/json"}};
     const bool hasKey = key && !key->isEmpty();
     if (provider.needsKey() && !hasKey)
         throw ProviderError::noKey(provider);
     switch (provider.shape()) {
-    case Provider::Shape::onDevice: break;
+    case Provider::Shape::onDevice:
+        break;
     case Provider::Shape::anthropic:
         result.append(Headers::value_type("x-api-key", key->toUtf8()));
         result.append(Headers::value_type("anthropic-version", "2023-06-01"));
         break;
-    case Provider::Shape::gemini: result.append(Headers::value_type("x-goog-api-key", key->toUtf8())); break;
+    case Provider::Shape::gemini:
+        result.append(Headers::value_type("x-goog-api-key", key->toUtf8()));
+        break;
     case Provider::Shape::openAI:
         if (hasKey)
             result.append(Headers::value_type("Authorization", "Bearer " + key->toUtf8()));
@@ -69,15 +76,17 @@ Headers headers(Provider provider, const std::optional<QString> &key)
 }
 
 QByteArray body(Provider provider, const QString &model, const QList<ChatTurn> &turns,
-                const QList<ToolSpec> &tools, bool stream, std::optional<int> maxOutput)
+    const QList<ToolSpec> &tools, bool stream, std::optional<int> maxOutput)
 {
     switch (provider.shape()) {
     case Provider::Shape::onDevice:
         throw ProviderError::badURL(QStringLiteral("Apple models do not use HTTP."));
-    case Provider::Shape::openAI: return Json::compact(openAI(model, turns, tools, stream));
+    case Provider::Shape::openAI:
+        return Json::compact(openAI(model, turns, tools, stream));
     case Provider::Shape::anthropic:
         return Json::compact(anthropic(model, turns, tools, stream, maxOutput));
-    case Provider::Shape::gemini: return Json::compact(gemini(turns, tools));
+    case Provider::Shape::gemini:
+        return Json::compact(gemini(turns, tools));
     }
     Q_UNREACHABLE();
 }

@@ -29,12 +29,12 @@ QUrl url(Provider provider, const QUrl &base, const QString &model, bool stream)
 Headers headers(Provider provider, const std::optional<QString> &key);
 // Compact JSON with sorted keys. Throws ProviderError::badURL for the on-device model.
 QByteArray body(Provider provider, const QString &model, const QList<ChatTurn> &turns,
-                const QList<ToolSpec> &tools, bool stream, std::optional<int> maxOutput);
+    const QList<ToolSpec> &tools, bool stream, std::optional<int> maxOutput);
 
-QJsonObject openAI(const QString &model, const QList<ChatTurn> &turns,
-                   const QList<ToolSpec> &tools, bool stream);
+QJsonObject openAI(
+    const QString &model, const QList<ChatTurn> &turns, const QList<ToolSpec> &tools, bool stream);
 QJsonObject anthropic(const QString &model, const QList<ChatTurn> &turns,
-                      const QList<ToolSpec> &tools, bool stream, std::optional<int> maxOutput);
+    const QList<ToolSpec> &tools, bool stream, std::optional<int> maxOutput);
 QJsonObject gemini(const QList<ChatTurn> &turns, const QList<ToolSpec> &tools);
 
 // A JSON schema reduced to the subset Gemini's function declarations accept.

@@ -9,7 +9,7 @@ namespace Wire {
 
 namespace {
 
-const QJsonObject objectSchema{{QStringLiteral("type"), QStringLiteral("object")}};
+const QJsonObject objectSchema {{QStringLiteral("type"), QStringLiteral("object")}};
 
 QString systemText(const QList<ChatTurn> &turns)
 {
@@ -30,26 +30,24 @@ QJsonObject openAIMessage(const ChatTurn &turn)
         if (!turn.image)
             return {{QStringLiteral("role"), role}, {QStringLiteral("content"), turn.text}};
         const QString dataURL = QStringLiteral("data:") + turn.image->mimeType
-                                + QStringLiteral(";base64,") + turn.image->base64;
-        const QJsonArray parts{
-            QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
-                        {QStringLiteral("text"), turn.text}},
-            QJsonObject{{QStringLiteral("type"), QStringLiteral("image_url")},
-                        {QStringLiteral("image_url"), QJsonObject{{QStringLiteral("url"), dataURL}}}}};
+            + QStringLiteral(";base64,") + turn.image->base64;
+        const QJsonArray parts {QJsonObject {{QStringLiteral("type"), QStringLiteral("text")},
+                                    {QStringLiteral("text"), turn.text}},
+            QJsonObject {{QStringLiteral("type"), QStringLiteral("image_url")},
+                {QStringLiteral("image_url"), QJsonObject {{QStringLiteral("url"), dataURL}}}}};
         return {{QStringLiteral("role"), role}, {QStringLiteral("content"), parts}};
     }
     case ChatTurn::Role::assistant: {
-        QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")},
-                            {QStringLiteral("content"), turn.text}};
+        QJsonObject message {{QStringLiteral("role"), QStringLiteral("assistant")},
+            {QStringLiteral("content"), turn.text}};
         if (!turn.calls.isEmpty()) {
             QJsonArray calls;
             for (const ToolCall &call : turn.calls) {
-                calls.append(QJsonObject{
-                    {QStringLiteral("id"), call.id},
+                calls.append(QJsonObject {{QStringLiteral("id"), call.id},
                     {QStringLiteral("type"), QStringLiteral("function")},
                     {QStringLiteral("function"),
-                     QJsonObject{{QStringLiteral("name"), call.name},
-                                 {QStringLiteral("arguments"), call.arguments}}}});
+                        QJsonObject {{QStringLiteral("name"), call.name},
+                            {QStringLiteral("arguments"), call.arguments}}}});
             }
             message.insert(QStringLiteral("tool_calls"), calls);
         }
@@ -57,8 +55,8 @@ QJsonObject openAIMessage(const ChatTurn &turn)
     }
     case ChatTurn::Role::tool:
         return {{QStringLiteral("role"), QStringLiteral("tool")},
-                {QStringLiteral("tool_call_id"), turn.callID.value_or(QString())},
-                {QStringLiteral("content"), turn.text}};
+            {QStringLiteral("tool_call_id"), turn.callID.value_or(QString())},
+            {QStringLiteral("content"), turn.text}};
     }
     Q_UNREACHABLE();
 }
@@ -71,7 +69,7 @@ QJsonObject message(const QString &role, const QString &key, const QJsonArray &i
 // Appends a message, except that the results of several calls of one reply go together into
 // one message, as both APIs document for parallel calls (Gemini refuses them split apart).
 void appendMessage(QJsonArray &messages, const QString &role, const QString &key,
-                   const QJsonArray &items, bool isToolResult, bool &lastWasToolResult)
+    const QJsonArray &items, bool isToolResult, bool &lastWasToolResult)
 {
     if (isToolResult && lastWasToolResult && !messages.isEmpty()) {
         QJsonObject last = messages.last().toObject();
@@ -89,39 +87,38 @@ void appendMessage(QJsonArray &messages, const QString &role, const QString &key
 QJsonArray anthropicBlocks(const ChatTurn &turn)
 {
     const auto textBlock = [](const QString &text) {
-        return QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
-                           {QStringLiteral("text"), text}};
+        return QJsonObject {
+            {QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), text}};
     };
     QJsonArray blocks;
     switch (turn.role) {
-    case ChatTurn::Role::system: break;
+    case ChatTurn::Role::system:
+        break;
     case ChatTurn::Role::user:
         // The API refuses an empty text block, so a picture sent without words goes alone.
         if (!turn.image || !turn.text.isEmpty())
             blocks.append(textBlock(turn.text));
         if (turn.image) {
-            blocks.append(QJsonObject{
-                {QStringLiteral("type"), QStringLiteral("image")},
+            blocks.append(QJsonObject {{QStringLiteral("type"), QStringLiteral("image")},
                 {QStringLiteral("source"),
-                 QJsonObject{{QStringLiteral("type"), QStringLiteral("base64")},
-                             {QStringLiteral("media_type"), turn.image->mimeType},
-                             {QStringLiteral("data"), turn.image->base64}}}});
+                    QJsonObject {{QStringLiteral("type"), QStringLiteral("base64")},
+                        {QStringLiteral("media_type"), turn.image->mimeType},
+                        {QStringLiteral("data"), turn.image->base64}}}});
         }
         break;
     case ChatTurn::Role::assistant:
         if (!turn.text.isEmpty())
             blocks.append(textBlock(turn.text));
         for (const ToolCall &call : turn.calls) {
-            blocks.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("tool_use")},
-                                      {QStringLiteral("id"), call.id},
-                                      {QStringLiteral("name"), call.name},
-                                      {QStringLiteral("input"), objectOr(call.arguments, {})}});
+            blocks.append(QJsonObject {{QStringLiteral("type"), QStringLiteral("tool_use")},
+                {QStringLiteral("id"), call.id}, {QStringLiteral("name"), call.name},
+                {QStringLiteral("input"), objectOr(call.arguments, {})}});
         }
         break;
     case ChatTurn::Role::tool:
-        blocks.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("tool_result")},
-                                  {QStringLiteral("tool_use_id"), turn.callID.value_or(QString())},
-                                  {QStringLiteral("content"), turn.text}});
+        blocks.append(QJsonObject {{QStringLiteral("type"), QStringLiteral("tool_result")},
+            {QStringLiteral("tool_use_id"), turn.callID.value_or(QString())},
+            {QStringLiteral("content"), turn.text}});
         break;
     }
     return blocks;
@@ -131,40 +128,39 @@ QJsonArray geminiParts(const ChatTurn &turn)
 {
     QJsonArray parts;
     switch (turn.role) {
-    case ChatTurn::Role::system: break;
+    case ChatTurn::Role::system:
+        break;
     case ChatTurn::Role::user:
-        parts.append(QJsonObject{{QStringLiteral("text"), turn.text}});
+        parts.append(QJsonObject {{QStringLiteral("text"), turn.text}});
         if (turn.image) {
-            parts.append(QJsonObject{
-                {QStringLiteral("inline_data"),
-                 QJsonObject{{QStringLiteral("mime_type"), turn.image->mimeType},
-                             {QStringLiteral("data"), turn.image->base64}}}});
+            parts.append(QJsonObject {{QStringLiteral("inline_data"),
+                QJsonObject {{QStringLiteral("mime_type"), turn.image->mimeType},
+                    {QStringLiteral("data"), turn.image->base64}}}});
         }
         break;
     case ChatTurn::Role::assistant:
         if (!turn.text.isEmpty())
-            parts.append(QJsonObject{{QStringLiteral("text"), turn.text}});
+            parts.append(QJsonObject {{QStringLiteral("text"), turn.text}});
         for (qsizetype i = 0; i < turn.calls.size(); ++i) {
             const ToolCall &call = turn.calls.at(i);
-            QJsonObject part{{QStringLiteral("functionCall"),
-                              QJsonObject{{QStringLiteral("name"), call.name},
-                                          {QStringLiteral("args"), objectOr(call.arguments, {})}}}};
+            QJsonObject part {{QStringLiteral("functionCall"),
+                QJsonObject {{QStringLiteral("name"), call.name},
+                    {QStringLiteral("args"), objectOr(call.arguments, {})}}}};
             // Gemini checks the signature of the first call of a turn; a history made
             // elsewhere has none, and this documented value lets it through.
             if (call.signature)
                 part.insert(QStringLiteral("thoughtSignature"), *call.signature);
             else if (i == 0)
                 part.insert(QStringLiteral("thoughtSignature"),
-                            QStringLiteral("skip_thought_signature_validator"));
+                    QStringLiteral("skip_thought_signature_validator"));
             parts.append(part);
         }
         break;
     case ChatTurn::Role::tool:
-        parts.append(QJsonObject{
-            {QStringLiteral("functionResponse"),
-             QJsonObject{{QStringLiteral("name"), turn.name.value_or(QString())},
-                         {QStringLiteral("response"),
-                          QJsonObject{{QStringLiteral("result"), turn.text}}}}}});
+        parts.append(QJsonObject {{QStringLiteral("functionResponse"),
+            QJsonObject {{QStringLiteral("name"), turn.name.value_or(QString())},
+                {QStringLiteral("response"),
+                    QJsonObject {{QStringLiteral("result"), turn.text}}}}}});
         break;
     }
     return parts;
@@ -172,28 +168,26 @@ QJsonArray geminiParts(const ChatTurn &turn)
 
 } // namespace
 
-QJsonObject openAI(const QString &model, const QList<ChatTurn> &turns,
-                   const QList<ToolSpec> &tools, bool stream)
+QJsonObject openAI(
+    const QString &model, const QList<ChatTurn> &turns, const QList<ToolSpec> &tools, bool stream)
 {
     QJsonArray messages;
     for (const ChatTurn &turn : turns)
         messages.append(openAIMessage(turn));
     if (messages.isEmpty()) {
-        messages.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
-                                    {QStringLiteral("content"), QStringLiteral("Hello")}});
+        messages.append(QJsonObject {{QStringLiteral("role"), QStringLiteral("user")},
+            {QStringLiteral("content"), QStringLiteral("Hello")}});
     }
-    QJsonObject body{{QStringLiteral("model"), model},
-                     {QStringLiteral("messages"), messages},
-                     {QStringLiteral("stream"), stream}};
+    QJsonObject body {{QStringLiteral("model"), model}, {QStringLiteral("messages"), messages},
+        {QStringLiteral("stream"), stream}};
     if (!tools.isEmpty()) {
         QJsonArray declarations;
         for (const ToolSpec &tool : tools) {
-            declarations.append(QJsonObject{
-                {QStringLiteral("type"), QStringLiteral("function")},
+            declarations.append(QJsonObject {{QStringLiteral("type"), QStringLiteral("function")},
                 {QStringLiteral("function"),
-                 QJsonObject{{QStringLiteral("name"), tool.name},
-                             {QStringLiteral("description"), tool.description},
-                             {QStringLiteral("parameters"), objectOr(tool.schema, objectSchema)}}}});
+                    QJsonObject {{QStringLiteral("name"), tool.name},
+                        {QStringLiteral("description"), tool.description},
+                        {QStringLiteral("parameters"), objectOr(tool.schema, objectSchema)}}}});
         }
         body.insert(QStringLiteral("tools"), declarations);
     }
@@ -201,7 +195,7 @@ QJsonObject openAI(const QString &model, const QList<ChatTurn> &turns,
 }
 
 QJsonObject anthropic(const QString &model, const QList<ChatTurn> &turns,
-                      const QList<ToolSpec> &tools, bool stream, std::optional<int> maxOutput)
+    const QList<ToolSpec> &tools, bool stream, std::optional<int> maxOutput)
 {
     QJsonArray messages;
     bool lastWasToolResult = false;
@@ -212,22 +206,20 @@ QJsonObject anthropic(const QString &model, const QList<ChatTurn> &turns,
         const QString role = turn.role == ChatTurn::Role::assistant ? QStringLiteral("assistant")
                                                                     : QStringLiteral("user");
         appendMessage(messages, role, QStringLiteral("content"), anthropicBlocks(turn),
-                      isToolResult, lastWasToolResult);
+            isToolResult, lastWasToolResult);
     }
-    QJsonObject body{{QStringLiteral("model"), model},
-                     {QStringLiteral("max_tokens"), maxOutput.value_or(fallbackOutput(model))},
-                     {QStringLiteral("messages"), messages},
-                     {QStringLiteral("stream"), stream}};
+    QJsonObject body {{QStringLiteral("model"), model},
+        {QStringLiteral("max_tokens"), maxOutput.value_or(fallbackOutput(model))},
+        {QStringLiteral("messages"), messages}, {QStringLiteral("stream"), stream}};
     const QString system = systemText(turns);
     if (!system.isEmpty())
         body.insert(QStringLiteral("system"), system);
     if (!tools.isEmpty()) {
         QJsonArray declarations;
         for (const ToolSpec &tool : tools) {
-            declarations.append(
-                QJsonObject{{QStringLiteral("name"), tool.name},
-                            {QStringLiteral("description"), tool.description},
-                            {QStringLiteral("input_schema"), objectOr(tool.schema, objectSchema)}});
+            declarations.append(QJsonObject {{QStringLiteral("name"), tool.name},
+                {QStringLiteral("description"), tool.description},
+                {QStringLiteral("input_schema"), objectOr(tool.schema, objectSchema)}});
         }
         body.insert(QStringLiteral("tools"), declarations);
     }
@@ -245,25 +237,24 @@ QJsonObject gemini(const QList<ChatTurn> &turns, const QList<ToolSpec> &tools)
         const QString role = turn.role == ChatTurn::Role::assistant ? QStringLiteral("model")
                                                                     : QStringLiteral("user");
         appendMessage(contents, role, QStringLiteral("parts"), geminiParts(turn), isToolResult,
-                      lastWasToolResult);
+            lastWasToolResult);
     }
-    QJsonObject body{{QStringLiteral("contents"), contents}};
+    QJsonObject body {{QStringLiteral("contents"), contents}};
     const QString system = systemText(turns);
     if (!system.isEmpty()) {
         body.insert(QStringLiteral("systemInstruction"),
-                    QJsonObject{{QStringLiteral("parts"),
-                                 QJsonArray{QJsonObject{{QStringLiteral("text"), system}}}}});
+            QJsonObject {{QStringLiteral("parts"),
+                QJsonArray {QJsonObject {{QStringLiteral("text"), system}}}}});
     }
     if (!tools.isEmpty()) {
         QJsonArray declarations;
         for (const ToolSpec &tool : tools) {
-            declarations.append(QJsonObject{
-                {QStringLiteral("name"), tool.name},
+            declarations.append(QJsonObject {{QStringLiteral("name"), tool.name},
                 {QStringLiteral("description"), tool.description},
                 {QStringLiteral("parameters"), geminiSchema(objectOr(tool.schema, objectSchema))}});
         }
         body.insert(QStringLiteral("tools"),
-                    QJsonArray{QJsonObject{{QStringLiteral("functionDeclarations"), declarations}}});
+            QJsonArray {QJsonObject {{QStringLiteral("functionDeclarations"), declarations}}});
     }
     return body;
 }

@@ -23,18 +23,14 @@ bool allText(const QJsonArray &values)
 
 const QSet<QString> &geminiSchemaKeys()
 {
-    static const QSet<QString> keys{
-        QStringLiteral("type"),          QStringLiteral("format"),
-        QStringLiteral("title"),         QStringLiteral("description"),
-        QStringLiteral("nullable"),      QStringLiteral("enum"),
-        QStringLiteral("items"),         QStringLiteral("properties"),
-        QStringLiteral("required"),      QStringLiteral("minItems"),
-        QStringLiteral("maxItems"),      QStringLiteral("minProperties"),
-        QStringLiteral("maxProperties"), QStringLiteral("minLength"),
-        QStringLiteral("maxLength"),     QStringLiteral("pattern"),
-        QStringLiteral("minimum"),       QStringLiteral("maximum"),
-        QStringLiteral("anyOf"),         QStringLiteral("propertyOrdering"),
-        QStringLiteral("default"),       QStringLiteral("example")};
+    static const QSet<QString> keys {QStringLiteral("type"), QStringLiteral("format"),
+        QStringLiteral("title"), QStringLiteral("description"), QStringLiteral("nullable"),
+        QStringLiteral("enum"), QStringLiteral("items"), QStringLiteral("properties"),
+        QStringLiteral("required"), QStringLiteral("minItems"), QStringLiteral("maxItems"),
+        QStringLiteral("minProperties"), QStringLiteral("maxProperties"),
+        QStringLiteral("minLength"), QStringLiteral("maxLength"), QStringLiteral("pattern"),
+        QStringLiteral("minimum"), QStringLiteral("maximum"), QStringLiteral("anyOf"),
+        QStringLiteral("propertyOrdering"), QStringLiteral("default"), QStringLiteral("example")};
     return keys;
 }
 
@@ -55,7 +51,8 @@ QJsonObject geminiSchema(const QJsonObject &schema)
             }
             result.insert(key, properties);
         } else if (key == QLatin1String("items")) {
-            result.insert(key, value.isObject() ? QJsonValue(geminiSchema(value.toObject())) : value);
+            result.insert(
+                key, value.isObject() ? QJsonValue(geminiSchema(value.toObject())) : value);
         } else if (key == QLatin1String("anyOf")) {
             QJsonArray options;
             for (const QJsonValue &option : value.toArray())
@@ -77,12 +74,13 @@ QJsonObject geminiSchema(const QJsonObject &schema)
         }
     }
     const QJsonValue type = result.value(QStringLiteral("type"));
-    const bool textType = type.isUndefined() || type.toString().compare(QLatin1String("string"),
-                                                                        Qt::CaseInsensitive) == 0;
+    const bool textType = type.isUndefined()
+        || type.toString().compare(QLatin1String("string"), Qt::CaseInsensitive) == 0;
     const QJsonValue values = result.value(QStringLiteral("enum"));
     if (!values.isUndefined() && (!textType || !values.isArray() || !allText(values.toArray())))
         result.remove(QStringLiteral("enum"));
-    if (result.contains(QStringLiteral("required")) && result.contains(QStringLiteral("properties"))) {
+    if (result.contains(QStringLiteral("required"))
+        && result.contains(QStringLiteral("properties"))) {
         const QJsonObject properties = result.value(QStringLiteral("properties")).toObject();
         QJsonArray required;
         for (const QJsonValue &name : result.value(QStringLiteral("required")).toArray()) {

@@ -23,7 +23,7 @@ enum class Durability { flushed, cached };
 
 // Throws FileError with a sentence naming the file when it cannot be written.
 void write(const QString &path, const QByteArray &bytes, Access access = Access::shared,
-           Durability durability = Durability::flushed);
+    Durability durability = Durability::flushed);
 
 // Moves a file that cannot be used out of the way under a new name beside it, never replacing
 // anything ("d.json" becomes "d.json.unreadable", then "d.json.unreadable-2", …), so it can

@@ -7,8 +7,9 @@
 #include <vector>
 
 CancelFlag::Subscription::Subscription(Subscription &&other) noexcept
-    : m_flag(std::move(other.m_flag)), m_id(std::exchange(other.m_id, 0))
-{}
+    : m_flag(std::move(other.m_flag))
+    , m_id(std::exchange(other.m_id, 0))
+{ }
 
 CancelFlag::Subscription &CancelFlag::Subscription::operator=(Subscription &&other) noexcept
 {
@@ -56,8 +57,8 @@ void CancelFlag::throwIfCancelled() const
         throw TaskCancelled();
 }
 
-CancelFlag::Subscription CancelFlag::onCancel(const std::shared_ptr<CancelFlag> &self,
-                                              std::function<void()> handler)
+CancelFlag::Subscription CancelFlag::onCancel(
+    const std::shared_ptr<CancelFlag> &self, std::function<void()> handler)
 {
     {
         QMutexLocker locker(&self->m_mutex);

@@ -26,7 +26,10 @@ public:
 
     private:
         friend class CancelFlag;
-        Subscription(std::weak_ptr<CancelFlag> flag, quint64 id) : m_flag(std::move(flag)), m_id(id) {}
+        Subscription(std::weak_ptr<CancelFlag> flag, quint64 id)
+            : m_flag(std::move(flag))
+            , m_id(id)
+        { }
         void release();
 
         std::weak_ptr<CancelFlag> m_flag;
@@ -42,11 +45,11 @@ public:
     void throwIfCancelled() const;
 
     // `self` must be the shared pointer this flag lives in.
-    static Subscription onCancel(const std::shared_ptr<CancelFlag> &self,
-                                 std::function<void()> handler);
+    static Subscription onCancel(
+        const std::shared_ptr<CancelFlag> &self, std::function<void()> handler);
 
 private:
-    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_cancelled {false};
     mutable QMutex m_mutex; // guards m_handlers and m_next
     std::map<quint64, std::function<void()>> m_handlers;
     quint64 m_next = 1;

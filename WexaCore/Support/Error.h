@@ -11,8 +11,9 @@ class TolvanError : public std::exception
 {
 public:
     explicit TolvanError(QString message)
-        : m_message(std::move(message)), m_utf8(m_message.toUtf8())
-    {}
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8())
+    { }
 
     const char *what() const noexcept override { return m_utf8.constData(); }
     const QString &message() const noexcept { return m_message; }

@@ -34,13 +34,13 @@ QByteArray compact(const QJsonValue &value)
         return compact(value.toArray());
     // A scalar is written as the one element of an array, then unwrapped: QJsonDocument
     // holds only objects and arrays.
-    QByteArray wrapped = compact(QJsonArray{value});
+    QByteArray wrapped = compact(QJsonArray {value});
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
 std::optional<QJsonObject> parseObject(const QByteArray &bytes, QString *error)
 {
-    QJsonParseError parseError{};
+    QJsonParseError parseError {};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         if (error)

@@ -6,7 +6,10 @@ namespace NaturalOrder {
 
 namespace {
 
-bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
 
 // Compares the digit runs starting at i and j by value, without converting, so runs of any
 // length work. Advances i and j past the runs.

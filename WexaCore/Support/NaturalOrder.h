@@ -11,6 +11,9 @@ namespace NaturalOrder {
 // most in case and leading zeros; callers break such ties themselves.
 int compare(QStringView a, QStringView b);
 
-inline bool lessThan(QStringView a, QStringView b) { return compare(a, b) < 0; }
+inline bool lessThan(QStringView a, QStringView b)
+{
+    return compare(a, b) < 0;
+}
 
 } // namespace NaturalOrder

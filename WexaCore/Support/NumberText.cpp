@@ -17,7 +17,7 @@ QString format(double value)
             return QStringLiteral("0"); // also for -0
         return QString::number(static_cast<qint64>(value));
     }
-    std::array<char, 32> buffer{};
+    std::array<char, 32> buffer {};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
 }
@@ -26,12 +26,12 @@ std::optional<double> parse(QStringView text)
 {
     if (text.isEmpty() || text.size() > 64)
         return std::nullopt;
-    std::array<char, 65> ascii{};
+    std::array<char, 65> ascii {};
     qsizetype length = 0;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        const bool allowed = (u >= '0' && u <= '9') || u == '.' || u == '-' || u == '+' || u == 'e'
-                             || u == 'E';
+        const bool allowed
+            = (u >= '0' && u <= '9') || u == '.' || u == '-' || u == '+' || u == 'e' || u == 'E';
         if (!allowed)
             return std::nullopt;
         ascii[length++] = static_cast<char>(u);

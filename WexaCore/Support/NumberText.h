@@ -14,7 +14,8 @@ namespace NumberText {
 QString format(double value);
 
 // Reads a decimal number written by format() or typed by a user: optional sign, digits with an
-// optional fraction and exponent. Blanks around it, "inf", "nan", hex and trailing text are refused.
+// optional fraction and exponent. Blanks around it, "inf", "nan", hex and trailing text are
+// refused.
 std::optional<double> parse(QStringView text);
 
 } // namespace NumberText

@@ -20,11 +20,9 @@ namespace OffThread {
 namespace Detail {
 
 // The result, or the exception the work threw.
-template<typename Result>
-using Outcome = std::variant<std::exception_ptr, Result>;
+template <typename Result> using Outcome = std::variant<std::exception_ptr, Result>;
 
-template<typename Result>
-QCoro::Task<Result> outcomeOf(QFuture<Outcome<Result>> future)
+template <typename Result> QCoro::Task<Result> outcomeOf(QFuture<Outcome<Result>> future)
 {
     Outcome<Result> outcome = co_await future;
     if (outcome.index() == 0)
@@ -44,8 +42,7 @@ inline QCoro::Task<void> outcomeOf(QFuture<std::exception_ptr> future)
 // Not a coroutine itself: GCC 12 destroys a coroutine's parameter twice when a lambda inside it
 // takes the parameter over, so the work is handed to the pool here and only the future, a plain
 // handle, enters the coroutine that waits for it.
-template<typename Work>
-auto run(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
+template <typename Work> auto run(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
 {
     using Result = std::invoke_result_t<Work>;
     if constexpr (std::is_void_v<Result>) {

@@ -32,5 +32,5 @@ void TaskSlot::finish(const Ticket &ticket)
 bool TaskSlot::isCurrent(const Ticket &ticket) const
 {
     return ticket.generation == m_generation && ticket.cancel && ticket.cancel == m_cancel
-           && !ticket.cancel->isCancelled();
+        && !ticket.cancel->isCancelled();
 }

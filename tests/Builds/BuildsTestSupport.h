@@ -46,21 +46,19 @@ struct Caught
     std::exception_ptr failure;
 };
 
-template<typename T>
-QCoro::Task<Caught> catching(QCoro::Task<T> task)
+template <typename T> QCoro::Task<Caught> catching(QCoro::Task<T> task)
 {
     try {
         co_await std::move(task);
     } catch (...) {
-        co_return Caught{std::current_exception()};
+        co_return Caught {std::current_exception()};
     }
-    co_return Caught{};
+    co_return Caught {};
 }
 
 // Runs the task to its end and gives the exception it threw, if any. (QCoro 0.8's waitFor never
 // returns when the awaited task throws, so the exception is caught inside a coroutine.)
-template<typename T>
-std::exception_ptr failureOf(QCoro::Task<T> task)
+template <typename T> std::exception_ptr failureOf(QCoro::Task<T> task)
 {
     auto caught = catching(std::move(task));
     return QCoro::waitFor(std::move(caught)).failure;

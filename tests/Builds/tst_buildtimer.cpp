@@ -24,12 +24,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<BuildTiming>("timing");
         QTest::addColumn<QString>("line");
-        QTest::newRow("example") << BuildTiming{"main.scad", {}, 0, 1.2344, 0.0565, 0.0784, false}
+        QTest::newRow("example") << BuildTiming {"main.scad", {}, 0, 1.2344, 0.0565, 0.0784, false}
                                  << "main.scad\tno\t0\t1234\t57\t78\t1369";
-        QTest::newRow("half rounds up") << BuildTiming{"a", {}, 0.0005, 0.0004, 0, 0, true}
-                                        << "a\tyes\t1\t0\t0\t0\t1";
-        QTest::newRow("total from the sum") << BuildTiming{"b", {}, 0.0004, 0.0004, 0.0004, 0.0004, false}
-                                            << "b\tno\t0\t0\t0\t0\t2";
+        QTest::newRow("half rounds up")
+            << BuildTiming {"a", {}, 0.0005, 0.0004, 0, 0, true} << "a\tyes\t1\t0\t0\t0\t1";
+        QTest::newRow("total from the sum") << BuildTiming {"b", {}, 0.0004, 0.0004, 0.0004, 0.0004,
+            false} << "b\tno\t0\t0\t0\t0\t2";
     }
 
     void reportRoundsEachColumnAndTheTotal()
@@ -39,7 +39,8 @@ private Q_SLOTS:
         BuildTimer timer;
         timer.record(timing);
         QCOMPARE(timer.report(),
-                 QStringLiteral("script\tpreview\tparse_ms\topenscad_ms\tmesh_ms\tthumb_ms\ttotal_ms\n") + line);
+            QStringLiteral("script\tpreview\tparse_ms\topenscad_ms\tmesh_ms\tthumb_ms\ttotal_ms\n")
+                + line);
     }
 
     void thumbnailSide()

@@ -36,7 +36,11 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { write(file(), "cube(1);\n"); touch(file(), 100); }
+    void init()
+    {
+        write(file(), "cube(1);\n");
+        touch(file(), 100);
+    }
 
     void outsideChangeDeleteAndReplaceAreReported()
     {

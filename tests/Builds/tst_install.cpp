@@ -17,8 +17,8 @@ namespace {
 
 QCoro::Task<QString> installing(QStringList *progress, OpenSCADInstall::Options options)
 {
-    auto task = OpenSCADInstall::install([progress](const QString &text) { progress->append(text); },
-                                         CancelFlag::make(), options);
+    auto task = OpenSCADInstall::install(
+        [progress](const QString &text) { progress->append(text); }, CancelFlag::make(), options);
     co_return co_await std::move(task);
 }
 
@@ -55,8 +55,10 @@ private:
     {
         QByteArray json = "{\"tag_name\": \"openscad-2099.01\", \"assets\": [";
         for (qsizetype i = 0; i < assets.size(); ++i)
-            json += (i ? "," : "") + QStringLiteral("{\"name\": \"%1\", \"browser_download_url\": \"%2/%1\"}")
-                                         .arg(assets[i], m_base).toUtf8();
+            json += (i ? "," : "")
+                + QStringLiteral("{\"name\": \"%1\", \"browser_download_url\": \"%2/%1\"}")
+                      .arg(assets[i], m_base)
+                      .toUtf8();
         return json + "]}";
     }
 
@@ -74,9 +76,9 @@ private Q_SLOTS:
         m_path = qgetenv("PATH");
         // A local server: no test reaches the internet.
         m_server.setProgram(QStringLiteral("python3"));
-        m_server.setArguments({QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                               QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                               QStringLiteral("--directory"), m_served.path()});
+        m_server.setArguments({QStringLiteral("-u"), QStringLiteral("-m"),
+            QStringLiteral("http.server"), QStringLiteral("0"), QStringLiteral("--bind"),
+            QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), m_served.path()});
         m_server.setProcessChannelMode(QProcess::SeparateChannels);
         m_server.start();
         QVERIFY(m_server.waitForStarted());
@@ -89,7 +91,7 @@ private Q_SLOTS:
         const QByteArray port = banner.mid(at, banner.indexOf(' ', at) - at);
         m_base = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(port);
         serve(QStringLiteral("OpenSCAD-2099.01-x86_64.AppImage"),
-              "#!/bin/sh\necho \"OpenSCAD version 2099.01\"\n");
+            "#!/bin/sh\necho \"OpenSCAD version 2099.01\"\n");
         serve(QStringLiteral("OpenSCAD-2099.01-aarch64.AppImage"), "#!/bin/sh\nexit 1\n");
         serve(QStringLiteral("Broken-x86_64.AppImage"), "#!/bin/sh\necho no\n");
     }
@@ -105,16 +107,20 @@ private Q_SLOTS:
     void downloadRouteInstallsAProvenAppImage()
     {
         serve(QStringLiteral("release.json"),
-              release({QStringLiteral("OpenSCAD-2099.01-aarch64.AppImage"), QStringLiteral("OpenSCAD-2099.01-x86_64.AppImage"),
-                       QStringLiteral("OpenSCAD-2099.01.src.tar.gz")}));
+            release({QStringLiteral("OpenSCAD-2099.01-aarch64.AppImage"),
+                QStringLiteral("OpenSCAD-2099.01-x86_64.AppImage"),
+                QStringLiteral("OpenSCAD-2099.01.src.tar.gz")}));
         QStringList progress;
-        const QString path = QCoro::waitFor(installing(&progress, options(QStringLiteral("release.json"))));
+        const QString path
+            = QCoro::waitFor(installing(&progress, options(QStringLiteral("release.json"))));
         QCOMPARE(path, options(QString()).folder + QStringLiteral("/OpenSCAD.AppImage"));
         QVERIFY(QFileInfo(path).isExecutable());
         QCOMPARE(OpenSCAD::query(path, 8).version, std::optional(QStringLiteral("2099.01")));
-        QCOMPARE(progress, (QStringList{"Finding the latest release\u2026", "Downloading OpenSCAD\u2026",
-                                        "Checking it runs\u2026"}));
-        QCOMPARE(QDir(options(QString()).folder).entryList(QDir::Files | QDir::Hidden), QStringList{"OpenSCAD.AppImage"});
+        QCOMPARE(progress,
+            (QStringList {"Finding the latest release\u2026", "Downloading OpenSCAD\u2026",
+                "Checking it runs\u2026"}));
+        QCOMPARE(QDir(options(QString()).folder).entryList(QDir::Files | QDir::Hidden),
+            QStringList {"OpenSCAD.AppImage"});
     }
 
     void brokenDownloadKeepsTheWorkingCopy()
@@ -133,12 +139,14 @@ private Q_SLOTS:
             QFAIL("expected an InstallError");
         }
         QCOMPARE(OpenSCAD::query(target, 8).version, std::optional(QStringLiteral("2021.01")));
-        QCOMPARE(QDir(options(QString()).folder).entryList(QDir::Files | QDir::Hidden), QStringList{"OpenSCAD.AppImage"});
+        QCOMPARE(QDir(options(QString()).folder).entryList(QDir::Files | QDir::Hidden),
+            QStringList {"OpenSCAD.AppImage"});
     }
 
     void missingAssetOrPageFails()
     {
-        serve(QStringLiteral("arm-only.json"), release({QStringLiteral("OpenSCAD-2099.01-aarch64.AppImage")}));
+        serve(QStringLiteral("arm-only.json"),
+            release({QStringLiteral("OpenSCAD-2099.01-aarch64.AppImage")}));
         QStringList progress;
         auto none = installing(&progress, options(QStringLiteral("arm-only.json")));
         try {
@@ -163,27 +171,31 @@ private Q_SLOTS:
     {
         // A fake flatpak first on PATH: it "installs" by writing the per-user launcher.
         writeExecutable(m_bin.path() + QStringLiteral("/flatpak"),
-                        "#!/bin/sh\n"
-                        "echo \"flatpak $*\" >> \"$HOME/flatpak-calls\"\n"
-                        "[ \"$1\" = install ] || exit 0\n"
-                        "bin=\"${XDG_DATA_HOME}/flatpak/exports/bin\"\n"
-                        "mkdir -p \"$bin\"\n"
-                        "printf '#!/bin/sh\\necho \"OpenSCAD version 2099.01\"\\n' > \"$bin/org.openscad.OpenSCAD\"\n"
-                        "chmod +x \"$bin/org.openscad.OpenSCAD\"\n");
+            "#!/bin/sh\n"
+            "echo \"flatpak $*\" >> \"$HOME/flatpak-calls\"\n"
+            "[ \"$1\" = install ] || exit 0\n"
+            "bin=\"${XDG_DATA_HOME}/flatpak/exports/bin\"\n"
+            "mkdir -p \"$bin\"\n"
+            "printf '#!/bin/sh\\necho \"OpenSCAD version 2099.01\"\\n' > "
+            "\"$bin/org.openscad.OpenSCAD\"\n"
+            "chmod +x \"$bin/org.openscad.OpenSCAD\"\n");
         qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + m_path);
         QStringList progress;
-        const QString path = QCoro::waitFor(installing(&progress, options(QStringLiteral("release.json"))));
+        const QString path
+            = QCoro::waitFor(installing(&progress, options(QStringLiteral("release.json"))));
         QCOMPARE(path, OpenSCADInstall::flatpakLauncher());
-        QCOMPARE(progress, QStringList{"Installing with Flatpak\u2026"});
+        QCOMPARE(progress, QStringList {"Installing with Flatpak\u2026"});
         QFile calls(QDir::homePath() + QStringLiteral("/flatpak-calls"));
         QVERIFY(calls.open(QIODevice::ReadOnly));
-        QVERIFY(calls.readAll().contains("install --user --noninteractive -y flathub org.openscad.OpenSCAD"));
+        QVERIFY(calls.readAll().contains(
+            "install --user --noninteractive -y flathub org.openscad.OpenSCAD"));
     }
 
     void failingFlatpakSaysItsLastLines()
     {
         writeExecutable(m_bin.path() + QStringLiteral("/flatpak"),
-                        "#!/bin/sh\n[ \"$1\" = install ] || exit 0\nfor i in 1 2 3 4 5 6 7 8 9 10; do echo \"line $i\"; done\nexit 1\n");
+            "#!/bin/sh\n[ \"$1\" = install ] || exit 0\nfor i in 1 2 3 4 5 6 7 8 9 10; do echo "
+            "\"line $i\"; done\nexit 1\n");
         qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + m_path);
         QStringList progress;
         auto task = installing(&progress, options(QStringLiteral("release.json")));
@@ -199,8 +211,9 @@ private Q_SLOTS:
 
     void latestTagAndVersions()
     {
-        QCOMPARE(QCoro::waitFor(OpenSCADRelease::fetchLatest(QUrl(m_base + QStringLiteral("/release.json")))),
-                 QStringLiteral("openscad-2099.01"));
+        QCOMPARE(QCoro::waitFor(
+                     OpenSCADRelease::fetchLatest(QUrl(m_base + QStringLiteral("/release.json")))),
+            QStringLiteral("openscad-2099.01"));
         serve(QStringLiteral("error.json"), "{\"message\": \"rate limited\"}");
         auto task = OpenSCADRelease::fetchLatest(QUrl(m_base + QStringLiteral("/error.json")));
         try {
@@ -210,11 +223,15 @@ private Q_SLOTS:
         } catch (...) {
             QFAIL("expected a ReleaseError");
         }
-        QVERIFY(!OpenSCADRelease::isNewer(QStringLiteral("openscad-2021.01"), QStringLiteral("2021.01")));
-        QVERIFY(OpenSCADRelease::isNewer(QStringLiteral("openscad-2025.06.21"), QStringLiteral("2021.01")));
-        QVERIFY(!OpenSCADRelease::isNewer(QStringLiteral("openscad-2021.01"), QStringLiteral("2021.01.1")));
+        QVERIFY(!OpenSCADRelease::isNewer(
+            QStringLiteral("openscad-2021.01"), QStringLiteral("2021.01")));
+        QVERIFY(OpenSCADRelease::isNewer(
+            QStringLiteral("openscad-2025.06.21"), QStringLiteral("2021.01")));
+        QVERIFY(!OpenSCADRelease::isNewer(
+            QStringLiteral("openscad-2021.01"), QStringLiteral("2021.01.1")));
         QVERIFY(!OpenSCADRelease::isNewer(QStringLiteral("21.1"), QStringLiteral("2021.01")));
-        QCOMPARE(OpenSCADRelease::number(QStringLiteral("12021.5")), std::optional(QList<qint64>{2021, 5}));
+        QCOMPARE(OpenSCADRelease::number(QStringLiteral("12021.5")),
+            std::optional(QList<qint64> {2021, 5}));
     }
 };
 

@@ -1,5 +1,5 @@
-#include "TolvanTest.h"
 #include "TestFiles.h"
+#include "TolvanTest.h"
 
 #include "BuildsTestSupport.h"
 
@@ -22,15 +22,17 @@ class TestParseCheck : public QObject
 
 private:
     QTemporaryDir m_folder;
-    const OpenSCAD m_openscad{QStringLiteral("/usr/bin/openscad")};
+    const OpenSCAD m_openscad {QStringLiteral("/usr/bin/openscad")};
 
     QString script() const { return m_folder.path() + QStringLiteral("/part.scad"); }
 
     QList<ScadFinding> check(const QString &text)
     {
         QList<ScadFinding> findings;
-        auto task = [](OpenSCAD openscad, QString text, QString script, QList<ScadFinding> *out) -> QCoro::Task<int> {
-            auto checking = openscad.parseCheck(text, script, OpenSCAD::checkTimeout, CancelFlag::make());
+        auto task = [](OpenSCAD openscad, QString text, QString script,
+                        QList<ScadFinding> *out) -> QCoro::Task<int> {
+            auto checking
+                = openscad.parseCheck(text, script, OpenSCAD::checkTimeout, CancelFlag::make());
             *out = co_await std::move(checking);
             co_return 0;
         }(m_openscad, text, script(), &findings);
@@ -48,11 +50,13 @@ private:
 private Q_SLOTS:
     void syntaxErrorNamesItsLineAndTheScript()
     {
-        const QList<ScadFinding> findings = check(QStringLiteral("a = 1;\nb = 2;\nc = 3;\nd = 4;\ncube([a, b c]);\n"));
+        const QList<ScadFinding> findings
+            = check(QStringLiteral("a = 1;\nb = 2;\nc = 3;\nd = 4;\ncube([a, b c]);\n"));
         QCOMPARE(findings.size(), 1);
         QCOMPARE(findings[0].severity, ScadFinding::Severity::error);
         QCOMPARE(findings[0].line, std::optional(5));
-        QVERIFY2(findings[0].message.contains(QLatin1String("in file part.scad")), qPrintable(findings[0].message));
+        QVERIFY2(findings[0].message.contains(QLatin1String("in file part.scad")),
+            qPrintable(findings[0].message));
         QVERIFY(!findings[0].message.contains(QLatin1String("parsecheck")));
         onlyTheScriptRemains();
     }
@@ -65,7 +69,8 @@ private Q_SLOTS:
 
     void echoedWarningIsAWarning()
     {
-        const QList<ScadFinding> findings = check(QStringLiteral("echo(\"WARNING: low wall\");\ncube(1);\n"));
+        const QList<ScadFinding> findings
+            = check(QStringLiteral("echo(\"WARNING: low wall\");\ncube(1);\n"));
         QCOMPARE(findings.size(), 1);
         QCOMPARE(findings[0].severity, ScadFinding::Severity::warning);
         onlyTheScriptRemains();
@@ -91,7 +96,8 @@ private Q_SLOTS:
         const auto cancel = CancelFlag::make();
         QTimer::singleShot(300, [cancel] { cancel->cancel(); });
         auto cancelled = m_openscad.parseCheck(endless, script(), OpenSCAD::checkTimeout, cancel);
-        QVERIFY_THROWS_EXCEPTION(TaskCancelled, std::rethrow_exception(failureOf(std::move(cancelled))));
+        QVERIFY_THROWS_EXCEPTION(
+            TaskCancelled, std::rethrow_exception(failureOf(std::move(cancelled))));
         onlyTheScriptRemains();
         QVERIFY(!running(QStringLiteral(".part.parsecheck-")));
     }
@@ -102,8 +108,8 @@ private Q_SLOTS:
     {
         const QString blocker = m_folder.path() + QStringLiteral("/locked");
         QVERIFY(TestFiles::write(blocker, "a file where the folder belongs"));
-        auto task = m_openscad.parseCheck(QStringLiteral("cube(1);"), blocker + QStringLiteral("/x.scad"),
-                                          OpenSCAD::checkTimeout, CancelFlag::make());
+        auto task = m_openscad.parseCheck(QStringLiteral("cube(1);"),
+            blocker + QStringLiteral("/x.scad"), OpenSCAD::checkTimeout, CancelFlag::make());
         const auto failure = failureOf(std::move(task));
         QVERIFY_THROWS_EXCEPTION(FileError, std::rethrow_exception(failure));
         QCOMPARE(TestFiles::read(blocker), QByteArray("a file where the folder belongs"));

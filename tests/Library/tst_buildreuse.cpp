@@ -17,8 +17,8 @@ using namespace RunTestSupport;
 namespace {
 
 const QString gear = QStringLiteral("/tmp/gear.scad");
-const ParamValues tall{{QStringLiteral("height"), number(40)}};
-const ParamValues flat{{QStringLiteral("height"), number(5)}};
+const ParamValues tall {{QStringLiteral("height"), number(40)}};
+const ParamValues flat {{QStringLiteral("height"), number(5)}};
 
 QList<QUuid> ids(const QList<Run> &runs)
 {
@@ -28,8 +28,8 @@ QList<QUuid> ids(const QList<Run> &runs)
     return result;
 }
 
-Run made(double seconds, const ParamValues &values, bool preview,
-         std::optional<QString> source = {})
+Run made(
+    double seconds, const ParamValues &values, bool preview, std::optional<QString> source = {})
 {
     Run result = run(gear, seconds, values);
     result.preview = preview;
@@ -48,9 +48,9 @@ private Q_SLOTS:
     {
         QCOMPARE(SourceKey::of(QStringLiteral("abc")), QStringLiteral("ba7816bf8f01cfea"));
         QCOMPARE(SourceKey::of(QStringLiteral("abc"), {}, std::nullopt),
-                 QStringLiteral("0616290e0a450010"));
-        const IncludedFile a{QStringLiteral("/lib/a.scad"), QStringLiteral("cube(1);")};
-        const IncludedFile b{QStringLiteral("/lib/b.scad"), QStringLiteral("sphere(2);")};
+            QStringLiteral("0616290e0a450010"));
+        const IncludedFile a {QStringLiteral("/lib/a.scad"), QStringLiteral("cube(1);")};
+        const IncludedFile b {QStringLiteral("/lib/b.scad"), QStringLiteral("sphere(2);")};
         const std::optional<QString> version = QStringLiteral("2021.01");
         const QString key = SourceKey::of(QStringLiteral("use <a.scad>"), {a, b}, version);
         QCOMPARE(SourceKey::of(QStringLiteral("use <a.scad>"), {b, a}, version), key);
@@ -59,7 +59,7 @@ private Q_SLOTS:
         renamed.name = QStringLiteral("/lib/c.scad");
         IncludedFile edited = a;
         edited.text = QStringLiteral("cube(2);");
-        const QList<QString> others{
+        const QList<QString> others {
             SourceKey::of(QStringLiteral("use <a.scad>"), {renamed, b}, version),
             SourceKey::of(QStringLiteral("use <a.scad>"), {edited, b}, version),
             SourceKey::of(QStringLiteral("use <a.scad>"), {a, b}, QStringLiteral("2021.02")),
@@ -72,9 +72,9 @@ private Q_SLOTS:
         }
         // Names and texts are kept apart: moving a byte from one to the other changes the key.
         QVERIFY(SourceKey::of(QStringLiteral("s"), {{QStringLiteral("ab"), QStringLiteral("c")}},
-                              std::nullopt)
-                != SourceKey::of(QStringLiteral("s"),
-                                 {{QStringLiteral("a"), QStringLiteral("bc")}}, std::nullopt));
+                    std::nullopt)
+            != SourceKey::of(
+                QStringLiteral("s"), {{QStringLiteral("a"), QStringLiteral("bc")}}, std::nullopt));
     }
 
     void previewQuality_data()
@@ -95,9 +95,9 @@ private Q_SLOTS:
         QCOMPARE(quality.facets, facets);
         QCOMPARE(quality.tag(), QStringLiteral("fn%1").arg(facets));
         QCOMPARE(quality.defines(),
-                 (QStringList{QStringLiteral("$fn=%1").arg(facets), "$fa=12", "$fs=2"}));
+            (QStringList {QStringLiteral("$fn=%1").arg(facets), "$fa=12", "$fs=2"}));
         QCOMPARE(SourceKey::preview(QStringLiteral("0616290e0a450010"), quality),
-                 QStringLiteral("0616290e0a450010-fn%1").arg(facets));
+            QStringLiteral("0616290e0a450010-fn%1").arg(facets));
     }
 
     void matching_data()
@@ -113,10 +113,10 @@ private Q_SLOTS:
         const std::optional<QDateTime> noDate;
         QTest::newRow("same key") << made(10, tall, false, key) << tall << false << key << noDate
                                   << true;
-        QTest::newRow("other values") << made(10, tall, false, key) << flat << false << key
-                                      << noDate << false;
-        QTest::newRow("other preview flag") << made(10, tall, true, key) << tall << false << key
-                                            << noDate << false;
+        QTest::newRow("other values")
+            << made(10, tall, false, key) << flat << false << key << noDate << false;
+        QTest::newRow("other preview flag")
+            << made(10, tall, true, key) << tall << false << key << noDate << false;
         QTest::newRow("other key though newer")
             << made(10, tall, false, key) << tall << false << std::optional<QString>("k2")
             << std::optional<QDateTime>(at(0)) << false;
@@ -135,7 +135,7 @@ private Q_SLOTS:
             << std::optional<QDateTime>(at(5)) << true;
         QTest::newRow("zero equals negative zero")
             << made(10, {{QStringLiteral("height"), number(0.0)}}, false, key)
-            << ParamValues{{QStringLiteral("height"), number(-0.0)}} << false << key << noDate
+            << ParamValues {{QStringLiteral("height"), number(-0.0)}} << false << key << noDate
             << true;
     }
     void matching()
@@ -147,8 +147,8 @@ private Q_SLOTS:
         QFETCH(std::optional<QDateTime>, modified);
         QFETCH(bool, matches);
         QCOMPARE(stored.isBuild(values, preview, source, modified), matches);
-        QCOMPARE(BuildReuse::existing(values, preview, source, modified, {stored}).has_value(),
-                 matches);
+        QCOMPARE(
+            BuildReuse::existing(values, preview, source, modified, {stored}).has_value(), matches);
     }
 
     void previewPrefersAFullBuild()
@@ -178,54 +178,51 @@ private Q_SLOTS:
         Run full = made(50, tall, false);
         Run exportedPreview = made(40, flat, true);
         exportedPreview.exports = {{at(41), QStringLiteral("stl"), QStringLiteral("/x.stl")}};
-        const QList<Run> runs{fresh,        preview, pinnedPreview,   imported, pinnedImported,
-                              importedOther, full,   exportedPreview};
+        const QList<Run> runs {fresh, preview, pinnedPreview, imported, pinnedImported,
+            importedOther, full, exportedPreview};
 
         QCOMPARE(ids(PreviewSlot::replaced(runs, fresh.id)),
-                 (QList<QUuid>{preview.id, exportedPreview.id}));
+            (QList<QUuid> {preview.id, exportedPreview.id}));
         QCOMPARE(ids(PreviewSlot::replaced(runs, std::nullopt)),
-                 (QList<QUuid>{fresh.id, preview.id, exportedPreview.id}));
+            (QList<QUuid> {fresh.id, preview.id, exportedPreview.id}));
         QCOMPARE(ids(CoarseCard::replaced(tall, runs, fresh.id)),
-                 (QList<QUuid>{preview.id, imported.id, pinnedImported.id}));
+            (QList<QUuid> {preview.id, imported.id, pinnedImported.id}));
     }
 
     void paramImport()
     {
         ScriptSchema schema;
-        schema.parameters = {
-            {QStringLiteral("w"), QStringLiteral("Parameters"), {}, ParamKind(), number(1)},
-            {QStringLiteral("d"), QStringLiteral("Parameters"), {}, ParamKind(), number(2)}};
+        schema.parameters
+            = {{QStringLiteral("w"), QStringLiteral("Parameters"), {}, ParamKind(), number(1)},
+                {QStringLiteral("d"), QStringLiteral("Parameters"), {}, ParamKind(), number(2)}};
         ParameterSets ten;
         for (int i = 1; i <= 10; ++i)
             ten.sets.insert(QStringLiteral("set %1").arg(i), {{"w", QString::number(i * 10)}});
         QList<QString> names;
         for (const ParamImport::Missing &pair :
-             ParamImport::missing(ten, schema, {}, std::nullopt, std::nullopt, ParamImport::limit))
+            ParamImport::missing(ten, schema, {}, std::nullopt, std::nullopt, ParamImport::limit))
             names.append(pair.name);
-        QCOMPARE(names, (QList<QString>{"set 1", "set 2", "set 3", "set 4", "set 5", "set 6",
-                                        "set 7", "set 8"}));
+        QCOMPARE(names,
+            (QList<QString> {
+                "set 1", "set 2", "set 3", "set 4", "set 5", "set 6", "set 7", "set 8"}));
         QVERIFY(ParamImport::missing(ten, schema, {}, std::nullopt, std::nullopt, 0).isEmpty());
 
         ParameterSets mixed;
-        mixed.sets = {{"a", {{"w", "5"}}},
-                      {"b", {{"w", "5"}, {"d", "2"}}},
-                      {"c", {{"w", "6"}, {"old", "1"}}},
-                      {"d", {{"w", "7"}}},
-                      {"e", {{"w", "not a number"}}},
-                      {"f", {}},
-                      {"g", {{"d", "9"}}}};
+        mixed.sets = {{"a", {{"w", "5"}}}, {"b", {{"w", "5"}, {"d", "2"}}},
+            {"c", {{"w", "6"}, {"old", "1"}}}, {"d", {{"w", "7"}}}, {"e", {{"w", "not a number"}}},
+            {"f", {}}, {"g", {{"d", "9"}}}};
         const std::optional<QString> key = QStringLiteral("k");
         Run built = made(1, {{"w", number(7)}, {"d", number(2)}}, true, key);
         const QList<ParamImport::Missing> result
             = ParamImport::missing(mixed, schema, {built}, key, std::nullopt, 8);
-        QCOMPARE(result, (QList<ParamImport::Missing>{
-                             {"a", {{"w", number(5)}, {"d", number(2)}}},
-                             {"g", {{"w", number(1)}, {"d", number(9)}}}}));
+        QCOMPARE(result,
+            (QList<ParamImport::Missing> {{"a", {{"w", number(5)}, {"d", number(2)}}},
+                {"g", {{"w", number(1)}, {"d", number(9)}}}}));
         // With another source the built set is missing again.
-        QCOMPARE(ParamImport::missing(mixed, schema, {built}, QStringLiteral("other"),
-                                      std::nullopt, 8)
-                     .size(),
-                 3);
+        QCOMPARE(
+            ParamImport::missing(mixed, schema, {built}, QStringLiteral("other"), std::nullopt, 8)
+                .size(),
+            3);
     }
 
     void cards()
@@ -243,11 +240,12 @@ private Q_SLOTS:
         b.name = QStringLiteral("own name");
         const QList<BuildCard> cards = RunCards::cards({a, b, c, d, e});
         QCOMPARE(cards.size(), 3);
-        QCOMPARE(cards[0], (BuildCard{"run:" + a.id.toString(QUuid::WithoutBraces).toUpper(), {a},
-                                      std::nullopt}));
-        QCOMPARE(cards[1], (BuildCard{"stack:" + s.toString(QUuid::WithoutBraces).toUpper(),
-                                      {b, c, e}, s}));
-        QCOMPARE(cards[2].runs, QList<Run>{d});
+        QCOMPARE(cards[0],
+            (BuildCard {
+                "run:" + a.id.toString(QUuid::WithoutBraces).toUpper(), {a}, std::nullopt}));
+        QCOMPARE(cards[1],
+            (BuildCard {"stack:" + s.toString(QUuid::WithoutBraces).toUpper(), {b, c, e}, s}));
+        QCOMPARE(cards[2].runs, QList<Run> {d});
         QVERIFY(!cards[0].isStack());
         QCOMPARE(cards[0].name(), std::optional<QString>("A"));
         QVERIFY(cards[1].isStack());

@@ -22,12 +22,9 @@ ScriptSchema schema()
 {
     ScriptSchema made;
     made.parameters = {parameter("teeth", ParamValue::number(20)),
-                       parameter("size", ParamValue::vector({10, 10})),
-                       parameter("offset", ParamValue::number(0)),
-                       parameter("hollow", ParamValue::boolean(false)),
-                       parameter("label", ParamValue::string({})),
-                       parameter("a", ParamValue::number(1)),
-                       parameter("b", ParamValue::number(1))};
+        parameter("size", ParamValue::vector({10, 10})), parameter("offset", ParamValue::number(0)),
+        parameter("hollow", ParamValue::boolean(false)), parameter("label", ParamValue::string({})),
+        parameter("a", ParamValue::number(1)), parameter("b", ParamValue::number(1))};
     return made;
 }
 
@@ -45,14 +42,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "/tmp/gear.scad" << "gear";
-        QTest::newRow("last extension only") << "/tmp/a.b.scad" << "a.b";
-        QTest::newRow("main in src") << "/home/u/Gear/src/main.scad" << "Gear";
-        QTest::newRow("main in project") << "/home/u/Gear/main.scad" << "Gear";
-        QTest::newRow("main without extension") << "/home/u/Gear/src/main" << "Gear";
-        QTest::newRow("case counts") << "/home/u/Gear/src/Main.scad" << "Main";
-        QTest::newRow("other script in src") << "/home/u/Gear/src/gear.scad" << "gear";
-        QTest::newRow("hidden file keeps its point") << "/tmp/.scad" << ".scad";
+        QTest::newRow("plain") << "/tmp/gear.scad"
+                               << "gear";
+        QTest::newRow("last extension only") << "/tmp/a.b.scad"
+                                             << "a.b";
+        QTest::newRow("main in src") << "/home/u/Gear/src/main.scad"
+                                     << "Gear";
+        QTest::newRow("main in project") << "/home/u/Gear/main.scad"
+                                         << "Gear";
+        QTest::newRow("main without extension") << "/home/u/Gear/src/main"
+                                                << "Gear";
+        QTest::newRow("case counts") << "/home/u/Gear/src/Main.scad"
+                                     << "Main";
+        QTest::newRow("other script in src") << "/home/u/Gear/src/gear.scad"
+                                             << "gear";
+        QTest::newRow("hidden file keeps its point") << "/tmp/.scad"
+                                                     << ".scad";
     }
     void displayName()
     {
@@ -65,13 +70,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("space and mark") << "Hello World!" << "Hello-World";
-        QTest::newRow("dash runs") << "--a--b--" << "a-b";
-        QTest::newRow("only disallowed") << "!@# $%" << "";
-        QTest::newRow("allowed kept") << "a_b+c.d" << "a_b+c.d";
+        QTest::newRow("space and mark") << "Hello World!"
+                                        << "Hello-World";
+        QTest::newRow("dash runs") << "--a--b--"
+                                   << "a-b";
+        QTest::newRow("only disallowed") << "!@# $%"
+                                         << "";
+        QTest::newRow("allowed kept") << "a_b+c.d"
+                                      << "a_b+c.d";
         QTest::newRow("accented letter") << QString::fromUtf8("Caf\u00e9 1") << "Caf-1";
-        QTest::newRow("combining mark is one character")
-            << QString::fromUtf8("xe\u0301e") << "x-e";
+        QTest::newRow("combining mark is one character") << QString::fromUtf8("xe\u0301e") << "x-e";
         QTest::newRow("emoji") << QString::fromUtf8("a\U0001F600b") << "a-b";
     }
     void sanitise()
@@ -97,34 +105,35 @@ private Q_SLOTS:
         const QString gear = QStringLiteral("/home/u/Gear/src/main.scad");
         QTest::newRow("changed number and vector")
             << gear
-            << ParamValues{{"teeth", ParamValue::number(24)},
-                           {"size", ParamValue::vector({10, 20.5})}}
+            << ParamValues {{"teeth", ParamValue::number(24)},
+                   {"size", ParamValue::vector({10, 20.5})}}
             << "Gear_teeth-24_size-10x20.5_20250131-1405";
         QTest::newRow("nothing changed")
-            << gear << ParamValues{{"teeth", ParamValue::number(20)}, {"unknown", ParamValue::number(3)}}
+            << gear
+            << ParamValues {{"teeth", ParamValue::number(20)}, {"unknown", ParamValue::number(3)}}
             << "Gear_20250131-1405";
         QTest::newRow("negative loses its sign")
-            << gear << ParamValues{{"offset", ParamValue::number(-5)}} << "Gear_offset-5_20250131-1405";
-        QTest::newRow("switch and text")
-            << gear
-            << ParamValues{{"hollow", ParamValue::boolean(true)},
-                           {"label", ParamValue::string("Hello World")}}
-            << "Gear_hollow-on_label-Hello-World_20250131-1405";
+            << gear << ParamValues {{"offset", ParamValue::number(-5)}}
+            << "Gear_offset-5_20250131-1405";
+        QTest::newRow("switch and text") << gear
+                                         << ParamValues {{"hollow", ParamValue::boolean(true)},
+                                                {"label", ParamValue::string("Hello World")}}
+                                         << "Gear_hollow-on_label-Hello-World_20250131-1405";
         QTest::newRow("five changed: four and a count")
             << gear
-            << ParamValues{{"teeth", ParamValue::number(1)}, {"size", ParamValue::vector({1})},
-                           {"offset", ParamValue::number(2)}, {"hollow", ParamValue::boolean(true)},
-                           {"a", ParamValue::number(7)}}
+            << ParamValues {{"teeth", ParamValue::number(1)}, {"size", ParamValue::vector({1})},
+                   {"offset", ParamValue::number(2)}, {"hollow", ParamValue::boolean(true)},
+                   {"a", ParamValue::number(7)}}
             << "Gear_teeth-1_size-1_offset-2_hollow-on_+1_20250131-1405";
         QTest::newRow("display name of disallowed characters")
-            << "/tmp/!!!.scad" << ParamValues{} << "_20250131-1405";
+            << "/tmp/!!!.scad" << ParamValues {} << "_20250131-1405";
         QTest::newRow("hidden script gives no hidden file")
-            << "/tmp/.gear.scad" << ParamValues{} << "gear_20250131-1405";
+            << "/tmp/.gear.scad" << ParamValues {} << "gear_20250131-1405";
         const QString longText(400, QLatin1Char('w'));
         QTest::newRow("long values are cut before the date")
-            << gear << ParamValues{{"label", ParamValue::string(longText)}}
+            << gear << ParamValues {{"label", ParamValue::string(longText)}}
             << QStringLiteral("Gear_label-") + QString(240 - 11 - 14, QLatin1Char('w'))
-                   + QStringLiteral("_20250131-1405");
+                + QStringLiteral("_20250131-1405");
     }
     void exportName()
     {
@@ -145,8 +154,8 @@ private Q_SLOTS:
         QCOMPARE(RunDrag::id({"hello", "run:not-a-uuid", lower}), std::optional<QUuid>(id));
         QCOMPARE(RunDrag::id({payload}), std::optional<QUuid>(id));
         QCOMPARE(RunDrag::id({"hello", "run:", "stack:" + id.toString(QUuid::WithoutBraces),
-                              "run:{" + id.toString(QUuid::WithoutBraces) + "}"}),
-                 std::nullopt);
+                     "run:{" + id.toString(QUuid::WithoutBraces) + "}"}),
+            std::nullopt);
     }
 
     void dragFileName_data()
@@ -157,12 +166,12 @@ private Q_SLOTS:
         const QString widget = QStringLiteral("/home/u/Widget/src/main.scad");
         QTest::newRow("named") << widget << std::optional<QString>("Test print #2")
                                << "Widget_Test-print-2.stl";
-        QTest::newRow("unnamed takes the time") << widget << std::optional<QString>()
-                                                << "Widget_1405.stl";
+        QTest::newRow("unnamed takes the time")
+            << widget << std::optional<QString>() << "Widget_1405.stl";
         QTest::newRow("name of disallowed characters")
             << widget << std::optional<QString>("!!! ???") << "Widget_1405.stl";
-        QTest::newRow("hidden script") << "/tmp/.w.scad" << std::optional<QString>("a")
-                                       << "w_a.stl";
+        QTest::newRow("hidden script")
+            << "/tmp/.w.scad" << std::optional<QString>("a") << "w_a.stl";
         QTest::newRow("very long script name")
             << "/tmp/" + QString(300, QLatin1Char('L')) + ".scad" << std::optional<QString>("a")
             << QString(238, QLatin1Char('L')) + "_a.stl";
@@ -186,16 +195,16 @@ private Q_SLOTS:
         QTest::newRow("trimmed") << "  Tall  " << std::optional<QString>(QStringLiteral("Tall"));
         QTest::newRow("only blanks and breaks") << " \n\r\u2028 " << std::optional<QString>();
         QTest::newRow("empty") << "" << std::optional<QString>();
-        QTest::newRow("two lines") << "first\nsecond"
-                                   << std::optional<QString>(QStringLiteral("first second"));
+        QTest::newRow("two lines")
+            << "first\nsecond" << std::optional<QString>(QStringLiteral("first second"));
         QTest::newRow("crlf gives two spaces")
             << "a\r\nb" << std::optional<QString>(QStringLiteral("a  b"));
         QTest::newRow("paragraph separator")
             << QString::fromUtf8("a\u2029b") << std::optional<QString>(QStringLiteral("a b"));
         QTest::newRow("inner spaces stay")
             << "a   b" << std::optional<QString>(QStringLiteral("a   b"));
-        QTest::newRow("45 characters cut to 40")
-            << QString(45, QLatin1Char('x')) << std::optional<QString>(QString(40, QLatin1Char('x')));
+        QTest::newRow("45 characters cut to 40") << QString(
+            45, QLatin1Char('x')) << std::optional<QString>(QString(40, QLatin1Char('x')));
         QTest::newRow("cut keeps a trailing space")
             << QString(39, QLatin1Char('x')) + QStringLiteral(" yz")
             << std::optional<QString>(QString(39, QLatin1Char('x')) + QLatin1Char(' '));

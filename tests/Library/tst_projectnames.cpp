@@ -41,10 +41,11 @@ private Q_SLOTS:
         QTest::newRow("dot dot") << ".."
                                  << ""
                                  << "\"..\" cannot be a folder name.";
-        QTest::newRow("hidden") << ".git"
-                                << ""
-                                << "A name that starts with a dot is hidden in the file manager. Drop the "
-                                   "dot.";
+        QTest::newRow("hidden")
+            << ".git"
+            << ""
+            << "A name that starts with a dot is hidden in the file manager. Drop the "
+               "dot.";
         QTest::newRow("60 characters")
             << QString(60, QLatin1Char('x')) << QString(60, QLatin1Char('x')) << "";
         QTest::newRow("61 characters") << QString(61, QLatin1Char('x')) << ""
@@ -145,11 +146,13 @@ private Q_SLOTS:
                 "\"a/b\" cannot be a folder name. Use letters, digits, spaces, dashes."));
         const Project box {lib + "/box.scad", "box", lib, {{lib + "/box.scad", true}}, {}, {}};
         QCOMPARE(refusal([&] { Library::rename(box, "Crate", store); }),
-            QStringLiteral("box is a loose script, not a project folder. Rename it in the file manager."));
+            QStringLiteral(
+                "box is a loose script, not a project folder. Rename it in the file manager."));
         const Project gone {
             lib + "/Gone", "Gone", lib, {{lib + "/Gone/src/main.scad", false}}, {}, {}};
         QCOMPARE(refusal([&] { Library::rename(gone, "Here", store); }),
-            QStringLiteral("Gone is a loose script, not a project folder. Rename it in the file manager."));
+            QStringLiteral(
+                "Gone is a loose script, not a project folder. Rename it in the file manager."));
         QVERIFY(QFileInfo::exists(lib + "/Gear/src/main.scad"));
         QVERIFY(QFileInfo::exists(lib + "/Cog/src/main.scad"));
     }

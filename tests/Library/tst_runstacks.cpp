@@ -1,5 +1,5 @@
-#include "TolvanTest.h"
 #include "TestFiles.h"
+#include "TolvanTest.h"
 
 #include "RunTestSupport.h"
 
@@ -44,7 +44,7 @@ class RunStacksTest : public QObject
     QByteArray index(const QString &script = gear) const
     {
         return TestFiles::read(store().root() + QLatin1Char('/') + RunStore::key(script)
-                               + QStringLiteral("/index.json"));
+            + QStringLiteral("/index.json"));
     }
 
 private Q_SLOTS:
@@ -106,7 +106,7 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(stored(runs[i]).stack, std::optional<QUuid>(b));
             QCOMPARE(stored(runs[i]).stackName,
-                     std::optional<QString>(targetNamed ? QStringLiteral("B") : QStringLiteral("A")));
+                std::optional<QString>(targetNamed ? QStringLiteral("B") : QStringLiteral("A")));
         }
         QCOMPARE(stored(runs[5]).stack, std::nullopt);
     }
@@ -209,8 +209,8 @@ private Q_SLOTS:
         const QString to = QStringLiteral("/tmp/b.scad");
         saved(1, from);
         const QString folder = store().root() + QLatin1Char('/') + RunStore::key(from);
-        QVERIFY(TestFiles::write(
-            folder + QStringLiteral("/index.json"), "[{\"id\": \"not a run\"}"));
+        QVERIFY(
+            TestFiles::write(folder + QStringLiteral("/index.json"), "[{\"id\": \"not a run\"}"));
         QVERIFY(store().moveHistory(from, to));
         QCOMPARE(TestFiles::read(store().root() + QLatin1Char('/') + RunStore::key(to)
                      + QStringLiteral("/index.broken.json")),

@@ -1,5 +1,5 @@
-#include "TolvanTest.h"
 #include "TestFiles.h"
+#include "TolvanTest.h"
 
 #include "RunTestSupport.h"
 
@@ -47,15 +47,12 @@ class RunStoreTest : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QDir(store().root()).removeRecursively();
-    }
+    void init() { QDir(store().root()).removeRecursively(); }
 
     void defaultStoreLivesInTheDataFolder()
     {
         QCOMPARE(RunStore::defaultStore().root(),
-                 qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Tolvan/runs"));
+            qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Tolvan/runs"));
     }
 
     void saveWritesFilesAndIndexNewestFirst()
@@ -64,20 +61,20 @@ private Q_SLOTS:
         Run newer = run(gear, 2);
         store().save(newer, "mesh-2", QByteArray("png"), twoColours(12));
         store().save(older, "mesh-1", std::nullopt, std::nullopt);
-        QCOMPARE(store().list(gear), (QList<Run>{newer, older}));
+        QCOMPARE(store().list(gear), (QList<Run> {newer, older}));
         QCOMPARE(TestFiles::read(store().stlURL(newer)), QByteArray("mesh-2"));
         QCOMPARE(TestFiles::read(store().thumbnailURL(newer)), QByteArray("png"));
         QCOMPARE(store().colours(newer, 12), twoColours(12));
         QVERIFY(!QFile::exists(store().thumbnailURL(older)));
         QCOMPARE(store().stlURL(older),
-                 folder() + QLatin1Char('/') + older.id.toString(QUuid::WithoutBraces).toUpper()
-                     + QStringLiteral("/mesh.stl"));
+            folder() + QLatin1Char('/') + older.id.toString(QUuid::WithoutBraces).toUpper()
+                + QStringLiteral("/mesh.stl"));
 
         // Saving an id again replaces its record.
         older.name = QStringLiteral("again");
         older.date = at(3);
         store().save(older, "mesh-1b", std::nullopt, std::nullopt);
-        QCOMPARE(store().list(gear), (QList<Run>{older, newer}));
+        QCOMPARE(store().list(gear), (QList<Run> {older, newer}));
         QCOMPARE(TestFiles::read(store().stlURL(older)), QByteArray("mesh-1b"));
         QVERIFY(store().list(QStringLiteral("/tmp/other.scad")).isEmpty());
     }
@@ -90,12 +87,12 @@ private Q_SLOTS:
         store().adopt(made, built, QByteArray("png"), std::nullopt);
         QVERIFY(!QFile::exists(built));
         QCOMPARE(TestFiles::read(store().stlURL(made)), QByteArray("binary mesh"));
-        QCOMPARE(store().list(gear), QList<Run>{made});
+        QCOMPARE(store().list(gear), QList<Run> {made});
 
         // A file that is gone is a sentence, and no record appears for it.
         const Run lost = run(gear, 2);
         QVERIFY_THROWS_EXCEPTION(FileError, store().adopt(lost, built, std::nullopt, std::nullopt));
-        QCOMPARE(store().list(gear), QList<Run>{made});
+        QCOMPARE(store().list(gear), QList<Run> {made});
     }
 
     void saveRefusesNonFiniteNumbersBeforeWritingAnything()
@@ -103,8 +100,10 @@ private Q_SLOTS:
         const Run kept = run(gear, 1);
         store().save(kept, "mesh", std::nullopt, std::nullopt);
         const QByteArray index = TestFiles::read(folder() + QStringLiteral("/index.json"));
-        Run bad = run(gear, 2, {{QStringLiteral("w"), number(std::numeric_limits<double>::quiet_NaN())}});
-        QVERIFY_THROWS_EXCEPTION(RunStoreError, store().save(bad, "mesh", std::nullopt, std::nullopt));
+        Run bad = run(
+            gear, 2, {{QStringLiteral("w"), number(std::numeric_limits<double>::quiet_NaN())}});
+        QVERIFY_THROWS_EXCEPTION(
+            RunStoreError, store().save(bad, "mesh", std::nullopt, std::nullopt));
         bad.values.clear();
         bad.duration = std::numeric_limits<double>::infinity();
         QVERIFY_THROWS_EXCEPTION(RunStoreError, store().update(bad));
@@ -118,9 +117,9 @@ private Q_SLOTS:
         store().save(a, "m", std::nullopt, std::nullopt);
         a.pinned = true;
         store().update(a);
-        QCOMPARE(store().list(gear), QList<Run>{a});
+        QCOMPARE(store().list(gear), QList<Run> {a});
         store().update(run(gear, 5));
-        QCOMPARE(store().list(gear), QList<Run>{a});
+        QCOMPARE(store().list(gear), QList<Run> {a});
     }
 
     void removeDissolvesAStackOfOne()
@@ -152,7 +151,7 @@ private Q_SLOTS:
         // A folder that is already gone still lets the record go.
         QVERIFY(QDir(QFileInfo(store().stlURL(runs[3])).path()).removeRecursively());
         store().remove(runs[3]);
-        QCOMPARE(ids(store().list(gear)), (QList<QUuid>{runs[4].id, runs[1].id}));
+        QCOMPARE(ids(store().list(gear)), (QList<QUuid> {runs[4].id, runs[1].id}));
         QVERIFY(!store().list(gear)[0].stack);
     }
 
@@ -161,10 +160,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("keep");
         QTest::addColumn<QList<int>>("left");
         // Runs 0..8, newest is 8: 7 and 5 pinned, 3 exported, 1 stacked with 0.
-        QTest::newRow("keep two") << 2 << QList<int>{8, 7, 6, 5, 3, 1, 0};
-        QTest::newRow("keep none") << 0 << QList<int>{7, 5, 3, 1, 0};
-        QTest::newRow("negative as none") << -3 << QList<int>{7, 5, 3, 1, 0};
-        QTest::newRow("keep more than there are") << 50 << QList<int>{8, 7, 6, 5, 4, 3, 2, 1, 0};
+        QTest::newRow("keep two") << 2 << QList<int> {8, 7, 6, 5, 3, 1, 0};
+        QTest::newRow("keep none") << 0 << QList<int> {7, 5, 3, 1, 0};
+        QTest::newRow("negative as none") << -3 << QList<int> {7, 5, 3, 1, 0};
+        QTest::newRow("keep more than there are") << 50 << QList<int> {8, 7, 6, 5, 4, 3, 2, 1, 0};
     }
     void prune()
     {
@@ -195,8 +194,8 @@ private Q_SLOTS:
     {
         const Run a = run(gear, 1);
         QVERIFY_THROWS_EXCEPTION(FileError, store().setThumbnail(a, "png"));
-        QVERIFY(!QFileInfo::exists(folder() + QLatin1Char('/')
-                                   + a.id.toString(QUuid::WithoutBraces).toUpper()));
+        QVERIFY(!QFileInfo::exists(
+            folder() + QLatin1Char('/') + a.id.toString(QUuid::WithoutBraces).toUpper()));
         QCOMPARE(store().colours(a, 12), std::nullopt);
         store().setColours(twoColours(12), a);
         QCOMPARE(store().colours(a, 12), twoColours(12));
@@ -216,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(store().stlURL(a)));
         QVERIFY(QFile::remove(store().coloursURL(a)));
         QVERIFY(QDir(QFileInfo(store().stlURL(b)).path()).removeRecursively());
-        QCOMPARE(store().list(gear), (QList<Run>{b, a}));
+        QCOMPARE(store().list(gear), (QList<Run> {b, a}));
         QCOMPARE(store().colours(a, 12), std::nullopt);
         QVERIFY_THROWS_EXCEPTION(FileError, store().setThumbnail(b, "png"));
         store().rename(b, QStringLiteral("still here"));
@@ -265,14 +264,14 @@ private Q_SLOTS:
         store().update(added);
         QCOMPARE(TestFiles::read(aside), damaged);
         QCOMPARE(TestFiles::read(folder() + QStringLiteral("/index.broken-2.json")),
-                 QByteArray("[{\"id\": 1}]"));
+            QByteArray("[{\"id\": 1}]"));
         QCOMPARE(TestFiles::read(index), QByteArray("[\n]\n"));
     }
 
     void missingIndexIsNoDamage()
     {
         store().save(run(gear, 1), "m", std::nullopt, std::nullopt);
-        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("index.json")});
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList {QStringLiteral("index.json")});
     }
 };
 

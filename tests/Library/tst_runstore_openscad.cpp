@@ -1,5 +1,5 @@
-#include "TolvanTest.h"
 #include "TestFiles.h"
+#include "TolvanTest.h"
 
 #include "RunTestSupport.h"
 
@@ -14,9 +14,7 @@
 
 using namespace RunTestSupport;
 
-namespace {
-
-} // namespace
+namespace { } // namespace
 
 class RunStoreOpenScadTest : public QObject
 {
@@ -34,14 +32,14 @@ private Q_SLOTS:
         const QString output = dir.filePath(QStringLiteral("build.3mf"));
         QProcess openscad;
         openscad.start(QStringLiteral("openscad"),
-                       {QStringLiteral("-o"), output, QStringLiteral("-D"),
-                        QStringLiteral("size=12"), script});
+            {QStringLiteral("-o"), output, QStringLiteral("-D"), QStringLiteral("size=12"),
+                script});
         QVERIFY(openscad.waitForFinished(120'000));
         QVERIFY2(openscad.exitCode() == 0, openscad.readAllStandardError().constData());
 
         const BuiltMesh built = ThreeMFRead::read(output);
         QCOMPARE(built.mesh.triangleCount(), 12);
-        const ParamValues values{{QStringLiteral("size"), number(12)}};
+        const ParamValues values {{QStringLiteral("size"), number(12)}};
         const QString key = SourceKey::of(QString::fromUtf8(text), {}, QStringLiteral("2021.01"));
 
         Run kept = run(script, 0, values);
@@ -54,18 +52,18 @@ private Q_SLOTS:
         store.save(kept, built.mesh.binarySTL(), QByteArray("\x89PNG"), built.colours);
 
         const QList<Run> listed = store.list(script);
-        QCOMPARE(listed, QList<Run>{kept});
-        QCOMPARE(listed[0].size, (QList<double>{12, 20, 5}));
+        QCOMPARE(listed, QList<Run> {kept});
+        QCOMPARE(listed[0].size, (QList<double> {12, 20, 5}));
         const std::optional<Run> found
             = BuildReuse::existing(values, false, key, std::nullopt, listed);
         QVERIFY(found);
         QCOMPARE(StlMesh::fromData(TestFiles::read(store.stlURL(*found))), built.mesh);
         QCOMPARE(store.colours(*found, found->triangleCount), built.colours);
 
-        const ParamValues other{{QStringLiteral("size"), number(13)}};
+        const ParamValues other {{QStringLiteral("size"), number(13)}};
         QVERIFY(!BuildReuse::existing(other, false, key, std::nullopt, listed));
-        const QString edited = SourceKey::of(QString::fromUtf8(text) + QStringLiteral("//\n"), {},
-                                             QStringLiteral("2021.01"));
+        const QString edited = SourceKey::of(
+            QString::fromUtf8(text) + QStringLiteral("//\n"), {}, QStringLiteral("2021.01"));
         QVERIFY(!BuildReuse::existing(values, false, edited, std::nullopt, listed));
         QVERIFY(!BuildReuse::existing(values, true, key, std::nullopt, listed));
     }
@@ -95,10 +93,10 @@ private Q_SLOTS:
         const QList<Run> listed = store.list(script);
         QCOMPARE(listed.size(), count);
         QCOMPARE(listed.first().id, runs.last().id);
-        const ParamValues values{{QStringLiteral("i"), number(321)}};
-        QCOMPARE(BuildReuse::existing(values, false, QStringLiteral("k1"), std::nullopt, listed)
-                     ->id,
-                 runs[321].id);
+        const ParamValues values {{QStringLiteral("i"), number(321)}};
+        QCOMPARE(
+            BuildReuse::existing(values, false, QStringLiteral("k1"), std::nullopt, listed)->id,
+            runs[321].id);
         QVERIFY(!BuildReuse::existing(values, false, QStringLiteral("k0"), std::nullopt, listed));
 
         constexpr int keep = 100;

@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QSysInfo>
 #include <QSet>
+#include <QSysInfo>
 #include <QThread>
 
 #include <atomic>
@@ -84,11 +84,11 @@ private Q_SLOTS:
         const qint64 pid = gone.processId();
         QVERIFY(gone.waitForFinished());
         QVERIFY(QDir().mkpath(store.root()));
-        QFile lock(store.root() + QStringLiteral("/.") + RunStore::key(script)
-                   + QStringLiteral(".lock"));
+        QFile lock(
+            store.root() + QStringLiteral("/.") + RunStore::key(script) + QStringLiteral(".lock"));
         QVERIFY(lock.open(QIODevice::WriteOnly));
         lock.write(QByteArray::number(pid) + "\ntst_runstore_threads\n"
-                   + QSysInfo::machineHostName().toUtf8() + "\n");
+            + QSysInfo::machineHostName().toUtf8() + "\n");
         lock.close();
 
         QElapsedTimer timer;

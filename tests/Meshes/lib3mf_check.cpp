@@ -39,7 +39,7 @@ void printItem(PLib3MFModelMeshObject *mesh)
             ++coloured;
             char hex[8];
             std::snprintf(hex, sizeof hex, "#%02X%02X%02X", colour.m_Colors[0].m_Red,
-                          colour.m_Colors[0].m_Green, colour.m_Colors[0].m_Blue);
+                colour.m_Colors[0].m_Green, colour.m_Colors[0].m_Blue);
             colours.insert(hex);
         }
         lib3mf_release(handler);

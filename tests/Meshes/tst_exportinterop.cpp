@@ -24,12 +24,14 @@ QList<QHash<QString, QString>> prusaInfo(const QString &file, QString *error)
     QProcess process;
     process.start(QStringLiteral("prusa-slicer"), {QStringLiteral("--info"), file});
     if (!process.waitForFinished(120000) || process.exitCode() != 0) {
-        *error = QStringLiteral("prusa-slicer failed: ") + QString::fromLocal8Bit(process.readAll());
+        *error
+            = QStringLiteral("prusa-slicer failed: ") + QString::fromLocal8Bit(process.readAll());
         return {};
     }
     QList<QHash<QString, QString>> objects;
     static const QRegularExpression pair(QStringLiteral("^(\\w+) = +(.*)$"));
-    for (const QString &line : QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n')) {
+    for (const QString &line :
+        QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n')) {
         if (line == QLatin1Char('[') + QFileInfo(file).fileName() + QLatin1Char(']'))
             objects.append(QHash<QString, QString>());
         const QRegularExpressionMatch m = pair.match(line);
@@ -45,8 +47,8 @@ QStringList lib3mfItems(const QString &file, QString *error)
     QProcess process;
     process.start(QStringLiteral(TOLVAN_LIB3MF_CHECK), {file});
     process.waitForFinished(120000);
-    const QStringList lines = QString::fromLocal8Bit(process.readAll()).split(QLatin1Char('\n'),
-                                                                               Qt::SkipEmptyParts);
+    const QStringList lines
+        = QString::fromLocal8Bit(process.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (process.exitCode() != 0 || lines.value(0) != QStringLiteral("warnings 0")) {
         *error = QStringLiteral("lib3mf: ") + lines.join(QLatin1Char('\n'));
         return {};
@@ -107,17 +109,17 @@ private Q_SLOTS:
         QFETCH(int, parts);
         const StlMesh &part = *m_part;
         const std::optional<MeshColours> colours = coloured ? m_colours : std::nullopt;
-        const std::optional<BambuProfile> bambu =
-            withProfile ? std::optional(BambuProfile(QStringLiteral("{}"), QStringLiteral("1.9"),
-                                                     {256, 256, 256}))
-                        : std::nullopt;
+        const std::optional<BambuProfile> bambu = withProfile
+            ? std::optional(
+                BambuProfile(QStringLiteral("{}"), QStringLiteral("1.9"), {256, 256, 256}))
+            : std::nullopt;
         const QString file = m_folder.filePath(QStringLiteral("out.3mf"));
         if (parts == 1) {
             ThreeMF::write(part, colours, QStringLiteral("Part"), file, bambu);
         } else {
             QList<ThreeMFPlate> plates(parts, ThreeMFPlate(QStringLiteral("p"), part, colours));
             QVERIFY(ThreeMF::write(plates, file, bambu, std::nullopt,
-                                   ThreeMF::Arrangement::platePerBuild, QStringLiteral("Stack")));
+                ThreeMF::Arrangement::platePerBuild, QStringLiteral("Stack")));
         }
 
         QString error;
@@ -126,8 +128,8 @@ private Q_SLOTS:
         QCOMPARE(objects.size(), parts);
         for (const QHash<QString, QString> &info : objects) {
             QCOMPARE(info.value(QStringLiteral("manifold")), QStringLiteral("yes"));
-            QCOMPARE(info.value(QStringLiteral("number_of_facets")).toLongLong(),
-                     part.triangleCount());
+            QCOMPARE(
+                info.value(QStringLiteral("number_of_facets")).toLongLong(), part.triangleCount());
             // The cube with its sphere, and the small cube beside it.
             QCOMPARE(info.value(QStringLiteral("number_of_parts")).toInt(), 2);
             for (int axis = 0; axis < 3; ++axis) {
@@ -146,7 +148,8 @@ private Q_SLOTS:
             // without one of its own.
             QCOMPARE(fields.value(3).toLongLong(), coloured ? part.triangleCount() : 0);
             if (coloured)
-                QCOMPARE(fields.mid(4), (QStringList{QStringLiteral("#123456"), QStringLiteral("#C55100")}));
+                QCOMPARE(fields.mid(4),
+                    (QStringList {QStringLiteral("#123456"), QStringLiteral("#C55100")}));
         }
 
         const BuiltMesh read = ThreeMFRead::read(file);
@@ -168,7 +171,7 @@ private Q_SLOTS:
 
     void admeshReadsThePlacedStl()
     {
-        const StlMesh placed = Placement{10, -5, 0, 30, 15, 0}.applied(*m_part);
+        const StlMesh placed = Placement {10, -5, 0, 30, 15, 0}.applied(*m_part);
         const QString file = m_folder.filePath(QStringLiteral("placed.stl"));
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly) && out.write(placed.binarySTL()) > 0);

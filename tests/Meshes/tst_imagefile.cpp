@@ -95,8 +95,8 @@ private Q_SLOTS:
         QCOMPARE(loaded.image.mimeType, QStringLiteral("image/jpeg"));
         QVERIFY(loaded.image.path.endsWith(QStringLiteral("/photo.jpg")));
 
-        const ImageFile::Loaded small = ImageFile::encode(encoded(halves(500, 400), "png"),
-                                                          QStringLiteral("drawing"));
+        const ImageFile::Loaded small
+            = ImageFile::encode(encoded(halves(500, 400), "png"), QStringLiteral("drawing"));
         QCOMPARE(decodedJpeg(small).size(), QSize(500, 400));
         QCOMPARE(small.image.path, QStringLiteral("drawing"));
     }
@@ -130,10 +130,10 @@ private Q_SLOTS:
             }
         }
         QVERIFY(heif_context_encode_image(context, image, encoder, nullptr, nullptr).code
-                == heif_error_Ok);
+            == heif_error_Ok);
         const QString path = m_folder.filePath(QStringLiteral("photo.heic"));
         QVERIFY(heif_context_write_to_file(context, QFile::encodeName(path).constData()).code
-                == heif_error_Ok);
+            == heif_error_Ok);
         heif_image_release(image);
         heif_encoder_release(encoder);
         heif_context_free(context);
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(refusal([&] { ImageFile::encode(png, QStringLiteral("bomb")); }),
-                 QStringLiteral("bomb could not be decoded. Try exporting it again as JPEG."));
+            QStringLiteral("bomb could not be decoded. Try exporting it again as JPEG."));
         QVERIFY(timer.elapsed() < 5000);
     }
 
@@ -164,23 +164,26 @@ private Q_SLOTS:
     {
         const QByteArray jpeg = encoded(halves(64, 64), "jpeg");
         QCOMPARE(refusal([&] { ImageFile::load(file(QStringLiteral("empty.png"), {})); }),
-                 QStringLiteral("empty.png is empty, so there is nothing to look at."));
+            QStringLiteral("empty.png is empty, so there is nothing to look at."));
         QCOMPARE(refusal([&] { ImageFile::load(m_folder.filePath(QStringLiteral("gone.png"))); }),
-                 QStringLiteral("gone.png is empty, so there is nothing to look at."));
-        QCOMPARE(refusal([&] { ImageFile::load(file(QStringLiteral("notes.jpg"), "just text\n")); }),
-                 QStringLiteral("notes.jpg is not an image Tolvan can read (JPEG, PNG, HEIC, TIFF)."));
+            QStringLiteral("gone.png is empty, so there is nothing to look at."));
+        QCOMPARE(
+            refusal([&] { ImageFile::load(file(QStringLiteral("notes.jpg"), "just text\n")); }),
+            QStringLiteral("notes.jpg is not an image Tolvan can read (JPEG, PNG, HEIC, TIFF)."));
         QCOMPARE(refusal([&] { ImageFile::encode("just text\n", QStringLiteral("the paste")); }),
-                 QStringLiteral("the paste is not an image Tolvan can read."));
+            QStringLiteral("the paste is not an image Tolvan can read."));
         // JPEG readers stop at the end-of-image marker, so padding keeps it a picture.
         const QByteArray atCap = jpeg + QByteArray(ImageFile::fileCap - jpeg.size(), '\0');
-        QCOMPARE(refusal([&] { ImageFile::load(file(QStringLiteral("cap.jpg"), atCap)); }), QString());
+        QCOMPARE(
+            refusal([&] { ImageFile::load(file(QStringLiteral("cap.jpg"), atCap)); }), QString());
         QCOMPARE(refusal([&] { ImageFile::load(file(QStringLiteral("over.jpg"), atCap + 'x')); }),
-                 QStringLiteral("over.jpg is 30 MB. Pictures over 30 MB are not read."));
+            QStringLiteral("over.jpg is 30 MB. Pictures over 30 MB are not read."));
     }
 
     void toolImage()
     {
-        const ToolImage image{QStringLiteral("image/jpeg"), QStringLiteral("AAAABBBB"), QStringLiteral("p")};
+        const ToolImage image {
+            QStringLiteral("image/jpeg"), QStringLiteral("AAAABBBB"), QStringLiteral("p")};
         QCOMPARE(image.dataURL(), QStringLiteral("data:image/jpeg;base64,AAAABBBB"));
         QCOMPARE(image.megabytes(), 0.000006);
         QCOMPARE(ToolImage::fromJson(image.toJson()), image);

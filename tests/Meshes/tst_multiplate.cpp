@@ -21,7 +21,7 @@ private Q_SLOTS:
     {
         ScriptSchema schema;
         schema.plates = {3, 1, 3};
-        QCOMPARE(MultiPlate::plates(schema), (QList<qint64>{1, 3}));
+        QCOMPARE(MultiPlate::plates(schema), (QList<qint64> {1, 3}));
         QVERIFY(MultiPlate::plates(ScriptSchema()).isEmpty());
         QCOMPARE(MultiPlate::module(12), QStringLiteral("mw_plate_12"));
     }
@@ -29,16 +29,17 @@ private Q_SLOTS:
     void names()
     {
         QCOMPARE(MultiPlate::wrapperURL(QStringLiteral("/p/src/bracket.old.scad"), 1),
-                 QStringLiteral("/p/src/.bracket.old-plate-1.scad"));
+            QStringLiteral("/p/src/.bracket.old-plate-1.scad"));
         QCOMPARE(MultiPlate::plateName(QStringLiteral("/p/Gear/src/main.scad"), 3),
-                 QStringLiteral("Gear plate 3"));
+            QStringLiteral("Gear plate 3"));
         const QString text = MultiPlate::wrapper(QStringLiteral("/p/src/main.scad"), 2);
-        QCOMPARE(text, QStringLiteral("// Tolvan: one plate of main.scad. Written for a build, "
-                                      "deleted after it.\nuse </p/src/main.scad>\nmw_plate_2();\n"));
+        QCOMPARE(text,
+            QStringLiteral("// Tolvan: one plate of main.scad. Written for a build, "
+                           "deleted after it.\nuse </p/src/main.scad>\nmw_plate_2();\n"));
         // A relative path is written absolute.
         QVERIFY(MultiPlate::wrapper(QStringLiteral("main.scad"), 1)
                     .contains(QStringLiteral("use <") + QDir::currentPath()
-                              + QStringLiteral("/main.scad>")));
+                        + QStringLiteral("/main.scad>")));
     }
 
     void refusesPathsThatWouldWriteCode_data()
@@ -79,13 +80,12 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(one.path()).fileName().startsWith(QStringLiteral(".main-plate-2-")));
             QVERIFY(one.path().endsWith(QStringLiteral(".scad")));
             const QString stl = folder.filePath(QStringLiteral("plate.stl"));
-            const QString error = PeerPrograms::run(
-                QStringLiteral("openscad"),
-                {QStringLiteral("-o"), stl, QStringLiteral("--export-format"), QStringLiteral("binstl"),
-                 one.path()});
+            const QString error = PeerPrograms::run(QStringLiteral("openscad"),
+                {QStringLiteral("-o"), stl, QStringLiteral("--export-format"),
+                    QStringLiteral("binstl"), one.path()});
             QVERIFY2(error.isEmpty(), qPrintable(error));
             const StlMesh plate = StlMesh::fromData(PeerPrograms::readAll(stl));
-            QCOMPARE(plate.size(), (StlMesh::Point{4, 5, 6}));
+            QCOMPARE(plate.size(), (StlMesh::Point {4, 5, 6}));
         }
         QVERIFY(!QFile::exists(first));
     }

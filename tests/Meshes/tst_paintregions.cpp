@@ -27,7 +27,7 @@ std::array<double, 6> boxOf(const StlMesh &mesh, const std::vector<qint64> &soli
     const PaintSummary summary = PaintSummaryBuilder::summary(mesh, std::nullopt, {solid});
     const PaintSolid &s = summary.solids.front();
     return {s.centre[0] - s.size[0] / 2, s.centre[1] - s.size[1] / 2, s.centre[2] - s.size[2] / 2,
-            s.centre[0] + s.size[0] / 2, s.centre[1] + s.size[1] / 2, s.centre[2] + s.size[2] / 2};
+        s.centre[0] + s.size[0] / 2, s.centre[1] + s.size[1] / 2, s.centre[2] + s.size[2] / 2};
 }
 
 } // namespace
@@ -46,19 +46,18 @@ private Q_SLOTS:
         QTest::addColumn<QList<QList<double>>>("boxes");
         QTest::newRow("two cubes apart")
             << QStringLiteral("cube(10); translate([20, 0, 0]) cube([5, 6, 7]);")
-            << QList<QList<double>>{{0, 0, 0, 10, 10, 10}, {20, 0, 0, 25, 6, 7}};
+            << QList<QList<double>> {{0, 0, 0, 10, 10, 10}, {20, 0, 0, 25, 6, 7}};
         QTest::newRow("two cubes touching at an edge")
             << QStringLiteral("cube(10); translate([10, 10, 0]) cube(10);")
-            << QList<QList<double>>{{0, 0, 0, 10, 10, 10}, {10, 10, 0, 20, 20, 10}};
-        QTest::newRow("a cube with a hole")
-            << QStringLiteral("difference() { cube(20); translate([10, 10, -1]) cylinder(r = 4, "
-                              "h = 22, $fn = 24); }")
-            << QList<QList<double>>{{0, 0, 0, 20, 20, 20}};
+            << QList<QList<double>> {{0, 0, 0, 10, 10, 10}, {10, 10, 0, 20, 20, 10}};
+        QTest::newRow("a cube with a hole") << QStringLiteral(
+            "difference() { cube(20); translate([10, 10, -1]) cylinder(r = 4, "
+            "h = 22, $fn = 24); }") << QList<QList<double>> {{0, 0, 0, 20, 20, 20}};
         QTest::newRow("a cube inside a hollow box")
             << QStringLiteral("difference() { cube(30); translate([2, 2, 2]) cube(26); } "
                               "translate([10, 10, 10]) cube(5);")
-            << QList<QList<double>>{{0, 0, 0, 30, 30, 30}, {2, 2, 2, 28, 28, 28},
-                                    {10, 10, 10, 15, 15, 15}};
+            << QList<QList<double>> {
+                   {0, 0, 0, 30, 30, 30}, {2, 2, 2, 28, 28, 28}, {10, 10, 10, 15, 15, 15}};
     }
 
     void solidsOfOpenScadMeshes()
@@ -84,13 +83,14 @@ private Q_SLOTS:
         }
         QCOMPARE(total, mesh.triangleCount());
         for (const QList<double> &expected : boxes) {
-            const bool present = std::any_of(found.begin(), found.end(), [&](const QList<double> &b) {
-                for (int i = 0; i < 6; ++i) {
-                    if (std::fabs(b[i] - expected[i]) > 1e-3)
-                        return false;
-                }
-                return true;
-            });
+            const bool present
+                = std::any_of(found.begin(), found.end(), [&](const QList<double> &b) {
+                      for (int i = 0; i < 6; ++i) {
+                          if (std::fabs(b[i] - expected[i]) > 1e-3)
+                              return false;
+                      }
+                      return true;
+                  });
             QVERIFY2(present, qPrintable(QStringLiteral("no solid spans the expected box")));
         }
     }
@@ -114,7 +114,7 @@ private Q_SLOTS:
         }
 
         const PaintRegions box(BoxMesh::box({0, 0, 0}, {20, 20, 20}));
-        QCOMPARE(box.surface(0), (std::vector<qint64>{0, 1}));
+        QCOMPARE(box.surface(0), (std::vector<qint64> {0, 1}));
         QVERIFY(box.surface(12).empty() && box.solid(-1).empty());
     }
 
@@ -127,9 +127,9 @@ private Q_SLOTS:
         p.insert(p.end(), {1, 0, 0, 0, 1, 0, 1, 1, 0});
         p.insert(p.end(), {0, 0, 0, 1, 0, 0, 0.5f, 0, 0});
         const PaintRegions regions(p);
-        QCOMPARE(regions.surface(0), (std::vector<qint64>{0, 1}));
-        QCOMPARE(regions.surface(2), (std::vector<qint64>{2}));
-        QCOMPARE(regions.solid(0), (std::vector<qint64>{0, 1, 2}));
+        QCOMPARE(regions.surface(0), (std::vector<qint64> {0, 1}));
+        QCOMPARE(regions.surface(2), (std::vector<qint64> {2}));
+        QCOMPARE(regions.solid(0), (std::vector<qint64> {0, 1, 2}));
     }
 
     void threeTrianglesOnOneEdge()
@@ -141,7 +141,7 @@ private Q_SLOTS:
         const PaintRegions regions(p);
         QCOMPARE(qsizetype(regions.neighbours(0).size()), 2);
         QCOMPARE(qsizetype(regions.neighbours(1).size()), 1);
-        QCOMPARE(regions.solid(2), (std::vector<qint64>{0, 1, 2}));
+        QCOMPARE(regions.solid(2), (std::vector<qint64> {0, 1, 2}));
     }
 
     void welding_data()
@@ -159,10 +159,10 @@ private Q_SLOTS:
         QFETCH(float, b);
         QFETCH(int, solids);
         // Two triangles meant to share the edge from (0, 0, 0) to (a, 0, 0) / (b, 0, 0).
-        const std::vector<float> p{0, 0, 0, a, 0, 0, 0, 1, 0, b, 0, 0, 0, 0, 0, 0, -1, 0};
+        const std::vector<float> p {0, 0, 0, a, 0, 0, 0, 1, 0, b, 0, 0, 0, 0, 0, 0, -1, 0};
         QCOMPARE(PaintRegions(p).solidCount(), qint64(solids));
         // Sharing only a vertex is no adjacency.
-        const std::vector<float> corner{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, -1, 0};
+        const std::vector<float> corner {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, -1, 0};
         QCOMPARE(PaintRegions(corner).solidCount(), 2);
     }
 
@@ -172,12 +172,14 @@ private Q_SLOTS:
         QTest::addColumn<float>("coordinate");
         QTest::addColumn<QString>("message");
         QTest::newRow("too many") << qint64(1'000'001) << 1.0f
-                                  << QStringLiteral("This model has 1,000,001 triangles. The bucket "
-                                                    "works up to 1,000,000; build a coarser version "
-                                                    "to paint it.");
-        QTest::newRow("far from the plate") << qint64(1) << 2'000'000.0f
-                                            << QStringLiteral("Cannot read the parts of this mesh: a "
-                                                              "vertex is too far from the plate.");
+                                  << QStringLiteral(
+                                         "This model has 1,000,001 triangles. The bucket "
+                                         "works up to 1,000,000; build a coarser version "
+                                         "to paint it.");
+        QTest::newRow("far from the plate")
+            << qint64(1) << 2'000'000.0f
+            << QStringLiteral("Cannot read the parts of this mesh: a "
+                              "vertex is too far from the plate.");
         QTest::newRow("not a number") << qint64(1) << std::nanf("")
                                       << QStringLiteral("Cannot read the parts of this mesh: a "
                                                         "vertex is not a number.");
@@ -221,7 +223,7 @@ private Q_SLOTS:
         BoxMesh::append(p, {0, 0, 0}, {10, 10, 10});
         BoxMesh::append(p, {20, 0, 0}, {24, 2, 10});
         const StlMesh mesh(p);
-        const QList<RGB> palette{RGB(255, 0, 0), RGB(0, 0, 255)};
+        const QList<RGB> palette {RGB(255, 0, 0), RGB(0, 0, 255)};
         std::vector<quint16> script(24, 0);
         MeshColours colours(24, palette, script);
         colours.paint(range(12, 20), 1);
@@ -233,13 +235,13 @@ private Q_SLOTS:
         QCOMPARE(summary.solids.size(), size_t(2));
         QCOMPARE(summary.solids[0].colour, RGB(255, 0, 0));
         QCOMPARE(summary.solids[1].colour, RGB(0, 0, 255));
-        QCOMPARE(summary.solids[1].size, (std::array<double, 3>{4, 2, 10}));
-        QCOMPARE(summary.solids[1].centre, (std::array<double, 3>{22, 1, 5}));
+        QCOMPARE(summary.solids[1].size, (std::array<double, 3> {4, 2, 10}));
+        QCOMPARE(summary.solids[1].centre, (std::array<double, 3> {22, 1, 5}));
 
         const PaintSummary plain = PaintSummaryBuilder::summary(mesh, std::nullopt, {{0, 99}});
         QVERIFY(plain.palette.isEmpty() && !plain.hasPaint && !plain.solids[0].colour);
         QCOMPARE(plain.solids[0].triangles, 2);
-        QCOMPARE(plain.solids[0].size, (std::array<double, 3>{10, 10, 0}));
+        QCOMPARE(plain.solids[0].size, (std::array<double, 3> {10, 10, 0}));
     }
 };
 

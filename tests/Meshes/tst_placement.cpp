@@ -44,15 +44,16 @@ private Q_SLOTS:
 
     void shiftSetsTheBottomAtZ()
     {
-        const StlMesh moved = Placement{5, 0, 0, 0, 0, 0}.applied(BoxMesh::box({1, 2, 3}, {4, 5, 6}));
-        QCOMPARE(moved.min(), (StlMesh::Point{6, 2, 0}));
-        QCOMPARE(moved.max(), (StlMesh::Point{9, 5, 3}));
+        const StlMesh moved
+            = Placement {5, 0, 0, 0, 0, 0}.applied(BoxMesh::box({1, 2, 3}, {4, 5, 6}));
+        QCOMPARE(moved.min(), (StlMesh::Point {6, 2, 0}));
+        QCOMPARE(moved.max(), (StlMesh::Point {9, 5, 3}));
     }
 
     void yawTurnsAboutTheFootprintCentre()
     {
         const StlMesh block = BoxMesh::box({0, 0, 2}, {10, 20, 7});
-        const Placement yaw{0, 0, 0, 90, 0, 0};
+        const Placement yaw {0, 0, 0, 90, 0, 0};
         QCOMPARE(yaw.drop(block), 0.0);
         const StlMesh turned = yaw.applied(block);
         QVERIFY(std::fabs(turned.size()[0] - 20) < 1e-4 && std::fabs(turned.size()[1] - 10) < 1e-4);
@@ -73,7 +74,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("height");
         QTest::newRow("cube pitched 90") << 0 << 90.0 << 0.0 << 3.0 << 20.0;
         QTest::newRow("cube rolled 30") << 0 << 0.0 << 30.0 << 0.0 << -1.0;
-        QTest::newRow("prism pitched 45, corner below the pivot") << 1 << 45.0 << 0.0 << 2.0 << -1.0;
+        QTest::newRow("prism pitched 45, corner below the pivot")
+            << 1 << 45.0 << 0.0 << 2.0 << -1.0;
         QTest::newRow("prism pitched -30, every corner lifted") << 1 << -30.0 << 0.0 << 0.0 << -1.0;
     }
 
@@ -85,8 +87,9 @@ private Q_SLOTS:
         QFETCH(double, z);
         QFETCH(double, height);
         const StlMesh mesh = shape == 0 ? BoxMesh::box({0, 0, 0}, {20, 20, 20}) : prism();
-        const StlMesh placed = Placement{0, 0, z, 0, pitch, roll}.applied(mesh);
-        QVERIFY2(std::fabs(placed.min()[2] - z) < 1e-4, qPrintable(QString::number(placed.min()[2])));
+        const StlMesh placed = Placement {0, 0, z, 0, pitch, roll}.applied(mesh);
+        QVERIFY2(
+            std::fabs(placed.min()[2] - z) < 1e-4, qPrintable(QString::number(placed.min()[2])));
         if (height > 0)
             QVERIFY(std::fabs(placed.size()[2] - height) < 1e-4);
     }
@@ -94,15 +97,15 @@ private Q_SLOTS:
     void liftedPrismWouldHaveFloated()
     {
         // Pitching the prism by −30 lifts every corner above its pivot; the drop says by how much.
-        const Placement turn{0, 0, 0, 0, -30, 0};
+        const Placement turn {0, 0, 0, 0, -30, 0};
         QVERIFY(turn.drop(prism()) > 1);
     }
 
     void basisIsTheRotationOfTheAxes()
     {
-        const auto [x, y, z] = Placement{0, 0, 0, 90, 0, 0}.basis();
+        const auto [x, y, z] = Placement {0, 0, 0, 90, 0, 0}.basis();
         QVERIFY(std::fabs(x[1] - 1) < 1e-12 && std::fabs(y[0] + 1) < 1e-12 && z[2] == 1);
-        const auto pitched = Placement{0, 0, 0, 0, 90, 0}.basis();
+        const auto pitched = Placement {0, 0, 0, 0, 90, 0}.basis();
         QVERIFY(std::fabs(pitched[1][2] - 1) < 1e-12); // y turns up into z about x
     }
 
@@ -121,24 +124,27 @@ private Q_SLOTS:
         QFETCH(double, about);
         QFETCH(double, toY);
         QFETCH(double, angle);
-        const Placement::Vector to = toY == 0 ? Placement::Vector{1, 0, 0} : Placement::Vector{0, toY, 0};
+        const Placement::Vector to
+            = toY == 0 ? Placement::Vector {1, 0, 0} : Placement::Vector {0, toY, 0};
         QCOMPARE(Placement::sweep({1, 0, 0}, to, {0, 0, about}), angle);
     }
 
     void anglesAreKeptAsGiven()
     {
         QCOMPARE(Placement::identity().turned(400).yaw, 400.0);
-        QCOMPARE(Placement::identity().moved(Placement::Axis::y, 2).moved(Placement::Axis::y, 3).y, 5.0);
+        QCOMPARE(
+            Placement::identity().moved(Placement::Axis::y, 2).moved(Placement::Axis::y, 3).y, 5.0);
         QCOMPARE(Placement::axisFromText(QStringLiteral("z")), Placement::Axis::z);
         QVERIFY(!Placement::axisFromText(QStringLiteral("w")));
     }
 
     void json()
     {
-        const Placement placement{1.5, -2, 3, 45, 10, -20};
+        const Placement placement {1.5, -2, 3, 45, 10, -20};
         QCOMPARE(Placement::fromJson(placement.toJson()), placement);
         const QJsonObject reordered = QJsonDocument::fromJson(
-            "{\"roll\":-20,\"pitch\":10,\"yaw\":45,\"z\":3,\"y\":-2,\"x\":1.5}").object();
+            "{\"roll\":-20,\"pitch\":10,\"yaw\":45,\"z\":3,\"y\":-2,\"x\":1.5}")
+                                          .object();
         QCOMPARE(Placement::fromJson(reordered), placement);
         QJsonObject missing = placement.toJson();
         missing.remove(QStringLiteral("roll"));

@@ -46,8 +46,7 @@ QList<QPointF> centres(const QByteArray &model)
 {
     QList<QPointF> result;
     const QRegularExpression vertex(QStringLiteral("<vertex x=\"([^\"]+)\" y=\"([^\"]+)\""));
-    for (const QString &block : QString::fromUtf8(model).split(QStringLiteral("<object "))
-                                    .mid(1)) {
+    for (const QString &block : QString::fromUtf8(model).split(QStringLiteral("<object ")).mid(1)) {
         double lowX = 1e30, highX = -1e30, lowY = 1e30, highY = -1e30;
         for (const auto &m : vertex.globalMatch(block)) {
             const double x = m.captured(1).toDouble(), y = m.captured(2).toDouble();
@@ -88,9 +87,9 @@ private Q_SLOTS:
         const StlMesh mesh = BoxMesh::box({-3.25f, 1, 5}, {12.5f, 7, 1e-7f + 9});
         const QString file = path(QStringLiteral("plain.3mf"));
         ThreeMF::write(mesh, std::nullopt, QStringLiteral("a<b>"), file, std::nullopt);
-        QCOMPARE(entryNames(file), (QStringList{QStringLiteral("3D/3dmodel.model"),
-                                           QStringLiteral("[Content_Types].xml"),
-                                           QStringLiteral("_rels/.rels")}));
+        QCOMPARE(entryNames(file),
+            (QStringList {QStringLiteral("3D/3dmodel.model"), QStringLiteral("[Content_Types].xml"),
+                QStringLiteral("_rels/.rels")}));
         const QByteArray model = entry(file, QStringLiteral("3D/3dmodel.model"));
         QVERIFY(model.contains("<object id=\"1\" type=\"model\" name=\"a&lt;b&gt;\"><mesh>"));
         QVERIFY(model.contains("<vertex x=\"-3.25\" y=\"1.0\" z=\"5.0\"/>"));
@@ -103,8 +102,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<double>>("bed");
         QTest::addColumn<double>("x");
         QTest::addColumn<double>("y");
-        QTest::newRow("220 bed") << QList<double>{220, 220, 250} << 100.0 << 105.0;
-        QTest::newRow("no bed") << QList<double>{} << 118.0 << 123.0;
+        QTest::newRow("220 bed") << QList<double> {220, 220, 250} << 100.0 << 105.0;
+        QTest::newRow("no bed") << QList<double> {} << 118.0 << 123.0;
     }
 
     void slicerFormCentresAndDrops()
@@ -117,10 +116,10 @@ private Q_SLOTS:
         ThreeMF::write(mesh, std::nullopt, QStringLiteral("Part"), file, profile(bed));
         QCOMPARE(entryNames(file).size(), 6);
         const StlMesh read = ThreeMFRead::read(file).mesh;
-        QCOMPARE(read.min(), (StlMesh::Point{x, y, 0}));
-        QCOMPARE(read.max(), (StlMesh::Point{x + 20, y + 10, 3}));
+        QCOMPARE(read.min(), (StlMesh::Point {x, y, 0}));
+        QCOMPARE(read.max(), (StlMesh::Point {x + 20, y + 10, 3}));
         QCOMPARE(entry(file, QStringLiteral("Metadata/project_settings.config")),
-                 profile(bed).settings.toUtf8());
+            profile(bed).settings.toUtf8());
     }
 
     // lib3mf refuses a package in which one UUID appears twice.
@@ -148,8 +147,8 @@ private Q_SLOTS:
         std::vector<float> p;
         BoxMesh::append(p, {0, 0, 0}, {1, 1, 1});
         const StlMesh mesh(p);
-        const QList<RGB> palette{RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3), RGB(4, 4, 4),
-                                 RGB(5, 5, 5)};
+        const QList<RGB> palette {
+            RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3), RGB(4, 4, 4), RGB(5, 5, 5)};
         std::vector<quint16> script(12, MeshColours::none);
         script[0] = 3;
         script[1] = 1;
@@ -159,16 +158,18 @@ private Q_SLOTS:
         colours.paint({5}, 1);
         const std::optional<ThreeMF::Groups> groups = ThreeMF::groups(mesh, colours);
         QVERIFY(groups);
-        QCOMPARE(groups->palette, (QList<RGB>{RGB(4, 4, 4), RGB(2, 2, 2)}));
-        QCOMPARE(groups->slots, (std::vector<qint32>{0, 1, 0, -1, -1, 1, -1, -1, -1, -1, -1, -1}));
+        QCOMPARE(groups->palette, (QList<RGB> {RGB(4, 4, 4), RGB(2, 2, 2)}));
+        QCOMPARE(groups->slots, (std::vector<qint32> {0, 1, 0, -1, -1, 1, -1, -1, -1, -1, -1, -1}));
 
-        QVERIFY(!ThreeMF::groups(mesh, MeshColours(12, palette, std::vector<quint16>(12, MeshColours::none))));
+        QVERIFY(!ThreeMF::groups(
+            mesh, MeshColours(12, palette, std::vector<quint16>(12, MeshColours::none))));
         QVERIFY(!ThreeMF::groups(mesh, MeshColours(13, palette, std::vector<quint16>(13, 0))));
 
         const QString file = path(QStringLiteral("colours.3mf"));
         ThreeMF::write(mesh, colours, QStringLiteral("c"), file, std::nullopt);
         const QByteArray model = entry(file, QStringLiteral("3D/3dmodel.model"));
-        QVERIFY(model.contains("<object id=\"2\" type=\"model\" name=\"c\" pid=\"1\" pindex=\"0\">"));
+        QVERIFY(
+            model.contains("<object id=\"2\" type=\"model\" name=\"c\" pid=\"1\" pindex=\"0\">"));
         QVERIFY(model.contains("   <m:color color=\"#040404\"/>\n   <m:color color=\"#020202\"/>"));
         const BuiltMesh read = ThreeMFRead::read(file);
         QCOMPARE(read.mesh, mesh);
@@ -179,15 +180,16 @@ private Q_SLOTS:
 
     void indexingMergesEqualCorners()
     {
-        const std::vector<float> p{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 1, -0.0f};
+        const std::vector<float> p {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 1, -0.0f};
         const ThreeMF::Indexed indexed = ThreeMF::indexed(StlMesh(p), {0, 0, 0});
         QCOMPARE(indexed.verts.size(), size_t(4));
-        QCOMPARE(indexed.tris, (std::vector<qint32>{0, 1, 2, 2, 1, 3}));
-        const std::vector<float> negativeZero{0, 0, -0.0f, 1, 0, 0, 0, 0, 0};
+        QCOMPARE(indexed.tris, (std::vector<qint32> {0, 1, 2, 2, 1, 3}));
+        const std::vector<float> negativeZero {0, 0, -0.0f, 1, 0, 0, 0, 0, 0};
         QCOMPARE(ThreeMF::indexed(StlMesh(negativeZero), {0, 0, 0}).verts.size(), size_t(2));
-        QVERIFY(ThreeMF::meshXML(indexed.verts, indexed.tris, nullptr)
-                    .startsWith("   <mesh>\n    <vertices>\n     <vertex x=\"0.000000\" y=\"0.000000\" "
-                                "z=\"0.000000\"/>\n"));
+        QVERIFY(
+            ThreeMF::meshXML(indexed.verts, indexed.tris, nullptr)
+                .startsWith("   <mesh>\n    <vertices>\n     <vertex x=\"0.000000\" y=\"0.000000\" "
+                            "z=\"0.000000\"/>\n"));
     }
 
     void names_data()
@@ -197,7 +199,8 @@ private Q_SLOTS:
         QTest::newRow("forbidden characters") << QStringLiteral("a<b>") << QStringLiteral("a-b-");
         QTest::newRow("blank") << QStringLiteral("   \n") << QStringLiteral("Part");
         QTest::newRow("long") << QString(70, QLatin1Char('x')) << QString(60, QLatin1Char('x'));
-        QTest::newRow("all nine") << QStringLiteral(" <>:/\\|?*\"'") << QStringLiteral("---------'");
+        QTest::newRow("all nine") << QStringLiteral(" <>:/\\|?*\"'")
+                                  << QStringLiteral("---------'");
     }
 
     void names()
@@ -205,7 +208,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, plate);
         QCOMPARE(ThreeMF::plateName(name), plate);
-        QCOMPARE(ThreeMF::escaped(QStringLiteral("a&\"<>'")), QStringLiteral("a&amp;&quot;&lt;&gt;'"));
+        QCOMPARE(
+            ThreeMF::escaped(QStringLiteral("a&\"<>'")), QStringLiteral("a&amp;&quot;&lt;&gt;'"));
     }
 
     void vase()
@@ -213,17 +217,18 @@ private Q_SLOTS:
         const BambuProfile turned = profile({1, 2, 3}).vase();
         const QJsonObject settings = QJsonDocument::fromJson(turned.settings.toUtf8()).object();
         QCOMPARE(settings.value(QStringLiteral("wall_loops")).toString(), QStringLiteral("1"));
-        QCOMPARE(settings.value(QStringLiteral("sparse_infill_density")).toString(), QStringLiteral("0%"));
+        QCOMPARE(settings.value(QStringLiteral("sparse_infill_density")).toString(),
+            QStringLiteral("0%"));
         QCOMPARE(settings.size(), 6);
-        QCOMPARE(turned.bed, (QList<double>{1, 2, 3}));
+        QCOMPARE(turned.bed, (QList<double> {1, 2, 3}));
         for (const QString &bad : {QStringLiteral("[1, 2]"), QStringLiteral("not json")}) {
             try {
                 (void)BambuProfile(bad, {}, {}).vase();
                 QFAIL("an unusable profile must be reported");
             } catch (const ThreeMFFailure &failure) {
                 QCOMPARE(failure.kind(), ThreeMFFailure::Kind::vaseUnusable);
-                QVERIFY(failure.message().startsWith(
-                    QStringLiteral("Cannot set up spiral vase printing with this printer profile. ")));
+                QVERIFY(failure.message().startsWith(QStringLiteral(
+                    "Cannot set up spiral vase printing with this printer profile. ")));
             }
         }
     }
@@ -235,8 +240,8 @@ private Q_SLOTS:
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
         old.close();
         QVERIFY_THROWS_EXCEPTION(ThreeMFFailure,
-                                 ThreeMF::write(QList<ThreeMFPlate>{}, file, std::nullopt,
-                                                std::nullopt, ThreeMF::Arrangement::onePlate, {}));
+            ThreeMF::write(QList<ThreeMFPlate> {}, file, std::nullopt, std::nullopt,
+                ThreeMF::Arrangement::onePlate, {}));
         QVERIFY(old.open(QIODevice::ReadOnly) && old.readAll() == "old");
     }
 
@@ -253,20 +258,21 @@ private Q_SLOTS:
         const QList<QList<float>> five(5, {20, 20});
         QTest::newRow("plate per build on the grid")
             << true << 0 << five
-            << QList<QPointF>{{128, 128}, {435.2, 128}, {742.4, 128}, {128, -179.2}, {435.2, -179.2}}
-            << QStringList{"p0", "p1", "p2", "p3", "p4"} << true;
+            << QList<QPointF> {{128, 128}, {435.2, 128}, {742.4, 128}, {128, -179.2},
+                   {435.2, -179.2}}
+            << QStringList {"p0", "p1", "p2", "p3", "p4"} << true;
         QTest::newRow("plate per build, plain: one row on the bed")
             << false << 0 << QList<QList<float>>(3, {50, 50})
-            << QList<QPointF>{{74, 128}, {128, 128}, {182, 128}} << QStringList{} << true;
+            << QList<QPointF> {{74, 128}, {128, 128}, {182, 128}} << QStringList {} << true;
         QTest::newRow("one plate, three parts")
             << true << 1 << QList<QList<float>>(3, {50, 50})
-            << QList<QPointF>{{74, 128}, {128, 128}, {182, 128}} << QStringList{"Bolts"} << true;
+            << QList<QPointF> {{74, 128}, {128, 128}, {182, 128}} << QStringList {"Bolts"} << true;
         QTest::newRow("overflow onto the second plate of the grid")
             << true << 1 << QList<QList<float>>(2, {200, 200})
-            << QList<QPointF>{{128, 128}, {435.2, 128}} << QStringList{"Bolts 1", "Bolts 2"}
+            << QList<QPointF> {{128, 128}, {435.2, 128}} << QStringList {"Bolts 1", "Bolts 2"}
             << true;
-        QTest::newRow("too large") << true << 1 << QList<QList<float>>{{300, 20}}
-                                   << QList<QPointF>{{128, 128}} << QStringList{"Bolts"} << false;
+        QTest::newRow("too large") << true << 1 << QList<QList<float>> {{300, 20}}
+                                   << QList<QPointF> {{128, 128}} << QStringList {"Bolts"} << false;
     }
 
     void plateSpots()
@@ -280,20 +286,22 @@ private Q_SLOTS:
         QList<ThreeMFPlate> parts;
         for (const QList<float> &size : sizes) {
             parts.append({QStringLiteral("p") + QString::number(parts.size()),
-                          BoxMesh::box({0, 0, 0}, {size[0], size[1], 5}), std::nullopt});
+                BoxMesh::box({0, 0, 0}, {size[0], size[1], 5}), std::nullopt});
         }
         const QString file = path(QStringLiteral("plates.3mf"));
         const bool fit = ThreeMF::write(parts, file,
-                                        withProfile ? std::optional(profile({})) : std::nullopt,
-                                        QList<double>{256, 256, 256},
-                                        ThreeMF::Arrangement(arrangement), QStringLiteral("Bolts"));
+            withProfile ? std::optional(profile({})) : std::nullopt, QList<double> {256, 256, 256},
+            ThreeMF::Arrangement(arrangement), QStringLiteral("Bolts"));
         QCOMPARE(fit, fits);
         const QList<QPointF> found = ::centres(entry(file, QStringLiteral("3D/3dmodel.model")));
         QCOMPARE(found.size(), centres.size());
         for (qsizetype i = 0; i < found.size(); ++i) {
             QVERIFY2(std::fabs(found[i].x() - centres[i].x()) < 1e-3
-                         && std::fabs(found[i].y() - centres[i].y()) < 1e-3,
-                     qPrintable(QStringLiteral("part %1 at %2, %3").arg(i).arg(found[i].x()).arg(found[i].y())));
+                    && std::fabs(found[i].y() - centres[i].y()) < 1e-3,
+                qPrintable(QStringLiteral("part %1 at %2, %3")
+                               .arg(i)
+                               .arg(found[i].x())
+                               .arg(found[i].y())));
         }
         const QByteArray settings = entry(file, QStringLiteral("Metadata/model_settings.config"));
         QStringList plateNames;
@@ -311,15 +319,16 @@ private Q_SLOTS:
         MeshColours first(12, {RGB(0, 255, 0), red}, std::vector<quint16>(12, 1));
         MeshColours second(12, {red}, std::vector<quint16>(12, 0));
         const QString file = path(QStringLiteral("combined.3mf"));
-        ThreeMF::write(QList<ThreeMFPlate>{{QStringLiteral("a"), box, first},
-                                           {QStringLiteral("b"), box, std::nullopt},
-                                           {QStringLiteral("c"), box, second}},
-                       file, std::nullopt, std::nullopt, ThreeMF::Arrangement::onePlate, {});
+        ThreeMF::write(
+            QList<ThreeMFPlate> {{QStringLiteral("a"), box, first},
+                {QStringLiteral("b"), box, std::nullopt}, {QStringLiteral("c"), box, second}},
+            file, std::nullopt, std::nullopt, ThreeMF::Arrangement::onePlate, {});
         const QByteArray model = entry(file, QStringLiteral("3D/3dmodel.model"));
         QCOMPARE(model.count("<m:color "), 1);
         QCOMPARE(model.count("pid=\"1\" p1=\"0\""), 24);
         QVERIFY(model.contains("<metadata name=\"Application\">Tolvan</metadata>"));
-        QVERIFY(model.contains("\n  <object id=\"2\" type=\"model\" pid=\"1\" pindex=\"0\">") && model.contains("\n <object id=\"3\" type=\"model\">"));
+        QVERIFY(model.contains("\n  <object id=\"2\" type=\"model\" pid=\"1\" pindex=\"0\">")
+            && model.contains("\n <object id=\"3\" type=\"model\">"));
         QVERIFY(!model.contains("UUID"));
     }
 
@@ -335,7 +344,8 @@ private Q_SLOTS:
         // Zero pages, never touched by a write: four entries of 1 GiB, and the fifth starts past
         // 4 GiB.
         constexpr size_t gib = size_t(1) << 30;
-        void *zeros = ::mmap(nullptr, gib, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void *zeros
+            = ::mmap(nullptr, gib, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         QVERIFY(zeros != MAP_FAILED);
         Sink sink;
         ZipStream big(&sink, QStringLiteral("big.zip"));
@@ -346,9 +356,10 @@ private Q_SLOTS:
             big.add(QStringLiteral("past"), {});
             QFAIL("an entry past 4 GiB must be refused");
         } catch (const ZipWriteError &error) {
-            QCOMPARE(error.message(), QStringLiteral("Cannot write the package. The entry “past” "
-                                                     "would start past 4 GiB, which a ZIP package "
-                                                     "without ZIP64 cannot point to."));
+            QCOMPARE(error.message(),
+                QStringLiteral("Cannot write the package. The entry “past” "
+                               "would start past 4 GiB, which a ZIP package "
+                               "without ZIP64 cannot point to."));
         }
         ::munmap(zeros, gib);
     }
@@ -361,9 +372,9 @@ private Q_SLOTS:
         QFile file(blocker);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        QVERIFY_THROWS_EXCEPTION(FileError, ThreeMF::write(mesh, std::nullopt, {},
-                                                           blocker + QStringLiteral("/x.3mf"),
-                                                           std::nullopt));
+        QVERIFY_THROWS_EXCEPTION(FileError,
+            ThreeMF::write(
+                mesh, std::nullopt, {}, blocker + QStringLiteral("/x.3mf"), std::nullopt));
         // Missing folders are made.
         const QString nested = path(QStringLiteral("new/folder/part.3mf"));
         ThreeMF::write(mesh, std::nullopt, {}, nested, std::nullopt);

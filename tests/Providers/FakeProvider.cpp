@@ -19,11 +19,10 @@ QByteArray chunk(const QByteArray &data)
 // The fields of Gemini's Schema type, as its API reference lists them.
 const QSet<QString> &geminiSchemaFields()
 {
-    static const QSet<QString> fields{"type", "format", "title", "description", "nullable",
-                                      "enum", "items", "properties", "required", "minItems",
-                                      "maxItems", "minProperties", "maxProperties", "minLength",
-                                      "maxLength", "pattern", "minimum", "maximum", "anyOf",
-                                      "propertyOrdering", "default", "example"};
+    static const QSet<QString> fields {"type", "format", "title", "description", "nullable", "enum",
+        "items", "properties", "required", "minItems", "maxItems", "minProperties", "maxProperties",
+        "minLength", "maxLength", "pattern", "minimum", "maximum", "anyOf", "propertyOrdering",
+        "default", "example"};
     return fields;
 }
 
@@ -32,7 +31,7 @@ QString geminiSchemaRefusal(const QJsonObject &schema, const QString &where)
     for (auto it = schema.begin(); it != schema.end(); ++it) {
         if (!geminiSchemaFields().contains(it.key()))
             return "Invalid JSON payload received. Unknown name \"" + it.key() + "\" at '" + where
-                   + "': Cannot find field.";
+                + "': Cannot find field.";
     }
     if (schema.contains("type") && !schema.value("type").isString())
         return "Invalid value at '" + where + ".type'";
@@ -73,9 +72,10 @@ QString openAIRefusal(const QJsonObject &body)
     for (const QJsonValue &entry : messages) {
         const QJsonObject message = entry.toObject();
         const QString role = message.value("role").toString();
-        if (!QStringList{"system", "user", "assistant", "tool"}.contains(role))
-            return "Invalid value: '" + role + "'. Supported values are: 'system', 'assistant', "
-                   "'user', 'tool'.";
+        if (!QStringList {"system", "user", "assistant", "tool"}.contains(role))
+            return "Invalid value: '" + role
+                + "'. Supported values are: 'system', 'assistant', "
+                  "'user', 'tool'.";
         if (role == "tool") {
             if (!openCalls.remove(message.value("tool_call_id").toString()))
                 return "Invalid parameter: messages with role 'tool' must be a response to a "
@@ -83,14 +83,16 @@ QString openAIRefusal(const QJsonObject &body)
         }
         for (const QJsonValue &call : message.value("tool_calls").toArray()) {
             const QJsonObject function = call.toObject().value("function").toObject();
-            if (call.toObject().value("type") != "function" || !function.value("arguments").isString())
+            if (call.toObject().value("type") != "function"
+                || !function.value("arguments").isString())
                 return "Invalid tool call in messages.";
             openCalls.insert(call.toObject().value("id").toString());
         }
     }
     for (const QJsonValue &tool : body.value("tools").toArray()) {
         const QJsonObject function = tool.toObject().value("function").toObject();
-        if (tool.toObject().value("type") != "function" || function.value("name").toString().isEmpty()
+        if (tool.toObject().value("type") != "function"
+            || function.value("name").toString().isEmpty()
             || function.value("parameters").toObject().value("type") != "object")
             return "Invalid schema for function: tools must be functions with object parameters.";
     }
@@ -167,7 +169,8 @@ QString geminiRefusal(const QJsonObject &body)
             }
             if (object.contains("functionResponse")) {
                 const QJsonObject response = object.value("functionResponse").toObject();
-                if (response.value("name").toString().isEmpty() || !response.value("response").isObject())
+                if (response.value("name").toString().isEmpty()
+                    || !response.value("response").isObject())
                     return "functionResponse needs a name and a response object.";
                 ++responses;
             }
@@ -178,10 +181,11 @@ QString geminiRefusal(const QJsonObject &body)
         pendingCalls = calls;
     }
     for (const QJsonValue &tool : body.value("tools").toArray()) {
-        for (const QJsonValue &declaration : tool.toObject().value("functionDeclarations").toArray()) {
-            const QString refusal = geminiSchemaRefusal(
-                declaration.toObject().value("parameters").toObject(),
-                "tools[0].function_declarations[0].parameters");
+        for (const QJsonValue &declaration :
+            tool.toObject().value("functionDeclarations").toArray()) {
+            const QString refusal
+                = geminiSchemaRefusal(declaration.toObject().value("parameters").toObject(),
+                    "tools[0].function_declarations[0].parameters");
             if (!refusal.isEmpty())
                 return refusal;
         }
@@ -213,7 +217,8 @@ FakeProvider::Answer FakeProvider::json(int status, QByteArray body)
     return result;
 }
 
-FakeProvider::FakeProvider(QObject *parent) : QObject(parent)
+FakeProvider::FakeProvider(QObject *parent)
+    : QObject(parent)
 {
     m_server.listen(QHostAddress::LocalHost);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -246,7 +251,7 @@ void FakeProvider::serve(QTcpSocket *socket)
             const qsizetype colon = lines.at(i).indexOf(':');
             if (colon > 0)
                 request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
-                                       lines.at(i).mid(colon + 1).trimmed());
+                    lines.at(i).mid(colon + 1).trimmed());
         }
         const qsizetype length = request.headers.value("content-length", "0").toLongLong();
         if (buffer->size() < headEnd + 4 + length)
@@ -261,8 +266,8 @@ void FakeProvider::serve(QTcpSocket *socket)
 void FakeProvider::answer(QTcpSocket *socket, const Answer &reply)
 {
     const bool chunked = reply.pieceSize > 0;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\nContent-Type: "
-                      + reply.contentType + "\r\nConnection: close\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status)
+        + " Status\r\nContent-Type: " + reply.contentType + "\r\nConnection: close\r\n";
     head += chunked ? QByteArray("Transfer-Encoding: chunked\r\n\r\n")
                     : "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
     socket->write(head);
@@ -301,7 +306,8 @@ void FakeProvider::answer(QTcpSocket *socket, const Answer &reply)
             socket->flush();
             socket->abort();
             break;
-        case Answer::End::holdOpen: break;
+        case Answer::End::holdOpen:
+            break;
         }
     });
     timer->start();
@@ -319,8 +325,10 @@ QString FakeProvider::refusal(Shape shape, const QByteArray &key, const Request 
         return "API keys do not belong in the URL.";
     const QJsonObject body = request.json();
     switch (shape) {
-    case Shape::openAI: return openAIRefusal(body);
-    case Shape::anthropic: return anthropicRefusal(body);
+    case Shape::openAI:
+        return openAIRefusal(body);
+    case Shape::anthropic:
+        return anthropicRefusal(body);
     case Shape::gemini:
         if (request.query != "alt=sse" || !request.path.endsWith(":streamGenerateContent"))
             return "Streaming is read with :streamGenerateContent?alt=sse.";
@@ -329,21 +337,24 @@ QString FakeProvider::refusal(Shape shape, const QByteArray &key, const Request 
     Q_UNREACHABLE();
 }
 
-std::optional<FakeProvider::Answer> FakeProvider::refused(Shape shape, const QByteArray &key,
-                                                         const Request &request)
+std::optional<FakeProvider::Answer> FakeProvider::refused(
+    Shape shape, const QByteArray &key, const Request &request)
 {
     const QByteArray given = shape == Shape::openAI ? request.headers.value("authorization").mid(7)
-                             : shape == Shape::anthropic ? request.headers.value("x-api-key")
-                                                         : request.headers.value("x-goog-api-key");
+        : shape == Shape::anthropic                 ? request.headers.value("x-api-key")
+                                                    : request.headers.value("x-goog-api-key");
     if (shape == Shape::anthropic && request.headers.value("anthropic-version") != "2023-06-01")
-        return json(400, "{\"type\":\"error\",\"error\":{\"type\":\"invalid_request_error\","
-                         "\"message\":\"anthropic-version: header is required\"}}");
+        return json(400,
+            "{\"type\":\"error\",\"error\":{\"type\":\"invalid_request_error\","
+            "\"message\":\"anthropic-version: header is required\"}}");
     if (given != key)
-        return json(401, "{\"error\":{\"message\":\"Incorrect API key provided: " + given
-                             + "\",\"type\":\"invalid_request_error\"}}");
+        return json(401,
+            "{\"error\":{\"message\":\"Incorrect API key provided: " + given
+                + "\",\"type\":\"invalid_request_error\"}}");
     const QString why = refusal(shape, key, request);
     if (why.isEmpty())
         return std::nullopt;
-    return json(400, QJsonDocument(QJsonObject{{"error", QJsonObject{{"message", why}}}})
-                         .toJson(QJsonDocument::Compact));
+    return json(400,
+        QJsonDocument(QJsonObject {{"error", QJsonObject {{"message", why}}}})
+            .toJson(QJsonDocument::Compact));
 }

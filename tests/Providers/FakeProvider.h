@@ -59,8 +59,8 @@ public:
     static QString refusal(Shape shape, const QByteArray &key, const Request &request);
     // The API's own error answer for a refusal: 401 for a wrong key (its message quotes the
     // key whole, so tests see that it never reaches the user), else 400.
-    static std::optional<Answer> refused(Shape shape, const QByteArray &key,
-                                         const Request &request);
+    static std::optional<Answer> refused(
+        Shape shape, const QByteArray &key, const Request &request);
 
 Q_SIGNALS:
     // A client closed its connection before the answer was complete.

@@ -11,15 +11,13 @@
 
 // QCoro::waitFor never returns from a task that throws, so tests wait for this instead: the
 // task's value, or the sentence of the error it threw.
-template<typename T>
-struct Settled
+template <typename T> struct Settled
 {
     std::optional<T> value;
     QString error;
 };
 
-template<typename T>
-QCoro::Task<Settled<T>> settle(QCoro::Task<T> task)
+template <typename T> QCoro::Task<Settled<T>> settle(QCoro::Task<T> task)
 {
     Settled<T> result;
     try {

@@ -1,5 +1,5 @@
-#include "TolvanTest.h"
 #include "TestFiles.h"
+#include "TolvanTest.h"
 
 #include "WexaCore/Providers/FileKeyStore.h"
 #include "WexaCore/Providers/KeyStore.h"
@@ -18,7 +18,9 @@ namespace {
 
 int modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     ::stat(QFile::encodeName(path).constData(), &info);
     return int(info.st_mode & 0777);
 }
@@ -56,13 +58,15 @@ private Q_SLOTS:
         store.save(QStringLiteral("ant-key"), Provider::anthropic);
         QCOMPARE(modeOf(path), 0600);
         QCOMPARE(contents(path),
-                 (QJsonObject{{"openai", "sk-abc123"}, {"anthropic", "ant-key"}, {"future-provider", "xyz"}}));
+            (QJsonObject {
+                {"openai", "sk-abc123"}, {"anthropic", "ant-key"}, {"future-provider", "xyz"}}));
 
         store.save(QStringLiteral(" \n\t"), Provider::openai);
         QCOMPARE(store.key(Provider::openai), std::nullopt);
-        QCOMPARE(contents(path), (QJsonObject{{"anthropic", "ant-key"}, {"future-provider", "xyz"}}));
+        QCOMPARE(
+            contents(path), (QJsonObject {{"anthropic", "ant-key"}, {"future-provider", "xyz"}}));
         const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-        QCOMPARE(left, QStringList{QStringLiteral("provider-keys.json")});
+        QCOMPARE(left, QStringList {QStringLiteral("provider-keys.json")});
     }
 
     void brokenFilesReadAsNoKeys_data()
@@ -82,7 +86,7 @@ private Q_SLOTS:
         FileKeyStore store(path);
         QCOMPARE(store.key(Provider::openai), std::nullopt);
         store.save(QStringLiteral("g-key"), Provider::gemini);
-        QCOMPARE(contents(path), (QJsonObject{{"gemini", "g-key"}}));
+        QCOMPARE(contents(path), (QJsonObject {{"gemini", "g-key"}}));
     }
 
     void crashBeforeRenameLosesNothing()
@@ -96,7 +100,7 @@ private Q_SLOTS:
             home.filePath(QStringLiteral(".provider-keys.json.ab12CD")), "{\"openai\":\"sk-ha"));
         QCOMPARE(FileKeyStore(path).key(Provider::openai), QStringLiteral("sk-kept"));
         store.save(QStringLiteral("sk-next"), Provider::grok);
-        QCOMPARE(contents(path), (QJsonObject{{"openai", "sk-kept"}, {"grok", "sk-next"}}));
+        QCOMPARE(contents(path), (QJsonObject {{"openai", "sk-kept"}, {"grok", "sk-next"}}));
     }
 
     void removingNothingWritesNothing()
@@ -119,8 +123,9 @@ private Q_SLOTS:
             store.save(QStringLiteral("sk-secret-value-1234"), Provider::openai);
             QFAIL("The key was saved into a read-only folder.");
         } catch (const ProviderError &error) {
-            QCOMPARE(error.message(), QStringLiteral("The provider answered 0. Could not write the keys file in ")
-                                          + folder + QStringLiteral(". Check that the folder is writable."));
+            QCOMPARE(error.message(),
+                QStringLiteral("The provider answered 0. Could not write the keys file in ")
+                    + folder + QStringLiteral(". Check that the folder is writable."));
             QVERIFY(!error.message().contains(QStringLiteral("secret")));
         }
     }
@@ -140,7 +145,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("long") << "sk-ant-api03-abcdefgh9f3a" << QString::fromUtf8("sk-…9f3a");
         QTest::newRow("short") << "abc12345" << QString::fromUtf8("••••••••");
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void keysAreShownMasked()

@@ -1,5 +1,5 @@
-#include "TolvanTest.h"
 #include "TestFiles.h"
+#include "TolvanTest.h"
 
 #include "FakeProvider.h"
 #include "Settled.h"
@@ -31,9 +31,12 @@ QByteArray fixture(const QString &name)
 FakeProvider::Shape shapeOf(Provider provider)
 {
     switch (provider.shape()) {
-    case Provider::Shape::anthropic: return FakeProvider::Shape::anthropic;
-    case Provider::Shape::gemini: return FakeProvider::Shape::gemini;
-    default: return FakeProvider::Shape::openAI;
+    case Provider::Shape::anthropic:
+        return FakeProvider::Shape::anthropic;
+    case Provider::Shape::gemini:
+        return FakeProvider::Shape::gemini;
+    default:
+        return FakeProvider::Shape::openAI;
     }
 }
 
@@ -47,20 +50,19 @@ QString basePath(Provider provider)
 // JSON-schema form (type lists, numeric enums, extra keys, a required name with no property).
 QList<ChatTurn> conversation()
 {
-    const ToolCall width{QStringLiteral("call_1"), QStringLiteral("set_parameter"),
-                         QStringLiteral("{\"name\":\"width\",\"value\":40}"), std::nullopt};
-    const ToolCall build{QStringLiteral("call_2"), QStringLiteral("build"), QStringLiteral("{}"),
-                         std::nullopt};
+    const ToolCall width {QStringLiteral("call_1"), QStringLiteral("set_parameter"),
+        QStringLiteral("{\"name\":\"width\",\"value\":40}"), std::nullopt};
+    const ToolCall build {
+        QStringLiteral("call_2"), QStringLiteral("build"), QStringLiteral("{}"), std::nullopt};
     ChatTurn picture = ChatTurn::user(QString());
-    picture.image = ToolImage{QStringLiteral("image/png"), QStringLiteral("iVBORw0KGgo="),
-                              QStringLiteral("/tmp/shot.png")};
+    picture.image = ToolImage {QStringLiteral("image/png"), QStringLiteral("iVBORw0KGgo="),
+        QStringLiteral("/tmp/shot.png")};
     return {ChatTurn::system(QStringLiteral("You work the studio.")),
-            ChatTurn::user(QStringLiteral("Make it 40 wide and build it.")),
-            ChatTurn{ChatTurn::Role::assistant, QString(), {width, build}, {}, {}, {}},
-            ChatTurn::answer(QStringLiteral("Set."), width),
-            ChatTurn::answer(QStringLiteral("Built."), build),
-            picture,
-            ChatTurn::system(QStringLiteral("Keep answers short."))};
+        ChatTurn::user(QStringLiteral("Make it 40 wide and build it.")),
+        ChatTurn {ChatTurn::Role::assistant, QString(), {width, build}, {}, {}, {}},
+        ChatTurn::answer(QStringLiteral("Set."), width),
+        ChatTurn::answer(QStringLiteral("Built."), build), picture,
+        ChatTurn::system(QStringLiteral("Keep answers short."))};
 }
 
 QList<ToolSpec> tools()
@@ -70,9 +72,10 @@ QList<ToolSpec> tools()
         "\"properties\":{\"name\":{\"type\":\"string\",\"enum\":[\"width\",\"depth\"]},"
         "\"value\":{\"type\":[\"number\",\"null\"]},\"unit\":{\"type\":\"integer\","
         "\"enum\":[1,10]},\"bad\":5}}");
-    return {ToolSpec{QStringLiteral("set_parameter"), QStringLiteral("Set one parameter."), schema},
-            ToolSpec{QStringLiteral("build"), QStringLiteral("Build the part."),
-                     QStringLiteral("{\"type\":\"object\",\"properties\":{}}")}};
+    return {
+        ToolSpec {QStringLiteral("set_parameter"), QStringLiteral("Set one parameter."), schema},
+        ToolSpec {QStringLiteral("build"), QStringLiteral("Build the part."),
+            QStringLiteral("{\"type\":\"object\",\"properties\":{}}")}};
 }
 
 struct Outcome
@@ -86,9 +89,9 @@ QString describeCall(const ToolCall &call)
 {
     // Gemini gives no ids; the client makes an upper-case UUID for each call.
     const bool madeID = call.id.size() == 36 && call.id == call.id.toUpper()
-                        && !QUuid::fromString(call.id).isNull();
+        && !QUuid::fromString(call.id).isNull();
     QString text = (madeID ? QStringLiteral("*") : call.id) + QLatin1Char('|') + call.name
-                   + QLatin1Char('|') + call.arguments;
+        + QLatin1Char('|') + call.arguments;
     if (call.signature)
         text += QLatin1Char('|') + *call.signature;
     return text;
@@ -125,50 +128,68 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QString>("error");
 
-        const QString separators = QStringLiteral("Hello, wörld one\u2028two\u2029three\u0085four ✓ done");
-        QTest::newRow("openai text in many chunks") << "openai" << "openai-text.sse" << separators
-                                                    << QStringList() << QString();
-        QTest::newRow("grok speaks the same shape") << "grok" << "openai-text.sse" << separators
-                                                    << QStringList() << QString();
+        const QString separators
+            = QStringLiteral("Hello, wörld one\u2028two\u2029three\u0085four ✓ done");
+        QTest::newRow("openai text in many chunks")
+            << "openai"
+            << "openai-text.sse" << separators << QStringList() << QString();
+        QTest::newRow("grok speaks the same shape")
+            << "grok"
+            << "openai-text.sse" << separators << QStringList() << QString();
         QTest::newRow("openai calls split by index")
-            << "openai" << "openai-tools.sse" << QString()
-            << QStringList{"call_A|set_parameter|{\"name\":\"width\",\"value\":40}",
-                           "call_B|build|{\"preview\":true}"}
+            << "openai"
+            << "openai-tools.sse" << QString()
+            << QStringList {"call_A|set_parameter|{\"name\":\"width\",\"value\":40}",
+                   "call_B|build|{\"preview\":true}"}
             << QString();
         QTest::newRow("openai stopped at the length limit")
-            << "openai" << "openai-length.sse" << QString() << QStringList()
+            << "openai"
+            << "openai-length.sse" << QString() << QStringList()
             << "The model stopped before answering (length).";
-        QTest::newRow("anthropic text") << "anthropic" << "anthropic-text.sse"
-                                        << "Grüß Gott, the part is 40 mm wide." << QStringList()
-                                        << QString();
+        QTest::newRow("anthropic text")
+            << "anthropic"
+            << "anthropic-text.sse"
+            << "Grüß Gott, the part is 40 mm wide." << QStringList() << QString();
         QTest::newRow("anthropic text and two calls")
-            << "anthropic" << "anthropic-tools.sse" << "Setting it."
-            << QStringList{"toolu_01|set_parameter|{\"name\": \"width\", \"value\": 40}",
-                           "toolu_02|build|{}"}
+            << "anthropic"
+            << "anthropic-tools.sse"
+            << "Setting it."
+            << QStringList {"toolu_01|set_parameter|{\"name\": \"width\", \"value\": 40}",
+                   "toolu_02|build|{}"}
             << QString();
-        QTest::newRow("anthropic error event") << "anthropic" << "anthropic-error.sse" << "Partial"
-                                               << QStringList()
-                                               << "The provider stopped with an error: Overloaded";
-        QTest::newRow("anthropic empty answer") << "anthropic" << "anthropic-empty.sse" << QString()
-                                                << QStringList() << QString();
-        QTest::newRow("gemini text") << "gemini" << "gemini-text.sse" << "Bonjour, ça va bien."
-                                     << QStringList() << QString();
+        QTest::newRow("anthropic error event")
+            << "anthropic"
+            << "anthropic-error.sse"
+            << "Partial" << QStringList() << "The provider stopped with an error: Overloaded";
+        QTest::newRow("anthropic empty answer")
+            << "anthropic"
+            << "anthropic-empty.sse" << QString() << QStringList() << QString();
+        QTest::newRow("gemini text") << "gemini"
+                                     << "gemini-text.sse"
+                                     << "Bonjour, ça va bien." << QStringList() << QString();
         QTest::newRow("gemini two calls in one reply")
-            << "gemini" << "gemini-tools.sse" << "Two steps."
-            << QStringList{"*|set_parameter|{\"name\":\"width\",\"value\":40}|c2lnLTE=",
-                           "*|build|{}"}
+            << "gemini"
+            << "gemini-tools.sse"
+            << "Two steps."
+            << QStringList {"*|set_parameter|{\"name\":\"width\",\"value\":40}|c2lnLTE=",
+                   "*|build|{}"}
             << QString();
         QTest::newRow("openai wrong key")
-            << "openai" << "@wrong-key" << QString() << QStringList()
-            << QString::fromUtf8("The provider answered 401. {\"error\":{\"message\":\"Incorrect API "
-                                 "key provided: sk-…0001\",\"type\":\"invalid_request_error\"}}");
+            << "openai"
+            << "@wrong-key" << QString() << QStringList()
+            << QString::fromUtf8(
+                   "The provider answered 401. {\"error\":{\"message\":\"Incorrect API "
+                   "key provided: sk-…0001\",\"type\":\"invalid_request_error\"}}");
         QTest::newRow("anthropic rate limit")
-            << "anthropic" << "@429" << QString() << QStringList()
+            << "anthropic"
+            << "@429" << QString() << QStringList()
             << "The provider answered 429. {\n\"type\": \"error\",\n\"error\": {\"type\": "
                "\"rate_limit_error\", \"message\": \"Number of requests has exceeded your rate "
                "limit.\"}\n}";
         QTest::newRow("gemini cut off mid-event")
-            << "gemini" << "@cut:gemini-text.sse" << "Bonjour, ça va bien." << QStringList()
+            << "gemini"
+            << "@cut:gemini-text.sse"
+            << "Bonjour, ça va bien." << QStringList()
             << "The connection to the provider failed: Connection closed.";
     }
 
@@ -186,9 +207,10 @@ private Q_SLOTS:
         FakeProvider server;
         server.route = [&](const FakeProvider::Request &request) {
             if (answer == QLatin1String("@429"))
-                return FakeProvider::json(429, "{\n\"type\": \"error\",\n\"error\": {\"type\": "
-                                               "\"rate_limit_error\", \"message\": \"Number of "
-                                               "requests has exceeded your rate limit.\"}\n}\n");
+                return FakeProvider::json(429,
+                    "{\n\"type\": \"error\",\n\"error\": {\"type\": "
+                    "\"rate_limit_error\", \"message\": \"Number of "
+                    "requests has exceeded your rate limit.\"}\n}\n");
             if (const auto refused = FakeProvider::refused(shapeOf(chosen), goodKey, request))
                 return *refused;
             if (answer.startsWith(QLatin1String("@cut:"))) {
@@ -198,10 +220,11 @@ private Q_SLOTS:
             }
             return FakeProvider::stream(fixture(answer));
         };
-        const QString key = answer == QLatin1String("@wrong-key") ? wrongKey : QString::fromUtf8(goodKey);
+        const QString key
+            = answer == QLatin1String("@wrong-key") ? wrongKey : QString::fromUtf8(goodKey);
         const ProviderClient client(chosen, key, server.base(basePath(chosen)));
-        const Outcome outcome =
-            QCoro::waitFor(collect(client.stream(chosen.defaultModel(), conversation(), tools())));
+        const Outcome outcome = QCoro::waitFor(
+            collect(client.stream(chosen.defaultModel(), conversation(), tools())));
 
         QCOMPARE(outcome.error, error);
         QCOMPARE(outcome.text, text);
@@ -218,10 +241,10 @@ private Q_SLOTS:
             held.end = FakeProvider::Answer::End::holdOpen;
             return held;
         };
-        const ProviderClient client(Provider::openai, QString::fromUtf8(goodKey),
-                                    server.base(QStringLiteral("/v1")));
-        std::unique_ptr<ReplyStream> stream =
-            client.stream(QStringLiteral("gpt-5"), {ChatTurn::user(QStringLiteral("Hi"))}, {});
+        const ProviderClient client(
+            Provider::openai, QString::fromUtf8(goodKey), server.base(QStringLiteral("/v1")));
+        std::unique_ptr<ReplyStream> stream
+            = client.stream(QStringLiteral("gpt-5"), {ChatTurn::user(QStringLiteral("Hi"))}, {});
         const std::optional<ChatEvent> first = QCoro::waitFor(stream->next());
         QCOMPARE(first, ChatEvent::text(QStringLiteral("Hello")));
 
@@ -240,13 +263,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("information");
         QTest::addColumn<int>("maxTokens");
         QTest::addColumn<int>("informationRequests");
-        QTest::newRow("learned once") << "claude-opus-test" << QByteArray("{\"max_tokens\":32000}")
-                                      << 32000 << 1;
-        QTest::newRow("zero is no limit") << "claude-3-opus-test" << QByteArray("{\"max_tokens\":0}")
-                                          << 8192 << 2;
+        QTest::newRow("learned once")
+            << "claude-opus-test" << QByteArray("{\"max_tokens\":32000}") << 32000 << 1;
+        QTest::newRow("zero is no limit")
+            << "claude-3-opus-test" << QByteArray("{\"max_tokens\":0}") << 8192 << 2;
         QTest::newRow("unknown model") << "claude-3-haiku-test" << QByteArray() << 4096 << 2;
-        QTest::newRow("text is no limit") << "claude-3-7-sonnet-test"
-                                          << QByteArray("{\"max_tokens\":\"lots\"}") << 8192 << 2;
+        QTest::newRow("text is no limit")
+            << "claude-3-7-sonnet-test" << QByteArray("{\"max_tokens\":\"lots\"}") << 8192 << 2;
     }
 
     void anthropicLearnsOutputLimits()
@@ -264,12 +287,13 @@ private Q_SLOTS:
                 return information.isEmpty() ? FakeProvider::json(404, "{\"type\":\"error\"}")
                                              : FakeProvider::json(200, information);
             }
-            if (const auto refused = FakeProvider::refused(FakeProvider::Shape::anthropic, goodKey, request))
+            if (const auto refused
+                = FakeProvider::refused(FakeProvider::Shape::anthropic, goodKey, request))
                 return *refused;
             return FakeProvider::stream(fixture("anthropic-text.sse"));
         };
-        const ProviderClient client(Provider::anthropic, QString::fromUtf8(goodKey),
-                                    server.base(QStringLiteral("/v1")));
+        const ProviderClient client(
+            Provider::anthropic, QString::fromUtf8(goodKey), server.base(QStringLiteral("/v1")));
         for (int chat = 0; chat < 2; ++chat) {
             const Outcome outcome = QCoro::waitFor(
                 collect(client.stream(model, {ChatTurn::user(QStringLiteral("Hi"))}, {})));
@@ -293,48 +317,55 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("models");
         QTest::addColumn<QStringList>("toolModels");
 
-        QTest::newRow("openai") << "openai"
-                                << QByteArray("{\"object\":\"list\",\"data\":[{\"id\":\"gpt-5\"},{\"id\":"
-                                              "\"dall-e-3\"},{\"id\":\"gpt-4o\"},{\"id\":\"gpt-4o-audio-"
-                                              "preview\"},{\"id\":\"gpt-image-1\"},{\"id\":\"o3-mini\"},"
-                                              "{\"id\":\"text-embedding-3-large\"},{\"id\":\"gpt-4-turbo\"}]}")
-                                << QString()
-                                << QStringList{"dall-e-3", "gpt-4-turbo", "gpt-4o", "gpt-4o-audio-preview",
-                                               "gpt-5", "gpt-image-1", "o3-mini", "text-embedding-3-large"}
-                                << QStringList{"gpt-4o", "gpt-5", "o3-mini"};
-        QTest::newRow("anthropic") << "anthropic"
-                                   << QByteArray("{\"data\":[{\"id\":\"claude-sonnet-4-5-20250929\",\"type\":"
-                                                 "\"model\"},{\"id\":\"Claude-3-5-Sonnet\"}],\"has_more\":false}")
-                                   << "limit=100"
-                                   << QStringList{"Claude-3-5-Sonnet", "claude-sonnet-4-5-20250929"}
-                                   << QStringList{"Claude-3-5-Sonnet", "claude-sonnet-4-5-20250929"};
+        QTest::newRow("openai")
+            << "openai"
+            << QByteArray("{\"object\":\"list\",\"data\":[{\"id\":\"gpt-5\"},{\"id\":"
+                          "\"dall-e-3\"},{\"id\":\"gpt-4o\"},{\"id\":\"gpt-4o-audio-"
+                          "preview\"},{\"id\":\"gpt-image-1\"},{\"id\":\"o3-mini\"},"
+                          "{\"id\":\"text-embedding-3-large\"},{\"id\":\"gpt-4-turbo\"}]}")
+            << QString()
+            << QStringList {"dall-e-3", "gpt-4-turbo", "gpt-4o", "gpt-4o-audio-preview", "gpt-5",
+                   "gpt-image-1", "o3-mini", "text-embedding-3-large"}
+            << QStringList {"gpt-4o", "gpt-5", "o3-mini"};
+        QTest::newRow("anthropic")
+            << "anthropic"
+            << QByteArray("{\"data\":[{\"id\":\"claude-sonnet-4-5-20250929\",\"type\":"
+                          "\"model\"},{\"id\":\"Claude-3-5-Sonnet\"}],\"has_more\":false}")
+            << "limit=100" << QStringList {"Claude-3-5-Sonnet", "claude-sonnet-4-5-20250929"}
+            << QStringList {"Claude-3-5-Sonnet", "claude-sonnet-4-5-20250929"};
         QTest::newRow("gemini")
             << "gemini"
-            << QByteArray("{\"models\":[{\"name\":\"models/gemini-2.5-pro\",\"supportedGenerationMethods\":"
-                          "[\"generateContent\",\"countTokens\"]},{\"name\":\"models/text-embedding-004\","
-                          "\"supportedGenerationMethods\":[\"embedContent\"]},{\"name\":\"models/aqa\"},"
-                          "{\"name\":\"models/gemini-1.5-pro\",\"supportedGenerationMethods\":[\"generateContent\"]},"
-                          "{\"name\":\"models/gemini-3-pro-preview\",\"supportedGenerationMethods\":"
-                          "[\"generateContent\"]},{\"name\":\"models/gemini-2.5-flash-preview-tts\","
-                          "\"supportedGenerationMethods\":[\"generateContent\"]}]}")
+            << QByteArray(
+                   "{\"models\":[{\"name\":\"models/"
+                   "gemini-2.5-pro\",\"supportedGenerationMethods\":"
+                   "[\"generateContent\",\"countTokens\"]},{\"name\":\"models/text-embedding-004\","
+                   "\"supportedGenerationMethods\":[\"embedContent\"]},{\"name\":\"models/aqa\"},"
+                   "{\"name\":\"models/"
+                   "gemini-1.5-pro\",\"supportedGenerationMethods\":[\"generateContent\"]},"
+                   "{\"name\":\"models/gemini-3-pro-preview\",\"supportedGenerationMethods\":"
+                   "[\"generateContent\"]},{\"name\":\"models/gemini-2.5-flash-preview-tts\","
+                   "\"supportedGenerationMethods\":[\"generateContent\"]}]}")
             << "pageSize=200"
-            << QStringList{"aqa", "gemini-1.5-pro", "gemini-2.5-flash-preview-tts", "gemini-2.5-pro",
-                           "gemini-3-pro-preview"}
-            << QStringList{"gemini-2.5-pro", "gemini-3-pro-preview"};
+            << QStringList {"aqa", "gemini-1.5-pro", "gemini-2.5-flash-preview-tts",
+                   "gemini-2.5-pro", "gemini-3-pro-preview"}
+            << QStringList {"gemini-2.5-pro", "gemini-3-pro-preview"};
         QTest::newRow("openrouter")
             << "openrouter"
-            << QByteArray("{\"data\":[{\"id\":\"meta/llama-guard\",\"supported_parameters\":[\"temperature\"]},"
-                          "{\"id\":\"Anthropic/Claude-X\",\"supported_parameters\":[\"tools\",\"temperature\"]}]}")
-            << QString() << QStringList{"Anthropic/Claude-X", "meta/llama-guard"}
-            << QStringList{"Anthropic/Claude-X"};
-        QTest::newRow("deepseek lists nothing") << "deepseek" << QByteArray("{\"data\":[]}") << QString()
-                                                << QStringList{"deepseek-chat"}
-                                                << QStringList{"deepseek-chat"};
+            << QByteArray("{\"data\":[{\"id\":\"meta/"
+                          "llama-guard\",\"supported_parameters\":[\"temperature\"]},"
+                          "{\"id\":\"Anthropic/"
+                          "Claude-X\",\"supported_parameters\":[\"tools\",\"temperature\"]}]}")
+            << QString() << QStringList {"Anthropic/Claude-X", "meta/llama-guard"}
+            << QStringList {"Anthropic/Claude-X"};
+        QTest::newRow("deepseek lists nothing")
+            << "deepseek" << QByteArray("{\"data\":[]}") << QString()
+            << QStringList {"deepseek-chat"} << QStringList {"deepseek-chat"};
         QTest::newRow("ollama asks each model")
             << "ollama"
-            << QByteArray("{\"data\":[{\"id\":\"qwen3:8b\"},{\"id\":\"llama3.2\"},{\"id\":\"nomic-embed-text\"}]}")
-            << QString() << QStringList{"llama3.2", "nomic-embed-text", "qwen3:8b"}
-            << QStringList{"llama3.2", "qwen3:8b"};
+            << QByteArray("{\"data\":[{\"id\":\"qwen3:8b\"},{\"id\":\"llama3.2\"},{\"id\":\"nomic-"
+                          "embed-text\"}]}")
+            << QString() << QStringList {"llama3.2", "nomic-embed-text", "qwen3:8b"}
+            << QStringList {"llama3.2", "qwen3:8b"};
     }
 
     void modelListsKeepToolModels()
@@ -349,21 +380,22 @@ private Q_SLOTS:
         server.route = [&](const FakeProvider::Request &request) {
             if (request.path == QLatin1String("/api/show")) {
                 const QString name = request.json().value("model").toString();
-                return FakeProvider::json(200, name == QLatin1String("nomic-embed-text")
-                                                   ? "{\"capabilities\":[\"embedding\"]}"
-                                                   : "{\"capabilities\":[\"completion\",\"tools\"]}");
+                return FakeProvider::json(200,
+                    name == QLatin1String("nomic-embed-text")
+                        ? "{\"capabilities\":[\"embedding\"]}"
+                        : "{\"capabilities\":[\"completion\",\"tools\"]}");
             }
             const QByteArray expectedKey = chosen == Provider::ollama ? QByteArray() : goodKey;
             const QByteArray given = request.headers.value("authorization").mid(7)
-                                     + request.headers.value("x-api-key")
-                                     + request.headers.value("x-goog-api-key");
-            if (request.method != "GET" || request.path != basePath(chosen) + QLatin1String("/models")
+                + request.headers.value("x-api-key") + request.headers.value("x-goog-api-key");
+            if (request.method != "GET"
+                || request.path != basePath(chosen) + QLatin1String("/models")
                 || request.query != query || given != expectedKey)
                 return FakeProvider::json(401, "{\"error\":\"refused\"}");
             return FakeProvider::json(200, list);
         };
-        const std::optional<QString> key =
-            chosen == Provider::ollama ? std::nullopt : std::optional(QString::fromUtf8(goodKey));
+        const std::optional<QString> key
+            = chosen == Provider::ollama ? std::nullopt : std::optional(QString::fromUtf8(goodKey));
         const ProviderClient client(chosen, key, server.base(basePath(chosen)));
         const ModelCatalog catalog = QCoro::waitFor(client.models());
         QCOMPARE(catalog.models, models);
@@ -382,7 +414,8 @@ private Q_SLOTS:
                 return FakeProvider::json(200, "{\"capabilities\":[\"completion\",\"tools\"]}");
             return FakeProvider::json(200, list);
         };
-        const ProviderClient client(Provider::ollama, std::nullopt, server.base(QStringLiteral("/v1")));
+        const ProviderClient client(
+            Provider::ollama, std::nullopt, server.base(QStringLiteral("/v1")));
         const ModelCatalog catalog = QCoro::waitFor(client.models());
         QCOMPARE(catalog.models.size(), 45);
         QCOMPARE(catalog.tools.size(), 40);
@@ -397,13 +430,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no list endpoint") << 404 << "anthropic-text.sse"
-                                          << "claude-sonnet-4-5 Grüß Gott, the part is 40 mm wide."
-                                          << QString();
+        QTest::newRow("no list endpoint")
+            << 404 << "anthropic-text.sse"
+            << "claude-sonnet-4-5 Grüß Gott, the part is 40 mm wide." << QString();
         QTest::newRow("method not allowed, empty reply")
             << 405 << "anthropic-empty.sse" << QString() << "The provider answered with nothing.";
-        QTest::newRow("forbidden is thrown") << 403 << "anthropic-text.sse" << QString()
-                                             << "The provider answered 403. {\"error\":\"forbidden\"}";
+        QTest::newRow("forbidden is thrown")
+            << 403 << "anthropic-text.sse" << QString()
+            << "The provider answered 403. {\"error\":\"forbidden\"}";
     }
 
     void keyCheckFallsBackToChat()
@@ -416,13 +450,15 @@ private Q_SLOTS:
         FakeProvider server;
         server.route = [&](const FakeProvider::Request &request) {
             if (request.method == "GET")
-                return FakeProvider::json(listStatus, listStatus == 403 ? "{\"error\":\"forbidden\"}" : "{}");
-            if (const auto refused = FakeProvider::refused(FakeProvider::Shape::anthropic, goodKey, request))
+                return FakeProvider::json(
+                    listStatus, listStatus == 403 ? "{\"error\":\"forbidden\"}" : "{}");
+            if (const auto refused
+                = FakeProvider::refused(FakeProvider::Shape::anthropic, goodKey, request))
                 return *refused;
             return FakeProvider::stream(fixture(reply));
         };
-        const ProviderClient client(Provider::anthropic, QString::fromUtf8(goodKey),
-                                    server.base(QStringLiteral("/v1")));
+        const ProviderClient client(
+            Provider::anthropic, QString::fromUtf8(goodKey), server.base(QStringLiteral("/v1")));
         const Settled<KeyCheck> check = QCoro::waitFor(settle(client.checkKey(std::nullopt)));
         QCOMPARE(check.error, error);
         if (!check.value)
@@ -430,28 +466,33 @@ private Q_SLOTS:
         const auto *chat = std::get_if<KeyCheck::Chat>(&check.value->how);
         QVERIFY(chat);
         QCOMPARE(chat->model + QLatin1Char(' ') + chat->answer, answer);
-        QCOMPARE(check.value->catalog.models, QStringList{chat->model});
+        QCOMPARE(check.value->catalog.models, QStringList {chat->model});
     }
 
     void refusedBeforeAnyTraffic()
     {
         FakeProvider server;
-        const ProviderClient client(Provider::openai, QString(), server.base(QStringLiteral("/v1")));
+        const ProviderClient client(
+            Provider::openai, QString(), server.base(QStringLiteral("/v1")));
         try {
             client.stream(QStringLiteral("gpt-5"), {}, {});
             QFAIL("A stream without a key started.");
         } catch (const ProviderError &error) {
-            QCOMPARE(error.message(), QStringLiteral("No key stored for OpenAI. Add one in Settings, Providers."));
+            QCOMPARE(error.message(),
+                QStringLiteral("No key stored for OpenAI. Add one in Settings, Providers."));
         }
         QVERIFY(server.requests.isEmpty());
         try {
             ProviderClient(Provider::apple, std::nullopt);
             QFAIL("The on-device model got a client.");
         } catch (const ProviderError &error) {
-            QCOMPARE(error.message(), QStringLiteral("\"Apple on-device\" is not an address I can use."));
+            QCOMPARE(error.message(),
+                QStringLiteral("\"Apple on-device\" is not an address I can use."));
         }
-        QCOMPARE(ProviderClient(Provider::ollama, std::nullopt, QStringLiteral("not a url at all:::")).base(),
-                 Provider(Provider::ollama).baseURL());
+        QCOMPARE(
+            ProviderClient(Provider::ollama, std::nullopt, QStringLiteral("not a url at all:::"))
+                .base(),
+            Provider(Provider::ollama).baseURL());
     }
 
     void deadServerIsATransportError()
@@ -460,13 +501,14 @@ private Q_SLOTS:
         closed.listen(QHostAddress::LocalHost);
         const quint16 port = closed.serverPort();
         closed.close();
-        const ProviderClient client(Provider::ollama, std::nullopt,
-                                    QStringLiteral("http://127.0.0.1:%1/v1").arg(port));
+        const ProviderClient client(
+            Provider::ollama, std::nullopt, QStringLiteral("http://127.0.0.1:%1/v1").arg(port));
         QCOMPARE(QCoro::waitFor(settle(client.models())).error,
-                 QStringLiteral("The connection to the provider failed: Connection refused."));
-        const Outcome outcome = QCoro::waitFor(
-            collect(client.stream(QStringLiteral("llama3.2"), {ChatTurn::user(QStringLiteral("Hi"))}, {})));
-        QCOMPARE(outcome.error, QStringLiteral("The connection to the provider failed: Connection refused."));
+            QStringLiteral("The connection to the provider failed: Connection refused."));
+        const Outcome outcome = QCoro::waitFor(collect(
+            client.stream(QStringLiteral("llama3.2"), {ChatTurn::user(QStringLiteral("Hi"))}, {})));
+        QCOMPARE(outcome.error,
+            QStringLiteral("The connection to the provider failed: Connection refused."));
     }
 };
 

@@ -14,16 +14,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("CR LF and CR LF") << QByteArray("data: a\r\ndata: b\rdata: c\n\ndata: d")
-                                         << QStringList{"data: a", "data: b", "data: c", "data: d"};
+        QTest::newRow("CR LF and CR LF")
+            << QByteArray("data: a\r\ndata: b\rdata: c\n\ndata: d")
+            << QStringList {"data: a", "data: b", "data: c", "data: d"};
         QTest::newRow("separators inside a string are text")
             << QString::fromUtf8("data: {\"t\":\"x\u2028y\u2029z\u0085w\"}\n").toUtf8()
-            << QStringList{QString::fromUtf8("data: {\"t\":\"x\u2028y\u2029z\u0085w\"}")};
-        QTest::newRow("four-byte characters") << QString::fromUtf8("data: 🦊 grün\r\n✓\n").toUtf8()
-                                              << QStringList{QString::fromUtf8("data: 🦊 grün"),
-                                                             QString::fromUtf8("✓")};
-        QTest::newRow("vertical tab and form feed stay") << QByteArray("a\vb\fc\n")
-                                                         << QStringList{"a\vb\fc"};
+            << QStringList {QString::fromUtf8("data: {\"t\":\"x\u2028y\u2029z\u0085w\"}")};
+        QTest::newRow("four-byte characters")
+            << QString::fromUtf8("data: 🦊 grün\r\n✓\n").toUtf8()
+            << QStringList {QString::fromUtf8("data: 🦊 grün"), QString::fromUtf8("✓")};
+        QTest::newRow("vertical tab and form feed stay")
+            << QByteArray("a\vb\fc\n") << QStringList {"a\vb\fc"};
     }
 
     void linesSurviveEverySplit()
@@ -44,11 +45,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
-        QTest::newRow("three lines joined") << QByteArray("{\n  \"error\": \"bad\"\n}\n")
-                                            << "{\n  \"error\": \"bad\"\n}";
+        QTest::newRow("three lines joined")
+            << QByteArray("{\n  \"error\": \"bad\"\n}\n") << "{\n  \"error\": \"bad\"\n}";
         QTest::newRow("one long line whole") << QByteArray(5000, 'x') << QString(5000, 'x');
-        QTest::newRow("stops past 600") << QByteArray(700, 'a') + "\n" + QByteArray(10, 'b')
-                                        << QString(700, 'a');
+        QTest::newRow("stops past 600")
+            << QByteArray(700, 'a') + "\n" + QByteArray(10, 'b') << QString(700, 'a');
         QTest::newRow("empty") << QByteArray(" \r\n ") << QString();
     }
 
@@ -68,33 +69,49 @@ private Q_SLOTS:
 
         QTest::newRow("openai fragments first seen first")
             << "openai"
-            << QStringList{"data: {\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":1,\"id\":\"b\",\"function\":{\"name\":\"two\",\"arguments\":\"{\\\"x\\\"\"}}]}}]}",
-                           "data: {\"choices\":[{\"delta\":{\"tool_calls\":[{\"id\":\"a\",\"function\":{\"name\":\"one\"}},{\"index\":1,\"id\":\"\",\"function\":{\"arguments\":\":1}\"}}]}}]}",
-                           "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"tool_calls\"}]}",
-                           "data: [DONE]"}
-            << QStringList{"call b two {\"x\":1}", "call a one {}"} << QString();
-        QTest::newRow("openai without finish reason") << "openai"
-            << QStringList{"data: {\"choices\":[{\"delta\":{\"content\":\"hi\",\"tool_calls\":[{\"index\":0,\"id\":\"a\",\"function\":{\"name\":\"one\"}}]}}]}"}
-            << QStringList{"text hi", "call a one {}"} << QString();
-        QTest::newRow("anthropic call without input") << "anthropic"
-            << QStringList{"event: content_block_start",
-                           "data: {\"type\":\"content_block_start\",\"index\":2,\"content_block\":{\"type\":\"tool_use\",\"id\":\"t\",\"name\":\"build\"}}",
-                           "data: {\"type\":\"content_block_stop\",\"index\":0}",
-                           "data: {\"type\":\"content_block_stop\",\"index\":2}"}
-            << QStringList{"call t build {}"} << QString();
-        QTest::newRow("error with type only") << "anthropic"
-            << QStringList{"data: {\"type\":\"error\",\"error\":{\"type\":\"overloaded_error\"}}"}
+            << QStringList {"data: "
+                            "{\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":1,\"id\":\"b\","
+                            "\"function\":{\"name\":\"two\",\"arguments\":\"{\\\"x\\\"\"}}]}}]}",
+                   "data: "
+                   "{\"choices\":[{\"delta\":{\"tool_calls\":[{\"id\":\"a\",\"function\":{\"name\":"
+                   "\"one\"}},{\"index\":1,\"id\":\"\",\"function\":{\"arguments\":\":1}\"}}]}}]}",
+                   "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"tool_calls\"}]}",
+                   "data: [DONE]"}
+            << QStringList {"call b two {\"x\":1}", "call a one {}"} << QString();
+        QTest::newRow("openai without finish reason")
+            << "openai"
+            << QStringList {"data: "
+                            "{\"choices\":[{\"delta\":{\"content\":\"hi\",\"tool_calls\":[{"
+                            "\"index\":0,\"id\":\"a\",\"function\":{\"name\":\"one\"}}]}}]}"}
+            << QStringList {"text hi", "call a one {}"} << QString();
+        QTest::newRow("anthropic call without input")
+            << "anthropic"
+            << QStringList {"event: content_block_start",
+                   "data: "
+                   "{\"type\":\"content_block_start\",\"index\":2,\"content_block\":{\"type\":"
+                   "\"tool_use\",\"id\":\"t\",\"name\":\"build\"}}",
+                   "data: {\"type\":\"content_block_stop\",\"index\":0}",
+                   "data: {\"type\":\"content_block_stop\",\"index\":2}"}
+            << QStringList {"call t build {}"} << QString();
+        QTest::newRow("error with type only")
+            << "anthropic"
+            << QStringList {"data: {\"type\":\"error\",\"error\":{\"type\":\"overloaded_error\"}}"}
             << QStringList() << "overloaded_error";
-        QTest::newRow("error without message or type") << "openai"
-            << QStringList{"data: {\"error\":{\"code\":5}}"} << QStringList() << "Unknown provider error.";
-        QTest::newRow("plain JSON error line") << "gemini" << QStringList{"{\"error\":\"quota\"}"}
-                                               << QStringList() << "quota";
-        QTest::newRow("gemini blocked prompt") << "gemini"
-            << QStringList{"data: {\"promptFeedback\":{\"blockReason\":\"SAFETY\"}}"} << QStringList()
-            << "The provider blocked the prompt (SAFETY).";
-        QTest::newRow("gemini thoughts skipped, args sorted") << "gemini"
-            << QStringList{"data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"hmm\",\"thought\":true},{\"functionCall\":{\"name\":\"f\",\"args\":{\"b\":1,\"a\":2}}}]}}]}"}
-            << QStringList{"call * f {\"a\":2,\"b\":1}"} << QString();
+        QTest::newRow("error without message or type")
+            << "openai" << QStringList {"data: {\"error\":{\"code\":5}}"} << QStringList()
+            << "Unknown provider error.";
+        QTest::newRow("plain JSON error line")
+            << "gemini" << QStringList {"{\"error\":\"quota\"}"} << QStringList() << "quota";
+        QTest::newRow("gemini blocked prompt")
+            << "gemini" << QStringList {"data: {\"promptFeedback\":{\"blockReason\":\"SAFETY\"}}"}
+            << QStringList() << "The provider blocked the prompt (SAFETY).";
+        QTest::newRow("gemini thoughts skipped, args sorted")
+            << "gemini"
+            << QStringList {"data: "
+                            "{\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"hmm\","
+                            "\"thought\":true},{\"functionCall\":{\"name\":\"f\",\"args\":{\"b\":1,"
+                            "\"a\":2}}}]}}]}"}
+            << QStringList {"call * f {\"a\":2,\"b\":1}"} << QString();
     }
 
     void assembles()
@@ -114,8 +131,10 @@ private Q_SLOTS:
                 described.append(QStringLiteral("text ") + *piece);
             } else {
                 const ToolCall &call = *event.toolCall();
-                const QString id = provider == QLatin1String("gemini") ? QStringLiteral("*") : call.id;
-                described.append(QStringLiteral("call %1 %2 %3").arg(id, call.name, call.arguments));
+                const QString id
+                    = provider == QLatin1String("gemini") ? QStringLiteral("*") : call.id;
+                described.append(
+                    QStringLiteral("call %1 %2 %3").arg(id, call.name, call.arguments));
             }
         }
         QCOMPARE(described, events);

@@ -16,11 +16,11 @@ QJsonObject parsed(const char *json)
 
 ChatTurn assistantCalling(int count, std::optional<QString> firstSignature = std::nullopt)
 {
-    ChatTurn turn{ChatTurn::Role::assistant, QString(), {}, {}, {}, {}};
+    ChatTurn turn {ChatTurn::Role::assistant, QString(), {}, {}, {}, {}};
     for (int i = 0; i < count; ++i) {
         turn.calls.append({QStringLiteral("c%1").arg(i), QStringLiteral("tool%1").arg(i),
-                           i == 0 ? QStringLiteral("plain words") : QStringLiteral("{\"n\":1}"),
-                           i == 0 ? firstSignature : std::nullopt});
+            i == 0 ? QStringLiteral("plain words") : QStringLiteral("{\"n\":1}"),
+            i == 0 ? firstSignature : std::nullopt});
     }
     return turn;
 }
@@ -38,16 +38,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("base");
         QTest::addColumn<bool>("stream");
         QTest::addColumn<QString>("url");
-        QTest::newRow("openai keeps its version") << "openai" << "https://api.openai.com/v1" << true
-                                                  << "https://api.openai.com/v1/chat/completions";
-        QTest::newRow("deepseek has no path") << "deepseek" << "https://api.deepseek.com" << true
-                                              << "https://api.deepseek.com/chat/completions";
-        QTest::newRow("anthropic") << "anthropic" << "https://api.anthropic.com/v1/" << true
-                                   << "https://api.anthropic.com/v1/messages";
-        QTest::newRow("gemini streams with sse") << "gemini" << "https://g.example/v1beta?x=1" << true
-                                                 << "https://g.example/v1beta/models/gemini-2.5-pro:streamGenerateContent?alt=sse";
-        QTest::newRow("gemini without streaming") << "gemini" << "https://g.example/v1beta" << false
-                                                  << "https://g.example/v1beta/models/gemini-2.5-pro:generateContent";
+        QTest::newRow("openai keeps its version")
+            << "openai"
+            << "https://api.openai.com/v1" << true << "https://api.openai.com/v1/chat/completions";
+        QTest::newRow("deepseek has no path")
+            << "deepseek"
+            << "https://api.deepseek.com" << true << "https://api.deepseek.com/chat/completions";
+        QTest::newRow("anthropic")
+            << "anthropic"
+            << "https://api.anthropic.com/v1/" << true << "https://api.anthropic.com/v1/messages";
+        QTest::newRow("gemini streams with sse")
+            << "gemini"
+            << "https://g.example/v1beta?x=1" << true
+            << "https://g.example/v1beta/models/gemini-2.5-pro:streamGenerateContent?alt=sse";
+        QTest::newRow("gemini without streaming")
+            << "gemini"
+            << "https://g.example/v1beta" << false
+            << "https://g.example/v1beta/models/gemini-2.5-pro:generateContent";
     }
 
     void urls()
@@ -56,88 +63,131 @@ private Q_SLOTS:
         QFETCH(QString, base);
         QFETCH(bool, stream);
         QFETCH(QString, url);
-        QCOMPARE(Wire::url(*Provider::fromId(provider), QUrl(base), QStringLiteral("gemini-2.5-pro"), stream)
+        QCOMPARE(Wire::url(*Provider::fromId(provider), QUrl(base),
+                     QStringLiteral("gemini-2.5-pro"), stream)
                      .toString(),
-                 url);
+            url);
     }
 
     void headersCarryTheKeyOnly()
     {
         QCOMPARE(Wire::headers(Provider::ollama, QString()),
-                 (Wire::Headers{{"Content-Type", "application/json"}}));
+            (Wire::Headers {{"Content-Type", "application/json"}}));
         QCOMPARE(Wire::headers(Provider::gemini, QStringLiteral("g")),
-                 (Wire::Headers{{"Content-Type", "application/json"}, {"x-goog-api-key", "g"}}));
+            (Wire::Headers {{"Content-Type", "application/json"}, {"x-goog-api-key", "g"}}));
         QCOMPARE(Wire::headers(Provider::anthropic, QStringLiteral("a")),
-                 (Wire::Headers{{"Content-Type", "application/json"}, {"x-api-key", "a"},
-                                {"anthropic-version", "2023-06-01"}}));
+            (Wire::Headers {{"Content-Type", "application/json"}, {"x-api-key", "a"},
+                {"anthropic-version", "2023-06-01"}}));
         QVERIFY_THROWS_EXCEPTION(ProviderError, Wire::headers(Provider::deepseek, QString()));
-        QVERIFY_THROWS_EXCEPTION(ProviderError, Wire::url(Provider::apple, QUrl(), QString(), true));
+        QVERIFY_THROWS_EXCEPTION(
+            ProviderError, Wire::url(Provider::apple, QUrl(), QString(), true));
     }
 
     void emptyAndSystemTurns()
     {
         QCOMPARE(Wire::openAI(QStringLiteral("m"), {}, {}, true).value("messages").toArray(),
-                 QJsonArray{parsed("{\"role\":\"user\",\"content\":\"Hello\"}")});
-        QCOMPARE(Wire::anthropic(QStringLiteral("m"), {}, {}, true, 10).value("messages").toArray(), QJsonArray());
+            QJsonArray {parsed("{\"role\":\"user\",\"content\":\"Hello\"}")});
+        QCOMPARE(Wire::anthropic(QStringLiteral("m"), {}, {}, true, 10).value("messages").toArray(),
+            QJsonArray());
         QCOMPARE(Wire::gemini({}, {}).value("contents").toArray(), QJsonArray());
-        const QList<ChatTurn> turns{ChatTurn::system("A"), ChatTurn::user("u"), ChatTurn::system("B"),
-                                    ChatTurn::system("C")};
-        QCOMPARE(Wire::anthropic(QStringLiteral("m"), turns, {}, true, std::nullopt).value("system").toString(),
-                 QStringLiteral("A\n\nB\n\nC"));
+        const QList<ChatTurn> turns {ChatTurn::system("A"), ChatTurn::user("u"),
+            ChatTurn::system("B"), ChatTurn::system("C")};
+        QCOMPARE(Wire::anthropic(QStringLiteral("m"), turns, {}, true, std::nullopt)
+                     .value("system")
+                     .toString(),
+            QStringLiteral("A\n\nB\n\nC"));
         QCOMPARE(Wire::gemini(turns, {}).value("systemInstruction").toObject(),
-                 parsed("{\"parts\":[{\"text\":\"A\\n\\nB\\n\\nC\"}]}"));
-        QCOMPARE(Wire::openAI(QStringLiteral("m"), turns, {}, false).value("messages").toArray().size(), 4);
+            parsed("{\"parts\":[{\"text\":\"A\\n\\nB\\n\\nC\"}]}"));
+        QCOMPARE(
+            Wire::openAI(QStringLiteral("m"), turns, {}, false).value("messages").toArray().size(),
+            4);
         QVERIFY(!Wire::gemini({ChatTurn::system(QString())}, {}).contains("systemInstruction"));
     }
 
     void callsAndResults()
     {
         const ChatTurn assistant = assistantCalling(3);
-        const QList<ChatTurn> turns{ChatTurn::user("go"), assistant,
-                                    ChatTurn::answer("r0", assistant.calls[0]),
-                                    ChatTurn::answer("r1", assistant.calls[1]),
-                                    ChatTurn::answer("r2", assistant.calls[2])};
+        const QList<ChatTurn> turns {ChatTurn::user("go"), assistant,
+            ChatTurn::answer("r0", assistant.calls[0]), ChatTurn::answer("r1", assistant.calls[1]),
+            ChatTurn::answer("r2", assistant.calls[2])};
         const QJsonArray openAI = Wire::openAI("m", turns, {}, true).value("messages").toArray();
         QCOMPARE(openAI.size(), 5);
         QCOMPARE(openAI[1].toObject().value("content").toString(), QString());
-        QCOMPARE(openAI[1].toObject().value("tool_calls").toArray()[0].toObject().value("function")
-                     .toObject().value("arguments").toString(), QStringLiteral("plain words"));
+        QCOMPARE(openAI[1]
+                     .toObject()
+                     .value("tool_calls")
+                     .toArray()[0]
+                     .toObject()
+                     .value("function")
+                     .toObject()
+                     .value("arguments")
+                     .toString(),
+            QStringLiteral("plain words"));
 
         // The results of one reply's calls travel together in one message.
-        const QJsonArray anthropic = Wire::anthropic("m", turns, {}, true, 1).value("messages").toArray();
+        const QJsonArray anthropic
+            = Wire::anthropic("m", turns, {}, true, 1).value("messages").toArray();
         QCOMPARE(anthropic.size(), 3);
-        QCOMPARE(anthropic[1].toObject().value("content").toArray()[0].toObject().value("input").toObject(),
-                 QJsonObject());
+        QCOMPARE(anthropic[1]
+                     .toObject()
+                     .value("content")
+                     .toArray()[0]
+                     .toObject()
+                     .value("input")
+                     .toObject(),
+            QJsonObject());
         QCOMPARE(anthropic[2].toObject().value("content").toArray().size(), 3);
         const QJsonArray gemini = Wire::gemini(turns, {}).value("contents").toArray();
         QCOMPARE(gemini.size(), 3);
         const QJsonArray calls = gemini[1].toObject().value("parts").toArray();
         QCOMPARE(calls[0].toObject().value("thoughtSignature").toString(),
-                 QStringLiteral("skip_thought_signature_validator"));
+            QStringLiteral("skip_thought_signature_validator"));
         QVERIFY(!calls[1].toObject().contains("thoughtSignature"));
         QCOMPARE(gemini[2].toObject().value("parts").toArray()[2].toObject(),
-                 parsed("{\"functionResponse\":{\"name\":\"tool2\",\"response\":{\"result\":\"r2\"}}}"));
-        const QJsonArray signedCalls =
-            Wire::gemini({assistantCalling(2, QStringLiteral("sig"))}, {}).value("contents").toArray()[0]
-                .toObject().value("parts").toArray();
-        QCOMPARE(signedCalls[0].toObject().value("thoughtSignature").toString(), QStringLiteral("sig"));
+            parsed("{\"functionResponse\":{\"name\":\"tool2\",\"response\":{\"result\":\"r2\"}}}"));
+        const QJsonArray signedCalls
+            = Wire::gemini({assistantCalling(2, QStringLiteral("sig"))}, {})
+                  .value("contents")
+                  .toArray()[0]
+                  .toObject()
+                  .value("parts")
+                  .toArray();
+        QCOMPARE(
+            signedCalls[0].toObject().value("thoughtSignature").toString(), QStringLiteral("sig"));
         QVERIFY(!signedCalls[1].toObject().contains("thoughtSignature"));
     }
 
     void picturesWithoutWords()
     {
         ChatTurn picture = ChatTurn::user(QString());
-        picture.image = ToolImage{"image/png", "AAAA", "/x.png"};
-        QCOMPARE(Wire::anthropic("m", {picture}, {}, true, 1).value("messages").toArray()[0].toObject()
-                     .value("content").toArray(),
-                 QJsonArray{parsed("{\"type\":\"image\",\"source\":{\"type\":\"base64\",\"media_type\":"
-                                   "\"image/png\",\"data\":\"AAAA\"}}")});
-        QCOMPARE(Wire::openAI("m", {picture}, {}, true).value("messages").toArray()[0].toObject()
-                     .value("content").toArray()[1].toObject().value("image_url").toObject().value("url"),
-                 QStringLiteral("data:image/png;base64,AAAA"));
-        QCOMPARE(Wire::gemini({picture}, {}).value("contents").toArray()[0].toObject().value("parts").toArray(),
-                 (QJsonArray{parsed("{\"text\":\"\"}"),
-                             parsed("{\"inline_data\":{\"mime_type\":\"image/png\",\"data\":\"AAAA\"}}")}));
+        picture.image = ToolImage {"image/png", "AAAA", "/x.png"};
+        QCOMPARE(Wire::anthropic("m", {picture}, {}, true, 1)
+                     .value("messages")
+                     .toArray()[0]
+                     .toObject()
+                     .value("content")
+                     .toArray(),
+            QJsonArray {parsed("{\"type\":\"image\",\"source\":{\"type\":\"base64\",\"media_type\":"
+                               "\"image/png\",\"data\":\"AAAA\"}}")});
+        QCOMPARE(Wire::openAI("m", {picture}, {}, true)
+                     .value("messages")
+                     .toArray()[0]
+                     .toObject()
+                     .value("content")
+                     .toArray()[1]
+                     .toObject()
+                     .value("image_url")
+                     .toObject()
+                     .value("url"),
+            QStringLiteral("data:image/png;base64,AAAA"));
+        QCOMPARE(Wire::gemini({picture}, {})
+                     .value("contents")
+                     .toArray()[0]
+                     .toObject()
+                     .value("parts")
+                     .toArray(),
+            (QJsonArray {parsed("{\"text\":\"\"}"),
+                parsed("{\"inline_data\":{\"mime_type\":\"image/png\",\"data\":\"AAAA\"}}")}));
     }
 
     void geminiSchemas_data()
@@ -145,21 +195,26 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("schema");
         QTest::addColumn<QByteArray>("gemini");
         QTest::newRow("unknown keys and non-schema properties go")
-            << QByteArray("{\"type\":\"object\",\"additionalProperties\":{\"type\":\"array\"},\"properties\":"
+            << QByteArray("{\"type\":\"object\",\"additionalProperties\":{\"type\":\"array\"},"
+                          "\"properties\":"
                           "{\"a\":{\"type\":\"string\",\"const\":\"x\"},\"b\":5}}")
             << QByteArray("{\"type\":\"object\",\"properties\":{\"a\":{\"type\":\"string\"}}}");
         QTest::newRow("a type list becomes nullable")
-            << QByteArray("{\"type\":[\"null\",\"integer\"]}") << QByteArray("{\"type\":\"integer\",\"nullable\":true}");
+            << QByteArray("{\"type\":[\"null\",\"integer\"]}")
+            << QByteArray("{\"type\":\"integer\",\"nullable\":true}");
         QTest::newRow("enums only of text")
-            << QByteArray("{\"type\":\"object\",\"properties\":{\"n\":{\"type\":\"integer\",\"enum\":[1,2]},"
+            << QByteArray("{\"type\":\"object\",\"properties\":{\"n\":{\"type\":\"integer\","
+                          "\"enum\":[1,2]},"
                           "\"s\":{\"type\":\"string\",\"enum\":[\"a\"]}}}")
             << QByteArray("{\"type\":\"object\",\"properties\":{\"n\":{\"type\":\"integer\"},"
                           "\"s\":{\"type\":\"string\",\"enum\":[\"a\"]}}}");
         QTest::newRow("required names need a property")
-            << QByteArray("{\"type\":\"object\",\"required\":[\"a\",\"ghost\"],\"properties\":{\"a\":{}}}")
+            << QByteArray(
+                   "{\"type\":\"object\",\"required\":[\"a\",\"ghost\"],\"properties\":{\"a\":{}}}")
             << QByteArray("{\"type\":\"object\",\"required\":[\"a\"],\"properties\":{\"a\":{}}}");
         QTest::newRow("items and anyOf recurse")
-            << QByteArray("{\"type\":\"array\",\"items\":{\"anyOf\":[{\"type\":\"string\",\"$id\":\"x\"}]}}")
+            << QByteArray("{\"type\":\"array\",\"items\":{\"anyOf\":[{\"type\":\"string\",\"$id\":"
+                          "\"x\"}]}}")
             << QByteArray("{\"type\":\"array\",\"items\":{\"anyOf\":[{\"type\":\"string\"}]}}");
     }
 
@@ -184,7 +239,8 @@ private Q_SLOTS:
         QFETCH(QString, model);
         QFETCH(int, tokens);
         QCOMPARE(Wire::fallbackOutput(model), tokens);
-        QCOMPARE(Wire::anthropic(model, {}, {}, true, std::nullopt).value("max_tokens").toInt(), tokens);
+        QCOMPARE(
+            Wire::anthropic(model, {}, {}, true, std::nullopt).value("max_tokens").toInt(), tokens);
     }
 };
 

@@ -1,5 +1,5 @@
-#include <sys/stat.h>
 #include "TolvanTest.h"
+#include <sys/stat.h>
 
 #include "ScadTestSupport.h"
 

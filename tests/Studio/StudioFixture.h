@@ -35,8 +35,8 @@ class Home
 public:
     Home()
     {
-        m_defaults = std::make_unique<UserDefaults>(UserDefaults::standardDomain,
-                                                    path(QStringLiteral(".config/Tolvan")));
+        m_defaults = std::make_unique<UserDefaults>(
+            UserDefaults::standardDomain, path(QStringLiteral(".config/Tolvan")));
     }
 
     QString path(const QString &relative = {}) const

@@ -27,8 +27,8 @@ Run keep(const RunStore &store, const QString &script, int width, QDateTime date
     run.scriptPath = script;
     run.date = date;
     run.values = {{QStringLiteral("width"), ParamValue::number(width)},
-                  {QStringLiteral("lid"), ParamValue::boolean(true)}};
-    const StlMesh mesh(std::vector<float>{0, 0, 0, float(width), 0, 0, 0, 10, 0});
+        {QStringLiteral("lid"), ParamValue::boolean(true)}};
+    const StlMesh mesh(std::vector<float> {0, 0, 0, float(width), 0, 0, 0, 10, 0});
     store.save(run, mesh.binarySTL(), std::nullopt, std::nullopt);
     return run;
 }
@@ -71,9 +71,12 @@ void TestStudioScript::valueChangeWritesTheValuesFileOnceAfterThePause()
     QVERIFY(written.wait(2000));
     QVERIFY(!written.wait(Studio::settingsDelayMs * 2));
     QCOMPARE(written.count(), 1);
-    QCOMPARE(valuesFile(script).value(QStringLiteral("values")).toObject()
-                 .value(QStringLiteral("width")).toDouble(),
-             35.0);
+    QCOMPARE(valuesFile(script)
+                 .value(QStringLiteral("values"))
+                 .toObject()
+                 .value(QStringLiteral("width"))
+                 .toDouble(),
+        35.0);
     QCOMPARE(studio->changedCount(), 1);
     QCOMPARE(studio->status(), Studio::Status::stale());
 
@@ -112,9 +115,9 @@ void TestStudioScript::presetSavesAndApplies()
                                  .object()
                                  .value(QStringLiteral("parameterSets"))
                                  .toObject();
-    QCOMPARE(sets.value(QStringLiteral("wide")).toObject().value(QStringLiteral("width"))
-                 .toString(),
-             QStringLiteral("60"));
+    QCOMPARE(
+        sets.value(QStringLiteral("wide")).toObject().value(QStringLiteral("width")).toString(),
+        QStringLiteral("60"));
 }
 
 void TestStudioScript::valuesFileDecidesTheShownBuild()
@@ -255,7 +258,7 @@ void TestStudioScript::saveRefusesToReplaceAFileItCannotReadBack()
     studio->saveSource();
     QVERIFY(studio->sourceError().has_value());
     QVERIFY2(studio->sourceError()->contains(QStringLiteral("main.scad")),
-             qPrintable(*studio->sourceError()));
+        qPrintable(*studio->sourceError()));
     QCOMPARE(Home::contents(script), foreign);
     QCOMPARE(studio->source(), StudioTest::boxScript(44));
     QVERIFY(studio->sourceDirty());
@@ -285,7 +288,7 @@ void TestStudioScript::valuesFileIsNotWrittenThroughALink()
     // Refused with a sentence naming the file; the values stay in the window.
     QVERIFY(studio->sourceError().has_value());
     QVERIFY2(studio->sourceError()->contains(QStringLiteral("main.values.json")),
-             qPrintable(*studio->sourceError()));
+        qPrintable(*studio->sourceError()));
     QCOMPARE(studio->values().value(QStringLiteral("width")), ParamValue::number(31));
 }
 
@@ -305,13 +308,13 @@ void TestStudioScript::unsavedTextIsNotLeftWithoutAnAnswer()
     QVERIFY(!studio->loadingScript());
 
     QStringList asked;
-    studio->setLeaveQuestion([&asked](QString file, QString action)
-                                 -> QCoro::Task<Studio::LeaveAnswer> {
-        asked.append(file + QLatin1Char('|') + action);
-        co_return Studio::LeaveAnswer::save;
-    });
+    studio->setLeaveQuestion(
+        [&asked](QString file, QString action) -> QCoro::Task<Studio::LeaveAnswer> {
+            asked.append(file + QLatin1Char('|') + action);
+            co_return Studio::LeaveAnswer::save;
+        });
     QVERIFY(StudioTest::opened(*studio, lid));
-    QCOMPARE(asked, QStringList{QStringLiteral("main.scad|switch models")});
+    QCOMPARE(asked, QStringList {QStringLiteral("main.scad|switch models")});
     QCOMPARE(Home::contents(box), StudioTest::boxScript(21).toUtf8());
 }
 
@@ -345,7 +348,7 @@ void TestStudioScript::stageToolsAndPlacement()
     QVERIFY(!studio->paintPreparing() || preparing.wait(5000));
     QVERIFY(studio->paintRegions());
     studio->paint(0);
-    QCOMPARE(studio->colours()->used(), QList<RGB>{RGB(217, 43, 43)});
+    QCOMPARE(studio->colours()->used(), QList<RGB> {RGB(217, 43, 43)});
     QCOMPARE(store.colours(*studio->currentRun(), 1), studio->colours());
 
     QUndoStack undo;
@@ -367,11 +370,11 @@ void TestStudioScript::stageToolsAndPlacement()
     QCOMPARE(Placement::fromJson(stored->toObject()), studio->placement());
 
     studio->setMeasureUnit(MeasureUnit::centimetres);
-    QCOMPARE(home.defaults().stringValue(QStringLiteral("measureUnit")),
-             QStringLiteral("centimetres"));
+    QCOMPARE(
+        home.defaults().stringValue(QStringLiteral("measureUnit")), QStringLiteral("centimetres"));
 
     // Space opens Quick Look on the shown build, Esc closes it; typing in a field is left alone.
-    StudioKey space{Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")};
+    StudioKey space {Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")};
     StudioKey typed = space;
     typed.focusTakesKeys = true;
     QVERIFY(!studio->handleKey(typed));

@@ -95,7 +95,7 @@ void TestStudioStart::firstStartGivesTheDefaults()
     // The first listing that shows the samples puts them into one group, once.
     QSignalSpy listed(studio.get(), &Studio::rescanned);
     QVERIFY(listed.wait(10000));
-    QCOMPARE(studio->groups().names(), QStringList{QStringLiteral("Samples")});
+    QCOMPARE(studio->groups().names(), QStringList {QStringLiteral("Samples")});
     QCOMPARE(studio->groupSections().size(), 1);
     QCOMPARE(studio->groupSections().first().projects.size(), 8);
     QCOMPARE(stored.boolValue(QStringLiteral("samplesGrouped")), true);
@@ -121,8 +121,8 @@ void TestStudioStart::secondStartReopensTheLastScript()
     // Reached through a symbolic link and a step up, the stored path still names the script.
     const QString link = home.path(QStringLiteral("link"));
     QVERIFY(QFile::link(home.path(QStringLiteral("Documents")), link));
-    home.defaults().setString(QStringLiteral("lastScript"),
-                              link + QStringLiteral("/Tolvan/Lid/../Box/src/main.scad"));
+    home.defaults().setString(
+        QStringLiteral("lastScript"), link + QStringLiteral("/Tolvan/Lid/../Box/src/main.scad"));
     auto second = home.start();
     QCOMPARE(second->loadingScript(), script);
     QVERIFY(StudioTest::settled(*second));
@@ -184,11 +184,11 @@ void TestStudioStart::storedMcpPortIsUsedForTheFirstStart()
     environment.mcp = &server;
     Studio studio(environment);
     // Never on the default port first: the stored one, clamped to the ports a user may bind.
-    QCOMPARE(server.starts, QList<quint16>{1024});
+    QCOMPARE(server.starts, QList<quint16> {1024});
     QCOMPARE(studio.mcpPort(), 80);
 
     studio.setMcpPort(70000);
-    QCOMPARE(server.starts, (QList<quint16>{1024, 65535}));
+    QCOMPARE(server.starts, (QList<quint16> {1024, 65535}));
     studio.setMcpPort(65535 + 1);
     QCOMPARE(server.starts.size(), 2);
     studio.setMcpEnabled(false);
@@ -201,15 +201,15 @@ void TestStudioStart::earlierFolderListIsFoldedIntoTheLibraryOnce()
     Home home;
     home.skipSamples();
     const QString box = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    home.defaults().setStringList(QStringLiteral("folders"),
-                                  {home.path(QStringLiteral("Documents/Tolvan"))});
+    home.defaults().setStringList(
+        QStringLiteral("folders"), {home.path(QStringLiteral("Documents/Tolvan"))});
     const QString spelled = home.path(QStringLiteral("Documents/Tolvan/./Box/src/main.scad"));
     home.defaults().setStringList(QStringLiteral("favourites"), {spelled});
     auto studio = home.start();
-    QCOMPARE(studio->imported(), QStringList{box});
+    QCOMPARE(studio->imported(), QStringList {box});
     QVERIFY(!home.defaults().contains(QStringLiteral("folders")));
     QCOMPARE(home.defaults().boolValue(QStringLiteral("identityMerged")), true);
-    QCOMPARE(studio->favourites(), QSet<QString>{Library::identity(box)});
+    QCOMPARE(studio->favourites(), QSet<QString> {Library::identity(box)});
     QCOMPARE(studio->libraryFolder(), home.path(QStringLiteral("Documents/Tolvan")));
 }
 
@@ -224,9 +224,9 @@ void TestStudioStart::libraryActionsKeepTheListAndMarks()
 
     // A folder brings its projects and becomes the library folder; the first script opens.
     QSignalSpy settledSpy(studio.get(), &Studio::loadSettled);
-    studio->add({home.path(QStringLiteral("Documents/Tolvan")),
-                 home.path(QStringLiteral("notes.txt"))});
-    QCOMPARE(studio->imported(), (QStringList{box, lid}));
+    studio->add(
+        {home.path(QStringLiteral("Documents/Tolvan")), home.path(QStringLiteral("notes.txt"))});
+    QCOMPARE(studio->imported(), (QStringList {box, lid}));
     QCOMPARE(studio->libraryFolder(), home.path(QStringLiteral("Documents/Tolvan")));
     QVERIFY(settledSpy.count() > 0 || settledSpy.wait(10000));
     QCOMPARE(studio->script(), box);
@@ -248,7 +248,7 @@ void TestStudioStart::libraryActionsKeepTheListAndMarks()
 
     // Remove from List forgets the rows and their marks; nothing leaves the disk.
     studio->deleteProject(lidProject);
-    QCOMPARE(studio->imported(), QStringList{box});
+    QCOMPARE(studio->imported(), QStringList {box});
     QVERIFY(studio->favourites().isEmpty());
     QVERIFY(studio->hidden().isEmpty());
     QVERIFY(QFile::exists(lid));
@@ -268,7 +268,7 @@ void TestStudioStart::libraryActionsKeepTheListAndMarks()
     const auto listsCreated = [&] {
         const QList<ScriptEntry> entries = studio->entries();
         return std::any_of(entries.cbegin(), entries.cend(),
-                           [&](const ScriptEntry &entry) { return entry.path == created; });
+            [&](const ScriptEntry &entry) { return entry.path == created; });
     };
     while (!listsCreated())
         QVERIFY(listed.wait(10000));
@@ -296,7 +296,7 @@ void TestStudioStart::groupsFollowTheirRules()
     QVERIFY(!studio->namingGroup());
     studio->setNamingGroup(GroupNaming::forProject(projects[1].id));
     QCOMPARE(studio->createGroup(QStringLiteral("PARTS")), QStringLiteral("Parts"));
-    QCOMPARE(studio->groups().names(), QStringList{QStringLiteral("Parts")});
+    QCOMPARE(studio->groups().names(), QStringList {QStringLiteral("Parts")});
     QCOMPARE(studio->groupSections().first().projects.size(), 2);
 
     studio->setNamingGroup(GroupNaming::forProject(projects[0].id));
@@ -305,7 +305,7 @@ void TestStudioStart::groupsFollowTheirRules()
 
     studio->toggleCollapsed(QStringLiteral("Parts"));
     studio->renameGroup(QStringLiteral("Parts"), QStringLiteral(" Pieces "));
-    QCOMPARE(studio->collapsedGroups(), QSet<QString>{QStringLiteral("Pieces")});
+    QCOMPARE(studio->collapsedGroups(), QSet<QString> {QStringLiteral("Pieces")});
     QVERIFY(studio->groupSections().first().collapsed);
     const auto stored = home.defaults().jsonValue(QStringLiteral("projectGroups"));
     QVERIFY(stored && stored->isObject());

@@ -1,5 +1,5 @@
-#include "TolvanTest.h"
 #include "TestFiles.h"
+#include "TolvanTest.h"
 
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/Error.h"
@@ -16,7 +16,8 @@ namespace {
 
 QStringList entries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -35,7 +36,7 @@ private Q_SLOTS:
         AtomicFile::write(path, "second, longer");
         QCOMPARE(TestFiles::read(path), QByteArray("second, longer"));
         QCOMPARE(entries(dir.filePath(QStringLiteral("nested/folder"))),
-                 QStringList{QStringLiteral("model.values.json")});
+            QStringList {QStringLiteral("model.values.json")});
     }
 
     void refusesToWriteThroughASymbolicLink()
@@ -70,7 +71,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("file"));
         AtomicFile::write(path, "x", access);
-        struct stat info{};
+        struct stat info
+        {
+        };
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
         QCOMPARE(int(info.st_mode & 0777), mode);
     }
@@ -97,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(path + QStringLiteral("/inner")));
         QVERIFY_THROWS_EXCEPTION(FileError, AtomicFile::write(path, "x"));
         QVERIFY(QFileInfo(path + QStringLiteral("/inner")).isDir());
-        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("taken")});
+        QCOMPARE(entries(dir.path()), QStringList {QStringLiteral("taken")});
     }
 };
 

@@ -13,8 +13,9 @@ class JsonTest : public QObject
 private Q_SLOTS:
     void writesSortedKeysInBothForms()
     {
-        const QJsonObject object{{"zeta", 1}, {"alpha", QJsonArray{true, "x"}}, {"mid", 0.5}};
-        QCOMPARE(Json::compact(object), QByteArray("{\"alpha\":[true,\"x\"],\"mid\":0.5,\"zeta\":1}"));
+        const QJsonObject object {{"zeta", 1}, {"alpha", QJsonArray {true, "x"}}, {"mid", 0.5}};
+        QCOMPARE(
+            Json::compact(object), QByteArray("{\"alpha\":[true,\"x\"],\"mid\":0.5,\"zeta\":1}"));
         const QByteArray pretty = Json::pretty(object);
         QVERIFY(pretty.contains('\n'));
         QVERIFY(pretty.indexOf("alpha") < pretty.indexOf("mid"));
@@ -60,8 +61,8 @@ private Q_SLOTS:
     {
         QCOMPARE(Json::finiteNumber(QJsonValue(3.0)), std::optional<double>(3.0));
         QCOMPARE(Json::finiteNumber(QJsonValue(QStringLiteral("3"))), std::nullopt);
-        QCOMPARE(Json::finiteNumber(QJsonValue(std::numeric_limits<double>::infinity())),
-                 std::nullopt);
+        QCOMPARE(
+            Json::finiteNumber(QJsonValue(std::numeric_limits<double>::infinity())), std::nullopt);
     }
 };
 

@@ -101,7 +101,7 @@ private Q_SLOTS:
         if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
             const int status = QProcess::execute(QStringLiteral("localedef"),
                 {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
-                 QStringLiteral("UTF-8"), compiled.filePath(QStringLiteral("de_DE.UTF-8"))});
+                    QStringLiteral("UTF-8"), compiled.filePath(QStringLiteral("de_DE.UTF-8"))});
             QCOMPARE(status, 0);
             qputenv("LOCPATH", QFile::encodeName(compiled.path()));
             QVERIFY(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"));

@@ -15,7 +15,8 @@ private Q_SLOTS:
         QTest::newRow("ascii") << QStringLiteral("Bracket") << qsizetype(7);
         QTest::newRow("combining accent") << QString::fromUtf8("e\u0301te\u0301") << qsizetype(3);
         QTest::newRow("surrogate pair") << QString::fromUtf8("\U0001F600!") << qsizetype(2);
-        QTest::newRow("family emoji") << QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467") << qsizetype(1);
+        QTest::newRow("family emoji")
+            << QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467") << qsizetype(1);
         QTest::newRow("flag") << QString::fromUtf8("\U0001F1E9\U0001F1EA") << qsizetype(1);
         QTest::newRow("crlf is one") << QStringLiteral("a\r\nb") << qsizetype(3);
     }

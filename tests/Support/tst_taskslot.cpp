@@ -29,9 +29,9 @@ QCoro::Task<Caught> catching(QCoro::Task<int> task)
 {
     try {
         const int value = co_await std::move(task);
-        co_return Caught{nullptr, value};
+        co_return Caught {nullptr, value};
     } catch (...) {
-        co_return Caught{std::current_exception()};
+        co_return Caught {std::current_exception()};
     }
 }
 
@@ -89,7 +89,8 @@ private Q_SLOTS:
         QThread *const main = QThread::currentThread();
         auto work = OffThread::run([main] { return QThread::currentThread() != main ? 7 : -1; });
         QCOMPARE(QCoro::waitFor(catching(std::move(work))).value, 7);
-        auto failing = OffThread::run([]() -> int { throw FileError(QStringLiteral("No such file.")); });
+        auto failing
+            = OffThread::run([]() -> int { throw FileError(QStringLiteral("No such file.")); });
         const Caught caught = QCoro::waitFor(catching(std::move(failing)));
         try {
             std::rethrow_exception(caught.failure);
@@ -106,10 +107,10 @@ private Q_SLOTS:
     {
         {
             const Counted counted;
-            const QStringList shared{QStringLiteral("kept")};
+            const QStringList shared {QStringLiteral("kept")};
             auto work = OffThread::run([counted, shared] { return int(shared.size()); });
             QCOMPARE(QCoro::waitFor(catching(std::move(work))).value, 1);
-            QCOMPARE(shared, QStringList{QStringLiteral("kept")});
+            QCOMPARE(shared, QStringList {QStringLiteral("kept")});
         }
         QCOMPARE(Counted::alive, 0);
     }
