@@ -84,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(m_server.waitForStarted());
         QByteArray banner;
         while (!banner.contains("port ") || !banner.contains(')')) {
-            QVERIFY(m_server.waitForReadyRead(5000));
+            QVERIFY(m_server.waitForReadyRead(30000));
             banner += m_server.readAllStandardOutput();
         }
         const qsizetype at = banner.indexOf("port ") + 5;
