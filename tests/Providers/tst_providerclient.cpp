@@ -402,6 +402,36 @@ private Q_SLOTS:
         QCOMPARE(ToolCapable::filter(catalog.models, chosen, catalog.tools), toolModels);
     }
 
+    void modelListFailureMasksTheKeyBeforeTheCut_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QString>("shown");
+        // The key "sk-test-good-key-4242" is masked to "sk-…4242", ten bytes of UTF-8.
+        QTest::newRow("key across the cut")
+            << 392 << QString(392, 'x') + QString::fromUtf8("sk-…42");
+        QTest::newRow("key inside")
+            << 10 << QString(10, 'x') + QString::fromUtf8("sk-…4242") + QString(380, 'y');
+        QTest::newRow("key past the cut") << 500 << QString(400, 'x');
+    }
+
+    void modelListFailureMasksTheKeyBeforeTheCut()
+    {
+        QFETCH(int, before);
+        QFETCH(QString, shown);
+        FakeProvider server;
+        server.route = [&](const FakeProvider::Request &request) {
+            // The answer quotes the key it was given, as a refusing API may.
+            return FakeProvider::json(401,
+                QByteArray(before, 'x') + request.headers.value("authorization").mid(7)
+                    + QByteArray(600, 'y'));
+        };
+        const ProviderClient client(
+            Provider::openai, QString::fromUtf8(goodKey), server.base(QStringLiteral("/v1")));
+        const QString error = QCoro::waitFor(settle(client.models())).error;
+        QCOMPARE(error, QStringLiteral("The provider answered 401. ") + shown);
+        QVERIFY(!error.contains(QLatin1String("sk-t")));
+    }
+
     void ollamaAsksAboutFortyModelsAtMost()
     {
         FakeProvider server;
