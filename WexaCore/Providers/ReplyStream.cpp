@@ -208,6 +208,11 @@ void ReplyStream::readFinished()
     }
     const QList<ChatEvent> closing = m_assembler.finish();
     deliver(closing, false);
+    if (m_assembler.cutCall()) {
+        endWith(std::make_exception_ptr(
+            ProviderError::cutOff(m_assembler.stopReason().value_or(QString()))));
+        return;
+    }
     if (closing.isEmpty() && !m_delivered
         && StreamAssembler::isAbnormal(m_assembler.stopReason())) {
         endWith(std::make_exception_ptr(ProviderError::stopped(*m_assembler.stopReason())));

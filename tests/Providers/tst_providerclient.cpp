@@ -174,6 +174,36 @@ private Q_SLOTS:
             << QStringList {"*|set_parameter|{\"name\":\"width\",\"value\":40}|c2lnLTE=",
                    "*|build|{}"}
             << QString();
+        QTest::newRow("anthropic call cut at the output limit")
+            << "anthropic"
+            << "anthropic-tool-cut.sse"
+            << "Setting it." << QStringList()
+            << "The reply was cut off in a tool call (max_tokens), so the call was not run.";
+        QTest::newRow("anthropic call cut by an early end")
+            << "anthropic"
+            << "anthropic-tool-unfinished.sse" << QString() << QStringList()
+            << "The reply was cut off in a tool call, so the call was not run.";
+        QTest::newRow("openai call cut at the length limit after a whole one")
+            << "openai"
+            << "openai-tool-length.sse" << QString()
+            << QStringList {"call_A|build|{\"preview\":true}"}
+            << "The reply was cut off in a tool call (length), so the call was not run.";
+        QTest::newRow("openai call cut by an early end")
+            << "openai"
+            << "openai-tool-unfinished.sse"
+            << "Setting it." << QStringList()
+            << "The reply was cut off in a tool call, so the call was not run.";
+        QTest::newRow("gemini malformed call after text")
+            << "gemini"
+            << "gemini-malformed-call.sse"
+            << "Setting the width." << QStringList()
+            << "The reply was cut off in a tool call (MALFORMED_FUNCTION_CALL), so the call was "
+               "not run.";
+        QTest::newRow("gemini malformed call alone")
+            << "gemini"
+            << "gemini-malformed-only.sse" << QString() << QStringList()
+            << "The reply was cut off in a tool call (MALFORMED_FUNCTION_CALL), so the call was "
+               "not run.";
         QTest::newRow("openai wrong key")
             << "openai"
             << "@wrong-key" << QString() << QStringList()

@@ -112,6 +112,29 @@ private Q_SLOTS:
                             "\"thought\":true},{\"functionCall\":{\"name\":\"f\",\"args\":{\"b\":1,"
                             "\"a\":2}}}]}}]}"}
             << QStringList {"call * f {\"a\":2,\"b\":1}"} << QString();
+        QTest::newRow("anthropic cut call held back, whole one given")
+            << "anthropic"
+            << QStringList {"data: "
+                            "{\"type\":\"content_block_start\",\"index\":0,\"content_block\":{"
+                            "\"type\":\"tool_use\",\"id\":\"a\",\"name\":\"one\"}}",
+                   "data: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":"
+                   "\"input_json_delta\",\"partial_json\":\"{\\\"x\\\": 1}\"}}",
+                   "data: {\"type\":\"content_block_stop\",\"index\":0}",
+                   "data: "
+                   "{\"type\":\"content_block_start\",\"index\":1,\"content_block\":{"
+                   "\"type\":\"tool_use\",\"id\":\"b\",\"name\":\"two\"}}",
+                   "data: {\"type\":\"content_block_delta\",\"index\":1,\"delta\":{\"type\":"
+                   "\"input_json_delta\",\"partial_json\":\"{\\\"location\\\": \\\"Bost\"}}",
+                   "data: {\"type\":\"content_block_stop\",\"index\":1}",
+                   "data: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"max_tokens\"}}"}
+            << QStringList {"call a one {\"x\": 1}", "cut"} << QString();
+        QTest::newRow("openai arguments that are not an object")
+            << "openai"
+            << QStringList {"data: "
+                            "{\"choices\":[{\"delta\":{\"tool_calls\":[{\"id\":\"a\",\"function\":{"
+                            "\"name\":\"one\",\"arguments\":\"[1,2]\"}}]},\"finish_reason\":"
+                            "\"tool_calls\"}]}"}
+            << QStringList {"cut"} << QString();
     }
 
     void assembles()
@@ -137,6 +160,9 @@ private Q_SLOTS:
                     QStringLiteral("call %1 %2 %3").arg(id, call.name, call.arguments));
             }
         }
+        // A call held back for its arguments shows as a last "cut" entry.
+        if (assembler.cutCall())
+            described.append(QStringLiteral("cut"));
         QCOMPARE(described, events);
         QCOMPARE(assembler.failure().value_or(QString()), failure);
         QVERIFY(assembler.finish().isEmpty());
@@ -149,6 +175,7 @@ private Q_SLOTS:
         QTest::newRow("Length") << "Length" << true;
         QTest::newRow("MAX_TOKENS") << "MAX_TOKENS" << true;
         QTest::newRow("refusal") << "refusal" << true;
+        QTest::newRow("MALFORMED_FUNCTION_CALL") << "MALFORMED_FUNCTION_CALL" << true;
         QTest::newRow("end_turn") << "end_turn" << false;
         QTest::newRow("tool_calls") << "tool_calls" << false;
         QTest::newRow("empty") << "" << false;
