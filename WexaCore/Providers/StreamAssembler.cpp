@@ -180,9 +180,12 @@ QList<ChatEvent> StreamAssembler::readOpenAI(const QJsonObject &object)
     const QJsonObject choice = choices.first().toObject();
     const QJsonObject delta = choice.value(QStringLiteral("delta")).toObject();
     QList<ChatEvent> events;
-    const QString content = delta.value(QStringLiteral("content")).toString();
-    if (!content.isEmpty())
-        events.append(ChatEvent::text(content));
+    // A refusal is the model's answer in place of content, so it is shown as the reply's text.
+    for (const QString &key : {QStringLiteral("content"), QStringLiteral("refusal")}) {
+        const QString piece = delta.value(key).toString();
+        if (!piece.isEmpty())
+            events.append(ChatEvent::text(piece));
+    }
     const QJsonValue fragments = delta.value(QStringLiteral("tool_calls"));
     if (fragments.isArray()) {
         for (const QJsonValue &entry : objectArray(fragments)) {

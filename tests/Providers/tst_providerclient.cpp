@@ -174,6 +174,10 @@ private Q_SLOTS:
             << QStringList {"*|set_parameter|{\"name\":\"width\",\"value\":40}|c2lnLTE=",
                    "*|build|{}"}
             << QString();
+        QTest::newRow("openai refusal is the reply's text")
+            << "openai"
+            << "openai-refusal.sse"
+            << "I'm sorry, I can't help with that." << QStringList() << QString();
         QTest::newRow("anthropic call cut at the output limit")
             << "anthropic"
             << "anthropic-tool-cut.sse"

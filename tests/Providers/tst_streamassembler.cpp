@@ -135,6 +135,12 @@ private Q_SLOTS:
                             "\"name\":\"one\",\"arguments\":\"[1,2]\"}}]},\"finish_reason\":"
                             "\"tool_calls\"}]}"}
             << QStringList {"cut"} << QString();
+        QTest::newRow("openai refusal pieces are text")
+            << "openai"
+            << QStringList {"data: {\"choices\":[{\"delta\":{\"content\":null,\"refusal\":\"No, "
+                            "\"}}]}",
+                   "data: {\"choices\":[{\"delta\":{\"refusal\":\"sorry.\"}}]}"}
+            << QStringList {"text No, ", "text sorry."} << QString();
     }
 
     void assembles()
