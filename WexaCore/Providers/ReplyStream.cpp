@@ -136,7 +136,8 @@ void ReplyStream::readAvailable()
         }
         return;
     }
-    readLines(m_lines.push(bytes));
+    if (readLines(m_lines.push(bytes)) && m_lines.overflowed())
+        endWith(std::make_exception_ptr(ProviderError::http(0, EventLines::overflowSentence())));
 }
 
 bool ReplyStream::readLines(const QStringList &lines)

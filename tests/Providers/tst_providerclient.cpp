@@ -4,6 +4,7 @@
 #include "FakeProvider.h"
 #include "Settled.h"
 
+#include "WexaCore/Providers/EventLines.h"
 #include "WexaCore/Providers/OutputLimits.h"
 #include "WexaCore/Providers/ProviderClient.h"
 #include "WexaCore/Providers/ProviderError.h"
@@ -265,6 +266,43 @@ private Q_SLOTS:
         QCOMPARE(outcome.calls, calls);
         QCOMPARE(server.requests.size(), 1);
         QVERIFY(!outcome.error.contains(wrongKey));
+    }
+
+    void anOverlongLineEndsTheReply_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("event stream")
+            << 200 << "Hello"
+            << "The provider answered 0. The reply held a line of more than 4 MiB. Stopped.";
+        QTest::newRow("error answer")
+            << 500 << QString()
+            << "The provider answered 500. data: {\"choices\":[{\"delta\":{\"content\":"
+               "\"Hello\"}}]}\nThe reply held a line of more than 4 MiB. Stopped.";
+    }
+
+    void anOverlongLineEndsTheReply()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        FakeProvider server;
+        server.route = [&](const FakeProvider::Request &) {
+            // One whole event, then a line that never breaks, past the cap.
+            FakeProvider::Answer answer = FakeProvider::stream(
+                "data: {\"choices\":[{\"delta\":{\"content\":\"Hello\"}}]}\n\ndata: "
+                    + QByteArray(EventLines::maxLine + 1024 * 1024, 'x'),
+                256 * 1024);
+            answer.status = status;
+            return answer;
+        };
+        const ProviderClient client(
+            Provider::openai, QString::fromUtf8(goodKey), server.base(QStringLiteral("/v1")));
+        const Outcome outcome = QCoro::waitFor(collect(
+            client.stream(QStringLiteral("gpt-5"), {ChatTurn::user(QStringLiteral("Hi"))}, {})));
+        QCOMPARE(outcome.text, text);
+        QCOMPARE(outcome.error, error);
     }
 
     void cancellingStopsReadingAtOnce()

@@ -5,6 +5,24 @@
 #include "WexaCore/Providers/ProviderClient.h"
 #include "WexaCore/Providers/StreamAssembler.h"
 
+#include <QFile>
+
+#include <unistd.h>
+
+namespace {
+
+// The resident memory of this process, in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+} // namespace
+
 class StreamAssemblerTest : public QObject
 {
     Q_OBJECT
@@ -41,6 +59,56 @@ private Q_SLOTS:
         }
     }
 
+    void linesStopPastTheCap_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("overflowed");
+        const qsizetype cap = EventLines::maxLine;
+        QTest::newRow("a line of the cap is whole")
+            << "data: a\n" + QByteArray(cap, 'x') + "\nb"
+            << QStringList {"data: a", QString(cap, 'x'), "b"} << false;
+        QTest::newRow("a broken line past the cap ends it")
+            << "data: a\n" + QByteArray(cap + 1, 'x') + "\nb\n"
+            << QStringList {"data: a"} << true;
+        QTest::newRow("an unbroken line past the cap ends it")
+            << "data: a\r" + QByteArray(cap + 1, 'x') << QStringList {"data: a"} << true;
+    }
+
+    void linesStopPastTheCap()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, overflowed);
+        // Whole, and in reads of 64 KiB, as the network may hand the bytes over.
+        for (const qsizetype read : {bytes.size(), qsizetype(65536)}) {
+            EventLines splitter;
+            QStringList got;
+            for (qsizetype at = 0; at < bytes.size(); at += read)
+                got += splitter.push(bytes.mid(at, read));
+            got += splitter.finish();
+            QCOMPARE(got, lines);
+            QCOMPARE(splitter.overflowed(), overflowed);
+            if (overflowed)
+                QVERIFY(splitter.push("more\n").isEmpty());
+        }
+    }
+
+    void anEndlessLineHoldsLittleMemory()
+    {
+        // 256 MiB without a line break, in reads of 1 MiB: without the cap all of it is held.
+        const QByteArray read(1024 * 1024, 'x');
+        const qint64 before = residentBytes();
+        QVERIFY(before > 0);
+        EventLines splitter;
+        for (int i = 0; i < 256; ++i)
+            QVERIFY(splitter.push(read).isEmpty());
+        const qint64 grown = residentBytes() - before;
+        QVERIFY2(grown < 32 * 1024 * 1024, qPrintable(QString::number(grown)));
+        QVERIFY(splitter.overflowed());
+        QVERIFY(splitter.finish().isEmpty());
+    }
+
     void errorBodies_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -51,6 +119,9 @@ private Q_SLOTS:
         QTest::newRow("stops past 600")
             << QByteArray(700, 'a') + "\n" + QByteArray(10, 'b') << QString(700, 'a');
         QTest::newRow("empty") << QByteArray(" \r\n ") << QString();
+        QTest::newRow("a line past the cap ends with a sentence")
+            << "{\n" + QByteArray(EventLines::maxLine + 1, 'x') + "\n}"
+            << "{\nThe reply held a line of more than 4 MiB. Stopped.";
     }
 
     void errorBodies()
