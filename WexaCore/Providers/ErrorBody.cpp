@@ -13,12 +13,14 @@ bool ErrorBody::push(const QByteArray &bytes)
 {
     if (m_text.size() < enough)
         append(m_lines.push(bytes));
-    return m_text.size() >= enough;
+    return m_text.size() >= enough || m_lines.overflowed();
 }
 
 QString ErrorBody::text(bool atEnd)
 {
     if (atEnd)
         append(m_lines.finish());
+    if (m_lines.overflowed())
+        return (m_text + EventLines::overflowSentence()).trimmed();
     return m_text.trimmed();
 }

@@ -10,9 +10,28 @@ void appendLine(QStringList &lines, const QByteArray &bytes)
 
 } // namespace
 
+QString EventLines::overflowSentence()
+{
+    return QStringLiteral("The reply held a line of more than %1 MiB. Stopped.")
+        .arg(maxLine / (1024 * 1024));
+}
+
+bool EventLines::hold(const char *data, qsizetype size)
+{
+    if (m_pending.size() + size > maxLine) {
+        m_overflowed = true;
+        m_pending = QByteArray();
+        return false;
+    }
+    m_pending.append(data, size);
+    return true;
+}
+
 QStringList EventLines::push(const QByteArray &bytes)
 {
     QStringList lines;
+    if (m_overflowed)
+        return lines;
     qsizetype start = 0;
     if (m_afterCR && !bytes.isEmpty() && bytes.at(0) == '\n')
         start = 1;
@@ -21,7 +40,8 @@ QStringList EventLines::push(const QByteArray &bytes)
         const char byte = bytes.at(i);
         if (byte != '\n' && byte != '\r')
             continue;
-        m_pending.append(bytes.constData() + start, i - start);
+        if (!hold(bytes.constData() + start, i - start))
+            return lines;
         appendLine(lines, m_pending);
         m_pending.clear();
         if (byte == '\r') {
@@ -34,14 +54,15 @@ QStringList EventLines::push(const QByteArray &bytes)
         }
         start = i + 1;
     }
-    m_pending.append(bytes.constData() + start, bytes.size() - start);
+    hold(bytes.constData() + start, bytes.size() - start);
     return lines;
 }
 
 QStringList EventLines::finish()
 {
     QStringList lines;
-    appendLine(lines, m_pending);
+    if (!m_overflowed)
+        appendLine(lines, m_pending);
     m_pending.clear();
     m_afterCR = false;
     return lines;

@@ -137,8 +137,10 @@ QCoro::Task<ModelCatalog> ProviderClient::models() const
     if (!answer.status)
         throw ProviderError::emptyAnswer();
     if (!answer.succeeded()) {
-        throw ProviderError::http(
-            *answer.status, self.redacted(QString::fromUtf8(answer.body.left(400))));
+        // Masked before the cut, so no part of a key that straddles the cut is shown.
+        const QByteArray shown
+            = self.redacted(QString::fromUtf8(answer.body)).toUtf8().left(maxListError);
+        throw ProviderError::http(*answer.status, QString::fromUtf8(shown));
     }
     ModelCatalog result = self.catalog(Json::parseObject(answer.body).value_or(QJsonObject()));
     if (self.m_provider == Provider::ollama)

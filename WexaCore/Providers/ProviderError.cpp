@@ -36,6 +36,11 @@ ProviderError ProviderError::stopped(QString reason)
     return {Kind::stopped, std::nullopt, 0, std::move(reason)};
 }
 
+ProviderError ProviderError::cutOff(QString reason)
+{
+    return {Kind::cutOff, std::nullopt, 0, std::move(reason)};
+}
+
 ProviderError ProviderError::emptyAnswer()
 {
     return {Kind::emptyAnswer, std::nullopt, 0, {}};
@@ -61,6 +66,10 @@ QString ProviderError::describe(
     case Kind::stopped:
         return QStringLiteral("The model stopped before answering (") + detail
             + QStringLiteral(").");
+    case Kind::cutOff:
+        return QStringLiteral("The reply was cut off in a tool call")
+            + (detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QLatin1Char(')'))
+            + QStringLiteral(", so the call was not run.");
     case Kind::emptyAnswer:
         return QStringLiteral("The provider answered with nothing.");
     }

@@ -13,7 +13,7 @@
 class ProviderError : public TolvanError
 {
 public:
-    enum class Kind { noKey, badURL, http, inStream, stopped, emptyAnswer };
+    enum class Kind { noKey, badURL, http, inStream, stopped, cutOff, emptyAnswer };
 
     // No API key is stored for a provider that needs one.
     static ProviderError noKey(Provider provider);
@@ -26,6 +26,9 @@ public:
     static ProviderError inStream(QString message);
     // The model stopped before answering, for a reason other than a normal end.
     static ProviderError stopped(QString reason);
+    // The reply ended inside a tool call, which was therefore not given out; the stop reason
+    // as the provider wrote it, or empty when the stream just ended.
+    static ProviderError cutOff(QString reason);
     // The request succeeded but the reply held neither words nor a tool call.
     static ProviderError emptyAnswer();
 

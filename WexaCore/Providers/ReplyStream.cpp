@@ -136,7 +136,8 @@ void ReplyStream::readAvailable()
         }
         return;
     }
-    readLines(m_lines.push(bytes));
+    if (readLines(m_lines.push(bytes)) && m_lines.overflowed())
+        endWith(std::make_exception_ptr(ProviderError::http(0, EventLines::overflowSentence())));
 }
 
 bool ReplyStream::readLines(const QStringList &lines)
@@ -208,6 +209,11 @@ void ReplyStream::readFinished()
     }
     const QList<ChatEvent> closing = m_assembler.finish();
     deliver(closing, false);
+    if (m_assembler.cutCall()) {
+        endWith(std::make_exception_ptr(
+            ProviderError::cutOff(m_assembler.stopReason().value_or(QString()))));
+        return;
+    }
     if (closing.isEmpty() && !m_delivered
         && StreamAssembler::isAbnormal(m_assembler.stopReason())) {
         endWith(std::make_exception_ptr(ProviderError::stopped(*m_assembler.stopReason())));

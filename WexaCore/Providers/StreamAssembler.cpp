@@ -18,12 +18,6 @@ int indexOf(const QJsonObject &object)
     return int(number);
 }
 
-ChatEvent callEvent(const StreamAssembler::PendingCall &call)
-{
-    return ChatEvent::call(
-        {call.id, call.name, call.args.isEmpty() ? QStringLiteral("{}") : call.args, std::nullopt});
-}
-
 QJsonArray objectArray(const QJsonValue &value)
 {
     const QJsonArray array = value.toArray();
@@ -41,7 +35,8 @@ bool StreamAssembler::isAbnormal(const std::optional<QString> &reason)
     static const QStringList abnormal {QStringLiteral("length"), QStringLiteral("max_tokens"),
         QStringLiteral("content_filter"), QStringLiteral("safety"), QStringLiteral("recitation"),
         QStringLiteral("blocklist"), QStringLiteral("prohibited_content"), QStringLiteral("spii"),
-        QStringLiteral("refusal"), QStringLiteral("model_context_window_exceeded")};
+        QStringLiteral("refusal"), QStringLiteral("model_context_window_exceeded"),
+        QStringLiteral("malformed_function_call")};
     return reason && abnormal.contains(reason->toLower());
 }
 
@@ -84,12 +79,26 @@ QList<ChatEvent> StreamAssembler::finish()
     QList<ChatEvent> events;
     for (const int index : std::as_const(m_order)) {
         const auto call = m_calls.constFind(index);
-        if (call != m_calls.cend() && !call->name.isEmpty())
-            events.append(callEvent(*call));
+        if (call == m_calls.cend() || call->name.isEmpty())
+            continue;
+        if (std::optional<ChatEvent> event = complete(*call))
+            events.append(std::move(*event));
     }
     m_calls.clear();
     m_order.clear();
     return events;
+}
+
+std::optional<ChatEvent> StreamAssembler::complete(const PendingCall &call)
+{
+    if (call.args.isEmpty())
+        return ChatEvent::call({call.id, call.name, QStringLiteral("{}"), std::nullopt});
+    // Arguments cut off by the output limit or an early end are no call to run.
+    if (!Json::parseObject(call.args.toUtf8())) {
+        m_cutCall = true;
+        return std::nullopt;
+    }
+    return ChatEvent::call({call.id, call.name, call.args, std::nullopt});
 }
 
 bool StreamAssembler::readError(const QJsonObject &object)
@@ -147,10 +156,12 @@ QList<ChatEvent> StreamAssembler::readAnthropic(const QJsonObject &object)
         const auto call = m_calls.constFind(index);
         if (call == m_calls.cend() || call->name.isEmpty())
             return {};
-        const ChatEvent event = callEvent(*call);
+        const std::optional<ChatEvent> event = complete(*call);
         m_calls.remove(index);
         m_order.removeAll(index);
-        return {event};
+        if (!event)
+            return {};
+        return {*event};
     }
     if (type == QLatin1String("message_delta")) {
         const QJsonValue reason
@@ -169,9 +180,12 @@ QList<ChatEvent> StreamAssembler::readOpenAI(const QJsonObject &object)
     const QJsonObject choice = choices.first().toObject();
     const QJsonObject delta = choice.value(QStringLiteral("delta")).toObject();
     QList<ChatEvent> events;
-    const QString content = delta.value(QStringLiteral("content")).toString();
-    if (!content.isEmpty())
-        events.append(ChatEvent::text(content));
+    // A refusal is the model's answer in place of content, so it is shown as the reply's text.
+    for (const QString &key : {QStringLiteral("content"), QStringLiteral("refusal")}) {
+        const QString piece = delta.value(key).toString();
+        if (!piece.isEmpty())
+            events.append(ChatEvent::text(piece));
+    }
     const QJsonValue fragments = delta.value(QStringLiteral("tool_calls"));
     if (fragments.isArray()) {
         for (const QJsonValue &entry : objectArray(fragments)) {
@@ -220,8 +234,13 @@ QList<ChatEvent> StreamAssembler::readGemini(const QJsonObject &object)
         return {};
     const QJsonObject candidate = candidates.first().toObject();
     const QJsonValue finishReason = candidate.value(QStringLiteral("finishReason"));
-    if (finishReason.isString())
+    if (finishReason.isString()) {
         m_stopReason = finishReason.toString();
+        // Gemini drops a call it could not form and says so only in the finish reason.
+        if (m_stopReason->compare(QLatin1String("MALFORMED_FUNCTION_CALL"), Qt::CaseInsensitive)
+            == 0)
+            m_cutCall = true;
+    }
     QList<ChatEvent> events;
     const QJsonArray parts = objectArray(
         candidate.value(QStringLiteral("content")).toObject().value(QStringLiteral("parts")));

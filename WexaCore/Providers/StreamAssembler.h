@@ -11,9 +11,10 @@
 #include <optional>
 
 // Turns the lines of one streamed reply into text pieces as they arrive and whole tool calls
-// once their arguments are complete, for the three wire shapes. Beside the events it keeps an
-// error the provider put inside the stream and the reason it gave for stopping. It knows
-// nothing of HTTP; it never throws. A plain value owned by the one reader of a reply.
+// once their arguments are complete, for the three wire shapes. A call whose arguments are not
+// a JSON object when it ends is never given out. Beside the events it keeps an error the
+// provider put inside the stream, the reason it gave for stopping and whether a call was lost.
+// It knows nothing of HTTP; it never throws. A plain value owned by the one reader of a reply.
 class StreamAssembler
 {
 public:
@@ -37,11 +38,16 @@ public:
     const std::optional<QString> &failure() const { return m_failure; }
     // The last stop or finish reason, as the provider wrote it.
     const std::optional<QString> &stopReason() const { return m_stopReason; }
+    // True once a call was held back: its arguments were cut off (by the output limit or an
+    // early end of the stream), or the provider said it could not form the call.
+    bool cutCall() const { return m_cutCall; }
 
     // True for the stop reasons that mean the model did not answer normally.
     static bool isAbnormal(const std::optional<QString> &reason);
 
 private:
+    // The call's event, or none (and the cut noted) when its arguments are not whole.
+    std::optional<ChatEvent> complete(const PendingCall &call);
     bool readError(const QJsonObject &object);
     QList<ChatEvent> readAnthropic(const QJsonObject &object);
     QList<ChatEvent> readOpenAI(const QJsonObject &object);
@@ -52,4 +58,5 @@ private:
     QList<int> m_order;
     std::optional<QString> m_failure;
     std::optional<QString> m_stopReason;
+    bool m_cutCall = false;
 };

@@ -4,6 +4,7 @@
 #include "FakeProvider.h"
 #include "Settled.h"
 
+#include "WexaCore/Providers/EventLines.h"
 #include "WexaCore/Providers/OutputLimits.h"
 #include "WexaCore/Providers/ProviderClient.h"
 #include "WexaCore/Providers/ProviderError.h"
@@ -174,6 +175,40 @@ private Q_SLOTS:
             << QStringList {"*|set_parameter|{\"name\":\"width\",\"value\":40}|c2lnLTE=",
                    "*|build|{}"}
             << QString();
+        QTest::newRow("openai refusal is the reply's text")
+            << "openai"
+            << "openai-refusal.sse"
+            << "I'm sorry, I can't help with that." << QStringList() << QString();
+        QTest::newRow("anthropic call cut at the output limit")
+            << "anthropic"
+            << "anthropic-tool-cut.sse"
+            << "Setting it." << QStringList()
+            << "The reply was cut off in a tool call (max_tokens), so the call was not run.";
+        QTest::newRow("anthropic call cut by an early end")
+            << "anthropic"
+            << "anthropic-tool-unfinished.sse" << QString() << QStringList()
+            << "The reply was cut off in a tool call, so the call was not run.";
+        QTest::newRow("openai call cut at the length limit after a whole one")
+            << "openai"
+            << "openai-tool-length.sse" << QString()
+            << QStringList {"call_A|build|{\"preview\":true}"}
+            << "The reply was cut off in a tool call (length), so the call was not run.";
+        QTest::newRow("openai call cut by an early end")
+            << "openai"
+            << "openai-tool-unfinished.sse"
+            << "Setting it." << QStringList()
+            << "The reply was cut off in a tool call, so the call was not run.";
+        QTest::newRow("gemini malformed call after text")
+            << "gemini"
+            << "gemini-malformed-call.sse"
+            << "Setting the width." << QStringList()
+            << "The reply was cut off in a tool call (MALFORMED_FUNCTION_CALL), so the call was "
+               "not run.";
+        QTest::newRow("gemini malformed call alone")
+            << "gemini"
+            << "gemini-malformed-only.sse" << QString() << QStringList()
+            << "The reply was cut off in a tool call (MALFORMED_FUNCTION_CALL), so the call was "
+               "not run.";
         QTest::newRow("openai wrong key")
             << "openai"
             << "@wrong-key" << QString() << QStringList()
@@ -231,6 +266,43 @@ private Q_SLOTS:
         QCOMPARE(outcome.calls, calls);
         QCOMPARE(server.requests.size(), 1);
         QVERIFY(!outcome.error.contains(wrongKey));
+    }
+
+    void anOverlongLineEndsTheReply_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("event stream")
+            << 200 << "Hello"
+            << "The provider answered 0. The reply held a line of more than 4 MiB. Stopped.";
+        QTest::newRow("error answer")
+            << 500 << QString()
+            << "The provider answered 500. data: {\"choices\":[{\"delta\":{\"content\":"
+               "\"Hello\"}}]}\nThe reply held a line of more than 4 MiB. Stopped.";
+    }
+
+    void anOverlongLineEndsTheReply()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        FakeProvider server;
+        server.route = [&](const FakeProvider::Request &) {
+            // One whole event, then a line that never breaks, past the cap.
+            FakeProvider::Answer answer = FakeProvider::stream(
+                "data: {\"choices\":[{\"delta\":{\"content\":\"Hello\"}}]}\n\ndata: "
+                    + QByteArray(EventLines::maxLine + 1024 * 1024, 'x'),
+                256 * 1024);
+            answer.status = status;
+            return answer;
+        };
+        const ProviderClient client(
+            Provider::openai, QString::fromUtf8(goodKey), server.base(QStringLiteral("/v1")));
+        const Outcome outcome = QCoro::waitFor(collect(
+            client.stream(QStringLiteral("gpt-5"), {ChatTurn::user(QStringLiteral("Hi"))}, {})));
+        QCOMPARE(outcome.text, text);
+        QCOMPARE(outcome.error, error);
     }
 
     void cancellingStopsReadingAtOnce()
@@ -400,6 +472,36 @@ private Q_SLOTS:
         const ModelCatalog catalog = QCoro::waitFor(client.models());
         QCOMPARE(catalog.models, models);
         QCOMPARE(ToolCapable::filter(catalog.models, chosen, catalog.tools), toolModels);
+    }
+
+    void modelListFailureMasksTheKeyBeforeTheCut_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QString>("shown");
+        // The key "sk-test-good-key-4242" is masked to "sk-…4242", ten bytes of UTF-8.
+        QTest::newRow("key across the cut")
+            << 392 << QString(392, 'x') + QString::fromUtf8("sk-…42");
+        QTest::newRow("key inside")
+            << 10 << QString(10, 'x') + QString::fromUtf8("sk-…4242") + QString(380, 'y');
+        QTest::newRow("key past the cut") << 500 << QString(400, 'x');
+    }
+
+    void modelListFailureMasksTheKeyBeforeTheCut()
+    {
+        QFETCH(int, before);
+        QFETCH(QString, shown);
+        FakeProvider server;
+        server.route = [&](const FakeProvider::Request &request) {
+            // The answer quotes the key it was given, as a refusing API may.
+            return FakeProvider::json(401,
+                QByteArray(before, 'x') + request.headers.value("authorization").mid(7)
+                    + QByteArray(600, 'y'));
+        };
+        const ProviderClient client(
+            Provider::openai, QString::fromUtf8(goodKey), server.base(QStringLiteral("/v1")));
+        const QString error = QCoro::waitFor(settle(client.models())).error;
+        QCOMPARE(error, QStringLiteral("The provider answered 401. ") + shown);
+        QVERIFY(!error.contains(QLatin1String("sk-t")));
     }
 
     void ollamaAsksAboutFortyModelsAtMost()

@@ -45,6 +45,11 @@ private Q_SLOTS:
         QTest::newRow("stopped") << 4 << "MAX_TOKENS"
                                  << "The model stopped before answering (MAX_TOKENS).";
         QTest::newRow("empty answer") << 5 << QString() << "The provider answered with nothing.";
+        QTest::newRow("cut off with a reason")
+            << 6 << "max_tokens"
+            << "The reply was cut off in a tool call (max_tokens), so the call was not run.";
+        QTest::newRow("cut off by the end")
+            << 6 << QString() << "The reply was cut off in a tool call, so the call was not run.";
     }
 
     void errorSentences()
@@ -52,10 +57,10 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, detail);
         QFETCH(QString, sentence);
-        const ProviderError errors[]
-            = {ProviderError::noKey(Provider::openrouter), ProviderError::badURL(detail),
-                ProviderError::http(503, detail), ProviderError::inStream(detail),
-                ProviderError::stopped(detail), ProviderError::emptyAnswer()};
+        const ProviderError errors[] = {ProviderError::noKey(Provider::openrouter),
+            ProviderError::badURL(detail), ProviderError::http(503, detail),
+            ProviderError::inStream(detail), ProviderError::stopped(detail),
+            ProviderError::emptyAnswer(), ProviderError::cutOff(detail)};
         QCOMPARE(errors[kind].message(), sentence);
         QCOMPARE(errors[kind], errors[kind]);
     }

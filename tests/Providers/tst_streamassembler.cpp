@@ -5,6 +5,24 @@
 #include "WexaCore/Providers/ProviderClient.h"
 #include "WexaCore/Providers/StreamAssembler.h"
 
+#include <QFile>
+
+#include <unistd.h>
+
+namespace {
+
+// The resident memory of this process, in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+} // namespace
+
 class StreamAssemblerTest : public QObject
 {
     Q_OBJECT
@@ -41,6 +59,56 @@ private Q_SLOTS:
         }
     }
 
+    void linesStopPastTheCap_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("overflowed");
+        const qsizetype cap = EventLines::maxLine;
+        QTest::newRow("a line of the cap is whole")
+            << "data: a\n" + QByteArray(cap, 'x') + "\nb"
+            << QStringList {"data: a", QString(cap, 'x'), "b"} << false;
+        QTest::newRow("a broken line past the cap ends it")
+            << "data: a\n" + QByteArray(cap + 1, 'x') + "\nb\n"
+            << QStringList {"data: a"} << true;
+        QTest::newRow("an unbroken line past the cap ends it")
+            << "data: a\r" + QByteArray(cap + 1, 'x') << QStringList {"data: a"} << true;
+    }
+
+    void linesStopPastTheCap()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, overflowed);
+        // Whole, and in reads of 64 KiB, as the network may hand the bytes over.
+        for (const qsizetype read : {bytes.size(), qsizetype(65536)}) {
+            EventLines splitter;
+            QStringList got;
+            for (qsizetype at = 0; at < bytes.size(); at += read)
+                got += splitter.push(bytes.mid(at, read));
+            got += splitter.finish();
+            QCOMPARE(got, lines);
+            QCOMPARE(splitter.overflowed(), overflowed);
+            if (overflowed)
+                QVERIFY(splitter.push("more\n").isEmpty());
+        }
+    }
+
+    void anEndlessLineHoldsLittleMemory()
+    {
+        // 256 MiB without a line break, in reads of 1 MiB: without the cap all of it is held.
+        const QByteArray read(1024 * 1024, 'x');
+        const qint64 before = residentBytes();
+        QVERIFY(before > 0);
+        EventLines splitter;
+        for (int i = 0; i < 256; ++i)
+            QVERIFY(splitter.push(read).isEmpty());
+        const qint64 grown = residentBytes() - before;
+        QVERIFY2(grown < 32 * 1024 * 1024, qPrintable(QString::number(grown)));
+        QVERIFY(splitter.overflowed());
+        QVERIFY(splitter.finish().isEmpty());
+    }
+
     void errorBodies_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -51,6 +119,9 @@ private Q_SLOTS:
         QTest::newRow("stops past 600")
             << QByteArray(700, 'a') + "\n" + QByteArray(10, 'b') << QString(700, 'a');
         QTest::newRow("empty") << QByteArray(" \r\n ") << QString();
+        QTest::newRow("a line past the cap ends with a sentence")
+            << "{\n" + QByteArray(EventLines::maxLine + 1, 'x') + "\n}"
+            << "{\nThe reply held a line of more than 4 MiB. Stopped.";
     }
 
     void errorBodies()
@@ -112,6 +183,35 @@ private Q_SLOTS:
                             "\"thought\":true},{\"functionCall\":{\"name\":\"f\",\"args\":{\"b\":1,"
                             "\"a\":2}}}]}}]}"}
             << QStringList {"call * f {\"a\":2,\"b\":1}"} << QString();
+        QTest::newRow("anthropic cut call held back, whole one given")
+            << "anthropic"
+            << QStringList {"data: "
+                            "{\"type\":\"content_block_start\",\"index\":0,\"content_block\":{"
+                            "\"type\":\"tool_use\",\"id\":\"a\",\"name\":\"one\"}}",
+                   "data: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":"
+                   "\"input_json_delta\",\"partial_json\":\"{\\\"x\\\": 1}\"}}",
+                   "data: {\"type\":\"content_block_stop\",\"index\":0}",
+                   "data: "
+                   "{\"type\":\"content_block_start\",\"index\":1,\"content_block\":{"
+                   "\"type\":\"tool_use\",\"id\":\"b\",\"name\":\"two\"}}",
+                   "data: {\"type\":\"content_block_delta\",\"index\":1,\"delta\":{\"type\":"
+                   "\"input_json_delta\",\"partial_json\":\"{\\\"location\\\": \\\"Bost\"}}",
+                   "data: {\"type\":\"content_block_stop\",\"index\":1}",
+                   "data: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"max_tokens\"}}"}
+            << QStringList {"call a one {\"x\": 1}", "cut"} << QString();
+        QTest::newRow("openai arguments that are not an object")
+            << "openai"
+            << QStringList {"data: "
+                            "{\"choices\":[{\"delta\":{\"tool_calls\":[{\"id\":\"a\",\"function\":{"
+                            "\"name\":\"one\",\"arguments\":\"[1,2]\"}}]},\"finish_reason\":"
+                            "\"tool_calls\"}]}"}
+            << QStringList {"cut"} << QString();
+        QTest::newRow("openai refusal pieces are text")
+            << "openai"
+            << QStringList {"data: {\"choices\":[{\"delta\":{\"content\":null,\"refusal\":\"No, "
+                            "\"}}]}",
+                   "data: {\"choices\":[{\"delta\":{\"refusal\":\"sorry.\"}}]}"}
+            << QStringList {"text No, ", "text sorry."} << QString();
     }
 
     void assembles()
@@ -137,6 +237,9 @@ private Q_SLOTS:
                     QStringLiteral("call %1 %2 %3").arg(id, call.name, call.arguments));
             }
         }
+        // A call held back for its arguments shows as a last "cut" entry.
+        if (assembler.cutCall())
+            described.append(QStringLiteral("cut"));
         QCOMPARE(described, events);
         QCOMPARE(assembler.failure().value_or(QString()), failure);
         QVERIFY(assembler.finish().isEmpty());
@@ -149,6 +252,7 @@ private Q_SLOTS:
         QTest::newRow("Length") << "Length" << true;
         QTest::newRow("MAX_TOKENS") << "MAX_TOKENS" << true;
         QTest::newRow("refusal") << "refusal" << true;
+        QTest::newRow("MALFORMED_FUNCTION_CALL") << "MALFORMED_FUNCTION_CALL" << true;
         QTest::newRow("end_turn") << "end_turn" << false;
         QTest::newRow("tool_calls") << "tool_calls" << false;
         QTest::newRow("empty") << "" << false;
