@@ -62,6 +62,8 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     groupSamplesIfNeeded();
     readServiceSwitches();
     warmOpenSCADVersion();
+    // What writes killed in an earlier run left in the store goes while the window starts.
+    QThreadPool::globalInstance()->start([store = m_store] { store.sweep(); });
     primeEntries();
     reopenLastScript();
     track(QStringLiteral("launch"));

@@ -1,8 +1,9 @@
 #include "RunIndex.h"
 
 #include "WexaCore/Support/Json.h"
+#include "WexaCore/Support/RegularFile.h"
 
-#include <QFile>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -39,12 +40,21 @@ Contents decode(const QByteArray &bytes)
 
 Contents read(const QString &indexPath)
 {
-    QFile file(indexPath);
-    if (!file.exists())
+    const RegularFile::Read file = RegularFile::read(indexPath, maxFile);
+    switch (file.status) {
+    case RegularFile::Read::Status::ok:
+        return decode(file.bytes);
+    case RegularFile::Read::Status::missing:
         return {};
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, Contents::State::damaged};
-    return decode(file.readAll());
+    case RegularFile::Read::Status::failed:
+        return {{}, Contents::State::damaged, {}};
+    case RegularFile::Read::Status::notRegular:
+    case RegularFile::Read::Status::tooLarge:
+        break;
+    }
+    return {{}, Contents::State::refused,
+        QStringLiteral("Cannot read the build history's index “%1”. %2 It was left as it is.")
+            .arg(QDir::toNativeSeparators(indexPath), RegularFile::problem(file, maxFile))};
 }
 
 QByteArray encode(QList<Run> runs)

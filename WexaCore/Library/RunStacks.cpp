@@ -21,11 +21,6 @@ Run *find(QList<Run> &runs, const QUuid &id)
     return it == runs.end() ? nullptr : &*it;
 }
 
-bool isDamaged(const RunIndex::Contents &contents)
-{
-    return contents.state == RunIndex::Contents::State::damaged;
-}
-
 qsizetype membersOf(const QList<Run> &runs, const QUuid &stack)
 {
     return std::count_if(
@@ -71,7 +66,7 @@ std::optional<QUuid> RunStore::stack(const Run &moving, const Run &target) const
             run.stackName = stackName;
         }
     }
-    commit(historyFolder(target.scriptPath), isDamaged(read), read.runs);
+    commit(historyFolder(target.scriptPath), read, read.runs);
     return stackId;
 }
 
@@ -87,7 +82,7 @@ void RunStore::unstack(const Run &run) const
     stored->stackName.reset();
     if (membersOf(read.runs, stack) < 2)
         clearStack(read.runs, stack);
-    commit(historyFolder(run.scriptPath), isDamaged(read), read.runs);
+    commit(historyFolder(run.scriptPath), read, read.runs);
 }
 
 void RunStore::renameStack(
@@ -102,7 +97,7 @@ void RunStore::renameStack(
         if (run.stack == stack)
             run.stackName = name;
     }
-    commit(historyFolder(scriptPath), isDamaged(read), read.runs);
+    commit(historyFolder(scriptPath), read, read.runs);
 }
 
 void RunStore::rename(const Run &run, const QString &typed) const
@@ -113,7 +108,7 @@ void RunStore::rename(const Run &run, const QString &typed) const
     if (!stored)
         return;
     stored->name = BuildName::cleaned(typed);
-    commit(historyFolder(run.scriptPath), isDamaged(read), read.runs);
+    commit(historyFolder(run.scriptPath), read, read.runs);
 }
 
 void RunStore::setNote(const Run &run, const QString &typed) const
@@ -125,7 +120,7 @@ void RunStore::setNote(const Run &run, const QString &typed) const
         return;
     const QString note = typed.trimmed();
     stored->note = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
-    commit(historyFolder(run.scriptPath), isDamaged(read), read.runs);
+    commit(historyFolder(run.scriptPath), read, read.runs);
 }
 
 bool RunStore::moveHistory(const QString &from, const QString &to) const
@@ -143,12 +138,13 @@ bool RunStore::moveHistory(const QString &from, const QString &to) const
             || QFileInfo(newFolder).isSymLink())
             return false;
         RunIndex::Contents read = RunIndex::read(indexPath(from));
-        if (!QDir().rename(oldFolder, newFolder))
+        if (read.state == RunIndex::Contents::State::refused
+            || !QDir().rename(oldFolder, newFolder))
             return false;
         try {
             for (Run &run : read.runs)
                 run.scriptPath = to;
-            commit(newFolder, isDamaged(read), read.runs);
+            commit(newFolder, read, read.runs);
             return true;
         } catch (const std::exception &) {
             QDir().rename(newFolder, oldFolder);

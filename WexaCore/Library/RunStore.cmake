@@ -17,6 +17,7 @@ tolvan_core_library(wexacore_runs
         ${TOLVAN_FOLDER}/RunIndex.cpp ${TOLVAN_FOLDER}/RunIndex.h
         ${TOLVAN_FOLDER}/RunStacks.cpp
         ${TOLVAN_FOLDER}/RunStore.cpp ${TOLVAN_FOLDER}/RunStore.h
+        ${TOLVAN_FOLDER}/RunSweep.cpp
         ${TOLVAN_FOLDER}/RunStoreError.h
         ${TOLVAN_FOLDER}/SourceKey.cpp ${TOLVAN_FOLDER}/SourceKey.h
         ${TOLVAN_FOLDER}/StoreDate.cpp ${TOLVAN_FOLDER}/StoreDate.h

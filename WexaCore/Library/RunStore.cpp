@@ -6,9 +6,9 @@
 #include "RunStoreError.h"
 
 #include "WexaCore/Meshes/ColourError.h"
-#include "WexaCore/Scripts/RegularFile.h"
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -53,6 +53,13 @@ void setAside(const QString &folder)
                             .arg(QDir::toNativeSeparators(index)));
 }
 
+// An index that was refused is left as it is, so nothing may change the history it stands for.
+void refuseUnread(const RunIndex::Contents &read)
+{
+    if (read.state == RunIndex::Contents::State::refused)
+        throw RunStoreError(read.problem);
+}
+
 } // namespace
 
 RunStore::RunStore(QString root)
@@ -92,8 +99,13 @@ QString RunStore::indexPath(const QString &scriptPath) const
 
 QString RunStore::lockPath(const QString &scriptPath) const
 {
+    return lockPathOfKey(key(scriptPath));
+}
+
+QString RunStore::lockPathOfKey(const QString &key) const
+{
     // Beside the history folder rather than in it, so a moved history takes no lock along.
-    return m_root + QStringLiteral("/.") + key(scriptPath) + QStringLiteral(".lock");
+    return m_root + QStringLiteral("/.") + key + QStringLiteral(".lock");
 }
 
 QString RunStore::runFolder(const Run &run) const
@@ -121,11 +133,13 @@ QList<Run> RunStore::list(const QString &scriptPath) const
     return RunIndex::read(indexPath(scriptPath)).runs;
 }
 
-void RunStore::commit(const QString &folder, bool damaged, const QList<Run> &runs) const
+void RunStore::commit(
+    const QString &folder, const RunIndex::Contents &read, const QList<Run> &runs) const
 {
+    refuseUnread(read);
     const QByteArray bytes = RunIndex::encode(runs);
     AtomicFile::makeFolder(folder);
-    if (damaged)
+    if (read.state == RunIndex::Contents::State::damaged)
         setAside(folder);
     AtomicFile::write(folder + QLatin1Char('/') + indexName, bytes);
 }
@@ -134,7 +148,7 @@ void RunStore::write(const QString &scriptPath, const QList<Run> &runs) const
 {
     const HistoryLock lock(lockPath(scriptPath));
     const RunIndex::Contents read = RunIndex::read(indexPath(scriptPath));
-    commit(historyFolder(scriptPath), read.state == RunIndex::Contents::State::damaged, runs);
+    commit(historyFolder(scriptPath), read, runs);
 }
 
 void RunStore::save(const Run &run, const QByteArray &stl,
@@ -182,6 +196,9 @@ void RunStore::store(const Run &run, const std::function<void(const QString &)> 
     // Refuses a run the index cannot hold before any file is written.
     (void)run.toJson();
     const HistoryLock lock(lockPath(run.scriptPath));
+    // Read first, so an index that is refused leaves no run folder behind.
+    RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
+    refuseUnread(read);
     AtomicFile::makeFolder(runFolder(run));
     placeMesh(stlURL(run));
     if (thumbnail)
@@ -189,11 +206,9 @@ void RunStore::store(const Run &run, const std::function<void(const QString &)> 
     if (colours)
         AtomicFile::write(coloursURL(run), colours->encoded());
 
-    RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
     read.runs.removeIf([&run](const Run &stored) { return stored.id == run.id; });
     read.runs.prepend(run);
-    commit(
-        historyFolder(run.scriptPath), read.state == RunIndex::Contents::State::damaged, read.runs);
+    commit(historyFolder(run.scriptPath), read, read.runs);
 }
 
 void RunStore::update(const Run &run) const
@@ -205,8 +220,7 @@ void RunStore::update(const Run &run) const
         if (stored.id == run.id)
             stored = run;
     }
-    commit(
-        historyFolder(run.scriptPath), read.state == RunIndex::Contents::State::damaged, read.runs);
+    commit(historyFolder(run.scriptPath), read, read.runs);
 }
 
 namespace {
@@ -239,12 +253,12 @@ void dropRuns(QList<Run> &runs, const QList<QUuid> &ids)
 void RunStore::remove(const Run &run) const
 {
     const HistoryLock lock(lockPath(run.scriptPath));
+    RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
+    refuseUnread(read);
     // A folder already gone, or one that cannot be removed, still lets the record go.
     QDir(runFolder(run)).removeRecursively();
-    RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
     dropRuns(read.runs, {run.id});
-    commit(
-        historyFolder(run.scriptPath), read.state == RunIndex::Contents::State::damaged, read.runs);
+    commit(historyFolder(run.scriptPath), read, read.runs);
 }
 
 void RunStore::prune(const QString &scriptPath, int keep) const
@@ -266,7 +280,7 @@ void RunStore::prune(const QString &scriptPath, int keep) const
     if (doomed.isEmpty())
         return;
     dropRuns(read.runs, doomed);
-    commit(historyFolder(scriptPath), read.state == RunIndex::Contents::State::damaged, read.runs);
+    commit(historyFolder(scriptPath), read, read.runs);
 }
 
 void RunStore::setThumbnail(const Run &run, const QByteArray &png) const

@@ -11,6 +11,10 @@
 #include <functional>
 #include <optional>
 
+namespace RunIndex {
+struct Contents;
+}
+
 // The build history on disk. Under `root`, one history folder per script (named by key()) holds
 // "index.json", the script's runs newest first, and one folder per run, named by the run's id in
 // upper case, with "mesh.stl", and "thumb.png" and "colours.bin" when the build has them.
@@ -22,10 +26,15 @@
 //
 // An index that cannot be read whole is never replaced: before the first change after such a
 // read it is renamed beside itself ("index.broken.json", then "index.broken-2.json", …), and the
-// records that could be read go on in a new index.
+// records that could be read go on in a new index. An index that is not a regular file, or is
+// larger than RunIndex::maxFile, is not read at all: it lists as no runs, every change throws
+// RunStoreError, and the file is left where it is.
 class RunStore
 {
 public:
+    // How old a leftover of a killed write must be before sweep() removes it.
+    static constexpr qint64 sweepGraceSeconds = 10 * 60;
+
     explicit RunStore(QString root);
     // The store in the user's data folder: "Tolvan/runs" under the XDG data home.
     static RunStore defaultStore();
@@ -90,6 +99,13 @@ public:
     // put back when it can be). Never throws.
     bool moveHistory(const QString &from, const QString &to) const;
 
+    // Removes what writes that were killed left behind, once older than sweepGraceSeconds: run
+    // folders that no index of their history holds, and the temporary files of the store's own
+    // writes. A history whose index cannot be read whole keeps its run folders, and a history
+    // whose writer holds it is left for a later sweep; nothing else is touched. Meant for the
+    // start, off the main thread. Never throws.
+    void sweep() const;
+
 private:
     void store(const Run &run, const std::function<void(const QString &)> &placeMesh,
         const std::optional<QByteArray> &thumbnail,
@@ -97,10 +113,13 @@ private:
     QString historyFolder(const QString &scriptPath) const;
     QString indexPath(const QString &scriptPath) const;
     QString lockPath(const QString &scriptPath) const;
+    QString lockPathOfKey(const QString &key) const;
     QString runFolder(const Run &run) const;
-    // Writes `runs` as the index of the folder. When what was read there was damaged, the file
-    // is set aside first; when that fails nothing is written and RunStoreError is thrown.
-    void commit(const QString &folder, bool damaged, const QList<Run> &runs) const;
+    // Writes `runs` as the index of the folder. When what was `read` there was damaged, the file
+    // is set aside first; when that fails, or the index was refused, nothing is written and
+    // RunStoreError is thrown.
+    void commit(
+        const QString &folder, const RunIndex::Contents &read, const QList<Run> &runs) const;
 
     QString m_root;
 };

@@ -53,5 +53,6 @@ tolvan_core_library(wexacore_pictures
     SOURCES
         ${TOLVAN_FOLDER}/HeifImage.cpp ${TOLVAN_FOLDER}/HeifImage.h
         ${TOLVAN_FOLDER}/ImageFile.cpp ${TOLVAN_FOLDER}/ImageFile.h
+        ${TOLVAN_FOLDER}/PictureSize.cpp ${TOLVAN_FOLDER}/PictureSize.h
     DEPENDS Qt6::Gui wexacore_toolimage wexacore_agentbasics wexacore_support PkgConfig::LIBHEIF
 )

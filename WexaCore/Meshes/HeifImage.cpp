@@ -1,5 +1,7 @@
 #include "HeifImage.h"
 
+#include "PictureSize.h"
+
 #include <libheif/heif.h>
 
 #include <memory>
@@ -79,7 +81,8 @@ std::optional<Decoded> decode(QByteArrayView bytes, int longest)
         return std::nullopt;
     QImage full(pixels, decodedWidth, decodedHeight, stride, QImage::Format_RGB888);
     QImage result = std::max(decodedWidth, decodedHeight) > longest
-        ? full.scaled(longest, longest, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        ? full.scaled(PictureSize::fitted(full.size(), longest), Qt::IgnoreAspectRatio,
+            Qt::SmoothTransformation)
         : full.copy();
     if (result.isNull())
         return std::nullopt;

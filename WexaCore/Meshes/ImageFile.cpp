@@ -2,6 +2,7 @@
 
 #include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Meshes/HeifImage.h"
+#include "WexaCore/Meshes/PictureSize.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -25,13 +26,6 @@ struct Decoded
     QSize stated;
 };
 
-QSize fitted(QSize size)
-{
-    if (size.width() <= maxPixel && size.height() <= maxPixel)
-        return size;
-    return size.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio);
-}
-
 // Nothing when the bytes are no image any reader knows; a null image when decoding failed.
 std::optional<Decoded> decode(const QByteArray &bytes)
 {
@@ -52,11 +46,12 @@ std::optional<Decoded> decode(const QByteArray &bytes)
     const QSize stated = reader.size().isValid() ? reader.size() : QSize(0, 0);
     // The stated size is before the orientation tag is applied; the longer side is the same.
     if (stated.width() > 0 && stated.height() > 0)
-        reader.setScaledSize(fitted(stated));
+        reader.setScaledSize(PictureSize::fitted(stated, maxPixel));
     QImage image = reader.read();
     // A reader that cannot scale while decoding hands back the full picture.
     if (!image.isNull() && (image.width() > maxPixel || image.height() > maxPixel))
-        image = image.scaled(maxPixel, maxPixel, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image = image.scaled(PictureSize::fitted(image.size(), maxPixel), Qt::IgnoreAspectRatio,
+            Qt::SmoothTransformation);
     return Decoded {std::move(image), stated};
 }
 

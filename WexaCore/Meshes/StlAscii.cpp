@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -91,10 +92,12 @@ bool startsWithSolid(const unsigned char *p, const unsigned char *end)
     return end - p >= 5 && std::memcmp(p, "solid", 5) == 0;
 }
 
-// The length of the line break at `p`, or 0: LF, VT, FF, CR, NEL, LS and PS.
+// The length of the line break at `p`, or 0: LF, VT, FF, CR, CR LF, NEL, LS and PS.
 int lineBreakAt(const unsigned char *p, const unsigned char *end)
 {
     const unsigned char c = *p;
+    if (c == '\r' && end - p >= 2 && p[1] == '\n')
+        return 2;
     if (c == '\n' || c == '\v' || c == '\f' || c == '\r')
         return 1;
     if (c == 0xC2 && end - p >= 2 && p[1] == 0x85)
@@ -102,6 +105,23 @@ int lineBreakAt(const unsigned char *p, const unsigned char *end)
     if (c == 0xE2 && end - p >= 3 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9))
         return 3;
     return 0;
+}
+
+// The line's first word, after the spaces that indent it.
+std::string_view firstWord(const char *begin, const char *end)
+{
+    while (begin < end && *begin == ' ')
+        ++begin;
+    const char *wordEnd = begin;
+    while (wordEnd < end && *wordEnd != ' ')
+        ++wordEnd;
+    return {begin, size_t(wordEnd - begin)};
+}
+
+MeshError facetNotClosed(qint64 line)
+{
+    return MeshError(
+        QStringLiteral("Broken STL: the facet that starts on line %1 has no endfacet.").arg(line));
 }
 
 // Reads one line; returns false when it is a vertex line with a word that is not a coordinate.
@@ -150,6 +170,10 @@ std::vector<float> StlMesh::ascii(QByteArrayView data)
     positions.reserve(size_t(data.size() / 20));
     const unsigned char *line = begin;
     const unsigned char *p = begin;
+    qint64 lineNumber = 1;
+    // The line of the facet being read, 0 between facets. A file cut off inside a facet would
+    // otherwise read as whole when its last vertices are there.
+    qint64 openFacet = 0;
     while (true) {
         const int breakLength = p < end ? lineBreakAt(p, end) : 1;
         if (breakLength == 0) {
@@ -158,7 +182,15 @@ std::vector<float> StlMesh::ascii(QByteArrayView data)
         }
         const auto *lineBegin = reinterpret_cast<const char *>(line);
         const auto *lineEnd = reinterpret_cast<const char *>(p);
-        if (!readLine(lineBegin, lineEnd, positions)) {
+        const std::string_view word = firstWord(lineBegin, lineEnd);
+        if (word == "facet" || word == "endsolid") {
+            if (openFacet != 0)
+                throw facetNotClosed(openFacet);
+            if (word == "facet")
+                openFacet = lineNumber;
+        } else if (word == "endfacet") {
+            openFacet = 0;
+        } else if (!readLine(lineBegin, lineEnd, positions)) {
             throw MeshError(QStringLiteral("Bad vertex: %1.")
                                 .arg(QString::fromUtf8(lineBegin, lineEnd - lineBegin)));
         }
@@ -166,7 +198,10 @@ std::vector<float> StlMesh::ascii(QByteArrayView data)
             break;
         p += breakLength;
         line = p;
+        ++lineNumber;
     }
+    if (openFacet != 0)
+        throw facetNotClosed(openFacet);
     if (positions.size() % 9 != 0)
         throw MeshError(QStringLiteral("Broken STL: vertex count is not a multiple of 3."));
     return positions;

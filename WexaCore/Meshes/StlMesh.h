@@ -28,7 +28,8 @@ public:
 
     // The coordinates of a binary STL whose length has been checked to be 84 + 50 × count.
     static std::vector<float> binary(QByteArrayView data, quint32 count);
-    // The coordinates of the vertex lines of an ASCII STL; throws MeshError.
+    // The coordinates of the vertex lines of an ASCII STL; throws MeshError, also for a facet
+    // that is not closed by "endfacet" (the file was cut off). The closing "endsolid" may lack.
     static std::vector<float> ascii(QByteArrayView data);
 
     // A binary STL of the mesh: zero header, the count, and per triangle its unit normal, its

@@ -4,8 +4,9 @@
 #include "WexaCore/Meshes/ModelReader.h"
 #include "WexaCore/Meshes/ThreeMFError.h"
 #include "WexaCore/Meshes/ZipArchive.h"
+#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/RegularFile.h"
 
-#include <QFile>
 #include <QLocale>
 
 namespace {
@@ -73,22 +74,18 @@ BuiltMesh parse(QByteArray data)
 
 BuiltMesh read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw FileError(QStringLiteral("Cannot read “%1”. %2").arg(path, file.errorString()));
-    }
-    // Refused before reading, and read no further than the size found, should the file grow.
-    const qint64 size = file.size();
-    if (size > maxFile) {
+    // Only a regular file is read, so a FIFO or a device in its place never blocks the reader.
+    RegularFile::Read file = RegularFile::read(path, maxFile);
+    if (file.status == RegularFile::Read::Status::tooLarge) {
         const QLocale locale;
         throw FileError(QStringLiteral("Cannot read “%1”. It is %2 bytes and Tolvan reads 3MF "
                                        "files up to %3 bytes.")
-                            .arg(path, locale.toString(size), locale.toString(maxFile)));
+                            .arg(path, locale.toString(file.size), locale.toString(maxFile)));
     }
-    QByteArray data = file.read(size);
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Cannot read “%1”. %2").arg(path, file.errorString()));
-    return parse(std::move(data));
+    if (!file.ok())
+        throw FileError(
+            QStringLiteral("Cannot read “%1”. %2").arg(path, RegularFile::problem(file, maxFile)));
+    return parse(std::move(file.bytes));
 }
 
 } // namespace ThreeMFRead

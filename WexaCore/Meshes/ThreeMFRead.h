@@ -15,8 +15,8 @@ inline constexpr qint64 maxFile = 1'073'741'824;
 
 // Throws ThreeMFError, MeshError or ColourError.
 BuiltMesh parse(QByteArray data);
-// Reads the file and parses it. Throws FileError when the file cannot be read or is larger than
-// maxFile, and whatever parse() throws.
+// Reads the file and parses it. Throws FileError when it is not a regular file, cannot be read
+// or is larger than maxFile, and whatever parse() throws.
 BuiltMesh read(const QString &path);
 
 } // namespace ThreeMFRead

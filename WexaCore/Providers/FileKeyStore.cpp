@@ -3,6 +3,7 @@
 #include "ProviderError.h"
 
 #include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,10 +32,15 @@ bool makePrivateFolder(const QString &path)
 
 QJsonObject FileKeyStore::read() const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFile::Read file = RegularFile::read(m_path, maxFile);
+    if (file.status == RegularFile::Read::Status::notRegular
+        || file.status == RegularFile::Read::Status::tooLarge)
+        throw ProviderError::http(0,
+            QStringLiteral("Cannot read the keys file “%1”. %2 It was left as it is.")
+                .arg(QDir::toNativeSeparators(m_path), RegularFile::problem(file, maxFile)));
+    if (!file.ok())
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(file.bytes);
     if (!document.isObject())
         return {};
     const QJsonObject keys = document.object();
@@ -66,7 +72,12 @@ void FileKeyStore::write(const QJsonObject &keys) const
 std::optional<QString> FileKeyStore::key(Provider provider) const
 {
     const QMutexLocker locker(&m_lock);
-    const QJsonValue value = read().value(provider.id());
+    QJsonValue value;
+    try {
+        value = read().value(provider.id());
+    } catch (const ProviderError &) {
+        // A keys file that is refused holds no key the store can give.
+    }
     if (!value.isString())
         return std::nullopt;
     return value.toString();
@@ -87,11 +98,11 @@ void FileKeyStore::save(const QString &key, Provider provider)
 void FileKeyStore::remove(Provider provider)
 {
     const QMutexLocker locker(&m_lock);
-    QJsonObject keys = read();
-    if (!keys.contains(provider.id()))
-        return;
-    keys.remove(provider.id());
     try {
+        QJsonObject keys = read();
+        if (!keys.contains(provider.id()))
+            return;
+        keys.remove(provider.id());
         write(keys);
     } catch (const ProviderError &) {
         // Nothing to report: the key simply stays in the file.

@@ -1,7 +1,7 @@
 #include "IncludeCheck.h"
 
-#include "WexaCore/Scripts/RegularFile.h"
 #include "WexaCore/Scripts/ScadPatterns.h"
+#include "WexaCore/Support/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>

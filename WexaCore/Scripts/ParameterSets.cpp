@@ -2,11 +2,11 @@
 
 #include "WexaCore/Scripts/DefineError.h"
 #include "WexaCore/Scripts/Defines.h"
-#include "WexaCore/Scripts/RegularFile.h"
 #include "WexaCore/Scripts/ScriptSchema.h"
 #include "WexaCore/Scripts/SideFile.h"
 #include "WexaCore/Support/NaturalOrder.h"
 #include "WexaCore/Support/NumberText.h"
+#include "WexaCore/Support/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -133,17 +133,43 @@ QList<qint64> plates(const QString &text)
     return found;
 }
 
-// Splits one option at its first ":" (leading colons skipped); an empty label counts as none.
+// The length of the text in double quotes at the start of `piece`, both quotes counted, or 0
+// when it does not start with one that closes.
+qsizetype quotedLength(QStringView piece)
+{
+    if (!piece.startsWith(QLatin1Char('"')))
+        return 0;
+    for (qsizetype i = 1; i < piece.size(); ++i) {
+        if (piece.at(i) == QLatin1Char('\\'))
+            ++i;
+        else if (piece.at(i) == QLatin1Char('"'))
+            return i + 1;
+    }
+    return 0;
+}
+
+// Splits one option at its first ":" outside a leading quoted value (leading colons skipped);
+// an empty label counts as none.
 std::pair<QString, QString> valueAndLabel(QStringView piece)
 {
     while (piece.startsWith(QLatin1Char(':')))
         piece = piece.mid(1);
-    const qsizetype colon = piece.indexOf(QLatin1Char(':'));
+    const qsizetype quoted = quotedLength(piece);
+    const qsizetype colon = piece.indexOf(QLatin1Char(':'), quoted);
     const QString valueText = (colon < 0 ? piece : piece.left(colon)).trimmed().toString();
     QString label = colon < 0 ? QString() : piece.mid(colon + 1).trimmed().toString();
     if (label.isEmpty())
         label = valueText;
     return {valueText, label};
+}
+
+// A text option's value: the characters between its quotes, read as a text default is, so
+// `"round"` is the text round and `""` the empty text; unquoted, the text as written.
+QString optionText(const QString &valueText)
+{
+    if (quotedLength(valueText) == valueText.size() && valueText.size() >= 2)
+        return unescaped(QStringView(valueText).mid(1, valueText.size() - 2));
+    return valueText;
 }
 
 std::optional<ParamKind> range(const QString &piece)
@@ -237,11 +263,21 @@ std::optional<ParamKind> options(const QString &hint, const ParamValue &value)
         if (std::optional<ParamKind> slider = range(pieces.first().trimmed()))
             return slider;
     }
+    // A lone number is the top of a slider from 0 in steps of 1, as OpenSCAD's customizer
+    // reads it, so the default lies within it.
+    if (pieces.size() == 1 && isNumber) {
+        if (const std::optional<double> top = num(pieces.first().trimmed()))
+            return ParamKind::slider(0, *top, 1);
+    }
     QList<ParamOption> choices;
     for (const QString &piece : pieces) {
         const auto [valueText, label] = valueAndLabel(QStringView(piece).trimmed());
         if (isText) {
-            choices.append({ParamValue::string(valueText), label});
+            const QString text = optionText(valueText);
+            // An option without a label shows its text, and the quotes only when it is empty.
+            const bool unlabelled = label == valueText;
+            choices.append(
+                {ParamValue::string(text), unlabelled && !text.isEmpty() ? text : label});
             continue;
         }
         const std::optional<double> number = num(valueText);

@@ -24,7 +24,9 @@ ScriptSchema parse(const QString &text);
 std::optional<ParamValue> value(const QString &text);
 
 // The kind a bracketed hint gives a number or text default: a slider for [min:max] or
-// [min:step:max], a choice for a list of values with optional labels ([S:Small, M:Medium]).
+// [min:step:max], and for a number default also for [max] (from 0 in steps of 1); a choice for
+// a list of values with optional labels ([S:Small, M:Medium]). A text option's value in quotes
+// (["round", "flat"], ["":Regular]) is the text between them, read as a text default is.
 std::optional<ParamKind> options(const QString &hint, const ParamValue &value);
 
 // A decimal number with an optional leading minus and fraction: 5, -2.5, 5., .5; no plus

@@ -13,7 +13,6 @@ tolvan_core_library(wexacore_scripts
         ${TOLVAN_FOLDER}/Parameter.cpp ${TOLVAN_FOLDER}/Parameter.h
         ${TOLVAN_FOLDER}/Preset.cpp ${TOLVAN_FOLDER}/Preset.h
         ${TOLVAN_FOLDER}/PresetFile.cpp ${TOLVAN_FOLDER}/PresetFile.h
-        ${TOLVAN_FOLDER}/RegularFile.cpp ${TOLVAN_FOLDER}/RegularFile.h
         ${TOLVAN_FOLDER}/ScadParser.cpp ${TOLVAN_FOLDER}/ScadParser.h
         ${TOLVAN_FOLDER}/ScadPatterns.cpp ${TOLVAN_FOLDER}/ScadPatterns.h
         ${TOLVAN_FOLDER}/ScriptSchema.cpp ${TOLVAN_FOLDER}/ScriptSchema.h

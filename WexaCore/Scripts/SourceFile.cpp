@@ -1,7 +1,7 @@
 #include "SourceFile.h"
 
-#include "WexaCore/Scripts/RegularFile.h"
 #include "WexaCore/Support/NumberText.h"
+#include "WexaCore/Support/RegularFile.h"
 
 #include <QDebug>
 #include <QFileInfo>

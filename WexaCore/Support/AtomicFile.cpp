@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -42,6 +43,19 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 } // namespace
 
+bool isTemporaryFor(const QString &fileName, const QString &targetName)
+{
+    // mkostemp's template: its six X become letters and digits of the portable file name set.
+    constexpr qsizetype unique = 6;
+    if (fileName.size() != targetName.size() + 2 + unique || !fileName.startsWith(QLatin1Char('.'))
+        || QStringView(fileName).mid(1, targetName.size()) != targetName
+        || fileName.at(targetName.size() + 1) != QLatin1Char('.'))
+        return false;
+    const QStringView tail = QStringView(fileName).right(unique);
+    return std::all_of(tail.begin(), tail.end(),
+        [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
+}
+
 std::optional<QString> keepAside(const QString &path)
 {
     const QString base = path + QStringLiteral(".unreadable");
@@ -76,6 +90,7 @@ void write(const QString &path, const QByteArray &bytes, Access access, Durabili
     makeFolder(target.absolutePath());
 
     // O_EXCL with a template name: the temporary file is always new, never a planted link.
+    // The name isTemporaryFor() knows.
     QByteArray temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.")
         + target.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);

@@ -25,6 +25,11 @@ enum class Durability { flushed, cached };
 void write(const QString &path, const QByteArray &bytes, Access access = Access::shared,
     Durability durability = Durability::flushed);
 
+// Whether `fileName` is a name write() gives the temporary file it writes before it replaces a
+// file named `targetName` (".", the target's name, "." and six letters or digits): what a write
+// that was killed leaves behind.
+bool isTemporaryFor(const QString &fileName, const QString &targetName);
+
 // Moves a file that cannot be used out of the way under a new name beside it, never replacing
 // anything ("d.json" becomes "d.json.unreadable", then "d.json.unreadable-2", …), so it can
 // be looked at later. The new path, or nothing when it could not be moved.

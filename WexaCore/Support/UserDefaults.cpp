@@ -4,9 +4,9 @@
 #include "DefaultsError.h"
 #include "Error.h"
 #include "Json.h"
+#include "RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QStandardPaths>
@@ -42,19 +42,22 @@ QString UserDefaults::filePath() const
 void UserDefaults::load()
 {
     const QString path = filePath();
-    QFile file(path);
-    if (!file.exists())
+    const RegularFile::Read file = RegularFile::read(path, maxFile);
+    if (file.status == RegularFile::Read::Status::missing)
         return;
     const QString shown = QDir::toNativeSeparators(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_problem = QStringLiteral("Cannot read the settings file “%1”. %2. The settings start "
-                                   "empty, and the file is kept aside at the next change.")
-                        .arg(shown, file.errorString());
-        m_keepAsideBeforeWrite = true;
+    if (file.status == RegularFile::Read::Status::notRegular
+        || file.status == RegularFile::Read::Status::tooLarge) {
+        m_problem = QStringLiteral("Cannot read the settings file “%1”. %2 The settings start "
+                                   "empty and no change is saved, so the file is left as it is.")
+                        .arg(shown, RegularFile::problem(file, maxFile));
+        m_refused = true;
         return;
     }
-    QString reason;
-    const std::optional<QJsonObject> object = Json::parseObject(file.readAll(), &reason);
+    QString reason = file.reason;
+    std::optional<QJsonObject> object;
+    if (file.ok())
+        object = Json::parseObject(file.bytes, &reason);
     if (!object) {
         m_problem = QStringLiteral("Cannot read the settings file “%1”. %2. The settings start "
                                    "empty, and the file is kept aside at the next change.")
@@ -173,6 +176,8 @@ void UserDefaults::store(const QString &key, const QJsonValue &value)
     else
         next.insert(key, value);
 
+    if (m_refused)
+        throw FileError(m_problem);
     if (m_keepAsideBeforeWrite) {
         // The unreadable file may hold settings someone wants back: move it aside under a
         // name of its own rather than letting the new file replace it.

@@ -16,7 +16,9 @@
 // Typed getters answer nullopt when the key is absent or holds a value of another type; the
 // caller then uses its default. A file that cannot be read opens as an empty store with a
 // problem() sentence, and is kept aside (renamed beside itself) before the first write, so
-// hand-edited settings are never silently lost.
+// hand-edited settings are never silently lost. A file that is not a regular file, or is larger
+// than maxFile, is not read at all: the store opens empty with a problem() sentence, every
+// setter throws that sentence as FileError, and the file is left as it is.
 //
 // Not thread-safe: use one instance from one thread (the main thread in the application).
 class UserDefaults : public QObject
@@ -26,6 +28,8 @@ class UserDefaults : public QObject
 public:
     // The domain of the application's own settings.
     static inline const QString standardDomain = QStringLiteral("Tolvan");
+    // The largest settings file read, far above what the settings of one domain take.
+    static constexpr qint64 maxFile = 16 * 1024 * 1024;
 
     // ~/.config/Tolvan (the XDG config folder, then "Tolvan").
     static QString defaultFolder();
@@ -80,4 +84,5 @@ private:
     QJsonObject m_values;
     QString m_problem;
     bool m_keepAsideBeforeWrite = false;
+    bool m_refused = false;
 };

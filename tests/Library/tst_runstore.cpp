@@ -2,7 +2,9 @@
 #include "TolvanTest.h"
 
 #include "RunTestSupport.h"
+#include "TestErrors.h"
 
+#include "WexaCore/Library/RunIndex.h"
 #include "WexaCore/Library/RunStore.h"
 #include "WexaCore/Library/RunStoreError.h"
 #include "WexaCore/Support/Error.h"
@@ -10,9 +12,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 
 using namespace RunTestSupport;
+using TestErrors::failureOf;
 
 namespace {
 
@@ -24,6 +29,14 @@ QList<QUuid> ids(const QList<Run> &runs)
     for (const Run &run : runs)
         result.append(run.id);
     return result;
+}
+
+// Puts the file's or folder's time past the sweep's grace.
+bool makeOld(const QString &path)
+{
+    const qint64 then = QDateTime::currentSecsSinceEpoch() - RunStore::sweepGraceSeconds - 60;
+    const struct timespec times[2] = {{time_t(then), 0}, {time_t(then), 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 MeshColours twoColours(qint64 triangles)
@@ -266,6 +279,90 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(folder() + QStringLiteral("/index.broken-2.json")),
             QByteArray("[{\"id\": 1}]"));
         QCOMPARE(TestFiles::read(index), QByteArray("[\n]\n"));
+    }
+
+    void oddIndexIsRefusedAndLeftAsItIs_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a named pipe") << true << QStringLiteral("It is not a regular file.");
+        QTest::newRow("past the cap")
+            << false << QStringLiteral("It is 268435457 bytes, past the limit of 268435456 bytes.");
+    }
+    void oddIndexIsRefusedAndLeftAsItIs()
+    {
+        QFETCH(bool, pipe);
+        QFETCH(QString, reason);
+        QVERIFY(QDir().mkpath(folder()));
+        const QString index = folder() + QStringLiteral("/index.json");
+        QVERIFY(pipe ? TestFiles::makeFifo(index)
+                     : TestFiles::makeSparse(index, RunIndex::maxFile + 1));
+        const QDateTime modified = QFileInfo(index).lastModified();
+
+        // A pipe without a writer would hold a blocking reader here until the test times out.
+        QVERIFY(store().list(gear).isEmpty());
+        const Run added = run(gear, 1);
+        QCOMPARE(failureOf([&] { store().save(added, "m", std::nullopt, std::nullopt); }),
+            QStringLiteral("Cannot read the build history's index “%1”. %2 It was left as it is.")
+                .arg(index, reason));
+        QVERIFY_THROWS_EXCEPTION(RunStoreError, store().update(added));
+        QVERIFY_THROWS_EXCEPTION(RunStoreError, store().remove(added));
+        QVERIFY(!store().moveHistory(gear, QStringLiteral("/tmp/moved.scad")));
+
+        // Nothing was set aside, written or left behind, and the index is the file it was.
+        QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+            QStringList {QStringLiteral("index.json")});
+        QCOMPARE(TestFiles::isFifo(index), pipe);
+        if (!pipe)
+            QCOMPARE(QFileInfo(index).size(), RunIndex::maxFile + 1);
+        QCOMPARE(QFileInfo(index).lastModified(), modified);
+    }
+
+    void sweepRemovesOnlyOldLeftoversOfTheStore()
+    {
+        const Run held = run(gear, 1);
+        store().save(held, "m", std::nullopt, std::nullopt);
+        const QString heldFolder = QFileInfo(store().stlURL(held)).path();
+        const auto orphan = [](const QString &history) {
+            const QString path = history + QLatin1Char('/')
+                + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            TestFiles::write(path + QStringLiteral("/mesh.stl"), "half");
+            return path;
+        };
+        const QString oldOrphan = orphan(folder());
+        const QString freshOrphan = orphan(folder());
+        const QString oldIndexTemporary = folder() + QStringLiteral("/.index.json.Ab12Cd");
+        const QString freshIndexTemporary = folder() + QStringLiteral("/.index.json.Zz99yY");
+        const QString oldMeshTemporary = heldFolder + QStringLiteral("/.mesh.stl.Qw12Er");
+        const QString foreignFile = folder() + QStringLiteral("/notes.txt");
+        const QString foreignTemporary = folder() + QStringLiteral("/.notes.txt.Ab12Cd");
+        const QString foreignFolder = folder() + QStringLiteral("/keep");
+        const QString lowerCaseFolder
+            = folder() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        for (const QString &file : {oldIndexTemporary, freshIndexTemporary, oldMeshTemporary,
+                 foreignFile, foreignTemporary})
+            QVERIFY(TestFiles::write(file, "x"));
+        QVERIFY(QDir().mkpath(foreignFolder) && QDir().mkpath(lowerCaseFolder));
+        // A history without an index holds no run; one whose index is damaged may hold any.
+        const QString unindexed = store().root() + QStringLiteral("/unindexed-0000");
+        const QString unindexedOrphan = orphan(unindexed);
+        const QString damaged = store().root() + QStringLiteral("/damaged-0000");
+        const QString damagedOrphan = orphan(damaged);
+        QVERIFY(TestFiles::write(damaged + QStringLiteral("/index.json"), "[{"));
+        for (const QString &path :
+            {heldFolder, oldOrphan, oldIndexTemporary, oldMeshTemporary, foreignFile,
+                foreignTemporary, foreignFolder, lowerCaseFolder, unindexedOrphan, damagedOrphan})
+            QVERIFY2(makeOld(path), qPrintable(path));
+
+        store().sweep();
+        for (const QString &gone :
+            {oldOrphan, oldIndexTemporary, oldMeshTemporary, unindexedOrphan})
+            QVERIFY2(!QFileInfo::exists(gone), qPrintable(gone));
+        for (const QString &kept : {freshOrphan, freshIndexTemporary, foreignFile, foreignTemporary,
+                 foreignFolder, lowerCaseFolder, damagedOrphan})
+            QVERIFY2(QFileInfo::exists(kept), qPrintable(kept));
+        QCOMPARE(store().list(gear), QList<Run> {held});
+        QCOMPARE(TestFiles::read(store().stlURL(held)), QByteArray("m"));
     }
 
     void missingIndexIsNoDamage()

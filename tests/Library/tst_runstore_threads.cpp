@@ -1,10 +1,13 @@
+#include "TestFiles.h"
 #include "TolvanTest.h"
 
 #include "RunTestSupport.h"
 
+#include "WexaCore/Library/HistoryLock.h"
 #include "WexaCore/Library/RunStore.h"
 
 #include <QElapsedTimer>
+#include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
@@ -13,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <signal.h>
 
 using namespace RunTestSupport;
 
@@ -97,6 +101,50 @@ private Q_SLOTS:
         QVERIFY(timer.elapsed() < 5'000);
         QCOMPARE(store.list(script).size(), 1);
         QVERIFY(!lock.exists());
+    }
+
+    // A writer killed between making the lock file and writing its name leaves it empty.
+    void anEmptyLockIsTakenOver()
+    {
+        QTemporaryDir dir;
+        const QString script = QStringLiteral("/tmp/gear.scad");
+        const RunStore store(dir.filePath(QStringLiteral("runs")));
+        const QString lockPath
+            = store.root() + QStringLiteral("/.") + RunStore::key(script) + QStringLiteral(".lock");
+        QVERIFY(TestFiles::write(lockPath, {}));
+
+        QElapsedTimer timer;
+        timer.start();
+        store.save(run(script, 1), "mesh", std::nullopt, std::nullopt);
+        QVERIFY(timer.elapsed() < HistoryLock::abandonedAfterMilliseconds + 3'000);
+        QCOMPARE(store.list(script).size(), 1);
+        QVERIFY(!QFileInfo::exists(lockPath));
+    }
+
+    // A real writer holds the lock and is killed outright; the next writer takes over at once.
+    void theLockOfAKilledWriterIsTakenOver()
+    {
+        QTemporaryDir dir;
+        const QString script = QStringLiteral("/tmp/gear.scad");
+        const RunStore store(dir.filePath(QStringLiteral("runs")));
+        const QString lockPath
+            = store.root() + QStringLiteral("/.") + RunStore::key(script) + QStringLiteral(".lock");
+        QProcess holder;
+        holder.start(QStringLiteral(TOLVAN_LOCK_HOLDER), {lockPath});
+        QVERIFY(holder.waitForReadyRead(10'000));
+        QCOMPARE(holder.readAllStandardOutput(), QByteArray("locked\n"));
+        QLockFile held(lockPath);
+        QVERIFY(!held.tryLock(0));
+
+        QVERIFY(::kill(pid_t(holder.processId()), SIGKILL) == 0);
+        QVERIFY(holder.waitForFinished(10'000));
+        QVERIFY(QFileInfo::exists(lockPath));
+        QElapsedTimer timer;
+        timer.start();
+        store.save(run(script, 1), "mesh", std::nullopt, std::nullopt);
+        QVERIFY(timer.elapsed() < 5'000);
+        QCOMPARE(store.list(script).size(), 1);
+        QVERIFY(!QFileInfo::exists(lockPath));
     }
 };
 

@@ -101,6 +101,27 @@ private Q_SLOTS:
         QCOMPARE(small.image.path, QStringLiteral("drawing"));
     }
 
+    void fitsThinPictures_data()
+    {
+        QTest::addColumn<QSize>("stated");
+        QTest::addColumn<QSize>("sent");
+        QTest::newRow("wide and one pixel high") << QSize(2800, 1) << QSize(1400, 1);
+        QTest::newRow("tall and one pixel wide") << QSize(1, 2800) << QSize(1, 1400);
+        QTest::newRow("thin side rounds to nothing") << QSize(3000, 2) << QSize(1400, 1);
+        QTest::newRow("thin side rounds down") << QSize(5, 2000) << QSize(3, 1400);
+        QTest::newRow("one pixel") << QSize(1, 1) << QSize(1, 1);
+        QTest::newRow("thin and small") << QSize(1400, 1) << QSize(1400, 1);
+    }
+    void fitsThinPictures()
+    {
+        QFETCH(QSize, stated);
+        QFETCH(QSize, sent);
+        const ImageFile::Loaded loaded = ImageFile::load(file(
+            QStringLiteral("thin.png"), encoded(halves(stated.width(), stated.height()), "png")));
+        QCOMPARE(QSize(loaded.width, loaded.height), stated);
+        QCOMPARE(decodedJpeg(loaded).size(), sent);
+    }
+
     void turnsPicturesUpright()
     {
         const QByteArray jpeg = withOrientation(encoded(halves(200, 100), "jpeg"), 6);

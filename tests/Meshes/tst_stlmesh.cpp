@@ -64,6 +64,27 @@ private Q_SLOTS:
         QTest::newRow("four vertex lines") << asciiStl("  ", 4)
                                            << QStringLiteral("Broken STL: vertex count is not a "
                                                              "multiple of 3.");
+        const QByteArray whole = asciiStl("  ");
+        QTest::newRow("cut off after the last vertex")
+            << whole.left(whole.indexOf("    endloop"))
+            << QStringLiteral("Broken STL: the facet that starts on line 2 has no endfacet.");
+        QTest::newRow("cut off after endloop")
+            << whole.left(whole.indexOf(" endfacet"))
+            << QStringLiteral("Broken STL: the facet that starts on line 2 has no endfacet.");
+        QByteArray crlfTwoFacets = whole.left(whole.indexOf("endsolid"))
+            + whole.mid(
+                whole.indexOf("  facet"), whole.indexOf("    endloop") - whole.indexOf("  facet"))
+            + "endsolid part\n";
+        crlfTwoFacets.replace("\n", "\r\n");
+        QTest::newRow("endsolid inside a facet, CR LF counted once")
+            << crlfTwoFacets
+            << QStringLiteral("Broken STL: the facet that starts on line 9 has no endfacet.");
+        QByteArray nextFacet = whole;
+        nextFacet.replace("    endloop\n  endfacet\n", "");
+        nextFacet.replace("endsolid part\n", whole.mid(whole.indexOf("  facet")));
+        QTest::newRow("a facet begins inside one")
+            << nextFacet
+            << QStringLiteral("Broken STL: the facet that starts on line 2 has no endfacet.");
         QTest::newRow("a word of letters") << QByteArray("solid\n  vertex 0 abc 0\n")
                                            << QStringLiteral("Bad vertex:   vertex 0 abc 0.");
         QTest::newRow("nan in ascii") << QByteArray("solid\n vertex nan 0 0\n")
@@ -118,6 +139,28 @@ private Q_SLOTS:
         QCOMPARE(mesh.min(), (StlMesh::Point {0, 0, 0}));
         QCOMPARE(mesh.max(), (StlMesh::Point {1, 1, 0}));
         QCOMPARE(mesh.size(), (StlMesh::Point {1, 1, 0}));
+    }
+
+    void readsAsciiThatOnlyLacksItsEnd_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("triangles");
+        const QByteArray whole = asciiStl("  ");
+        QTest::newRow("whole") << whole << 1;
+        QTest::newRow("no endsolid") << whole.left(whole.indexOf("endsolid")) << 1;
+        QByteArray crlf = whole.left(whole.indexOf("endsolid") - 1);
+        crlf.replace("\n", "\r\n");
+        QTest::newRow("no endsolid nor last line break, CR LF") << crlf << 1;
+        QTest::newRow("two solids") << whole + whole << 2;
+    }
+    void readsAsciiThatOnlyLacksItsEnd()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, triangles);
+        const StlMesh mesh = StlMesh::fromData(text);
+        QCOMPARE(mesh.triangleCount(), triangles);
+        QCOMPARE(std::vector<float>(mesh.positions().begin(), mesh.positions().begin() + 9),
+            oneTriangle);
     }
 
     void readsNumbersAsCDoes()

@@ -3,6 +3,7 @@
 #include "MeshCompare.h"
 #include "PeerPrograms.h"
 #include "TestErrors.h"
+#include "TestFiles.h"
 #include "WexaCore/Meshes/ModelReader.h"
 #include "WexaCore/Meshes/ThreeMFRead.h"
 #include "WexaCore/Meshes/Zip.h"
@@ -270,6 +271,11 @@ private Q_SLOTS:
             QStringLiteral("Cannot read “%1”. It is 1,073,741,825 bytes and Tolvan reads "
                            "3MF files up to 1,073,741,824 bytes.")
                 .arg(huge));
+        // A pipe without a writer would hold a blocking reader here until the test times out.
+        const QString pipe = folder.filePath(QStringLiteral("pipe.3mf"));
+        QVERIFY(TestFiles::makeFifo(pipe));
+        QCOMPARE(failureOf([&] { ThreeMFRead::read(pipe); }),
+            QStringLiteral("Cannot read “%1”. It is not a regular file.").arg(pipe));
     }
 
     void readsOpenScadsPackages()

@@ -89,6 +89,47 @@ private Q_SLOTS:
         QCOMPARE(contents(path), (QJsonObject {{"gemini", "g-key"}}));
     }
 
+    void oddFileIsRefusedAndLeftAsItIs_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a named pipe") << true << QStringLiteral("It is not a regular file.");
+        QTest::newRow("past the cap")
+            << false << QStringLiteral("It is 1048577 bytes, past the limit of 1048576 bytes.");
+    }
+    void oddFileIsRefusedAndLeftAsItIs()
+    {
+        QFETCH(bool, pipe);
+        QFETCH(QString, reason);
+        QTemporaryDir home;
+        const QString path = home.filePath(QStringLiteral("provider-keys.json"));
+        QVERIFY(pipe ? TestFiles::makeFifo(path)
+                     : TestFiles::makeSparse(path, FileKeyStore::maxFile + 1));
+        const QDateTime modified = QFileInfo(path).lastModified();
+
+        // A pipe without a writer would hold a blocking reader here until the test times out.
+        FileKeyStore store(path);
+        QCOMPARE(store.key(Provider::openai), std::nullopt);
+        try {
+            store.save(QStringLiteral("sk-secret-value-1234"), Provider::openai);
+            QFAIL("The key replaced a keys file that was not read.");
+        } catch (const ProviderError &error) {
+            QCOMPARE(error.detail(),
+                QStringLiteral("Cannot read the keys file “%1”. %2 It was left as it is.")
+                    .arg(path, reason));
+        }
+        store.remove(Provider::openai);
+
+        QCOMPARE(
+            QDir(home.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+            QStringList {QStringLiteral("provider-keys.json")});
+        QCOMPARE(TestFiles::isFifo(path), pipe);
+        if (!pipe)
+            QCOMPARE(QFileInfo(path).size(), FileKeyStore::maxFile + 1);
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
+    }
+
     void crashBeforeRenameLosesNothing()
     {
         QTemporaryDir home;

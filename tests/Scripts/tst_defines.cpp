@@ -182,6 +182,21 @@ private Q_SLOTS:
             = value.kind() == ParamValue::Case::string ? shown.size() - 2 : shown.size();
         QCOMPARE(echoOf(script, defines.first()), echo + QStringLiteral("ECHO: %1\n").arg(length));
     }
+
+    // A quoted option is the text between its quotes: "Regular" gives OpenSCAD the empty text.
+    void aQuotedOptionDefinesItsText()
+    {
+        const QString script = QStringLiteral(
+            "style = \"b\"; // [\"\":Regular, \"b\":Bold]\necho(style);\necho(len(style));\n");
+        const ScriptSchema schema = ScadParser::parse(script);
+        QCOMPARE(schema.parameters.size(), 1);
+        const QList<ParamOption> options = schema.parameters.first().kind.options();
+        QCOMPARE(options.size(), 2);
+        QCOMPARE(options.first().label, QStringLiteral("Regular"));
+        const QStringList defines = Defines::make(schema, {{"style", options.first().value}});
+        QCOMPARE(defines.size(), 1);
+        QCOMPARE(echoOf(script, defines.first()), QStringLiteral("ECHO: \"\"\nECHO: 0\n"));
+    }
 };
 
 TOLVAN_TEST_MAIN(DefinesTest)

@@ -2,6 +2,8 @@
 #include "TestFiles.h"
 #include "TolvanTest.h"
 
+#include "WexaCore/Scripts/DefineError.h"
+#include "WexaCore/Scripts/Defines.h"
 #include "WexaCore/Scripts/ScadParser.h"
 
 #include <QFile>
@@ -42,7 +44,7 @@ private Q_SLOTS:
                             "compartments",
                    "Parameters | angle | choice 0=0, 45=45, 90=90, 135=135 | 45 | "
                    "Rotation in degrees",
-                   "Parameters | only | choice 7=7 | 7 | A single allowed size",
+                   "Parameters | only | slider 0:7 step 1 | 7 | A single allowed size",
                    "Parameters | mixed | number | 3 | Mixed list is no choice",
                    "Parameters | layers | choice 0.1=Fine, 0.2=Normal, 0.3=Draft | 0.2 | "}
             << QStringList {"Parameters"} << QStringList() << Plates();
@@ -135,6 +137,30 @@ private Q_SLOTS:
         QTest::newRow("negative step in the middle")
             << "w = 5.; // [.5:-.5:5.]"
             << "Parameters | w | slider 0.5:5 step -0.5 | 5 | ";
+        QTest::newRow("lone number is the top of a slider")
+            << "count = 2; // [7]"
+            << "Parameters | count | slider 0:7 step 1 | 2 | ";
+        QTest::newRow("lone fraction is the top of a slider")
+            << "w = 0.5; // [ 2.5 ]"
+            << "Parameters | w | slider 0:2.5 step 1 | 0.5 | ";
+        QTest::newRow("lone labelled number stays a choice")
+            << "count = 7; // [7:Seven]"
+            << "Parameters | count | choice 7=Seven | 7 | ";
+        QTest::newRow("lone option of a text stays a choice")
+            << "s = \"7\"; // [7]"
+            << "Parameters | s | choice \"7\"=7 | \"7\" | ";
+        QTest::newRow("quoted text options")
+            << "shape = \"round\"; // [\"round\", \"flat\"]"
+            << "Parameters | shape | choice \"round\"=round, \"flat\"=flat | \"round\" | ";
+        QTest::newRow("quoted empty text with labels")
+            << "style = \"\"; // [\"\":Regular, \"b\":Bold]"
+            << "Parameters | style | choice \"\"=Regular, \"b\"=Bold | \"\" | ";
+        QTest::newRow("quoted empty text without a label shows its quotes")
+            << "style = \"\"; // [\"\", \"b\"]"
+            << "Parameters | style | choice \"\"=\"\", \"b\"=b | \"\" | ";
+        QTest::newRow("colon and escaped quote inside the quotes")
+            << "t = \"a:b\"; // [\"a:b\":Both, \"say \\\"hi\\\"\"]"
+            << "Parameters | t | choice \"a:b\"=Both, \"say \\\"hi\\\"\"=say \"hi\" | \"a:b\" | ";
         QTest::newRow("brace in the comment does not stop") << "x = 5; // {"
                                                             << "Parameters | x | number | 5 | {";
         QTest::newRow("exponent") << "x = 1e3;"
@@ -161,6 +187,27 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const ScriptSchema schema = ScadParser::parse(text);
         QCOMPARE(SchemaText::lines(schema).join(QLatin1Char('\n')), expected);
+    }
+
+    // Customizer hints of public scripts whose own default the parameter once refused.
+    void defaultsOfPublicScriptsAreTaken_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("lone number") << "count = 2; // [7]";
+        QTest::newRow("quoted texts") << "shape = \"round\"; // [\"round\", \"flat\"]";
+        QTest::newRow("quoted empty text") << "style = \"\"; // [\"\":Regular, \"b\":Bold]";
+    }
+    void defaultsOfPublicScriptsAreTaken()
+    {
+        QFETCH(QString, text);
+        const ScriptSchema schema = ScadParser::parse(text);
+        QCOMPARE(schema.parameters.size(), 1);
+        const Parameter &parameter = schema.parameters.first();
+        try {
+            Defines::check(parameter, parameter.defaultValue);
+        } catch (const DefineError &error) {
+            QFAIL(qPrintable(error.message()));
+        }
     }
 
     void readingStopsAtTheFirstBrace()

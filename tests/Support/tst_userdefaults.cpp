@@ -1,3 +1,4 @@
+#include "TestErrors.h"
 #include "TestFiles.h"
 #include "TolvanTest.h"
 
@@ -13,6 +14,8 @@
 
 #include <cmath>
 #include <limits>
+
+using TestErrors::failureOf;
 
 class UserDefaultsTest : public QObject
 {
@@ -198,6 +201,45 @@ private Q_SLOTS:
         UserDefaults reopened(QStringLiteral("d"), folder.path());
         QVERIFY(reopened.problem().isEmpty());
         QCOMPARE(reopened.intValue(QStringLiteral("b")), std::optional<qint64>(2));
+    }
+
+    void oddFileIsRefusedAndLeftAsItIs_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a named pipe") << true << QStringLiteral("It is not a regular file.");
+        QTest::newRow("past the cap")
+            << false << QStringLiteral("It is 16777217 bytes, past the limit of 16777216 bytes.");
+    }
+    void oddFileIsRefusedAndLeftAsItIs()
+    {
+        QFETCH(bool, pipe);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("d.json"));
+        QVERIFY(pipe ? TestFiles::makeFifo(path)
+                     : TestFiles::makeSparse(path, UserDefaults::maxFile + 1));
+        const QDateTime modified = QFileInfo(path).lastModified();
+
+        // A pipe without a writer would hold a blocking reader here until the test times out.
+        UserDefaults defaults(QStringLiteral("d"), folder.path());
+        const QString problem = QStringLiteral("Cannot read the settings file “%1”. %2 The "
+                                               "settings start empty and no change is saved, so "
+                                               "the file is left as it is.")
+                                    .arg(path, reason);
+        QCOMPARE(defaults.problem(), problem);
+        QVERIFY(defaults.keys().isEmpty());
+        QCOMPARE(failureOf([&] { defaults.setInt(QStringLiteral("a"), 1); }), problem);
+        QVERIFY(!defaults.contains(QStringLiteral("a")));
+
+        QCOMPARE(
+            QDir(folder.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+            QStringList {QStringLiteral("d.json")});
+        QCOMPARE(TestFiles::isFifo(path), pipe);
+        if (!pipe)
+            QCOMPARE(QFileInfo(path).size(), UserDefaults::maxFile + 1);
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -46,13 +47,19 @@ int openRegular(const QString &path, Read &result)
     return fd;
 }
 
-// Reads up to `limit` bytes; false with errno set on a failure.
-bool readUpTo(int fd, qint64 limit, QByteArray &bytes)
+// Reads up to `limit` bytes straight into `bytes`, sized first for the `expected` count so a
+// large file is read without copies; false with errno set on a failure.
+bool readUpTo(int fd, qint64 limit, qint64 expected, QByteArray &bytes)
 {
-    char buffer[65536];
-    while (bytes.size() < limit) {
-        const qint64 wanted = std::min<qint64>(qint64(sizeof buffer), limit - bytes.size());
-        const ssize_t got = ::read(fd, buffer, size_t(wanted));
+    qint64 filled = 0;
+    bytes.resize(qsizetype(std::min(limit, std::max<qint64>(expected, 4096))));
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled >= limit)
+                break;
+            bytes.resize(qsizetype(std::min(limit, filled * 2)));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -60,8 +67,9 @@ bool readUpTo(int fd, qint64 limit, QByteArray &bytes)
         }
         if (got == 0)
             break;
-        bytes.append(buffer, got);
+        filled += got;
     }
+    bytes.resize(qsizetype(filled));
     return true;
 }
 
@@ -79,7 +87,7 @@ Read read(const QString &path, qint64 cap)
         return result;
     }
     // One byte past the cap tells a file that grew since fstat.
-    const bool readAll = readUpTo(fd, cap + 1, result.bytes);
+    const bool readAll = readUpTo(fd, cap + 1, result.size + 1, result.bytes);
     const int error = errno;
     ::close(fd);
     if (!readAll) {
@@ -94,6 +102,24 @@ Read read(const QString &path, qint64 cap)
         result.status = Read::Status::ok;
     }
     return result;
+}
+
+QString problem(const Read &read, qint64 cap)
+{
+    switch (read.status) {
+    case Read::Status::ok:
+        return {};
+    case Read::Status::notRegular:
+        return QStringLiteral("It is not a regular file.");
+    case Read::Status::tooLarge:
+        return QStringLiteral("It is %1 bytes, past the limit of %2 bytes.")
+            .arg(read.size)
+            .arg(cap);
+    case Read::Status::missing:
+    case Read::Status::failed:
+        break;
+    }
+    return read.reason + QLatin1Char('.');
 }
 
 bool isRegular(const QString &path)

@@ -28,6 +28,10 @@ struct Read
 // The whole file when it is a regular file of at most `cap` bytes.
 Read read(const QString &path, qint64 cap);
 
+// Why a read that is not ok() gave nothing, as a sentence to follow "Cannot read “x”.": the
+// file is not a regular one, is larger than the `cap` it was read with, or the system's reason.
+QString problem(const Read &read, qint64 cap);
+
 // Whether the path names a regular file (links followed).
 bool isRegular(const QString &path);
 

@@ -1,0 +1,101 @@
+// The sweep of what killed writes leave in the store.
+
+#include "RunStore.h"
+
+#include "HistoryLock.h"
+#include "RunIndex.h"
+
+#include "WexaCore/Support/AtomicFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QUuid>
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+namespace {
+
+const QString indexName = QStringLiteral("index.json");
+const QStringList runFileNames
+    = {QStringLiteral("mesh.stl"), QStringLiteral("thumb.png"), QStringLiteral("colours.bin")};
+
+bool isOld(const QFileInfo &entry, const QDateTime &now)
+{
+    const QDateTime modified = entry.lastModified();
+    return modified.isValid() && modified.secsTo(now) >= RunStore::sweepGraceSeconds;
+}
+
+// Only a folder named as the store names a run's folder is taken for one.
+bool isRunFolderName(const QString &name)
+{
+    const QUuid id = QUuid::fromString(name);
+    return !id.isNull() && id.toString(QUuid::WithoutBraces).toUpper() == name;
+}
+
+void removeTemporaries(const QString &folder, const QStringList &targets, const QDateTime &now)
+{
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries) {
+        const bool ours
+            = std::any_of(targets.begin(), targets.end(), [&entry](const QString &target) {
+                  return AtomicFile::isTemporaryFor(entry.fileName(), target);
+              });
+        if (ours && isOld(entry, now))
+            QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+// The ids of the runs that an index of the folder holds, also one set aside as damaged; nothing
+// when an index cannot be read whole, since then a run it holds may not be known.
+std::optional<QSet<QString>> heldRuns(const QString &folder)
+{
+    QStringList indexes = QDir(folder).entryList(
+        {QStringLiteral("index.broken*.json")}, QDir::Files | QDir::Hidden);
+    indexes.prepend(indexName);
+    QSet<QString> held;
+    for (const QString &name : std::as_const(indexes)) {
+        const RunIndex::Contents read = RunIndex::read(folder + QLatin1Char('/') + name);
+        if (read.state != RunIndex::Contents::State::sound
+            && read.state != RunIndex::Contents::State::missing)
+            return std::nullopt;
+        for (const Run &run : read.runs)
+            held.insert(run.id.toString(QUuid::WithoutBraces).toUpper());
+    }
+    return held;
+}
+
+} // namespace
+
+void RunStore::sweep() const
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QStringList histories
+        = QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &key : histories) {
+        const QString folder = m_root + QLatin1Char('/') + key;
+        try {
+            // A writer that holds the history is mid-change; its files are not leftovers.
+            const HistoryLock lock(lockPathOfKey(key));
+            removeTemporaries(folder, {indexName}, now);
+            const std::optional<QSet<QString>> held = heldRuns(folder);
+            const QFileInfoList runs
+                = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+            for (const QFileInfo &run : runs) {
+                if (!isRunFolderName(run.fileName()))
+                    continue;
+                if (held && !held->contains(run.fileName()) && isOld(run, now))
+                    QDir(run.absoluteFilePath()).removeRecursively();
+                else
+                    removeTemporaries(run.absoluteFilePath(), runFileNames, now);
+            }
+        } catch (const std::exception &) {
+            // A history that cannot be locked now is swept at a later start.
+        }
+    }
+}
