@@ -45,6 +45,12 @@ private Q_SLOTS:
         QTest::newRow("stopped") << 4 << "MAX_TOKENS"
                                  << "The model stopped before answering (MAX_TOKENS).";
         QTest::newRow("empty answer") << 5 << QString() << "The provider answered with nothing.";
+        QTest::newRow("second reader")
+            << 6 << QString()
+            << "Cannot read the reply twice at once. Another reader is waiting for its next part.";
+        QTest::newRow("closed") << 7 << QString()
+                                << "Cannot read the rest of the reply. It was closed before it "
+                                   "ended.";
     }
 
     void errorSentences()
@@ -52,12 +58,14 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, detail);
         QFETCH(QString, sentence);
-        const ProviderError errors[]
-            = {ProviderError::noKey(Provider::openrouter), ProviderError::badURL(detail),
-                ProviderError::http(503, detail), ProviderError::inStream(detail),
-                ProviderError::stopped(detail), ProviderError::emptyAnswer()};
+        const ProviderError errors[] = {ProviderError::noKey(Provider::openrouter),
+            ProviderError::badURL(detail), ProviderError::http(503, detail),
+            ProviderError::inStream(detail), ProviderError::stopped(detail),
+            ProviderError::emptyAnswer(), ProviderError::secondReader(), ProviderError::closed()};
         QCOMPARE(errors[kind].message(), sentence);
-        QCOMPARE(errors[kind], errors[kind]);
+        QCOMPARE(QString::fromUtf8(errors[kind].what()), sentence);
+        for (const ProviderError &other : errors)
+            QCOMPARE(other == errors[kind], other.kind() == errors[kind].kind());
     }
 
     void turnsRoundTrip()
