@@ -18,5 +18,4 @@ tolvan_core_library(wexacore_library
         ${TOLVAN_FOLDER}/ScriptEntry.cpp ${TOLVAN_FOLDER}/ScriptEntry.h
         ${TOLVAN_FOLDER}/TreeCopy.cpp ${TOLVAN_FOLDER}/TreeCopy.h
     DEPENDS wexacore_support wexacore_userdefaults wexacore_runs wexacore_scripts
-            wexacore_agentbasics
 )

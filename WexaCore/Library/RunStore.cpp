@@ -8,7 +8,7 @@
 #include "WexaCore/Meshes/ColourError.h"
 #include "WexaCore/Scripts/RegularFile.h"
 #include "WexaCore/Support/AtomicFile.h"
-#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "ImageFile.h"
 
-#include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Meshes/HeifImage.h"
+#include "WexaCore/Support/ModelError.h"
 
 #include <QBuffer>
 #include <QFile>

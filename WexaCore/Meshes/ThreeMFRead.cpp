@@ -4,6 +4,7 @@
 #include "WexaCore/Meshes/ModelReader.h"
 #include "WexaCore/Meshes/ThreeMFError.h"
 #include "WexaCore/Meshes/ZipArchive.h"
+#include "WexaCore/Support/FileError.h"
 
 #include <QFile>
 #include <QLocale>

@@ -5,6 +5,7 @@
 #include "WexaCore/Scripts/RegularFile.h"
 #include "WexaCore/Scripts/ScriptSchema.h"
 #include "WexaCore/Scripts/SideFile.h"
+#include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/NaturalOrder.h"
 #include "WexaCore/Support/NumberText.h"
 

@@ -1,10 +1,11 @@
 #include "ScriptSettings.h"
 
-#include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Scripts/RegularFile.h"
 #include "WexaCore/Scripts/SideFile.h"
 #include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/Json.h"
+#include "WexaCore/Support/ModelError.h"
 
 #include <QFile>
 #include <QFileInfo>
