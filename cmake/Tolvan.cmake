@@ -1,8 +1,9 @@
 # Shared helpers for the project's targets.
 
 # tolvan_core_library(<name> SOURCES ... DEPENDS ...)
-# One static library per core folder, so a folder builds and tests on its own and the
-# layering (Support below Scripts below Meshes …) is enforced by the linker.
+# One static library per part of a core folder, so it builds and tests on its own. A library's
+# code may use only what its DEPENDS give it (the linker of its test refuses anything else), and
+# tolvan_check_layers() refuses a DEPENDS on a higher layer than the library's own folder.
 function(tolvan_core_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
@@ -14,6 +15,31 @@ function(tolvan_core_library name)
     target_precompile_headers(${name} PRIVATE <QtCore/QString> <QtCore/QByteArray> <QtCore/QList>
                               <QtCore/QJsonObject> <QtCore/QHash> <vector> <optional> <variant>)
     set_property(GLOBAL APPEND PROPERTY TOLVAN_CORE_LIBRARIES ${name})
+    set_property(GLOBAL PROPERTY TOLVAN_LAYER_${name} ${TOLVAN_LAYER})
+    set_property(GLOBAL PROPERTY TOLVAN_DEPENDS_${name} ${ARG_DEPENDS})
+endfunction()
+
+# tolvan_check_layers(<layers>)
+# Fails the configuration when a core library links a core library of a higher layer; `layers`
+# lists the core folders, lowest first.
+function(tolvan_check_layers layers)
+    get_property(libraries GLOBAL PROPERTY TOLVAN_CORE_LIBRARIES)
+    foreach(library ${libraries})
+        get_property(layer GLOBAL PROPERTY TOLVAN_LAYER_${library})
+        get_property(depends GLOBAL PROPERTY TOLVAN_DEPENDS_${library})
+        foreach(dependency ${depends})
+            if(NOT dependency IN_LIST libraries)
+                continue()
+            endif()
+            get_property(below GLOBAL PROPERTY TOLVAN_LAYER_${dependency})
+            if(below GREATER layer)
+                list(GET layers ${layer} own)
+                list(GET layers ${below} higher)
+                message(FATAL_ERROR "${library} (${own}) links ${dependency} of the higher layer "
+                    "${higher}. Move what it needs down to ${own} or below.")
+            endif()
+        endforeach()
+    endforeach()
 endfunction()
 
 # tolvan_test(<name> SOURCES ... LIBS ... [GL] [TIMEOUT s])

@@ -3,7 +3,6 @@
 
 #include "App/Studio/Studio.h"
 
-#include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Library/ProjectList.h"
@@ -13,6 +12,7 @@
 #include "WexaCore/Scripts/ScadParser.h"
 #include "WexaCore/Scripts/ScriptSettings.h"
 #include "WexaCore/Scripts/SourceFile.h"
+#include "WexaCore/Support/ModelError.h"
 #include "WexaCore/Support/TaskCancelled.h"
 #include "WexaCore/Support/UserDefaults.h"
 

@@ -1,8 +1,8 @@
 #include "WexaCore/Builds/BatchPlan.h"
 
-#include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Builds/BatchValues.h"
 #include "WexaCore/Scripts/Parameter.h"
+#include "WexaCore/Support/ModelError.h"
 
 #include <QSet>
 

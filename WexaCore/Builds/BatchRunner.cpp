@@ -3,7 +3,7 @@
 #include "WexaCore/Builds/BuildError.h"
 #include "WexaCore/Builds/MeshBuild.h"
 #include "WexaCore/Library/BuildName.h"
-#include "WexaCore/Library/ReplacedRuns.h"
+#include "WexaCore/Library/CoarseCard.h"
 #include "WexaCore/Scripts/Defines.h"
 #include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/TaskCancelled.h"

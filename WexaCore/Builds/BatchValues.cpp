@@ -1,8 +1,8 @@
 #include "WexaCore/Builds/BatchValues.h"
 
-#include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Scripts/Parameter.h"
 #include "WexaCore/Support/Blanks.h"
+#include "WexaCore/Support/ModelError.h"
 #include "WexaCore/Support/NumberText.h"
 
 #include <QRegularExpression>

@@ -15,6 +15,7 @@ tolvan_core_library(wexacore_builds
         ${TOLVAN_FOLDER}/OpenSCADInstall.cpp ${TOLVAN_FOLDER}/OpenSCADInstall.h
         ${TOLVAN_FOLDER}/OpenSCADRelease.cpp ${TOLVAN_FOLDER}/OpenSCADRelease.h
         ${TOLVAN_FOLDER}/ReleaseError.h
+        ${TOLVAN_FOLDER}/StartFailure.cpp ${TOLVAN_FOLDER}/StartFailure.h
         ${TOLVAN_FOLDER}/BuildResult.h
         ${TOLVAN_FOLDER}/Job.cpp ${TOLVAN_FOLDER}/Job.h
         ${TOLVAN_FOLDER}/MeshBuild.cpp ${TOLVAN_FOLDER}/MeshBuild.h
@@ -24,7 +25,7 @@ tolvan_core_library(wexacore_builds
         ${TOLVAN_FOLDER}/OpenSCADQuery.cpp
         ${TOLVAN_FOLDER}/ParseCheck.cpp
         ${TOLVAN_FOLDER}/VersionMemo.cpp ${TOLVAN_FOLDER}/VersionMemo.h
-    DEPENDS wexacore_support wexacore_tasks wexacore_agentbasics wexacore_scripts wexacore_scripttext wexacore_meshes
+    DEPENDS wexacore_support wexacore_tasks wexacore_scripts wexacore_scripttext wexacore_meshes
             wexacore_plates wexacore_runs
             QCoro6::Core QCoro6::Network Qt6::Concurrent Qt6::Network
 )

@@ -2,24 +2,39 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace {
+
+// The polls of every watcher, one at a time: a poll is one look at a file's attributes, and a
+// disk that hangs holds up only other polls, never the pool of the heavy work.
+struct PollPool : QThreadPool
+{
+    PollPool() { setMaxThreadCount(1); }
+};
+
+QThreadPool &pollPool()
+{
+    static PollPool pool;
+    return pool;
+}
+
+} // namespace
 
 FileWatcher::FileWatcher(QString path, int interval, QObject *parent)
     : QObject(parent)
     , m_path(std::move(path))
     , m_stamp(stamp(m_path))
 {
-    m_pool.setMaxThreadCount(1);
     m_timer.setInterval(interval);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &FileWatcher::tick);
 }
 
-FileWatcher::~FileWatcher()
-{
-    stop();
-    m_pool.waitForDone();
-}
+FileWatcher::~FileWatcher() = default;
 
 FileWatcher::Stamp FileWatcher::stamp(const QString &path)
 {
@@ -44,24 +59,19 @@ void FileWatcher::stop()
     m_polling = false;
 }
 
-void FileWatcher::tick()
+QCoro::Task<> FileWatcher::tick()
 {
     if (m_polling)
-        return;
+        co_return;
     m_polling = true;
     const quint64 generation = m_generation;
-    QPointer<FileWatcher> guard(this);
-    const QString path = m_path;
-    m_pool.start([guard, generation, path] {
-        const Stamp fresh = stamp(path);
-        QMetaObject::invokeMethod(guard.data(), [guard, generation, fresh] {
-            if (!guard || guard->m_generation != generation)
-                return;
-            guard->m_polling = false;
-            if (fresh == guard->m_stamp)
-                return;
-            guard->m_stamp = fresh;
-            Q_EMIT guard->changed();
-        });
-    });
+    const QPointer<FileWatcher> guard(this);
+    const Stamp fresh = co_await QtConcurrent::run(&pollPool(), &FileWatcher::stamp, m_path);
+    if (!guard || m_generation != generation)
+        co_return;
+    m_polling = false;
+    if (fresh == m_stamp)
+        co_return;
+    m_stamp = fresh;
+    Q_EMIT changed();
 }

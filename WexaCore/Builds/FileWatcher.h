@@ -3,15 +3,17 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <QTimer>
+
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
 // Tells its owner when one file changed on disk, by polling its modification time and size.
 // Each poll reads the attributes by path and holds nothing open, so a save-and-rename, a delete
-// and a re-creation are all seen. The reading runs on a private one-thread pool, so a slow disk
-// never stalls the owner's thread; changed() is emitted on the owner's thread.
+// and a re-creation are all seen. The reading runs on a one-thread pool that all watchers share,
+// so a slow disk never stalls the owner's thread, and a watcher destroyed during a poll does not
+// wait for it: the late stamp is dropped. changed() is emitted on the owner's thread.
 class FileWatcher : public QObject
 {
     Q_OBJECT
@@ -43,11 +45,10 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void tick();
+    QCoro::Task<> tick();
 
     QString m_path;
     QTimer m_timer;
-    QThreadPool m_pool;
     Stamp m_stamp;
     quint64 m_generation = 0;
     bool m_polling = false;

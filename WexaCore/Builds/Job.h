@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WexaCore/Builds/StartFailure.h"
 #include "WexaCore/Support/CancelFlag.h"
 
 #include <QByteArray>
@@ -21,6 +22,8 @@
 // SIGKILL after a short grace. When run() returns, nothing of the group is left running.
 //
 // A job lives on the thread that awaits run() (it needs that thread's event loop); it is run once.
+// Destroyed while its child runs (the awaiting task was dropped), it waits for nothing: the child
+// is told to stop as above and reaped later through the event loop, and run() never resumes.
 class Job : public QObject
 {
     Q_OBJECT
@@ -58,9 +61,9 @@ Q_SIGNALS:
 private:
     // Asks the group to stop, and kills it when it has not stopped after the grace.
     void stopGroup();
-    void signalGroup(int signal) const;
 
-    QProcess m_process;
+    // Owned; handed over to stop on its own when the job is destroyed while it runs.
+    std::unique_ptr<QProcess> m_process;
     QTimer m_deadline;
     QTimer m_grace;
     QByteArray m_log;
@@ -68,20 +71,4 @@ private:
     bool m_timedOut = false;
     bool m_cancelled = false;
     bool m_stopping = false;
-};
-
-// A child process could not be started; what() is the system's description.
-class StartFailure : public std::exception
-{
-public:
-    explicit StartFailure(QString description)
-        : m_description(std::move(description))
-        , m_utf8(m_description.toUtf8())
-    { }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-    const QString &description() const { return m_description; }
-
-private:
-    QString m_description;
-    QByteArray m_utf8;
 };

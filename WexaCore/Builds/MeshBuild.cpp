@@ -2,7 +2,7 @@
 
 #include "WexaCore/Meshes/StlMesh.h"
 #include "WexaCore/Meshes/ThreeMFRead.h"
-#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/OffThread.h"
 
 #include <QDir>

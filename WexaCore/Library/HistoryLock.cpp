@@ -3,7 +3,7 @@
 #include "RunStoreError.h"
 
 #include "WexaCore/Support/AtomicFile.h"
-#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "NoReplaceMove.h"
 #include "ProjectName.h"
 #include "TreeCopy.h"
-#include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Scripts/ScriptSettings.h"
-#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
+#include "WexaCore/Support/ModelError.h"
 
 #include <QDir>
 #include <QFileInfo>

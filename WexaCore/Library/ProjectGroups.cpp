@@ -1,7 +1,7 @@
 #include "ProjectGroups.h"
 
 #include "Library.h"
-#include "WexaCore/Agent/ModelError.h"
+#include "WexaCore/Support/ModelError.h"
 #include "WexaCore/Support/PerceivedText.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "ProjectName.h"
 
-#include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Support/Blanks.h"
+#include "WexaCore/Support/ModelError.h"
 #include "WexaCore/Support/PerceivedText.h"
 
 #include <QSet>

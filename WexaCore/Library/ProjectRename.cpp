@@ -2,8 +2,8 @@
 
 #include "NoReplaceMove.h"
 #include "ProjectName.h"
-#include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Library/RunStore.h"
+#include "WexaCore/Support/ModelError.h"
 
 #include <QDir>
 #include <QFileInfo>

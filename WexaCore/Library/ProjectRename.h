@@ -1,36 +1,12 @@
 #pragma once
 
 #include "Project.h"
+#include "WexaCore/Library/RenamedProject.h"
 
 #include <QList>
 #include <QString>
 
 class RunStore;
-
-// A script of a renamed project: where it was and where it is now.
-struct RenamedScript
-{
-    QString oldPath;
-    QString newPath;
-
-    friend bool operator==(const RenamedScript &, const RenamedScript &) = default;
-};
-
-inline size_t qHash(const RenamedScript &script, size_t seed = 0)
-{
-    return qHashMulti(seed, script.oldPath, script.newPath);
-}
-
-// The result of a rename: the folder, the preferred script and every script after it; `scripts`
-// is empty when nothing was renamed.
-struct RenamedProject
-{
-    QString folder;
-    QString script;
-    QList<RenamedScript> scripts;
-
-    friend bool operator==(const RenamedProject &, const RenamedProject &) = default;
-};
 
 namespace Library {
 

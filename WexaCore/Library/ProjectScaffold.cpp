@@ -1,9 +1,9 @@
 #include "ProjectScaffold.h"
 
 #include "ProjectName.h"
-#include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Support/AtomicFile.h"
-#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
+#include "WexaCore/Support/ModelError.h"
 #include "WexaCore/Support/PerceivedText.h"
 
 #include <QDir>

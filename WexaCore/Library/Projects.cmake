@@ -14,9 +14,10 @@ tolvan_core_library(wexacore_library
         ${TOLVAN_FOLDER}/ProjectCopy.cpp ${TOLVAN_FOLDER}/ProjectCopy.h
         ${TOLVAN_FOLDER}/ProjectScaffold.cpp ${TOLVAN_FOLDER}/ProjectScaffold.h
         ${TOLVAN_FOLDER}/Rename.cpp ${TOLVAN_FOLDER}/Rename.h
+        ${TOLVAN_FOLDER}/RenamedProject.h
+        ${TOLVAN_FOLDER}/RenamedScript.h
         ${TOLVAN_FOLDER}/Samples.cpp ${TOLVAN_FOLDER}/Samples.h
         ${TOLVAN_FOLDER}/ScriptEntry.cpp ${TOLVAN_FOLDER}/ScriptEntry.h
         ${TOLVAN_FOLDER}/TreeCopy.cpp ${TOLVAN_FOLDER}/TreeCopy.h
     DEPENDS wexacore_support wexacore_userdefaults wexacore_runs wexacore_scripts
-            wexacore_agentbasics
 )

@@ -5,12 +5,13 @@ tolvan_core_library(wexacore_runs
         ${TOLVAN_FOLDER}/BuildCard.h
         ${TOLVAN_FOLDER}/BuildName.cpp ${TOLVAN_FOLDER}/BuildName.h
         ${TOLVAN_FOLDER}/BuildReuse.cpp ${TOLVAN_FOLDER}/BuildReuse.h
+        ${TOLVAN_FOLDER}/CoarseCard.cpp ${TOLVAN_FOLDER}/CoarseCard.h
         ${TOLVAN_FOLDER}/ExportNamer.cpp ${TOLVAN_FOLDER}/ExportNamer.h
         ${TOLVAN_FOLDER}/ExportRecord.cpp ${TOLVAN_FOLDER}/ExportRecord.h
         ${TOLVAN_FOLDER}/HistoryLock.cpp ${TOLVAN_FOLDER}/HistoryLock.h
         ${TOLVAN_FOLDER}/PreviewQuality.cpp ${TOLVAN_FOLDER}/PreviewQuality.h
         ${TOLVAN_FOLDER}/ParamImport.cpp ${TOLVAN_FOLDER}/ParamImport.h
-        ${TOLVAN_FOLDER}/ReplacedRuns.cpp ${TOLVAN_FOLDER}/ReplacedRuns.h
+        ${TOLVAN_FOLDER}/PreviewSlot.cpp ${TOLVAN_FOLDER}/PreviewSlot.h
         ${TOLVAN_FOLDER}/Run.cpp ${TOLVAN_FOLDER}/Run.h
         ${TOLVAN_FOLDER}/RunCards.cpp ${TOLVAN_FOLDER}/RunCards.h
         ${TOLVAN_FOLDER}/RunDrag.cpp ${TOLVAN_FOLDER}/RunDrag.h

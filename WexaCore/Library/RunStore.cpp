@@ -8,6 +8,7 @@
 #include "WexaCore/Meshes/ColourError.h"
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/RegularFile.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "Samples.h"
 
 #include "WexaCore/Support/AtomicFile.h"
-#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 
 #include <QDir>
 #include <QFileInfo>

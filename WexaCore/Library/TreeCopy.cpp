@@ -1,6 +1,6 @@
 #include "TreeCopy.h"
 
-#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 
 #include <QDir>
 #include <QFile>

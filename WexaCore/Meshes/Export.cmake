@@ -37,7 +37,7 @@ tolvan_core_library(wexacore_plates
         ${TOLVAN_FOLDER}/MultiPlate.cpp ${TOLVAN_FOLDER}/MultiPlate.h
         ${TOLVAN_FOLDER}/PlateWrapper.h
         ${TOLVAN_FOLDER}/PlateWrapperError.h
-    DEPENDS wexacore_scripts wexacore_runs wexacore_support
+    DEPENDS wexacore_scripts wexacore_support
 )
 
 # A picture as a model receives it; shared by the picture reader and the provider encodings.
@@ -54,5 +54,5 @@ tolvan_core_library(wexacore_pictures
         ${TOLVAN_FOLDER}/HeifImage.cpp ${TOLVAN_FOLDER}/HeifImage.h
         ${TOLVAN_FOLDER}/ImageFile.cpp ${TOLVAN_FOLDER}/ImageFile.h
         ${TOLVAN_FOLDER}/PictureSize.cpp ${TOLVAN_FOLDER}/PictureSize.h
-    DEPENDS Qt6::Gui wexacore_toolimage wexacore_agentbasics wexacore_support PkgConfig::LIBHEIF
+    DEPENDS Qt6::Gui wexacore_toolimage wexacore_support PkgConfig::LIBHEIF
 )

@@ -1,8 +1,8 @@
 #include "ImageFile.h"
 
-#include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Meshes/HeifImage.h"
 #include "WexaCore/Meshes/PictureSize.h"
+#include "WexaCore/Support/ModelError.h"
 
 #include <QBuffer>
 #include <QFile>

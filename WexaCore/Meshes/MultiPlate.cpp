@@ -1,10 +1,9 @@
 #include "MultiPlate.h"
 
-#include "WexaCore/Library/ExportNamer.h"
 #include "WexaCore/Meshes/PlateWrapper.h"
 #include "WexaCore/Meshes/PlateWrapperError.h"
 #include "WexaCore/Scripts/ScriptSchema.h"
-#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,9 +47,9 @@ QString wrapper(const QString &script, qint64 plate)
         + QStringLiteral(">\n") + module(plate) + QStringLiteral("();\n");
 }
 
-QString plateName(const QString &script, qint64 plate)
+QString plateName(const QString &displayName, qint64 plate)
 {
-    return ExportNamer::displayName(script) + QStringLiteral(" plate ") + QString::number(plate);
+    return displayName + QStringLiteral(" plate ") + QString::number(plate);
 }
 
 } // namespace MultiPlate

@@ -22,7 +22,8 @@ QString wrapperURL(const QString &script, qint64 plate);
 // plate module's call. Throws PlateWrapperError when the path holds ">" or a line break, which
 // would end the use statement or the comment early and let the path write OpenSCAD code.
 QString wrapper(const QString &script, qint64 plate);
-// The script's display name, " plate " and the number.
-QString plateName(const QString &script, qint64 plate);
+// The script's display name (ExportNamer::displayName, given by the caller, which knows the
+// library's names), " plate " and the number.
+QString plateName(const QString &displayName, qint64 plate);
 
 } // namespace MultiPlate

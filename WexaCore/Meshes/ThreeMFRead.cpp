@@ -5,6 +5,7 @@
 #include "WexaCore/Meshes/ThreeMFError.h"
 #include "WexaCore/Meshes/ZipArchive.h"
 #include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/RegularFile.h"
 
 #include <QLocale>

@@ -3,7 +3,7 @@
 #include "WexaCore/Meshes/StlMesh.h"
 #include "WexaCore/Meshes/ZipStream.h"
 #include "WexaCore/Support/AtomicFile.h"
-#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "WexaCore/Meshes/Zip.h"
 #include "WexaCore/Meshes/ZipWriteError.h"
-#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 
 #include <QDir>
 #include <QIODevice>

@@ -3,6 +3,7 @@
 #include "ProviderError.h"
 
 #include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/RegularFile.h"
 
 #include <QDir>

@@ -46,6 +46,16 @@ ProviderError ProviderError::emptyAnswer()
     return {Kind::emptyAnswer, std::nullopt, 0, {}};
 }
 
+ProviderError ProviderError::secondReader()
+{
+    return {Kind::secondReader, std::nullopt, 0, {}};
+}
+
+ProviderError ProviderError::closed()
+{
+    return {Kind::closed, std::nullopt, 0, {}};
+}
+
 QString ProviderError::describe(
     Kind kind, std::optional<Provider> provider, int status, const QString &detail)
 {
@@ -72,6 +82,11 @@ QString ProviderError::describe(
             + QStringLiteral(", so the call was not run.");
     case Kind::emptyAnswer:
         return QStringLiteral("The provider answered with nothing.");
+    case Kind::secondReader:
+        return QStringLiteral("Cannot read the reply twice at once. Another reader is waiting "
+                              "for its next part.");
+    case Kind::closed:
+        return QStringLiteral("Cannot read the rest of the reply. It was closed before it ended.");
     }
     Q_UNREACHABLE();
 }

@@ -13,7 +13,17 @@
 class ProviderError : public TolvanError
 {
 public:
-    enum class Kind { noKey, badURL, http, inStream, stopped, cutOff, emptyAnswer };
+    enum class Kind {
+        noKey,
+        badURL,
+        http,
+        inStream,
+        stopped,
+        cutOff,
+        emptyAnswer,
+        secondReader,
+        closed
+    };
 
     // No API key is stored for a provider that needs one.
     static ProviderError noKey(Provider provider);
@@ -31,6 +41,10 @@ public:
     static ProviderError cutOff(QString reason);
     // The request succeeded but the reply held neither words nor a tool call.
     static ProviderError emptyAnswer();
+    // A reply stream was asked for its next event while another reader waited for one.
+    static ProviderError secondReader();
+    // A reply stream was destroyed while a reader waited for its next event.
+    static ProviderError closed();
 
     Kind kind() const { return m_kind; }
     // noKey only.

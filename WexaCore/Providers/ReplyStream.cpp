@@ -6,6 +6,8 @@
 
 #include "WexaCore/Support/PerceivedText.h"
 
+#include <qcoro/qcorofuture.h>
+
 ReplyStream::ReplyStream(ProviderClient client, ProviderClient::Request request, QString model,
     QList<ChatTurn> turns, QList<ToolSpec> tools)
     : m_client(std::move(client))
@@ -44,6 +46,7 @@ ReplyStream::ReplyStream(ProviderClient client, ProviderClient::Request request,
 ReplyStream::~ReplyStream()
 {
     stopReply();
+    resumeReader();
 }
 
 void ReplyStream::send(const ProviderClient::Request &request)
@@ -65,30 +68,39 @@ void ReplyStream::stopReply()
     m_reply = nullptr;
 }
 
-// Suspends a reader of next() until an event or the end arrives.
-struct ReplyStream::Wake
+void ReplyStream::resumeReader()
 {
-    ReplyStream *stream;
-    bool await_ready() const noexcept { return !stream->m_queue.isEmpty() || stream->m_ended; }
-    void await_suspend(std::coroutine_handle<> reader) noexcept { stream->m_reader = reader; }
-    void await_resume() const noexcept { }
-};
+    if (!m_wake)
+        return;
+    // The reader's watcher hears of it through the event loop, never inside the reading of a
+    // line, so the reader may cancel or drop the stream.
+    m_wake->finish();
+    m_wake.reset();
+}
 
 void ReplyStream::wakeReader()
 {
-    const std::coroutine_handle<> reader = std::exchange(m_reader, nullptr);
-    // Resumed from the event loop, not from inside the reading of a line: the reader may
-    // cancel or drop the stream. A stream destroyed first never resumes its reader.
-    if (reader)
-        QMetaObject::invokeMethod(
-            this, [reader] { reader.resume(); }, Qt::QueuedConnection);
+    resumeReader();
     Q_EMIT updated();
 }
 
 QCoro::Task<std::optional<ChatEvent>> ReplyStream::next()
 {
-    while (m_queue.isEmpty() && !m_ended)
-        co_await Wake {this};
+    if (m_reading)
+        throw ProviderError::secondReader();
+    const QPointer<ReplyStream> alive(this);
+    if (m_queue.isEmpty() && !m_ended) {
+        m_reading = true;
+        while (m_queue.isEmpty() && !m_ended) {
+            m_wake.emplace();
+            m_wake->start();
+            const QFuture<void> woken = m_wake->future();
+            co_await woken;
+            if (!alive)
+                throw ProviderError::closed();
+        }
+        m_reading = false;
+    }
     if (std::optional<ChatEvent> event = take())
         co_return event;
     if (m_error)
@@ -112,10 +124,7 @@ void ReplyStream::cancel()
     m_error = nullptr;
     m_ended = true;
     // A reader waiting in next() sees the end; nothing else is reported.
-    const std::coroutine_handle<> reader = std::exchange(m_reader, nullptr);
-    if (reader)
-        QMetaObject::invokeMethod(
-            this, [reader] { reader.resume(); }, Qt::QueuedConnection);
+    resumeReader();
 }
 
 void ReplyStream::readAvailable()

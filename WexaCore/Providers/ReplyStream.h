@@ -10,11 +10,11 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
-#include <coroutine>
 #include <exception>
 #include <optional>
 
@@ -29,7 +29,10 @@ public:
     ~ReplyStream() override;
 
     // The next event; none once the stream has ended normally (or was cancelled). Throws the
-    // error that ended the stream once the events before it have been taken.
+    // error that ended the stream once the events before it have been taken. One reader at a
+    // time: a call while another waits throws ProviderError (secondReader) and leaves the first
+    // waiting. A reader waiting when the stream is destroyed is resumed with ProviderError
+    // (closed) and must not touch the stream again.
     QCoro::Task<std::optional<ChatEvent>> next();
     // The next event already received, without waiting.
     std::optional<ChatEvent> take();
@@ -60,8 +63,9 @@ private:
     void endNormally();
     void endWith(std::exception_ptr error);
     void stopReply();
+    // Resumes a reader waiting in next(), through the event loop; wakeReader() also says so.
+    void resumeReader();
     void wakeReader();
-    struct Wake;
 
     ProviderClient m_client;
     QString m_model;
@@ -81,5 +85,8 @@ private:
     std::exception_ptr m_error;
     bool m_ended = false;
     bool m_timedOut = false;
-    std::coroutine_handle<> m_reader;
+    // Set while a reader waits in next(). The reader awaits the promise's future, whose watcher
+    // belongs to the reader, so finishing the promise resumes it even once the stream is gone.
+    bool m_reading = false;
+    std::optional<QPromise<void>> m_wake;
 };

@@ -4,6 +4,7 @@
 #include "WexaCore/Scripts/Defines.h"
 #include "WexaCore/Scripts/ScriptSchema.h"
 #include "WexaCore/Scripts/SideFile.h"
+#include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/NaturalOrder.h"
 #include "WexaCore/Support/NumberText.h"
 #include "WexaCore/Support/RegularFile.h"

@@ -1,9 +1,12 @@
 #include "ScriptSettings.h"
 
-#include "WexaCore/Agent/ModelError.h"
+#include "WexaCore/Support/ModelError.h"
+#include "WexaCore/Support/RegularFile.h"
 #include "WexaCore/Scripts/SideFile.h"
 #include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/Json.h"
+#include "WexaCore/Support/ModelError.h"
 #include "WexaCore/Support/RegularFile.h"
 
 #include <QFile>

@@ -16,6 +16,7 @@ tolvan_core_library(wexacore_scripttext
         ${TOLVAN_FOLDER}/SourceFile.cpp ${TOLVAN_FOLDER}/SourceFile.h
         ${TOLVAN_FOLDER}/SourceSession.cpp ${TOLVAN_FOLDER}/SourceSession.h
         ${TOLVAN_FOLDER}/SourceText.cpp ${TOLVAN_FOLDER}/SourceText.h
+        ${TOLVAN_FOLDER}/TextDiff.cpp ${TOLVAN_FOLDER}/TextDiff.h
         ${TOLVAN_FOLDER}/TextRange.h
-    DEPENDS wexacore_support wexacore_agentbasics wexacore_scripts
+    DEPENDS wexacore_support wexacore_scripts
 )

@@ -2,6 +2,7 @@
 
 #include "WexaCore/Scripts/DiskChange.h"
 #include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/FileError.h"
 
 #include <QDebug>
 #include <QFile>

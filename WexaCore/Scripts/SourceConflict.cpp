@@ -1,6 +1,6 @@
 #include "SourceConflict.h"
 
-#include "WexaCore/Agent/TextDiff.h"
+#include "WexaCore/Scripts/TextDiff.h"
 
 #include <QDebug>
 

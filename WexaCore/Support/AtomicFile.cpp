@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "WexaCore/Support/FileError.h"
 
 #include "Error.h"
 

@@ -22,10 +22,3 @@ private:
     QString m_message;
     QByteArray m_utf8;
 };
-
-// A file could not be read or written; the sentence names the file.
-class FileError : public TolvanError
-{
-public:
-    using TolvanError::TolvanError;
-};

@@ -3,7 +3,9 @@ tolvan_core_library(wexacore_support
         ${TOLVAN_FOLDER}/AtomicFile.cpp ${TOLVAN_FOLDER}/AtomicFile.h
         ${TOLVAN_FOLDER}/Blanks.cpp ${TOLVAN_FOLDER}/Blanks.h
         ${TOLVAN_FOLDER}/Error.h
+        ${TOLVAN_FOLDER}/FileError.h
         ${TOLVAN_FOLDER}/Json.cpp ${TOLVAN_FOLDER}/Json.h
+        ${TOLVAN_FOLDER}/ModelError.cpp ${TOLVAN_FOLDER}/ModelError.h
         ${TOLVAN_FOLDER}/NaturalOrder.cpp ${TOLVAN_FOLDER}/NaturalOrder.h
         ${TOLVAN_FOLDER}/NumberText.cpp ${TOLVAN_FOLDER}/NumberText.h
         ${TOLVAN_FOLDER}/PerceivedText.cpp ${TOLVAN_FOLDER}/PerceivedText.h

@@ -1,4 +1,5 @@
 #include "UserDefaults.h"
+#include "WexaCore/Support/FileError.h"
 
 #include "AtomicFile.h"
 #include "DefaultsError.h"

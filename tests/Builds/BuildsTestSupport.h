@@ -32,7 +32,12 @@ inline QString place(const QString &fixtureName, const QString &folder, const QS
 // True when some process's command line holds `text`.
 inline bool running(const QString &text)
 {
-    return QProcess::execute(QStringLiteral("pgrep"), {QStringLiteral("-f"), text}) == 0;
+    QProcess pgrep;
+    // The ids it prints are not wanted, only whether it found one.
+    pgrep.setStandardOutputFile(QProcess::nullDevice());
+    pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), text});
+    return pgrep.waitForFinished() && pgrep.exitStatus() == QProcess::NormalExit
+        && pgrep.exitCode() == 0;
 }
 
 // The files in the temporary folder whose names begin with "wexa-".

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TolvanTest.h"
 
 #include "BuildsTestSupport.h"
@@ -12,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
+
+#include <cerrno>
+#include <csignal>
 
 using namespace BuildsTest;
 
@@ -207,6 +211,112 @@ private Q_SLOTS:
             QFAIL("expected a BuildError");
         }
         QVERIFY(!running(QStringLiteral("sleep 31.4159")));
+    }
+
+    void outcomeRules_data()
+    {
+        QTest::addColumn<QByteArray>("run");
+        QTest::addColumn<double>("timeout");
+        QTest::addColumn<int>("cancelAfterMs");
+        QTest::addColumn<QString>("outcome");
+        const QString empty = QStringLiteral("The model is empty with these values.");
+        const QString stopped
+            = QStringLiteral("Stopped after 0 s. Try simpler values or raise the timeout.");
+        QTest::newRow("mesh at exit 0")
+            << QByteArray("printf solid > \"$out\"; exit 0") << 10.0 << -1 << QString();
+        QTest::newRow("time-out beats an error line")
+            << QByteArray("echo 'ERROR: Slow'; sleep 5") << 0.3 << -1 << stopped;
+        // Ignoring SIGTERM keeps it running through the grace, when the cancel arrives.
+        QTest::newRow("time-out beats cancel")
+            << QByteArray("trap '' TERM; echo started; sleep 5") << 0.3 << 800 << stopped;
+        QTest::newRow("cancel beats an error line")
+            << QByteArray("echo 'ERROR: Boom'; sleep 5") << 10.0 << 300 << "cancelled";
+        QTest::newRow("error line beats a mesh at exit 0")
+            << QByteArray("echo 'ERROR: Bad thing'; printf solid > \"$out\"; exit 0") << 10.0 << -1
+            << "Bad thing";
+        QTest::newRow("words after the last marker") << QByteArray(
+            "echo 'WARNING: first'; echo ' \tERROR: in ERROR:  Inner words \t'; exit 1")
+                                                     << 10.0 << -1 << "Inner words";
+        QTest::newRow("marker without words") << QByteArray("echo 'ERROR:'; exit 1") << 10.0 << -1
+                                              << "OpenSCAD reported an error without saying which.";
+        QTest::newRow("echoed marker is no error")
+            << QByteArray("echo 'ECHO: \"ERROR: only words\"'; printf solid > \"$out\"; exit 0")
+            << 10.0 << -1 << QString();
+        QTest::newRow("empty top-level object at exit 0 with a mesh")
+            << QByteArray("echo 'Current top level object is empty.'; printf solid > \"$out\"")
+            << 10.0 << -1 << empty;
+        QTest::newRow("empty top-level object at another status")
+            << QByteArray("echo 'Current top level object is empty.'; exit 3") << 10.0 << -1
+            << empty;
+        QTest::newRow("empty file at exit 0")
+            << QByteArray(": > \"$out\"; exit 0") << 10.0 << -1 << empty;
+        QTest::newRow("no file at exit 0") << QByteArray("exit 0") << 10.0 << -1 << empty;
+        QTest::newRow("no file at status 1") << QByteArray("exit 1") << 10.0 << -1 << empty;
+        QTest::newRow("mesh at status 1") << QByteArray("printf solid > \"$out\"; exit 1") << 10.0
+                                          << -1 << "OpenSCAD exited with status 1.";
+        QTest::newRow("other status")
+            << QByteArray("exit 4") << 10.0 << -1 << "OpenSCAD exited with status 4.";
+        QTest::newRow("ended by a signal")
+            << QByteArray("kill -KILL $$") << 10.0 << -1 << "OpenSCAD exited with status 9.";
+    }
+
+    // The rules that turn a run's end into a result, in the order they are tried, over a stand-in
+    // for OpenSCAD that does what the row says.
+    void outcomeRules()
+    {
+        QFETCH(QByteArray, run);
+        QFETCH(double, timeout);
+        QFETCH(int, cancelAfterMs);
+        QFETCH(QString, outcome);
+        const QString fake = place(
+            QStringLiteral("fake-openscad.sh"), m_scripts.path(), QStringLiteral("fake-openscad"));
+        const QString script = m_scripts.path() + QStringLiteral("/outcome.run");
+        QVERIFY(TestFiles::write(script, run + '\n'));
+        const QString output = m_scripts.path() + QStringLiteral("/outcome.stl");
+        const auto cancel = CancelFlag::make();
+        if (cancelAfterMs >= 0)
+            QTimer::singleShot(cancelAfterMs, [cancel] { cancel->cancel(); });
+        const auto failure = failureOf(OpenSCAD(fake).build(script, {}, output, timeout, cancel));
+        QFile::remove(output);
+        QString seen;
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+        } catch (const BuildError &error) {
+            seen = error.message();
+        } catch (const TaskCancelled &) {
+            seen = QStringLiteral("cancelled");
+        }
+        QCOMPARE(seen, outcome);
+    }
+
+    // A job destroyed while its child runs (the task awaiting it was dropped) waits for nothing:
+    // the child is still there when the destructor returns; then the grace's SIGKILL takes the
+    // group, and the child is reaped, not left a zombie.
+    void droppedJobLetsItsChildGoWithoutWaiting()
+    {
+        const QString sleeper
+            = QStringLiteral("sleep 29.%1").arg(QCoreApplication::applicationPid());
+        auto job = std::make_unique<Job>(QStringLiteral("/bin/sh"),
+            QStringList {QStringLiteral("-c"),
+                QStringLiteral("echo $$ > job.pid; trap '' TERM; ") + sleeper
+                    + QStringLiteral(" & ") + sleeper},
+            m_scripts.path());
+        const QCoro::Task<int> run = job->run(std::nullopt, nullptr);
+        const QString pidFile = m_scripts.path() + QStringLiteral("/job.pid");
+        QTRY_VERIFY(QFileInfo(pidFile).size() > 0 && running(sleeper));
+        const pid_t pid = TestFiles::read(pidFile).trimmed().toInt();
+        QFile::remove(pidFile);
+        QVERIFY(pid > 0);
+
+        QElapsedTimer clock;
+        clock.start();
+        job.reset();
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(::kill(pid, 0), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0, 3 * Job::graceMs);
+        QCOMPARE(errno, ESRCH);
+        QTRY_VERIFY_WITH_TIMEOUT(!running(sleeper), 3 * Job::graceMs);
     }
 
     void missingExecutableCannotStart()

@@ -6,7 +6,7 @@
 #include "WexaCore/Builds/BuildError.h"
 #include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Scripts/ScadFinding.h"
-#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/TaskCancelled.h"
 
 #include <QTemporaryDir>

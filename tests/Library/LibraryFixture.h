@@ -4,7 +4,7 @@
 
 #include "TestFiles.h"
 
-#include "WexaCore/Agent/ModelError.h"
+#include "WexaCore/Support/ModelError.h"
 
 #include <QString>
 #include <QStringList>

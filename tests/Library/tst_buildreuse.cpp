@@ -3,9 +3,10 @@
 #include "RunTestSupport.h"
 
 #include "WexaCore/Library/BuildReuse.h"
+#include "WexaCore/Library/CoarseCard.h"
 #include "WexaCore/Library/ParamImport.h"
 #include "WexaCore/Library/PreviewQuality.h"
-#include "WexaCore/Library/ReplacedRuns.h"
+#include "WexaCore/Library/PreviewSlot.h"
 #include "WexaCore/Library/RunCards.h"
 #include "WexaCore/Library/SourceKey.h"
 #include "WexaCore/Scripts/IncludedFile.h"

@@ -2,11 +2,11 @@
 
 #include "LibraryFixture.h"
 
-#include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Library/ProjectCopy.h"
 #include "WexaCore/Library/ProjectScaffold.h"
 #include "WexaCore/Scripts/ScadParser.h"
 #include "WexaCore/Scripts/ScriptSettings.h"
+#include "WexaCore/Support/ModelError.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

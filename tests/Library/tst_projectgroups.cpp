@@ -2,9 +2,9 @@
 
 #include "LibraryFixture.h"
 
-#include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Library/ProjectGroups.h"
+#include "WexaCore/Support/ModelError.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

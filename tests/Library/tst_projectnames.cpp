@@ -2,11 +2,11 @@
 
 #include "LibraryFixture.h"
 
-#include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Library/NoReplaceMove.h"
 #include "WexaCore/Library/ProjectName.h"
 #include "WexaCore/Library/ProjectRename.h"
 #include "WexaCore/Library/RunStore.h"
+#include "WexaCore/Support/ModelError.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>

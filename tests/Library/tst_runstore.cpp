@@ -7,7 +7,7 @@
 #include "WexaCore/Library/RunIndex.h"
 #include "WexaCore/Library/RunStore.h"
 #include "WexaCore/Library/RunStoreError.h"
-#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 
 #include <QDir>
 #include <QFile>

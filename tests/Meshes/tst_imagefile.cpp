@@ -1,7 +1,7 @@
 #include "TolvanTest.h"
 
-#include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Meshes/ImageFile.h"
+#include "WexaCore/Support/ModelError.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

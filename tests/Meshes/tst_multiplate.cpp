@@ -30,8 +30,7 @@ private Q_SLOTS:
     {
         QCOMPARE(MultiPlate::wrapperURL(QStringLiteral("/p/src/bracket.old.scad"), 1),
             QStringLiteral("/p/src/.bracket.old-plate-1.scad"));
-        QCOMPARE(MultiPlate::plateName(QStringLiteral("/p/Gear/src/main.scad"), 3),
-            QStringLiteral("Gear plate 3"));
+        QCOMPARE(MultiPlate::plateName(QStringLiteral("Gear"), 3), QStringLiteral("Gear plate 3"));
         const QString text = MultiPlate::wrapper(QStringLiteral("/p/src/main.scad"), 2);
         QCOMPARE(text,
             QStringLiteral("// Tolvan: one plate of main.scad. Written for a build, "

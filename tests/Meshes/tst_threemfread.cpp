@@ -123,6 +123,15 @@ private Q_SLOTS:
             << meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"2\" p1=\"2\"/>", twoGroups)
             << QStringLiteral("A triangle points at colour 5, which the palette does not have. "
                               "The colour file and the mesh do not belong together.");
+        // Id 1 again: its one colour is at 3, so index 2 of the newest group is 5, past the end;
+        // the older group of three would have taken it.
+        QTest::newRow("id met again means the newest group")
+            << meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"1\" p1=\"2\"/>",
+                   "<m:colorgroup id=\"1\"><m:color color=\"#FF0000\"/><m:color color=\"#00FF00\"/>"
+                   "<m:color color=\"#0000FF\"/></m:colorgroup><m:colorgroup id=\"1\"><m:color "
+                   "color=\"#FFFFFF\"/></m:colorgroup>")
+            << QStringLiteral("A triangle points at colour 5, which the palette does not have. "
+                              "The colour file and the mesh do not belong together.");
         QByteArray manyColours = "<m:colorgroup id=\"1\">";
         for (int i = 0; i < 65; ++i)
             manyColours += "<m:color color=\"#102030\"/>";

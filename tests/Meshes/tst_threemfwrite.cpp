@@ -10,6 +10,7 @@
 #include "WexaCore/Meshes/ZipArchive.h"
 #include "WexaCore/Meshes/ZipStream.h"
 #include "WexaCore/Meshes/ZipWriteError.h"
+#include "WexaCore/Support/FileError.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -114,6 +114,40 @@ QCoro::Task<Outcome> collect(std::unique_ptr<ReplyStream> stream)
     co_return outcome;
 }
 
+// What a reader left running beside the test has seen so far.
+struct Reading
+{
+    QString text;
+    QString error;
+    bool over = false;
+};
+
+QCoro::Task<void> readInto(ReplyStream *stream, Reading *reading)
+{
+    try {
+        while (const std::optional<ChatEvent> event = co_await stream->next()) {
+            if (const QString *piece = event->textPiece())
+                reading->text += *piece;
+        }
+    } catch (const TolvanError &error) {
+        reading->error = error.message();
+    }
+    reading->over = true;
+}
+
+// A reply of more characters than a reply may hold, in pieces of a thousand: the cap lets
+// through exactly ProviderClient::maxReply of them.
+QByteArray overlongReply()
+{
+    const QByteArray piece(1000, 'x');
+    QByteArray body;
+    for (qsizetype sent = 0; sent <= ProviderClient::maxReply; sent += piece.size())
+        body += "data: {\"id\":\"chatcmpl-1\",\"object\":\"chat.completion.chunk\",\"choices\":"
+                "[{\"index\":0,\"delta\":{\"content\":\""
+            + piece + "\"},\"finish_reason\":null}]}\n\n";
+    return body + "data: [DONE]\n\n";
+}
+
 } // namespace
 
 class ProviderClientTest : public QObject
@@ -226,6 +260,10 @@ private Q_SLOTS:
             << "@cut:gemini-text.sse"
             << "Bonjour, ça va bien." << QStringList()
             << "The connection to the provider failed: Connection closed.";
+        QTest::newRow("reply past the character cap")
+            << "openai"
+            << "@overlong" << QString(ProviderClient::maxReply, u'x') << QStringList()
+            << "The provider answered 0. The reply passed 1000000 characters. Stopped.";
     }
 
     void streams()
@@ -253,6 +291,8 @@ private Q_SLOTS:
                 cut.end = FakeProvider::Answer::End::cutOff;
                 return cut;
             }
+            if (answer == QLatin1String("@overlong"))
+                return FakeProvider::stream(overlongReply(), 65536);
             return FakeProvider::stream(fixture(answer));
         };
         const QString key
@@ -327,6 +367,42 @@ private Q_SLOTS:
         QVERIFY(gone.wait(5000));
         QCOMPARE(QCoro::waitFor(stream->next()), std::nullopt);
         QVERIFY(!stream->error());
+    }
+
+    // One reader at a time: a second is refused and the first keeps waiting; a reader still
+    // waiting when the stream is destroyed is woken with an error.
+    void waitingReaderIsAloneAndWokenWhenTheStreamGoes()
+    {
+        FakeProvider server;
+        server.route = [](const FakeProvider::Request &) {
+            FakeProvider::Answer held = FakeProvider::stream(fixture("openai-text.sse"), 4096);
+            held.end = FakeProvider::Answer::End::holdOpen;
+            return held;
+        };
+        const ProviderClient client(
+            Provider::openai, QString::fromUtf8(goodKey), server.base(QStringLiteral("/v1")));
+        std::unique_ptr<ReplyStream> stream
+            = client.stream(QStringLiteral("gpt-5"), {ChatTurn::user(QStringLiteral("Hi"))}, {});
+        Reading first;
+        const QCoro::Task<void> firstReader = readInto(stream.get(), &first);
+        QTRY_COMPARE(
+            first.text, QStringLiteral("Hello, wörld one\u2028two\u2029three\u0085four ✓ done"));
+
+        Reading second;
+        const QCoro::Task<void> secondReader = readInto(stream.get(), &second);
+        QTRY_VERIFY(second.over);
+        QCOMPARE(second.error,
+            QStringLiteral("Cannot read the reply twice at once. Another reader is waiting for its "
+                           "next part."));
+        QVERIFY(second.text.isEmpty());
+        QVERIFY(!first.over);
+
+        QSignalSpy gone(&server, &FakeProvider::clientGone);
+        stream.reset();
+        QTRY_VERIFY(first.over);
+        QCOMPARE(first.error,
+            QStringLiteral("Cannot read the rest of the reply. It was closed before it ended."));
+        QTRY_COMPARE(gone.count(), 1);
     }
 
     void anthropicLearnsOutputLimits_data()

@@ -50,6 +50,12 @@ private Q_SLOTS:
             << "The reply was cut off in a tool call (max_tokens), so the call was not run.";
         QTest::newRow("cut off by the end")
             << 6 << QString() << "The reply was cut off in a tool call, so the call was not run.";
+        QTest::newRow("second reader")
+            << 7 << QString()
+            << "Cannot read the reply twice at once. Another reader is waiting for its next part.";
+        QTest::newRow("closed") << 8 << QString()
+                                << "Cannot read the rest of the reply. It was closed before it "
+                                   "ended.";
     }
 
     void errorSentences()
@@ -60,9 +66,12 @@ private Q_SLOTS:
         const ProviderError errors[] = {ProviderError::noKey(Provider::openrouter),
             ProviderError::badURL(detail), ProviderError::http(503, detail),
             ProviderError::inStream(detail), ProviderError::stopped(detail),
-            ProviderError::emptyAnswer(), ProviderError::cutOff(detail)};
+            ProviderError::emptyAnswer(), ProviderError::cutOff(detail),
+            ProviderError::secondReader(), ProviderError::closed()};
         QCOMPARE(errors[kind].message(), sentence);
-        QCOMPARE(errors[kind], errors[kind]);
+        QCOMPARE(QString::fromUtf8(errors[kind].what()), sentence);
+        for (const ProviderError &other : errors)
+            QCOMPARE(other == errors[kind], other.kind() == errors[kind].kind());
     }
 
     void turnsRoundTrip()

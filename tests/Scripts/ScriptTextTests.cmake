@@ -4,4 +4,5 @@ tolvan_test(tst_sourcesession SOURCES ${TOLVAN_FOLDER}/tst_sourcesession.cpp LIB
 tolvan_test(tst_sourcefile SOURCES ${TOLVAN_FOLDER}/tst_sourcefile.cpp LIBS wexacore_scripttext)
 tolvan_test(tst_scadsyntax SOURCES ${TOLVAN_FOLDER}/tst_scadsyntax.cpp LIBS wexacore_scripttext)
 tolvan_test(tst_scadcheck SOURCES ${TOLVAN_FOLDER}/tst_scadcheck.cpp LIBS wexacore_scripttext)
+tolvan_test(tst_textdiff SOURCES ${TOLVAN_FOLDER}/tst_textdiff.cpp LIBS wexacore_scripttext)
 tolvan_test(tst_scadfolds SOURCES ${TOLVAN_FOLDER}/tst_scadfolds.cpp LIBS wexacore_scripttext)

@@ -1,10 +1,10 @@
 #include "TestFiles.h"
 #include "TolvanTest.h"
 
-#include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Scripts/ParamKind.h"
 #include "WexaCore/Scripts/ScriptSchema.h"
 #include "WexaCore/Scripts/ScriptSettings.h"
+#include "WexaCore/Support/ModelError.h"
 
 #include <QDir>
 #include <QFile>

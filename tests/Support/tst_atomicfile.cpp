@@ -2,7 +2,7 @@
 #include "TolvanTest.h"
 
 #include "WexaCore/Support/AtomicFile.h"
-#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 
 #include <QDir>
 #include <QFile>

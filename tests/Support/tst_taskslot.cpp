@@ -1,6 +1,6 @@
 #include "TolvanTest.h"
 
-#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/TaskCancelled.h"
 #include "WexaCore/Support/TaskSlot.h"

@@ -3,7 +3,7 @@
 #include "TolvanTest.h"
 
 #include "WexaCore/Support/DefaultsError.h"
-#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/UserDefaults.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "TolvanTest.h"
 
-#include "WexaCore/Agent/TextDiff.h"
+#include "WexaCore/Scripts/TextDiff.h"
 
 class TextDiffTest : public QObject
 {

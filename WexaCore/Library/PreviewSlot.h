@@ -14,12 +14,3 @@ namespace PreviewSlot {
 QList<Run> replaced(const QList<Run> &runs, const std::optional<QUuid> &except);
 
 } // namespace PreviewSlot
-
-// What a new full build replaces, among the runs without exports: every unpinned preview, and
-// every imported run of its own values, pinned or not.
-namespace CoarseCard {
-
-QList<Run> replaced(
-    const ParamValues &values, const QList<Run> &runs, const std::optional<QUuid> &except);
-
-} // namespace CoarseCard
