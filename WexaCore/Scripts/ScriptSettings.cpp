@@ -1,7 +1,5 @@
 #include "ScriptSettings.h"
 
-#include "WexaCore/Support/ModelError.h"
-#include "WexaCore/Support/RegularFile.h"
 #include "WexaCore/Scripts/SideFile.h"
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/FileError.h"
