@@ -19,8 +19,9 @@ QString sideName(const QString &scriptName, const QString &extension)
 
 QRegularExpression patternFor(const QString &scriptName)
 {
-    // mkostemp and QTemporaryFile fill their six placeholders with letters and digits.
-    const QString random = QStringLiteral("[A-Za-z0-9]{6}");
+    // mkostemp and QTemporaryFile fill their six placeholders with letters and digits. Six
+    // letters of one case are left alone: they may be a word a user chose ("backup").
+    const QString random = QStringLiteral("(?![a-z]{6})(?![A-Z]{6})[A-Za-z0-9]{6}");
     const QString uuid
         = QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
     const QString base = QRegularExpression::escape(QFileInfo(scriptName).completeBaseName());

@@ -4,7 +4,10 @@
 #include "StudioFixture.h"
 #include "TolvanTest.h"
 
+#include "WexaCore/Agent/ModelError.h"
 #include "WexaCore/Library/RunStore.h"
+#include "WexaCore/Library/SourceKey.h"
+#include "WexaCore/Scripts/IncludeCheck.h"
 #include "WexaCore/Scripts/ScriptSettings.h"
 
 #include <QJsonDocument>
@@ -18,6 +21,18 @@ QJsonObject valuesFile(const QString &script)
 {
     return QJsonDocument::fromJson(Home::contents(ScriptSettings::url(script))).object();
 }
+
+double storedWidth(const QString &script)
+{
+    return valuesFile(script)
+        .value(QStringLiteral("values"))
+        .toObject()
+        .value(QStringLiteral("width"))
+        .toDouble();
+}
+
+// How a script is left while a value waits for its pause.
+enum class Leaving { openAnother, close, destroy };
 
 // Keeps a build of the script with the given width: a small cube as its mesh.
 Run keep(
@@ -37,17 +52,26 @@ Run keep(
 
 } // namespace
 
+Q_DECLARE_METATYPE(Leaving)
+
 class TestStudioScript : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void valueChangeWritesTheValuesFileOnceAfterThePause();
+    void pendingValuesAreWrittenWhenTheScriptIsLeft_data();
+    void pendingValuesAreWrittenWhenTheScriptIsLeft();
+    void editingSwitchIsStoredAtOnce();
+    void supersededLoadIsDropped();
+    void sourceKeyTakesTheVersionOnlyOnceKnown();
     void presetSavesAndApplies();
     void valuesFileDecidesTheShownBuild();
     void outsideEditOfACleanScriptReloadsIt();
     void outsideEditWithUnsavedTextRaisesTheConflict();
+    void agentTextIsStagedAndChangesAreDiscarded();
     void syntaxErrorShowsAfterTheParseCheck();
+    void lateCheckOfChangedTextIsDropped();
     void saveRefusesToReplaceAFileItCannotReadBack();
     void valuesFileIsNotWrittenThroughALink();
     void unsavedTextIsNotLeftWithoutAnAnswer();
@@ -86,6 +110,117 @@ void TestStudioScript::valueChangeWritesTheValuesFileOnceAfterThePause()
     // An unchanged value schedules nothing.
     studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(35));
     QVERIFY(!written.wait(ScriptModel::settingsDelayMs * 2));
+}
+
+void TestStudioScript::pendingValuesAreWrittenWhenTheScriptIsLeft_data()
+{
+    QTest::addColumn<Leaving>("leaving");
+    QTest::newRow("opening another script") << Leaving::openAnother;
+    QTest::newRow("closing the script") << Leaving::close;
+    QTest::newRow("destroying the window model") << Leaving::destroy;
+}
+
+void TestStudioScript::pendingValuesAreWrittenWhenTheScriptIsLeft()
+{
+    QFETCH(Leaving, leaving);
+    Home home;
+    home.skipSamples();
+    const QString box = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    const QString lid = home.project(QStringLiteral("Lid"), StudioTest::boxScript(30));
+    auto studio = home.start();
+    QVERIFY(StudioTest::opened(*studio, box));
+    // Changed well within the pause: nothing is written yet.
+    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(33));
+    QVERIFY(!QFile::exists(ScriptSettings::url(box)));
+    switch (leaving) {
+    case Leaving::openAnother:
+        QVERIFY(StudioTest::opened(*studio, lid));
+        break;
+    case Leaving::close:
+        studio->closeScript();
+        break;
+    case Leaving::destroy:
+        studio.reset();
+        break;
+    }
+    QCOMPARE(storedWidth(box), 33.0);
+    QVERIFY(!QFile::exists(ScriptSettings::url(lid)));
+}
+
+void TestStudioScript::editingSwitchIsStoredAtOnce()
+{
+    Home home;
+    home.skipSamples();
+    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    auto studio = home.start();
+    ScriptModel &model = studio->scriptModel();
+    // Without an open script the switch stays off.
+    model.setEditingAllowed(true);
+    QVERIFY(!model.editingAllowed());
+    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(!model.editingAllowed());
+    model.setEditingAllowed(true);
+    QVERIFY(model.editingAllowed());
+    QCOMPARE(valuesFile(script).value(QStringLiteral("editable")), QJsonValue(true));
+    // The next open reads it back.
+    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(model.editingAllowed());
+    model.setEditingAllowed(false);
+    QCOMPARE(valuesFile(script).value(QStringLiteral("editable")), QJsonValue(false));
+}
+
+void TestStudioScript::supersededLoadIsDropped()
+{
+    Home home;
+    home.skipSamples();
+    const QString box = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    const QString lid = home.project(QStringLiteral("Lid"), StudioTest::boxScript(30));
+    auto studio = home.start();
+    QStringList installed;
+    connect(&studio->scriptModel(), &ScriptModel::scriptChanged, studio.get(),
+        [&] { installed.append(studio->scriptModel().script().value_or(QString())); });
+    QSignalSpy settledSpy(studio.get(), &Studio::loadSettled);
+    studio->open(box);
+    studio->open(lid);
+    QCOMPARE(studio->loadingScript(), lid);
+    QVERIFY(settledSpy.wait(10000));
+    // Let a late read of the first script arrive, if it were going to be applied.
+    QTest::qWait(200);
+    QCOMPARE(installed, QStringList {lid});
+    QCOMPARE(settledSpy.count(), 1);
+    QCOMPARE(
+        studio->scriptModel().schema().parameters.first().defaultValue, ParamValue::number(30));
+}
+
+void TestStudioScript::sourceKeyTakesTheVersionOnlyOnceKnown()
+{
+    Home home;
+    home.skipSamples();
+    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    // An OpenSCAD that takes its time to tell its version.
+    const QString slow = home.path(QStringLiteral("slow-openscad"));
+    Home::write(slow,
+        QStringLiteral("#!/bin/sh\n"
+                       "case \"$1\" in\n"
+                       "    --version) sleep 2; echo \"OpenSCAD version 2099.02\" ;;\n"
+                       "esac\n"
+                       "exit 0\n"));
+    QVERIFY(QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    auto studio = home.start(slow);
+    ScriptModel &model = studio->scriptModel();
+    QSignalSpy keys(&model, &ScriptModel::sourceKeyChanged);
+    QVERIFY(StudioTest::opened(*studio, script));
+    const QList<IncludedFile> closure
+        = IncludeCheck::closure(script, StudioTest::boxScript(), QStringList());
+    while (!model.sourceKey())
+        QVERIFY(keys.wait(5000));
+    const QString before = *model.sourceKey();
+    QCOMPARE(before, SourceKey::of(StudioTest::boxScript(), closure, std::nullopt));
+    while (model.sourceKey().value_or(before) == before)
+        QVERIFY(keys.wait(10000));
+    const QString after = *model.sourceKey();
+    QVERIFY(after != before);
+    QCOMPARE(after, SourceKey::of(StudioTest::boxScript(), closure, QStringLiteral("2099.02")));
 }
 
 void TestStudioScript::presetSavesAndApplies()
@@ -197,6 +332,14 @@ void TestStudioScript::outsideEditOfACleanScriptReloadsIt()
     QCOMPARE(studio->builds().status().value, BuildsModel::Status::Case::failed);
     QVERIFY(studio->builds().status().message.contains(QStringLiteral("is gone from that folder")));
     QCOMPARE(studio->scriptModel().source().left(6), QStringLiteral("height"));
+    // The library is listed again, so it shows the script missing.
+    QSignalSpy listed(&studio->library(), &LibraryModel::rescanned);
+    QVERIFY(listed.count() > 0 || listed.wait(5000));
+    // No longer watched: a file that appears again under the name is not read in.
+    QSignalSpy sessions(&studio->scriptModel(), &ScriptModel::sessionChanged);
+    Home::write(script, StudioTest::boxScript(70));
+    QVERIFY(!sessions.wait(ScriptModel::pollMs * 3));
+    QCOMPARE(studio->scriptModel().source().left(6), QStringLiteral("height"));
 }
 
 void TestStudioScript::outsideEditWithUnsavedTextRaisesTheConflict()
@@ -231,6 +374,38 @@ void TestStudioScript::outsideEditWithUnsavedTextRaisesTheConflict()
         studio->scriptModel().schema().parameters.first().defaultValue, ParamValue::number(25));
 }
 
+void TestStudioScript::agentTextIsStagedAndChangesAreDiscarded()
+{
+    Home home;
+    home.skipSamples();
+    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    const QString other = home.project(QStringLiteral("Lid"), StudioTest::boxScript(30));
+    auto studio = home.start();
+    ScriptModel &model = studio->scriptModel();
+    QVERIFY(StudioTest::opened(*studio, script));
+    const QString agent = StudioTest::boxScript(60);
+    // Only the open script takes the agent's text.
+    QVERIFY(!model.stageAgentText(agent, other));
+    QCOMPARE(model.source(), StudioTest::boxScript());
+    QVERIFY(model.stageAgentText(agent, script));
+    QCOMPARE(model.source(), agent);
+    QVERIFY(model.session()->stagedByAgent);
+    QCOMPARE(studio->builds().status(), BuildsModel::Status::stale());
+    QCOMPARE(Home::contents(script), StudioTest::boxScript().toUtf8());
+
+    // Discarding puts back the saved text and forgets the agent.
+    model.discardSourceChanges();
+    QCOMPARE(model.source(), StudioTest::boxScript());
+    QVERIFY(!model.sourceDirty());
+    QVERIFY(!model.session()->stagedByAgent);
+
+    // The user's own unsaved edits are never replaced by the agent.
+    const QString mine = StudioTest::boxScript(21);
+    model.editSource(mine);
+    QVERIFY_THROWS_EXCEPTION(ModelError, model.stageAgentText(agent, script));
+    QCOMPARE(model.source(), mine);
+}
+
 void TestStudioScript::syntaxErrorShowsAfterTheParseCheck()
 {
     Home home;
@@ -251,6 +426,24 @@ void TestStudioScript::syntaxErrorShowsAfterTheParseCheck()
     QVERIFY2(openscadError, qPrintable(QDebug::toString(checked)));
     // No hidden copy is left beside the script.
     QCOMPARE(QDir(QFileInfo(script).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TestStudioScript::lateCheckOfChangedTextIsDropped()
+{
+    Home home;
+    home.skipSamples();
+    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    auto studio = home.start();
+    ScriptModel &model = studio->scriptModel();
+    QVERIFY(StudioTest::opened(*studio, script));
+    model.editSource(StudioTest::boxScript() + QStringLiteral("cube([1, 2, 3]\nsphere(2);\n"));
+    const QList<ScadFinding> local = model.findings();
+    TaskSlot &check = studio->tasks().check;
+    QTRY_VERIFY_WITH_TIMEOUT(check.isRunning(), 5000);
+    // The text changes while OpenSCAD checks the old one, without a new check being asked.
+    model.discardSourceChanges();
+    QTRY_VERIFY_WITH_TIMEOUT(!check.isRunning(), 15000);
+    QCOMPARE(model.findings(), local);
 }
 
 void TestStudioScript::saveRefusesToReplaceAFileItCannotReadBack()

@@ -256,12 +256,44 @@ void TestStudioStart::libraryActionsKeepTheListAndMarks()
     studio->library().setSearch(QStringLiteral("  \t"));
     QCOMPARE(studio->library().visibleProjects().size(), 1);
 
-    // Remove from List forgets the rows and their marks; nothing leaves the disk.
+    // Remove from List forgets the rows, their marks and group, and closes the script it holds
+    // open; nothing leaves the disk.
+    studio->library().setNamingGroup(GroupNaming::forProject(lidProject.id));
+    studio->library().createGroup(QStringLiteral("Parts"));
+    QCOMPARE(studio->library().groups().group(lidProject.id), QStringLiteral("Parts"));
+    QVERIFY(StudioTest::opened(*studio, lid));
     studio->library().deleteProject(lidProject);
+    QVERIFY(!studio->scriptModel().script());
+    QVERIFY(!studio->library().groups().group(lidProject.id));
     QCOMPARE(studio->library().imported(), QStringList {box});
     QVERIFY(studio->library().favourites().isEmpty());
     QVERIFY(studio->library().hidden().isEmpty());
     QVERIFY(QFile::exists(lid));
+
+    // A rename moves the project on disk; its row, marks and group follow it, and its open
+    // script is opened again where it now is.
+    while (studio->library().entries().size() != 1)
+        QVERIFY(listed.wait(10000));
+    const Project boxProject = studio->library().visibleProjects().first();
+    studio->library().toggleFavourite(boxProject);
+    studio->library().hide(boxProject);
+    studio->library().setNamingGroup(GroupNaming::forProject(boxProject.id));
+    studio->library().createGroup(QStringLiteral("Parts"));
+    QVERIFY(StudioTest::opened(*studio, box));
+    studio->library().setRenaming(boxProject);
+    studio->library().setRenameName(QStringLiteral("Crate"));
+    studio->library().renameProject();
+    QVERIFY2(!studio->library().renameError(), qPrintable(*studio->library().renameError()));
+    const QString crate = home.path(QStringLiteral("Documents/Tolvan/Crate/src/main.scad"));
+    QCOMPARE(studio->library().imported(), QStringList {crate});
+    QCOMPARE(studio->library().favourites(), QSet<QString> {Library::identity(crate)});
+    QCOMPARE(studio->library().hidden(), QSet<QString> {Library::identity(crate)});
+    QCOMPARE(studio->library().groups().group(home.path(QStringLiteral("Documents/Tolvan/Crate"))),
+        QStringLiteral("Parts"));
+    QVERIFY(!studio->library().renaming());
+    QVERIFY(settledSpy.wait(10000));
+    QCOMPARE(studio->scriptModel().script(), crate);
+    studio->library().unhide(studio->library().visibleProjects().value(0, boxProject));
 
     // New Model suggests a free name, makes the project and opens its script.
     studio->library().startNewModel();
