@@ -198,7 +198,6 @@ void ScriptModel::discardSourceChanges()
         return;
     SourceSession session = *m_session;
     session.revert();
-    session.stagedByAgent = false;
     setSession(session);
     setSourceError(std::nullopt);
     setSourceConflict(std::nullopt);

@@ -404,6 +404,15 @@ void TestStudioScript::agentTextIsStagedAndChangesAreDiscarded()
     model.editSource(mine);
     QVERIFY_THROWS_EXCEPTION(ModelError, model.stageAgentText(agent, script));
     QCOMPARE(model.source(), mine);
+
+    // Discarding while a change made outside conflicts with them ends the conflict too.
+    QSignalSpy conflicts(&model, &ScriptModel::sourceConflictChanged);
+    Home::write(script, StudioTest::boxScript(25));
+    QVERIFY(conflicts.wait(3000));
+    QVERIFY(model.sourceConflict());
+    model.discardSourceChanges();
+    QVERIFY(!model.sourceConflict());
+    QVERIFY(!model.sourceDirty());
 }
 
 void TestStudioScript::syntaxErrorShowsAfterTheParseCheck()
