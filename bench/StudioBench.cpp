@@ -139,6 +139,14 @@ int main(int argc, char **argv)
         *stallMs = probe.stop();
         return listed ? std::move(started) : nullptr;
     };
+    // The floor on this machine: the longest gap of the idle event loop over a like time.
+    probe.start();
+    {
+        QEventLoop idle;
+        QTimer::singleShot(300, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    const qint64 idleStall = probe.stop();
     qint64 firstWall = 0;
     qint64 firstStall = 0;
     const bool firstListed = start(&firstWall, &firstStall) != nullptr;
@@ -157,6 +165,7 @@ int main(int argc, char **argv)
     const qint64 openWall = wall.elapsed();
     const qint64 openStall = probe.stop();
 
+    std::printf("idle event loop, 300 ms:          longest stall %3lld ms\n", qint64(idleStall));
     std::printf("first start on %d projects: %5lld ms in all, longest stall %3lld ms\n",
         projects + 1, qint64(firstWall), qint64(firstStall));
     std::printf("start on %d projects:       %5lld ms in all, longest stall %3lld ms%s\n",
