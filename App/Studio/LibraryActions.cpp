@@ -146,7 +146,8 @@ QCoro::Task<> LibraryModel::renameTask(Project project, bool heldOpen)
     QPointer<LibraryModel> self(this);
     if (heldOpen) {
         auto asking = m_studio.canLeaveOpenScript(QStringLiteral("rename this project"));
-        if (!co_await std::move(asking) || !self)
+        const bool left = co_await std::move(asking);
+        if (!left || !self)
             co_return;
     }
     RenamedProject renamed;
@@ -183,7 +184,8 @@ QCoro::Task<> LibraryModel::deleteTask(Project project, bool heldOpen)
     QPointer<LibraryModel> self(this);
     if (heldOpen) {
         auto asking = m_studio.canLeaveOpenScript(QStringLiteral("remove it from the list"));
-        if (!co_await std::move(asking) || !self)
+        const bool left = co_await std::move(asking);
+        if (!left || !self)
             co_return;
     }
     forgetRows(project);

@@ -117,7 +117,8 @@ void ServiceSettings::track(const QString &kind)
         auto recording = recorder->record(kind);
         co_await std::move(recording);
         auto counting = recorder->pending();
-        if (co_await std::move(counting) >= 100) {
+        const int pending = co_await std::move(counting);
+        if (pending >= 100) {
             auto flushing = recorder->flush();
             co_await std::move(flushing);
         }

@@ -11,6 +11,8 @@
 
 #include <coroutine>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -90,23 +92,31 @@ template <typename Work> auto run(Work work) -> QCoro::Task<std::invoke_result_t
     Q_ASSERT(QCoreApplication::instance()
         && QThread::currentThread() == QCoreApplication::instance()->thread());
     using Result = std::invoke_result_t<Work>;
+    // The work and what it captured are destroyed on the pool before the result is handed
+    // back, so the awaiting task never resumes while copies of its captures still live.
+    auto held = std::make_shared<std::optional<Work>>(std::move(work));
     if constexpr (std::is_void_v<Result>) {
-        return Detail::outcomeOf(QtConcurrent::run([work = std::move(work)]() mutable {
+        return Detail::outcomeOf(QtConcurrent::run([held] {
+            std::exception_ptr failure;
             try {
-                work();
-                return std::exception_ptr();
+                (**held)();
             } catch (...) {
-                return std::current_exception();
+                failure = std::current_exception();
             }
+            held->reset();
+            return failure;
         }));
     } else {
         using Outcome = Detail::Outcome<Result>;
-        return Detail::outcomeOf<Result>(QtConcurrent::run([work = std::move(work)]() mutable {
+        return Detail::outcomeOf<Result>(QtConcurrent::run([held] {
+            std::optional<Outcome> outcome;
             try {
-                return Outcome(std::in_place_index<1>, work());
+                outcome.emplace(std::in_place_index<1>, (**held)());
             } catch (...) {
-                return Outcome(std::in_place_index<0>, std::current_exception());
+                outcome.emplace(std::in_place_index<0>, std::current_exception());
             }
+            held->reset();
+            return std::move(*outcome);
         }));
     }
 }
