@@ -1,6 +1,7 @@
-// Starts the window model on a library of 200 projects and opens a script of 2,000 lines, and
+// Starts the window model on a library of 1,000 projects and opens a script of 2,000 lines, and
 // prints for each the longest time the main thread's event loop went without running a timer
-// (a 2 ms probe): what a user would feel as a frozen window. Each figure should stay below 50 ms.
+// (a 2 ms probe): what a user would feel as a frozen window. The start must stall the main thread
+// at most 16 ms (one frame), the open at most 50 ms.
 // Usage: bench_studio [projects] [lines]
 
 #include "App/Studio/Studio.h"
@@ -19,6 +20,9 @@
 #include <memory>
 
 namespace {
+
+constexpr qint64 startLimitMs = 16;
+constexpr qint64 openLimitMs = 50;
 
 // The longest gap between two ticks of a fast timer while it runs.
 class StallProbe
@@ -81,10 +85,10 @@ QByteArray longScript(int lines)
 }
 
 // Runs the event loop until the signal arrives or the time runs out.
-template <typename Signal> bool waitFor(Studio &studio, Signal signal, int ms)
+template <typename Model, typename Signal> bool waitFor(Model &model, Signal signal, int ms)
 {
     QEventLoop loop;
-    QObject::connect(&studio, signal, &loop, &QEventLoop::quit);
+    QObject::connect(&model, signal, &loop, &QEventLoop::quit);
     QTimer::singleShot(ms, &loop, [&loop] { loop.exit(1); });
     return loop.exec() == 0;
 }
@@ -94,7 +98,7 @@ template <typename Signal> bool waitFor(Studio &studio, Signal signal, int ms)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int projects = argc > 1 ? QByteArray(argv[1]).toInt() : 200;
+    const int projects = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
     const int lines = argc > 2 ? QByteArray(argv[2]).toInt() : 2000;
 
     QTemporaryDir home;
@@ -120,28 +124,57 @@ int main(int argc, char **argv)
     environment.supportFolder = home.path() + QStringLiteral("/.local/share/Tolvan");
     environment.openscad = QStringLiteral("/usr/bin/openscad");
 
+    // The first start writes every setting it finds missing (each write is flushed to disk)
+    // and moves the earlier forms of the settings, once per installation; it is shown, but the
+    // limit holds for the start a returning user makes every day.
     StallProbe probe;
     QElapsedTimer wall;
+    const auto start = [&](qint64 *wallMs, qint64 *stallMs) {
+        probe.start();
+        wall.start();
+        auto started = std::make_unique<Studio>(environment);
+        const bool listed = waitFor(started->library(), &LibraryModel::rescanned, 10000)
+            && started->library().entries().size() == projects + 1;
+        *wallMs = wall.elapsed();
+        *stallMs = probe.stop();
+        return listed ? std::move(started) : nullptr;
+    };
+    // The floor on this machine: the longest gap of the idle event loop over a like time.
     probe.start();
-    wall.start();
-    auto studio = std::make_unique<Studio>(environment);
-    const bool listed = waitFor(*studio, &Studio::rescanned, 10000);
-    const qint64 startWall = wall.elapsed();
-    const qint64 startStall = probe.stop();
+    {
+        QEventLoop idle;
+        QTimer::singleShot(300, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    const qint64 idleStall = probe.stop();
+    qint64 firstWall = 0;
+    qint64 firstStall = 0;
+    const bool firstListed = start(&firstWall, &firstStall) != nullptr;
+    qint64 startWall = 0;
+    qint64 startStall = 0;
+    auto studio = start(&startWall, &startStall);
+    const bool listed = firstListed && studio;
+    if (!studio)
+        studio = std::make_unique<Studio>(environment);
 
     probe.start();
     wall.start();
     studio->open(big);
-    const bool loaded = waitFor(*studio, &Studio::loadSettled, 10000) && studio->script() == big;
+    const bool loaded
+        = waitFor(*studio, &Studio::loadSettled, 10000) && studio->scriptModel().script() == big;
     const qint64 openWall = wall.elapsed();
     const qint64 openStall = probe.stop();
 
-    std::printf("start on %d projects:  %5lld ms in all, longest stall %3lld ms%s\n", projects + 1,
-        qint64(startWall), qint64(startStall), listed ? "" : " (no listing)");
-    std::printf("open %d-line script: %5lld ms in all, longest stall %3lld ms%s (%lld params)\n",
+    std::printf("idle event loop, 300 ms:          longest stall %3lld ms\n", qint64(idleStall));
+    std::printf("first start on %d projects: %5lld ms in all, longest stall %3lld ms\n",
+        projects + 1, qint64(firstWall), qint64(firstStall));
+    std::printf("start on %d projects:       %5lld ms in all, longest stall %3lld ms%s\n",
+        projects + 1, qint64(startWall), qint64(startStall), listed ? "" : " (no listing)");
+    std::printf(
+        "open %d-line script:        %5lld ms in all, longest stall %3lld ms%s (%lld params)\n",
         lines, qint64(openWall), qint64(openStall), loaded ? "" : " (not opened)",
-        qint64(studio->schema().parameters.size()));
-    const bool ok = listed && loaded && startStall <= 50 && openStall <= 50;
-    std::printf("%s\n", ok ? "both stalls within 50 ms" : "a stall exceeds 50 ms");
+        qint64(studio->scriptModel().schema().parameters.size()));
+    const bool ok = listed && loaded && startStall <= startLimitMs && openStall <= openLimitMs;
+    std::printf("%s\n", ok ? "start within 16 ms, open within 50 ms" : "a stall exceeds its limit");
     return ok ? 0 : 1;
 }

@@ -8,11 +8,11 @@
 // The tool of the 3D stage; the window holds one or none. Raw values are the case names.
 enum class StageTool { move, rotate, measure, paint };
 
-namespace StageTools {
+namespace StageToolValues {
 QList<StageTool> all();
 QString rawValue(StageTool tool);
 std::optional<StageTool> fromRawValue(const QString &raw);
-} // namespace StageTools
+} // namespace StageToolValues
 
 // What one paint click fills: the connected solid, or the flat face under the pointer.
 enum class PaintMode { solid, surface };

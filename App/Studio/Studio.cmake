@@ -1,24 +1,29 @@
-# The window model: its state, settings, library and open script, and the state the stage reads.
-# Views live in folders of their own; this library needs no widgets.
+# The window model: Studio and its member models (library, open script, stage tools, builds,
+# services), the settings they write and the task slots they share. Views live in folders of
+# their own; this library needs no widgets.
 add_library(tolvan_studio STATIC
+    ${TOLVAN_FOLDER}/BuildsModel.cpp ${TOLVAN_FOLDER}/BuildsModel.h
     ${TOLVAN_FOLDER}/GroupNaming.h
     ${TOLVAN_FOLDER}/GroupSection.h
-    ${TOLVAN_FOLDER}/PoolResult.h
+    ${TOLVAN_FOLDER}/LibraryActions.cpp
+    ${TOLVAN_FOLDER}/LibraryGroups.cpp
+    ${TOLVAN_FOLDER}/LibraryModel.cpp ${TOLVAN_FOLDER}/LibraryModel.h
+    ${TOLVAN_FOLDER}/ModelChange.h
+    ${TOLVAN_FOLDER}/QuickLook.cpp
+    ${TOLVAN_FOLDER}/ScriptModel.cpp ${TOLVAN_FOLDER}/ScriptModel.h
+    ${TOLVAN_FOLDER}/ScriptUpkeep.cpp
+    ${TOLVAN_FOLDER}/ServiceSettings.cpp ${TOLVAN_FOLDER}/ServiceSettings.h
+    ${TOLVAN_FOLDER}/SettingsWriter.cpp ${TOLVAN_FOLDER}/SettingsWriter.h
+    ${TOLVAN_FOLDER}/StagePaint.cpp
     ${TOLVAN_FOLDER}/StageTool.h
+    ${TOLVAN_FOLDER}/StageTools.cpp ${TOLVAN_FOLDER}/StageTools.h
     ${TOLVAN_FOLDER}/Studio.cpp ${TOLVAN_FOLDER}/Studio.h
     ${TOLVAN_FOLDER}/StudioEnvironment.h
-    ${TOLVAN_FOLDER}/StudioGroups.cpp
     ${TOLVAN_FOLDER}/StudioKey.h
-    ${TOLVAN_FOLDER}/StudioKeys.cpp
-    ${TOLVAN_FOLDER}/StudioLibrary.cpp
     ${TOLVAN_FOLDER}/StudioOpen.cpp
-    ${TOLVAN_FOLDER}/StudioParameters.cpp
-    ${TOLVAN_FOLDER}/StudioRestore.cpp
-    ${TOLVAN_FOLDER}/StudioScript.cpp
     ${TOLVAN_FOLDER}/StudioServices.h
-    ${TOLVAN_FOLDER}/StudioSettings.cpp
-    ${TOLVAN_FOLDER}/StudioStage.cpp
     ${TOLVAN_FOLDER}/StudioStatus.h
+    ${TOLVAN_FOLDER}/StudioTasks.h
     ${TOLVAN_FOLDER}/StudioTypes.cpp
 )
 target_include_directories(tolvan_studio PUBLIC "${PROJECT_SOURCE_DIR}")

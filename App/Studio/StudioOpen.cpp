@@ -1,24 +1,17 @@
-// Opening a script: the request, the read off the main thread, the one-shot install of what was
-// read, and the end of a load.
+// Opening and leaving a script: the request, the read off the main thread, the one-shot install
+// of what was read into the members, the end of a load, and the guard of unsaved text.
 
 #include "App/Studio/Studio.h"
 
-#include "App/Studio/PoolResult.h"
-
-#include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Library/Library.h"
-#include "WexaCore/Library/SourceKey.h"
 #include "WexaCore/Scripts/IncludeCheck.h"
-#include "WexaCore/Scripts/ParameterSets.h"
-#include "WexaCore/Scripts/PresetFile.h"
 #include "WexaCore/Scripts/ScadParser.h"
-#include "WexaCore/Scripts/ScriptSettings.h"
+#include "WexaCore/Scripts/SideFileSweep.h"
 #include "WexaCore/Scripts/SourceFile.h"
-#include "WexaCore/Support/UserDefaults.h"
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
+#include "WexaCore/Support/OffThread.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcessEnvironment>
 
 #include <qcoro/qcorosignal.h>
@@ -31,216 +24,157 @@ void Studio::open(const QString &path)
 QCoro::Task<> Studio::openWhenLeft(QString path)
 {
     QPointer<Studio> self(this);
-    const bool go = co_await canLeaveOpenScript(QStringLiteral("switch models"));
+    auto asking = canLeaveOpenScript(QStringLiteral("switch models"));
+    const bool go = co_await std::move(asking);
     if (!self || !go)
         co_return;
-    const QString identity = Library::identity(path);
-    for (const ScriptEntry &entry : std::as_const(m_entries)) {
-        if (entry.identity() == identity) {
-            path = entry.path;
-            break;
-        }
+    // The path the library holds for the file: the one spelled alike, else the same file.
+    const QList<ScriptEntry> &entries = m_library.entries();
+    auto held = std::find_if(entries.cbegin(), entries.cend(),
+        [&](const ScriptEntry &entry) { return entry.path == path; });
+    if (held == entries.cend()) {
+        const QString identity = Library::identity(path);
+        held = std::find_if(entries.cbegin(), entries.cend(),
+            [&](const ScriptEntry &entry) { return entry.identity() == identity; });
     }
-    startLoad(path);
+    startLoad(held != entries.cend() ? held->path : path);
 }
 
-void Studio::cancelScriptWork()
+void Studio::leaveScript()
 {
-    m_meshSlot.cancel();
-    stopWatching();
-    m_settingsTick.stop();
+    m_script.writePending();
+    m_script.stopScriptWork();
+    m_tasks.mesh.cancel();
 }
 
 void Studio::startLoad(const QString &path)
 {
-    cancelScriptWork();
-    setLog({});
-    const TaskSlot::Ticket ticket = m_openSlot.begin();
-    change(m_loadingScript, std::optional<QString>(path), &Studio::loadingScriptChanged);
-    setStatus(Status::opening());
+    leaveScript();
+    m_builds.setLog({});
+    const TaskSlot::Ticket ticket = m_tasks.load.begin();
+    if (m_loadingScript != path) {
+        m_loadingScript = path;
+        Q_EMIT loadingScriptChanged();
+    }
+    m_builds.setStatus(BuildsModel::Status::opening());
     loadTask(ticket, path);
 }
 
-void Studio::loadTask(TaskSlot::Ticket ticket, QString path)
+QCoro::Task<> Studio::loadTask(TaskSlot::Ticket ticket, QString path)
 {
-    auto work = QtConcurrent::run(
+    auto reading = OffThread::run(
         [path, store = m_store, home = m_environment.home] { return read(path, store, home); });
-    deliverQueued(std::move(work), this, [this, ticket, path](const ReadResult &result) {
-        if (!m_openSlot.isCurrent(ticket))
-            return;
-        m_openSlot.finish(ticket);
-        if (const auto *failure = std::get_if<LoadFailure>(&result)) {
-            setStatus(Status::failed(failure->message));
-            settleLoad();
-            return;
-        }
-        install(std::get<Loaded>(result), path);
-    });
+    const ReadResult result = co_await std::move(reading);
+    // Superseded by a later load or a close, or the window model is gone.
+    if (ticket.isCancelled())
+        co_return;
+    m_tasks.load.finish(ticket);
+    if (const auto *failure = std::get_if<LoadFailure>(&result)) {
+        m_builds.setStatus(BuildsModel::Status::failed(failure->message));
+        settleLoad();
+        co_return;
+    }
+    install(std::get<Loaded>(result), path);
 }
 
 Studio::ReadResult Studio::read(const QString &path, const RunStore &store, const QString &home)
 {
     Loaded loaded;
     try {
-        loaded.text = SourceFile::read(path, scriptLimit);
+        loaded.text = SourceFile::read(path, ScriptModel::scriptLimit);
     } catch (const SourceFile::Failure &failure) {
         return LoadFailure {SourceFile::message(failure, path)};
     } catch (...) {
         return LoadFailure {QStringLiteral("Cannot read %1. Check its permissions.")
                                 .arg(QFileInfo(path).fileName())};
     }
+    SideFileSweep::sweep(path);
     loaded.schema = ScadParser::parse(loaded.text);
     loaded.runs = store.list(path);
     const QStringList libraries
         = IncludeCheck::libraryPaths(QProcessEnvironment::systemEnvironment(), home);
     loaded.missingIncludes = IncludeCheck::unresolved(loaded.schema.includes, path, libraries);
+    loaded.settings = ScriptSettings::read(path);
     return loaded;
 }
 
 void Studio::install(const Loaded &loaded, const QString &path)
 {
-    change(m_script, std::optional<QString>(path), &Studio::scriptChanged);
-    setSession(SourceSession(SourceBuffer(path, loaded.text)));
-    setSourceError(std::nullopt);
-    setSourceConflict(std::nullopt);
-    change(m_schema, loaded.schema, &Studio::schemaChanged);
-    change(m_runs, loaded.runs, &Studio::runsChanged);
-    change(m_missingIncludes, loaded.missingIncludes, &Studio::missingIncludesChanged);
-
-    Placement placement;
-    if (const auto stored = m_defaults->jsonValue(placementKey()); stored && stored->isObject())
-        placement = Placement::fromJson(stored->toObject()).value_or(Placement::identity());
-    setPlacement(placement);
-    setStageTool(std::nullopt);
-    writeString(QStringLiteral("lastScript"), path);
-    setLog({});
-    setPicks({});
-    readPresets(path);
-    watch(path);
+    m_script.install(path, loaded.text, loaded.schema, loaded.missingIncludes, loaded.settings);
+    m_builds.setRuns(loaded.runs);
+    m_stage.install();
+    m_settings.writeString(QStringLiteral("lastScript"), path);
+    m_builds.setLog({});
 
     // The values file is read before the shown build is chosen, so the stage shows a build of
     // the values the inspector shows. Without stored values the newest build decides them.
-    const ScriptSettings::Loaded settings = ScriptSettings::read(path);
-    change(m_editingAllowed, settings.settings.editable, &Studio::editingAllowedChanged);
-    if (settings.problem)
-        setSourceError(settings.problem);
-    const bool storedValues = !settings.settings.values.isEmpty();
-    const ParamValues wanted = m_schema.values(settings.settings.values);
-
-    std::optional<Run> shown;
-    for (const Run &run : std::as_const(m_runs)) {
-        if (storedValues && !(m_schema.values(run.values) == wanted))
-            continue;
-        if (!run.imported) {
-            shown = run;
-            break;
-        }
-        if (!shown)
-            shown = run;
-    }
+    const ScriptSchema &schema = m_script.schema();
+    const bool storedValues = !loaded.settings.settings.values.isEmpty();
+    const ParamValues wanted = schema.values(loaded.settings.settings.values);
+    const std::optional<Run> shown = BuildsModel::preferred(loaded.runs,
+        [&](const Run &run) { return !storedValues || schema.values(run.values) == wanted; });
     if (shown) {
-        restore(*shown);
+        m_builds.restore(*shown);
     } else {
-        setValues(wanted);
-        showMesh(nullptr, std::nullopt);
-        change(m_currentRun, std::optional<Run>(), &Studio::currentRunChanged);
-        setStatus(storedValues && !m_runs.isEmpty() ? Status::stale() : Status::idle());
+        m_script.setValues(wanted);
+        m_builds.showMesh(nullptr, std::nullopt);
+        m_builds.setCurrentRun(std::nullopt);
+        m_builds.setStatus(storedValues && !loaded.runs.isEmpty() ? BuildsModel::Status::stale()
+                                                                  : BuildsModel::Status::idle());
     }
+    settleLoad();
+}
+
+void Studio::closeScript()
+{
+    leaveScript();
+    m_tasks.load.cancel();
+    m_script.clear();
+    m_builds.clear();
+    m_stage.clear();
+    m_settings.remove(QStringLiteral("lastScript"));
     settleLoad();
 }
 
 void Studio::settleLoad()
 {
-    change(m_loadingScript, std::optional<QString>(), &Studio::loadingScriptChanged);
+    if (m_loadingScript) {
+        m_loadingScript.reset();
+        Q_EMIT loadingScriptChanged();
+    }
     Q_EMIT loadSettled();
 }
 
 QCoro::Task<> Studio::waitForLoad()
 {
     QPointer<Studio> self(this);
-    while (self && m_loadingScript)
-        co_await qCoro(this, &Studio::loadSettled);
-}
-
-void Studio::readPresets(const QString &path)
-{
-    change(m_presetMessage, std::optional<QString>(), &Studio::presetMessageChanged);
-    change(m_presetList, QList<Preset>(), &Studio::presetListChanged);
-    const QString file = ParameterSets::url(path);
-    try {
-        ParameterSets sets = ParameterSets::read(file);
-        QList<Preset> list = PresetFile::read(file, m_schema);
-        std::stable_sort(list.begin(), list.end(), [](const Preset &a, const Preset &b) {
-            if (a.pinned != b.pinned)
-                return a.pinned;
-            return a.name.toLower() < b.name.toLower();
-        });
-        change(m_presets, sets, &Studio::presetsChanged);
-        change(m_presetList, list, &Studio::presetListChanged);
-    } catch (const TolvanError &error) {
-        change(m_presets, ParameterSets::empty(), &Studio::presetsChanged);
-        change(m_presetMessage, std::optional<QString>(error.message()),
-            &Studio::presetMessageChanged);
+    while (self && m_loadingScript) {
+        auto settling = qCoro(this, &Studio::loadSettled);
+        co_await std::move(settling);
     }
 }
 
-void Studio::watch(const QString &path)
+QCoro::Task<bool> Studio::canLeaveOpenScript(QString action)
 {
-    stopWatching();
-    const QFileInfo info(path);
-    if (info.exists())
-        m_watchStamp = std::make_pair(info.lastModified(), info.size());
-    m_watchTimer.start();
-}
-
-void Studio::stopWatching()
-{
-    m_watchTimer.stop();
-    m_watchStamp.reset();
-}
-
-// A stat of one file each half second: cheap enough for the main thread, and it keeps every
-// reload on the thread that owns the session.
-void Studio::pollScript()
-{
-    if (!m_script)
-        return;
-    const QFileInfo info(*m_script);
-    std::optional<std::pair<QDateTime, qint64>> stamp;
-    if (info.exists())
-        stamp = std::make_pair(info.lastModified(), info.size());
-    if (stamp == m_watchStamp)
-        return;
-    m_watchStamp = stamp;
-    reloadFromDisk();
-}
-
-std::optional<QString> Studio::sourceKey() const
-{
-    if (!m_script || !m_session)
-        return std::nullopt;
-    const QString saved = m_session->buffer.savedDiskText();
-    const auto program = locateOpenSCAD();
-    std::optional<QString> version;
-    if (program) {
-        if (const auto abilities = OpenSCAD::knownAbilities(*program))
-            version = abilities->version;
+    const std::optional<QString> script = m_script.script();
+    if (!script || !m_script.sourceDirty())
+        co_return true;
+    if (!m_leaveQuestion)
+        co_return false;
+    QPointer<Studio> self(this);
+    auto asking = m_leaveQuestion(QFileInfo(*script).fileName(), std::move(action));
+    const LeaveAnswer answer = co_await std::move(asking);
+    if (!self)
+        co_return false;
+    switch (answer) {
+    case LeaveAnswer::save:
+        m_script.saveSource();
+        co_return !m_script.sourceDirty() && !m_script.sourceConflict();
+    case LeaveAnswer::discard:
+        m_script.discardSourceChanges();
+        co_return true;
+    case LeaveAnswer::cancel:
+        break;
     }
-    return SourceKey::of(saved, IncludeCheck::closure(*m_script, saved, libraryPaths()), version);
-}
-
-std::optional<QDateTime> Studio::scriptModified() const
-{
-    if (!m_script)
-        return std::nullopt;
-    const QFileInfo info(*m_script);
-    if (!info.exists())
-        return std::nullopt;
-    return info.lastModified();
-}
-
-QStringList Studio::libraryPaths() const
-{
-    return IncludeCheck::libraryPaths(QProcessEnvironment::systemEnvironment(), m_environment.home,
-        locateOpenSCAD().value_or(QString()));
+    co_return false;
 }

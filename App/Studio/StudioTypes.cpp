@@ -16,7 +16,7 @@ QDebug operator<<(QDebug debug, const StudioStatus &status)
     return debug;
 }
 
-namespace StageTools {
+namespace StageToolValues {
 
 QList<StageTool> all()
 {
@@ -47,7 +47,7 @@ std::optional<StageTool> fromRawValue(const QString &raw)
     return std::nullopt;
 }
 
-} // namespace StageTools
+} // namespace StageToolValues
 
 StudioEnvironment StudioEnvironment::standard(UserDefaults *defaults)
 {

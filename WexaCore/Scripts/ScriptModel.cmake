@@ -18,5 +18,6 @@ tolvan_core_library(wexacore_scripts
         ${TOLVAN_FOLDER}/ScriptSchema.cpp ${TOLVAN_FOLDER}/ScriptSchema.h
         ${TOLVAN_FOLDER}/ScriptSettings.cpp ${TOLVAN_FOLDER}/ScriptSettings.h
         ${TOLVAN_FOLDER}/SideFile.cpp ${TOLVAN_FOLDER}/SideFile.h
+        ${TOLVAN_FOLDER}/SideFileSweep.cpp ${TOLVAN_FOLDER}/SideFileSweep.h
     DEPENDS wexacore_support
 )

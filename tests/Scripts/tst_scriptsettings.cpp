@@ -4,6 +4,7 @@
 #include "WexaCore/Scripts/ParamKind.h"
 #include "WexaCore/Scripts/ScriptSchema.h"
 #include "WexaCore/Scripts/ScriptSettings.h"
+#include "WexaCore/Scripts/SideFileSweep.h"
 #include "WexaCore/Support/ModelError.h"
 
 #include <QDir>
@@ -224,6 +225,51 @@ private Q_SLOTS:
     }
 
     // A hand-edited value of the wrong kind is reported, and the file still holds it.
+    // What our writers leave beside main.scad when killed midway, and names a user may give.
+    void oldSideFilesOfOursAreSwept_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("ageSeconds");
+        QTest::addColumn<bool>("swept");
+        const QString uuid = QStringLiteral("0F8E2C3A-5B6D-4E7F-8A9B-0C1D2E3F4A5B");
+        const qint64 old = SideFileSweep::graceSeconds + 60;
+        QTest::newRow("script write") << ".main.scad.aB3dE9" << old << true;
+        QTest::newRow("script write under way") << ".main.scad.aB3dE9" << qint64(5) << false;
+        QTest::newRow("values file write") << ".main.values.json.Q1w2E3" << old << true;
+        QTest::newRow("parameter sets write") << ".main.json.x7Y8z9" << old << true;
+        QTest::newRow("parse copy") << ".main.parsecheck-" + uuid + ".scad" << old << true;
+        QTest::newRow("parse echo") << ".main.parsecheck-" + uuid + ".txt" << old << true;
+        QTest::newRow("parse copy write")
+            << "..main.parsecheck-" + uuid + ".scad.k2L3m4" << old << true;
+        QTest::newRow("plate wrapper") << ".main-plate-2-AbC123.scad" << old << true;
+        QTest::newRow("user's word after the name") << ".main.scad.backup" << old << false;
+        QTest::newRow("user's short suffix") << ".main.scad.bak" << old << false;
+        QTest::newRow("not hidden") << "main.scad.aB3dE9" << old << false;
+        QTest::newRow("another script's write") << ".other.scad.aB3dE9" << old << false;
+        QTest::newRow("parse copy without an id") << ".main.parsecheck-copy.scad" << old << false;
+        QTest::newRow("plate without a number") << ".main-plate-x-AbC123.scad" << old << false;
+        QTest::newRow("the values file itself") << "main.values.json" << old << false;
+    }
+
+    void oldSideFilesOfOursAreSwept()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, ageSeconds);
+        QFETCH(bool, swept);
+        QVERIFY(TestFiles::write(script(), "cube(1);\n"));
+        const QString path = m_folder.filePath(name);
+        QVERIFY(TestFiles::write(path, "left behind"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds),
+            QFileDevice::FileModificationTime));
+        file.close();
+        const QStringList removed = SideFileSweep::sweep(script());
+        QCOMPARE(removed, swept ? QStringList {name} : QStringList());
+        QCOMPARE(QFile::exists(path), !swept);
+        QVERIFY(QFile::exists(script()));
+    }
+
     void valueOfTheWrongKindIsReported()
     {
         QVERIFY(TestFiles::write(

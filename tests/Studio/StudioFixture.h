@@ -107,12 +107,19 @@ inline bool settled(Studio &studio)
     return spy.wait(10000);
 }
 
+// Waits until start-up has ended: the last script, when listed, is then loading.
+inline bool started(Studio &studio)
+{
+    QSignalSpy spy(&studio, &Studio::started);
+    return spy.wait(10000);
+}
+
 // Opens the script and waits for the load to end.
 inline bool opened(Studio &studio, const QString &script)
 {
     QSignalSpy spy(&studio, &Studio::loadSettled);
     studio.open(script);
-    return (spy.count() > 0 || spy.wait(10000)) && studio.script() == script;
+    return (spy.count() > 0 || spy.wait(10000)) && studio.scriptModel().script() == script;
 }
 
 } // namespace StudioTest

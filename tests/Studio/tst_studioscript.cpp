@@ -5,7 +5,10 @@
 #include "TolvanTest.h"
 
 #include "WexaCore/Library/RunStore.h"
+#include "WexaCore/Library/SourceKey.h"
+#include "WexaCore/Scripts/IncludeCheck.h"
 #include "WexaCore/Scripts/ScriptSettings.h"
+#include "WexaCore/Support/ModelError.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,11 +22,25 @@ QJsonObject valuesFile(const QString &script)
     return QJsonDocument::fromJson(Home::contents(ScriptSettings::url(script))).object();
 }
 
+double storedWidth(const QString &script)
+{
+    return valuesFile(script)
+        .value(QStringLiteral("values"))
+        .toObject()
+        .value(QStringLiteral("width"))
+        .toDouble();
+}
+
+// How a script is left while a value waits for its pause.
+enum class Leaving { openAnother, close, destroy };
+
 // Keeps a build of the script with the given width: a small cube as its mesh.
-Run keep(const RunStore &store, const QString &script, int width, QDateTime date)
+Run keep(
+    const RunStore &store, const QString &script, int width, QDateTime date, bool imported = false)
 {
     Run run;
     run.id = QUuid::createUuid();
+    run.imported = imported;
     run.scriptPath = script;
     run.date = date;
     run.values = {{QStringLiteral("width"), ParamValue::number(width)},
@@ -35,17 +52,26 @@ Run keep(const RunStore &store, const QString &script, int width, QDateTime date
 
 } // namespace
 
+Q_DECLARE_METATYPE(Leaving)
+
 class TestStudioScript : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void valueChangeWritesTheValuesFileOnceAfterThePause();
+    void pendingValuesAreWrittenWhenTheScriptIsLeft_data();
+    void pendingValuesAreWrittenWhenTheScriptIsLeft();
+    void editingSwitchIsStoredAtOnce();
+    void supersededLoadIsDropped();
+    void sourceKeyTakesTheVersionOnlyOnceKnown();
     void presetSavesAndApplies();
     void valuesFileDecidesTheShownBuild();
     void outsideEditOfACleanScriptReloadsIt();
     void outsideEditWithUnsavedTextRaisesTheConflict();
+    void agentTextIsStagedAndChangesAreDiscarded();
     void syntaxErrorShowsAfterTheParseCheck();
+    void lateCheckOfChangedTextIsDropped();
     void saveRefusesToReplaceAFileItCannotReadBack();
     void valuesFileIsNotWrittenThroughALink();
     void unsavedTextIsNotLeftWithoutAnAnswer();
@@ -59,17 +85,18 @@ void TestStudioScript::valueChangeWritesTheValuesFileOnceAfterThePause()
     const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
     auto studio = home.start();
     QVERIFY(StudioTest::opened(*studio, script));
-    QCOMPARE(studio->values().value(QStringLiteral("width")), ParamValue::number(20));
+    QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(20));
     QVERIFY(!QFile::exists(ScriptSettings::url(script)));
 
-    QSignalSpy written(studio.get(), &Studio::settingsWritten);
-    studio->set(QStringLiteral("width"), ParamValue::number(30));
-    studio->set(QStringLiteral("width"), ParamValue::number(35));
-    studio->set(QStringLiteral("nothing"), ParamValue::number(1));
-    studio->set(QStringLiteral("width"), ParamValue::number(99), QStringLiteral("/other.scad"));
+    QSignalSpy written(&studio->scriptModel(), &ScriptModel::settingsWritten);
+    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
+    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(35));
+    studio->scriptModel().set(QStringLiteral("nothing"), ParamValue::number(1));
+    studio->scriptModel().set(
+        QStringLiteral("width"), ParamValue::number(99), QStringLiteral("/other.scad"));
     QVERIFY(!QFile::exists(ScriptSettings::url(script)));
     QVERIFY(written.wait(2000));
-    QVERIFY(!written.wait(Studio::settingsDelayMs * 2));
+    QVERIFY(!written.wait(ScriptModel::settingsDelayMs * 2));
     QCOMPARE(written.count(), 1);
     QCOMPARE(valuesFile(script)
                  .value(QStringLiteral("values"))
@@ -77,12 +104,123 @@ void TestStudioScript::valueChangeWritesTheValuesFileOnceAfterThePause()
                  .value(QStringLiteral("width"))
                  .toDouble(),
         35.0);
-    QCOMPARE(studio->changedCount(), 1);
-    QCOMPARE(studio->status(), Studio::Status::stale());
+    QCOMPARE(studio->scriptModel().changedCount(), 1);
+    QCOMPARE(studio->builds().status(), BuildsModel::Status::stale());
 
     // An unchanged value schedules nothing.
-    studio->set(QStringLiteral("width"), ParamValue::number(35));
-    QVERIFY(!written.wait(Studio::settingsDelayMs * 2));
+    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(35));
+    QVERIFY(!written.wait(ScriptModel::settingsDelayMs * 2));
+}
+
+void TestStudioScript::pendingValuesAreWrittenWhenTheScriptIsLeft_data()
+{
+    QTest::addColumn<Leaving>("leaving");
+    QTest::newRow("opening another script") << Leaving::openAnother;
+    QTest::newRow("closing the script") << Leaving::close;
+    QTest::newRow("destroying the window model") << Leaving::destroy;
+}
+
+void TestStudioScript::pendingValuesAreWrittenWhenTheScriptIsLeft()
+{
+    QFETCH(Leaving, leaving);
+    Home home;
+    home.skipSamples();
+    const QString box = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    const QString lid = home.project(QStringLiteral("Lid"), StudioTest::boxScript(30));
+    auto studio = home.start();
+    QVERIFY(StudioTest::opened(*studio, box));
+    // Changed well within the pause: nothing is written yet.
+    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(33));
+    QVERIFY(!QFile::exists(ScriptSettings::url(box)));
+    switch (leaving) {
+    case Leaving::openAnother:
+        QVERIFY(StudioTest::opened(*studio, lid));
+        break;
+    case Leaving::close:
+        studio->closeScript();
+        break;
+    case Leaving::destroy:
+        studio.reset();
+        break;
+    }
+    QCOMPARE(storedWidth(box), 33.0);
+    QVERIFY(!QFile::exists(ScriptSettings::url(lid)));
+}
+
+void TestStudioScript::editingSwitchIsStoredAtOnce()
+{
+    Home home;
+    home.skipSamples();
+    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    auto studio = home.start();
+    ScriptModel &model = studio->scriptModel();
+    // Without an open script the switch stays off.
+    model.setEditingAllowed(true);
+    QVERIFY(!model.editingAllowed());
+    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(!model.editingAllowed());
+    model.setEditingAllowed(true);
+    QVERIFY(model.editingAllowed());
+    QCOMPARE(valuesFile(script).value(QStringLiteral("editable")), QJsonValue(true));
+    // The next open reads it back.
+    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(model.editingAllowed());
+    model.setEditingAllowed(false);
+    QCOMPARE(valuesFile(script).value(QStringLiteral("editable")), QJsonValue(false));
+}
+
+void TestStudioScript::supersededLoadIsDropped()
+{
+    Home home;
+    home.skipSamples();
+    const QString box = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    const QString lid = home.project(QStringLiteral("Lid"), StudioTest::boxScript(30));
+    auto studio = home.start();
+    QStringList installed;
+    connect(&studio->scriptModel(), &ScriptModel::scriptChanged, studio.get(),
+        [&] { installed.append(studio->scriptModel().script().value_or(QString())); });
+    QSignalSpy settledSpy(studio.get(), &Studio::loadSettled);
+    studio->open(box);
+    studio->open(lid);
+    QCOMPARE(studio->loadingScript(), lid);
+    QVERIFY(settledSpy.wait(10000));
+    // Let a late read of the first script arrive, if it were going to be applied.
+    QTest::qWait(200);
+    QCOMPARE(installed, QStringList {lid});
+    QCOMPARE(settledSpy.count(), 1);
+    QCOMPARE(
+        studio->scriptModel().schema().parameters.first().defaultValue, ParamValue::number(30));
+}
+
+void TestStudioScript::sourceKeyTakesTheVersionOnlyOnceKnown()
+{
+    Home home;
+    home.skipSamples();
+    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    // An OpenSCAD that takes its time to tell its version.
+    const QString slow = home.path(QStringLiteral("slow-openscad"));
+    Home::write(slow,
+        QStringLiteral("#!/bin/sh\n"
+                       "case \"$1\" in\n"
+                       "    --version) sleep 2; echo \"OpenSCAD version 2099.02\" ;;\n"
+                       "esac\n"
+                       "exit 0\n"));
+    QVERIFY(QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    auto studio = home.start(slow);
+    ScriptModel &model = studio->scriptModel();
+    QSignalSpy keys(&model, &ScriptModel::sourceKeyChanged);
+    QVERIFY(StudioTest::opened(*studio, script));
+    const QList<IncludedFile> closure
+        = IncludeCheck::closure(script, StudioTest::boxScript(), QStringList());
+    while (!model.sourceKey())
+        QVERIFY(keys.wait(5000));
+    const QString before = *model.sourceKey();
+    QCOMPARE(before, SourceKey::of(StudioTest::boxScript(), closure, std::nullopt));
+    while (model.sourceKey().value_or(before) == before)
+        QVERIFY(keys.wait(10000));
+    const QString after = *model.sourceKey();
+    QVERIFY(after != before);
+    QCOMPARE(after, SourceKey::of(StudioTest::boxScript(), closure, QStringLiteral("2099.02")));
 }
 
 void TestStudioScript::presetSavesAndApplies()
@@ -92,23 +230,25 @@ void TestStudioScript::presetSavesAndApplies()
     const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
     auto studio = home.start();
     QVERIFY(StudioTest::opened(*studio, script));
-    studio->set(QStringLiteral("width"), ParamValue::number(60));
-    studio->savePreset(QStringLiteral("  wide \n"), QStringLiteral("for trays"), false);
-    studio->set(QStringLiteral("lid"), ParamValue::boolean(false));
-    studio->savePreset(QStringLiteral("Bare"), std::nullopt, true);
-    studio->savePreset(QStringLiteral("   "), std::nullopt, false);
-    QVERIFY(!studio->presetMessage());
-    QCOMPARE(studio->presetList().size(), 2);
-    QCOMPARE(studio->presetList().at(0).name, QStringLiteral("Bare"));
-    const Preset wide = studio->presetList().at(1);
+    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(60));
+    studio->scriptModel().savePreset(
+        QStringLiteral("  wide \n"), QStringLiteral("for trays"), false);
+    studio->scriptModel().set(QStringLiteral("lid"), ParamValue::boolean(false));
+    studio->scriptModel().savePreset(QStringLiteral("Bare"), std::nullopt, true);
+    studio->scriptModel().savePreset(QStringLiteral("   "), std::nullopt, false);
+    QVERIFY(!studio->scriptModel().presetMessage());
+    QCOMPARE(studio->scriptModel().presetList().size(), 2);
+    QCOMPARE(studio->scriptModel().presetList().at(0).name, QStringLiteral("Bare"));
+    const Preset wide = studio->scriptModel().presetList().at(1);
     QCOMPARE(wide.name, QStringLiteral("wide"));
     QCOMPARE(wide.note, QStringLiteral("for trays"));
 
-    studio->resetAll();
-    QCOMPARE(studio->changedCount(), 0);
-    studio->applyPreset(wide);
-    QCOMPARE(studio->values().value(QStringLiteral("width")), ParamValue::number(60));
-    QCOMPARE(studio->values().value(QStringLiteral("lid")), ParamValue::boolean(true));
+    studio->scriptModel().resetAll();
+    QCOMPARE(studio->scriptModel().changedCount(), 0);
+    studio->scriptModel().applyPreset(wide);
+    QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(60));
+    QCOMPARE(
+        studio->scriptModel().values().value(QStringLiteral("lid")), ParamValue::boolean(true));
 
     // OpenSCAD's customizer reads the same file.
     const QJsonObject sets = QJsonDocument::fromJson(Home::contents(ParameterSets::url(script)))
@@ -129,36 +269,43 @@ void TestStudioScript::valuesFileDecidesTheShownBuild()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const Run older = keep(store, script, 40, now.addSecs(-60));
     const Run newer = keep(store, script, 50, now);
+    // A build brought in from a file is shown only when no build of the same values was made
+    // here, however new it is.
+    keep(store, script, 40, now.addSecs(30), true);
+    keep(store, script, 50, now.addSecs(30), true);
 
     // The values last set were those of the older build: it is the one shown.
     ScriptSettings settings;
     settings.values = {{QStringLiteral("width"), ParamValue::number(40)}};
     settings.write(script);
     auto studio = home.start();
-    QSignalSpy meshes(studio.get(), &Studio::meshRevisionChanged);
+    QSignalSpy meshes(&studio->builds(), &BuildsModel::meshRevisionChanged);
+    QSignalSpy written(&studio->scriptModel(), &ScriptModel::settingsWritten);
     QVERIFY(StudioTest::opened(*studio, script));
-    QCOMPARE(studio->runs().size(), 2);
-    QCOMPARE(studio->currentRun()->id, older.id);
-    QCOMPARE(studio->values().value(QStringLiteral("width")), ParamValue::number(40));
-    while (!studio->mesh())
+    QCOMPARE(studio->builds().runs().size(), 4);
+    QCOMPARE(studio->builds().currentRun()->id, older.id);
+    QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(40));
+    while (!studio->builds().mesh())
         QVERIFY(meshes.wait(5000));
-    QCOMPARE(studio->status(), Studio::Status::done());
-    QCOMPARE(studio->mesh()->triangleCount(), 1);
+    QCOMPARE(studio->builds().status(), BuildsModel::Status::done());
+    QCOMPARE(studio->builds().mesh()->triangleCount(), 1);
+    // The shown build's values are written back after the pause.
+    QVERIFY(written.count() > 0 || written.wait(5000));
 
     // Values no build was made of: no build is shown rather than one of other values.
     settings.values = {{QStringLiteral("width"), ParamValue::number(77)}};
     settings.write(script);
     QVERIFY(StudioTest::opened(*studio, script));
-    QVERIFY(!studio->currentRun());
-    QVERIFY(!studio->mesh());
-    QCOMPARE(studio->values().value(QStringLiteral("width")), ParamValue::number(77));
-    QCOMPARE(studio->status(), Studio::Status::stale());
+    QVERIFY(!studio->builds().currentRun());
+    QVERIFY(!studio->builds().mesh());
+    QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(77));
+    QCOMPARE(studio->builds().status(), BuildsModel::Status::stale());
 
     // Without stored values the newest build decides them.
     QFile::remove(ScriptSettings::url(script));
     QVERIFY(StudioTest::opened(*studio, script));
-    QCOMPARE(studio->currentRun()->id, newer.id);
-    QCOMPARE(studio->values().value(QStringLiteral("width")), ParamValue::number(50));
+    QCOMPARE(studio->builds().currentRun()->id, newer.id);
+    QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(50));
 }
 
 void TestStudioScript::outsideEditOfACleanScriptReloadsIt()
@@ -168,23 +315,31 @@ void TestStudioScript::outsideEditOfACleanScriptReloadsIt()
     const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
     auto studio = home.start();
     QVERIFY(StudioTest::opened(*studio, script));
-    QSignalSpy schema(studio.get(), &Studio::schemaChanged);
+    QSignalSpy schema(&studio->scriptModel(), &ScriptModel::schemaChanged);
     const QString changed = StudioTest::boxScript() + QStringLiteral("height = 3; // [1:9]\n");
     Home::write(script, QStringLiteral("height = 3; // [1:9]\n") + StudioTest::boxScript());
     QVERIFY(schema.wait(3000));
-    QCOMPARE(studio->schema().parameters.first().name, QStringLiteral("height"));
-    QCOMPARE(studio->values().value(QStringLiteral("height")), ParamValue::number(3));
-    QVERIFY(!studio->sourceDirty());
-    QVERIFY(!studio->sourceConflict());
+    QCOMPARE(studio->scriptModel().schema().parameters.first().name, QStringLiteral("height"));
+    QCOMPARE(studio->scriptModel().values().value(QStringLiteral("height")), ParamValue::number(3));
+    QVERIFY(!studio->scriptModel().sourceDirty());
+    QVERIFY(!studio->scriptModel().sourceConflict());
     Q_UNUSED(changed);
 
     // A script deleted on disk says so and is no longer watched.
-    QSignalSpy status(studio.get(), &Studio::statusChanged);
+    QSignalSpy status(&studio->builds(), &BuildsModel::statusChanged);
     QFile::remove(script);
     QVERIFY(status.wait(3000));
-    QCOMPARE(studio->status().value, Studio::Status::Case::failed);
-    QVERIFY(studio->status().message.contains(QStringLiteral("is gone from that folder")));
-    QCOMPARE(studio->source().left(6), QStringLiteral("height"));
+    QCOMPARE(studio->builds().status().value, BuildsModel::Status::Case::failed);
+    QVERIFY(studio->builds().status().message.contains(QStringLiteral("is gone from that folder")));
+    QCOMPARE(studio->scriptModel().source().left(6), QStringLiteral("height"));
+    // The library is listed again, so it shows the script missing.
+    QSignalSpy listed(&studio->library(), &LibraryModel::rescanned);
+    QVERIFY(listed.count() > 0 || listed.wait(5000));
+    // No longer watched: a file that appears again under the name is not read in.
+    QSignalSpy sessions(&studio->scriptModel(), &ScriptModel::sessionChanged);
+    Home::write(script, StudioTest::boxScript(70));
+    QVERIFY(!sessions.wait(ScriptModel::pollMs * 3));
+    QCOMPARE(studio->scriptModel().source().left(6), QStringLiteral("height"));
 }
 
 void TestStudioScript::outsideEditWithUnsavedTextRaisesTheConflict()
@@ -195,27 +350,69 @@ void TestStudioScript::outsideEditWithUnsavedTextRaisesTheConflict()
     auto studio = home.start();
     QVERIFY(StudioTest::opened(*studio, script));
     const QString mine = StudioTest::boxScript() + QStringLiteral("sphere(4);\n");
-    studio->editSource(mine);
-    QVERIFY(studio->sourceDirty());
+    studio->scriptModel().editSource(mine);
+    QVERIFY(studio->scriptModel().sourceDirty());
 
     const QString theirs = StudioTest::boxScript(25);
-    QSignalSpy conflicts(studio.get(), &Studio::sourceConflictChanged);
+    QSignalSpy conflicts(&studio->scriptModel(), &ScriptModel::sourceConflictChanged);
     Home::write(script, theirs);
     QVERIFY(conflicts.wait(3000));
-    const SourceConflict conflict = *studio->sourceConflict();
+    const SourceConflict conflict = *studio->scriptModel().sourceConflict();
     QCOMPARE(conflict.base, StudioTest::boxScript());
     QCOMPARE(conflict.mine, mine);
     QCOMPARE(conflict.theirs, theirs);
-    QCOMPARE(studio->source(), mine);
+    QCOMPARE(studio->scriptModel().source(), mine);
 
     // Saving while the conflict is pending writes nothing.
-    studio->saveSource();
+    studio->scriptModel().saveSource();
     QCOMPARE(Home::contents(script), theirs.toUtf8());
 
-    studio->resolveSourceConflict(SourceAnswer::takeTheirs);
-    QVERIFY(!studio->sourceConflict());
-    QCOMPARE(studio->source(), theirs);
-    QCOMPARE(studio->schema().parameters.first().defaultValue, ParamValue::number(25));
+    studio->scriptModel().resolveSourceConflict(SourceAnswer::takeTheirs);
+    QVERIFY(!studio->scriptModel().sourceConflict());
+    QCOMPARE(studio->scriptModel().source(), theirs);
+    QCOMPARE(
+        studio->scriptModel().schema().parameters.first().defaultValue, ParamValue::number(25));
+}
+
+void TestStudioScript::agentTextIsStagedAndChangesAreDiscarded()
+{
+    Home home;
+    home.skipSamples();
+    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    const QString other = home.project(QStringLiteral("Lid"), StudioTest::boxScript(30));
+    auto studio = home.start();
+    ScriptModel &model = studio->scriptModel();
+    QVERIFY(StudioTest::opened(*studio, script));
+    const QString agent = StudioTest::boxScript(60);
+    // Only the open script takes the agent's text.
+    QVERIFY(!model.stageAgentText(agent, other));
+    QCOMPARE(model.source(), StudioTest::boxScript());
+    QVERIFY(model.stageAgentText(agent, script));
+    QCOMPARE(model.source(), agent);
+    QVERIFY(model.session()->stagedByAgent);
+    QCOMPARE(studio->builds().status(), BuildsModel::Status::stale());
+    QCOMPARE(Home::contents(script), StudioTest::boxScript().toUtf8());
+
+    // Discarding puts back the saved text and forgets the agent.
+    model.discardSourceChanges();
+    QCOMPARE(model.source(), StudioTest::boxScript());
+    QVERIFY(!model.sourceDirty());
+    QVERIFY(!model.session()->stagedByAgent);
+
+    // The user's own unsaved edits are never replaced by the agent.
+    const QString mine = StudioTest::boxScript(21);
+    model.editSource(mine);
+    QVERIFY_THROWS_EXCEPTION(ModelError, model.stageAgentText(agent, script));
+    QCOMPARE(model.source(), mine);
+
+    // Discarding while a change made outside conflicts with them ends the conflict too.
+    QSignalSpy conflicts(&model, &ScriptModel::sourceConflictChanged);
+    Home::write(script, StudioTest::boxScript(25));
+    QVERIFY(conflicts.wait(3000));
+    QVERIFY(model.sourceConflict());
+    model.discardSourceChanges();
+    QVERIFY(!model.sourceConflict());
+    QVERIFY(!model.sourceDirty());
 }
 
 void TestStudioScript::syntaxErrorShowsAfterTheParseCheck()
@@ -225,11 +422,12 @@ void TestStudioScript::syntaxErrorShowsAfterTheParseCheck()
     const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
     auto studio = home.start();
     QVERIFY(StudioTest::opened(*studio, script));
-    QSignalSpy findings(studio.get(), &Studio::findingsChanged);
-    studio->editSource(StudioTest::boxScript() + QStringLiteral("cube([1, 2, 3]\nsphere(2);\n"));
-    const QList<ScadFinding> local = studio->findings();
+    QSignalSpy findings(&studio->scriptModel(), &ScriptModel::findingsChanged);
+    studio->scriptModel().editSource(
+        StudioTest::boxScript() + QStringLiteral("cube([1, 2, 3]\nsphere(2);\n"));
+    const QList<ScadFinding> local = studio->scriptModel().findings();
     QVERIFY(findings.wait(15000));
-    const QList<ScadFinding> checked = studio->findings();
+    const QList<ScadFinding> checked = studio->scriptModel().findings();
     QVERIFY(checked != local);
     const bool openscadError = std::any_of(checked.cbegin(), checked.cend(), [](const auto &f) {
         return f.severity == ScadFinding::Severity::error && f.message.contains("ERROR:");
@@ -239,6 +437,24 @@ void TestStudioScript::syntaxErrorShowsAfterTheParseCheck()
     QCOMPARE(QDir(QFileInfo(script).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+void TestStudioScript::lateCheckOfChangedTextIsDropped()
+{
+    Home home;
+    home.skipSamples();
+    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    auto studio = home.start();
+    ScriptModel &model = studio->scriptModel();
+    QVERIFY(StudioTest::opened(*studio, script));
+    model.editSource(StudioTest::boxScript() + QStringLiteral("cube([1, 2, 3]\nsphere(2);\n"));
+    const QList<ScadFinding> local = model.findings();
+    TaskSlot &check = studio->tasks().check;
+    QTRY_VERIFY_WITH_TIMEOUT(check.isRunning(), 5000);
+    // The text changes while OpenSCAD checks the old one, without a new check being asked.
+    model.discardSourceChanges();
+    QTRY_VERIFY_WITH_TIMEOUT(!check.isRunning(), 15000);
+    QCOMPARE(model.findings(), local);
+}
+
 void TestStudioScript::saveRefusesToReplaceAFileItCannotReadBack()
 {
     Home home;
@@ -246,7 +462,7 @@ void TestStudioScript::saveRefusesToReplaceAFileItCannotReadBack()
     const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
     auto studio = home.start();
     QVERIFY(StudioTest::opened(*studio, script));
-    studio->editSource(StudioTest::boxScript(44));
+    studio->scriptModel().editSource(StudioTest::boxScript(44));
     // Another program leaves bytes that are not UTF-8 text.
     QByteArray foreign = StudioTest::boxScript().toUtf8();
     foreign.append("\xff\xfe binary\n");
@@ -255,21 +471,22 @@ void TestStudioScript::saveRefusesToReplaceAFileItCannotReadBack()
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(foreign);
     }
-    studio->saveSource();
-    QVERIFY(studio->sourceError().has_value());
-    QVERIFY2(studio->sourceError()->contains(QStringLiteral("main.scad")),
-        qPrintable(*studio->sourceError()));
+    studio->scriptModel().saveSource();
+    QVERIFY(studio->scriptModel().sourceError().has_value());
+    QVERIFY2(studio->scriptModel().sourceError()->contains(QStringLiteral("main.scad")),
+        qPrintable(*studio->scriptModel().sourceError()));
     QCOMPARE(Home::contents(script), foreign);
-    QCOMPARE(studio->source(), StudioTest::boxScript(44));
-    QVERIFY(studio->sourceDirty());
+    QCOMPARE(studio->scriptModel().source(), StudioTest::boxScript(44));
+    QVERIFY(studio->scriptModel().sourceDirty());
 
     // A file that is simply gone is written anew.
     QFile::remove(script);
-    studio->saveSource();
-    QVERIFY(!studio->sourceError());
+    studio->scriptModel().saveSource();
+    QVERIFY(!studio->scriptModel().sourceError());
     QCOMPARE(Home::contents(script), StudioTest::boxScript(44).toUtf8());
-    QVERIFY(!studio->sourceDirty());
-    QCOMPARE(studio->schema().parameters.first().defaultValue, ParamValue::number(44));
+    QVERIFY(!studio->scriptModel().sourceDirty());
+    QCOMPARE(
+        studio->scriptModel().schema().parameters.first().defaultValue, ParamValue::number(44));
 }
 
 void TestStudioScript::valuesFileIsNotWrittenThroughALink()
@@ -282,14 +499,14 @@ void TestStudioScript::valuesFileIsNotWrittenThroughALink()
     QVERIFY(QFile::link(elsewhere, ScriptSettings::url(script)));
     auto studio = home.start();
     QVERIFY(StudioTest::opened(*studio, script));
-    studio->set(QStringLiteral("width"), ParamValue::number(31));
-    studio->writeSettings();
+    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(31));
+    studio->scriptModel().writeSettings();
     QCOMPARE(Home::contents(elsewhere), QByteArray("{}"));
     // Refused with a sentence naming the file; the values stay in the window.
-    QVERIFY(studio->sourceError().has_value());
-    QVERIFY2(studio->sourceError()->contains(QStringLiteral("main.values.json")),
-        qPrintable(*studio->sourceError()));
-    QCOMPARE(studio->values().value(QStringLiteral("width")), ParamValue::number(31));
+    QVERIFY(studio->scriptModel().sourceError().has_value());
+    QVERIFY2(studio->scriptModel().sourceError()->contains(QStringLiteral("main.values.json")),
+        qPrintable(*studio->scriptModel().sourceError()));
+    QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(31));
 }
 
 void TestStudioScript::unsavedTextIsNotLeftWithoutAnAnswer()
@@ -300,11 +517,11 @@ void TestStudioScript::unsavedTextIsNotLeftWithoutAnAnswer()
     const QString lid = home.project(QStringLiteral("Lid"), StudioTest::boxScript(30));
     auto studio = home.start();
     QVERIFY(StudioTest::opened(*studio, box));
-    studio->editSource(StudioTest::boxScript(21));
+    studio->scriptModel().editSource(StudioTest::boxScript(21));
 
     // No question installed: the text stays.
     studio->open(lid);
-    QCOMPARE(studio->script(), box);
+    QCOMPARE(studio->scriptModel().script(), box);
     QVERIFY(!studio->loadingScript());
 
     QStringList asked;
@@ -326,50 +543,50 @@ void TestStudioScript::stageToolsAndPlacement()
     const RunStore store(home.path(QStringLiteral(".local/share/Tolvan/runs")));
     keep(store, script, 20, QDateTime::currentDateTimeUtc());
     auto studio = home.start();
-    QSignalSpy meshes(studio.get(), &Studio::meshRevisionChanged);
+    QSignalSpy meshes(&studio->builds(), &BuildsModel::meshRevisionChanged);
     QVERIFY(StudioTest::opened(*studio, script));
-    while (!studio->mesh())
+    while (!studio->builds().mesh())
         QVERIFY(meshes.wait(5000));
 
-    studio->toggle(StageTool::measure);
-    studio->pick(MeasurePoint({0, 0, 0}, {0, 0, 1}, PickKind::point));
-    QVERIFY(!studio->measurement());
-    studio->pick(MeasurePoint({3, 4, 0}, {0, 0, 1}, PickKind::point));
-    QCOMPARE(studio->measurement()->millimetres, 5.0);
-    studio->pick(MeasurePoint({1, 1, 1}, {0, 0, 1}, PickKind::point));
-    QCOMPARE(studio->picks().size(), 1);
-    studio->toggle(StageTool::move);
-    QCOMPARE(studio->stageTool(), StageTool::move);
-    QVERIFY(studio->picks().isEmpty());
+    studio->stageTools().toggle(StageTool::measure);
+    studio->stageTools().pick(MeasurePoint({0, 0, 0}, {0, 0, 1}, PickKind::point));
+    QVERIFY(!studio->stageTools().measurement());
+    studio->stageTools().pick(MeasurePoint({3, 4, 0}, {0, 0, 1}, PickKind::point));
+    QCOMPARE(studio->stageTools().measurement()->millimetres, 5.0);
+    studio->stageTools().pick(MeasurePoint({1, 1, 1}, {0, 0, 1}, PickKind::point));
+    QCOMPARE(studio->stageTools().picks().size(), 1);
+    studio->stageTools().toggle(StageTool::move);
+    QCOMPARE(studio->stageTools().stageTool(), StageTool::move);
+    QVERIFY(studio->stageTools().picks().isEmpty());
 
     // Paint: the regions are made off the main thread, then a click paints the solid.
-    QSignalSpy preparing(studio.get(), &Studio::paintPreparingChanged);
-    studio->toggle(StageTool::paint);
-    QVERIFY(!studio->paintPreparing() || preparing.wait(5000));
-    QVERIFY(studio->paintRegions());
-    studio->paint(0);
-    QCOMPARE(studio->colours()->used(), QList<RGB> {RGB(217, 43, 43)});
-    QCOMPARE(store.colours(*studio->currentRun(), 1), studio->colours());
+    QSignalSpy preparing(&studio->stageTools(), &StageTools::paintPreparingChanged);
+    studio->stageTools().toggle(StageTool::paint);
+    QVERIFY(!studio->stageTools().paintPreparing() || preparing.wait(5000));
+    QVERIFY(studio->stageTools().paintRegions());
+    studio->stageTools().paint(0);
+    QCOMPARE(studio->builds().colours()->used(), QList<RGB> {RGB(217, 43, 43)});
+    QCOMPARE(store.colours(*studio->builds().currentRun(), 1), studio->builds().colours());
 
     QUndoStack undo;
-    studio->setUndoStack(&undo);
+    studio->stageTools().setUndoStack(&undo);
     Placement tilted;
     tilted.pitch = 30;
     tilted.yaw = 45;
     tilted.z = 5;
-    studio->setPlacement(tilted);
-    studio->layOnPlate();
-    QCOMPARE(studio->placement().pitch, 0.0);
-    QCOMPARE(studio->placement().yaw, 45.0);
-    QCOMPARE(studio->placement().z, 0.0);
+    studio->stageTools().setPlacement(tilted);
+    studio->stageTools().layOnPlate();
+    QCOMPARE(studio->stageTools().placement().pitch, 0.0);
+    QCOMPARE(studio->stageTools().placement().yaw, 45.0);
+    QCOMPARE(studio->stageTools().placement().z, 0.0);
     undo.undo();
-    QCOMPARE(studio->placement(), tilted);
+    QCOMPARE(studio->stageTools().placement(), tilted);
     undo.redo();
-    QCOMPARE(studio->placement().pitch, 0.0);
+    QCOMPARE(studio->stageTools().placement().pitch, 0.0);
     const auto stored = home.defaults().jsonValue(QStringLiteral("placement:") + script);
-    QCOMPARE(Placement::fromJson(stored->toObject()), studio->placement());
+    QCOMPARE(Placement::fromJson(stored->toObject()), studio->stageTools().placement());
 
-    studio->setMeasureUnit(MeasureUnit::centimetres);
+    studio->stageTools().setMeasureUnit(MeasureUnit::centimetres);
     QCOMPARE(
         home.defaults().stringValue(QStringLiteral("measureUnit")), QStringLiteral("centimetres"));
 
@@ -377,14 +594,14 @@ void TestStudioScript::stageToolsAndPlacement()
     StudioKey space {Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")};
     StudioKey typed = space;
     typed.focusTakesKeys = true;
-    QVERIFY(!studio->handleKey(typed));
-    QVERIFY(studio->handleKey(space));
-    QCOMPARE(studio->quickLook(), studio->currentRun()->id);
+    QVERIFY(!studio->builds().handleKey(typed));
+    QVERIFY(studio->builds().handleKey(space));
+    QCOMPARE(studio->builds().quickLook(), studio->builds().currentRun()->id);
     StudioKey shifted = space;
     shifted.modifiers = Qt::ShiftModifier;
-    QVERIFY(!studio->handleKey(shifted));
-    QVERIFY(studio->handleKey({Qt::Key_Escape, Qt::NoModifier, QString()}));
-    QVERIFY(!studio->quickLook());
+    QVERIFY(!studio->builds().handleKey(shifted));
+    QVERIFY(studio->builds().handleKey({Qt::Key_Escape, Qt::NoModifier, QString()}));
+    QVERIFY(!studio->builds().quickLook());
 }
 
 TOLVAN_TEST_MAIN(TestStudioScript)

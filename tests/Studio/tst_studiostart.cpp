@@ -62,24 +62,25 @@ void TestStudioStart::firstStartGivesTheDefaults()
     auto studio = home.start();
     const QString samples = home.path(QStringLiteral("Documents/Tolvan/Samples"));
 
-    QCOMPARE(studio->projectSort(), ProjectSort::name);
-    QVERIFY(!studio->webSearchEnabled());
-    QVERIFY(!studio->previewing());
-    QVERIFY(studio->wexaLimit());
-    QCOMPARE(studio->measureUnit(), MeasureUnit::millimetres);
-    QVERIFY(studio->groups().names().isEmpty());
-    QVERIFY(studio->shareUsage());
-    QVERIFY(!studio->mcpEnabled());
-    QCOMPARE(studio->mcpPort(), 8765);
-    QVERIFY(!studio->script());
+    QCOMPARE(studio->library().projectSort(), ProjectSort::name);
+    QVERIFY(!studio->services().webSearchEnabled());
+    QVERIFY(!studio->builds().previewing());
+    QVERIFY(studio->services().wexaLimit());
+    QCOMPARE(studio->stageTools().measureUnit(), MeasureUnit::millimetres);
+    QVERIFY(studio->library().groups().names().isEmpty());
+    QVERIFY(studio->services().shareUsage());
+    QVERIFY(!studio->services().mcpEnabled());
+    QCOMPARE(studio->services().mcpPort(), 8765);
+    QVERIFY(!studio->scriptModel().script());
     QVERIFY(!studio->loadingScript());
-    QCOMPARE(studio->status(), Studio::Status::idle());
+    QCOMPARE(studio->builds().status(), BuildsModel::Status::idle());
 
-    QCOMPARE(studio->imported().size(), 8);
-    for (const QString &path : studio->imported())
+    QCOMPARE(studio->library().imported().size(), 8);
+    for (const QString &path : studio->library().imported())
         QVERIFY2(path.startsWith(samples + "/") && QFile::exists(path), qPrintable(path));
-    QCOMPARE(studio->entries().size(), 8);
-    QCOMPARE(studio->libraryFolder(), samples);
+    // The library is listed off the main thread: nothing of it is shown yet.
+    QVERIFY(studio->library().entries().isEmpty());
+    QCOMPARE(studio->library().libraryFolder(), samples);
 
     UserDefaults &stored = home.defaults();
     QCOMPARE(stored.stringValue(QStringLiteral("libraryFolder")), samples);
@@ -89,20 +90,21 @@ void TestStudioStart::firstStartGivesTheDefaults()
     QCOMPARE(stored.boolValue(QStringLiteral("mcpEnabled")), false);
     QCOMPARE(stored.intValue(QStringLiteral("mcpPort")), 8765);
     QCOMPARE(stored.stringValue(QStringLiteral("measureUnit")), QStringLiteral("millimetres"));
-    QCOMPARE(stored.stringListValue(QStringLiteral("imported")), studio->imported());
+    QCOMPARE(stored.stringListValue(QStringLiteral("imported")), studio->library().imported());
     QVERIFY(!stored.contains(QStringLiteral("lastScript")));
 
     // The first listing that shows the samples puts them into one group, once.
-    QSignalSpy listed(studio.get(), &Studio::rescanned);
+    QSignalSpy listed(&studio->library(), &LibraryModel::rescanned);
     QVERIFY(listed.wait(10000));
-    QCOMPARE(studio->groups().names(), QStringList {QStringLiteral("Samples")});
-    QCOMPARE(studio->groupSections().size(), 1);
-    QCOMPARE(studio->groupSections().first().projects.size(), 8);
+    QCOMPARE(studio->library().entries().size(), 8);
+    QCOMPARE(studio->library().groups().names(), QStringList {QStringLiteral("Samples")});
+    QCOMPARE(studio->library().groupSections().size(), 1);
+    QCOMPARE(studio->library().groupSections().first().projects.size(), 8);
     QCOMPARE(stored.boolValue(QStringLiteral("samplesGrouped")), true);
-    studio->deleteGroup(QStringLiteral("Samples"));
-    studio->rescan();
+    studio->library().deleteGroup(QStringLiteral("Samples"));
+    studio->library().rescan();
     QVERIFY(listed.wait(10000));
-    QVERIFY(studio->groups().names().isEmpty());
+    QVERIFY(studio->library().groups().names().isEmpty());
 }
 
 void TestStudioStart::secondStartReopensTheLastScript()
@@ -124,11 +126,13 @@ void TestStudioStart::secondStartReopensTheLastScript()
     home.defaults().setString(
         QStringLiteral("lastScript"), link + QStringLiteral("/Tolvan/Lid/../Box/src/main.scad"));
     auto second = home.start();
+    // The library holding the stored path is asked off the main thread.
+    QVERIFY(StudioTest::started(*second));
     QCOMPARE(second->loadingScript(), script);
     QVERIFY(StudioTest::settled(*second));
-    QCOMPARE(second->script(), script);
-    QCOMPARE(second->values().value(QStringLiteral("width")), ParamValue::number(20));
-    QCOMPARE(second->source(), StudioTest::boxScript());
+    QCOMPARE(second->scriptModel().script(), script);
+    QCOMPARE(second->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(20));
+    QCOMPARE(second->scriptModel().source(), StudioTest::boxScript());
 }
 
 void TestStudioStart::lastScriptOutsideTheListIsNotReopened()
@@ -140,36 +144,42 @@ void TestStudioStart::lastScriptOutsideTheListIsNotReopened()
     home.defaults().setStringList(QStringLiteral("imported"), {listed});
     home.defaults().setString(QStringLiteral("lastScript"), unlisted);
     auto studio = home.start();
+    QVERIFY(StudioTest::started(*studio));
     QVERIFY(!studio->loadingScript());
-    QVERIFY(!studio->script());
+    QVERIFY(!studio->scriptModel().script());
 }
 
 void TestStudioStart::settingsOfTheWrongTypeReadAsDefaultsAndAreStoredBack_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("shareUsage") << QStringLiteral("shareUsage") << true;
-    QTest::newRow("wexaLimit") << QStringLiteral("wexaLimit") << true;
-    QTest::newRow("mcpEnabled") << QStringLiteral("mcpEnabled") << false;
-    QTest::newRow("showHidden") << QStringLiteral("showHidden") << false;
+    // Whether the member holding the setting is the library; else the services.
+    QTest::addColumn<bool>("inLibrary");
+    QTest::newRow("shareUsage") << QStringLiteral("shareUsage") << true << false;
+    QTest::newRow("wexaLimit") << QStringLiteral("wexaLimit") << true << false;
+    QTest::newRow("mcpEnabled") << QStringLiteral("mcpEnabled") << false << false;
+    QTest::newRow("showHidden") << QStringLiteral("showHidden") << false << true;
 }
 
 void TestStudioStart::settingsOfTheWrongTypeReadAsDefaultsAndAreStoredBack()
 {
     QFETCH(QString, key);
     QFETCH(bool, expected);
+    QFETCH(bool, inLibrary);
     Home home;
     home.skipSamples();
     home.defaults().setString(key, QStringLiteral("false"));
     home.defaults().setString(QStringLiteral("mcpPort"), QStringLiteral("9000"));
     home.defaults().setJson(QStringLiteral("imported"), QJsonValue(42));
     auto studio = home.start();
-    QCOMPARE(studio->property(key.toUtf8().constData()).toBool(), expected);
+    const QObject *holder
+        = inLibrary ? static_cast<const QObject *>(&studio->library()) : &studio->services();
+    QCOMPARE(holder->property(key.toUtf8().constData()).toBool(), expected);
     QCOMPARE(home.defaults().boolValue(key), expected);
     QCOMPARE(home.defaults().jsonValue(key)->type(), QJsonValue::Bool);
-    QCOMPARE(studio->mcpPort(), 8765);
+    QCOMPARE(studio->services().mcpPort(), 8765);
     QCOMPARE(home.defaults().intValue(QStringLiteral("mcpPort")), 8765);
-    QVERIFY(studio->imported().isEmpty());
+    QVERIFY(studio->library().imported().isEmpty());
     QCOMPARE(home.defaults().stringListValue(QStringLiteral("imported")), QStringList());
 }
 
@@ -185,13 +195,13 @@ void TestStudioStart::storedMcpPortIsUsedForTheFirstStart()
     Studio studio(environment);
     // Never on the default port first: the stored one, clamped to the ports a user may bind.
     QCOMPARE(server.starts, QList<quint16> {1024});
-    QCOMPARE(studio.mcpPort(), 80);
+    QCOMPARE(studio.services().mcpPort(), 80);
 
-    studio.setMcpPort(70000);
+    studio.services().setMcpPort(70000);
     QCOMPARE(server.starts, (QList<quint16> {1024, 65535}));
-    studio.setMcpPort(65535 + 1);
+    studio.services().setMcpPort(65535 + 1);
     QCOMPARE(server.starts.size(), 2);
-    studio.setMcpEnabled(false);
+    studio.services().setMcpEnabled(false);
     QCOMPARE(server.stops, 1);
     QVERIFY(!server.running());
 }
@@ -206,11 +216,11 @@ void TestStudioStart::earlierFolderListIsFoldedIntoTheLibraryOnce()
     const QString spelled = home.path(QStringLiteral("Documents/Tolvan/./Box/src/main.scad"));
     home.defaults().setStringList(QStringLiteral("favourites"), {spelled});
     auto studio = home.start();
-    QCOMPARE(studio->imported(), QStringList {box});
+    QCOMPARE(studio->library().imported(), QStringList {box});
     QVERIFY(!home.defaults().contains(QStringLiteral("folders")));
     QCOMPARE(home.defaults().boolValue(QStringLiteral("identityMerged")), true);
-    QCOMPARE(studio->favourites(), QSet<QString> {Library::identity(box)});
-    QCOMPARE(studio->libraryFolder(), home.path(QStringLiteral("Documents/Tolvan")));
+    QCOMPARE(studio->library().favourites(), QSet<QString> {Library::identity(box)});
+    QCOMPARE(studio->library().libraryFolder(), home.path(QStringLiteral("Documents/Tolvan")));
 }
 
 void TestStudioStart::libraryActionsKeepTheListAndMarks()
@@ -220,64 +230,96 @@ void TestStudioStart::libraryActionsKeepTheListAndMarks()
     const QString box = home.project(QStringLiteral("Box"), StudioTest::boxScript());
     const QString lid = home.project(QStringLiteral("Lid"), StudioTest::boxScript(40));
     auto studio = home.start();
-    QVERIFY(studio->imported().isEmpty());
+    QVERIFY(studio->library().imported().isEmpty());
 
     // A folder brings its projects and becomes the library folder; the first script opens.
     QSignalSpy settledSpy(studio.get(), &Studio::loadSettled);
-    studio->add(
+    studio->library().add(
         {home.path(QStringLiteral("Documents/Tolvan")), home.path(QStringLiteral("notes.txt"))});
-    QCOMPARE(studio->imported(), (QStringList {box, lid}));
-    QCOMPARE(studio->libraryFolder(), home.path(QStringLiteral("Documents/Tolvan")));
+    QCOMPARE(studio->library().imported(), (QStringList {box, lid}));
+    QCOMPARE(studio->library().libraryFolder(), home.path(QStringLiteral("Documents/Tolvan")));
     QVERIFY(settledSpy.count() > 0 || settledSpy.wait(10000));
-    QCOMPARE(studio->script(), box);
-    QSignalSpy listed(studio.get(), &Studio::rescanned);
-    while (studio->entries().size() != 2)
+    QCOMPARE(studio->scriptModel().script(), box);
+    QSignalSpy listed(&studio->library(), &LibraryModel::rescanned);
+    while (studio->library().entries().size() != 2)
         QVERIFY(listed.wait(10000));
-    QCOMPARE(studio->visibleProjects().size(), 2);
+    QCOMPARE(studio->library().visibleProjects().size(), 2);
 
-    const Project lidProject = studio->visibleProjects().at(1);
+    const Project lidProject = studio->library().visibleProjects().at(1);
     QCOMPARE(lidProject.name, QStringLiteral("Lid"));
-    studio->toggleFavourite(lidProject);
-    QCOMPARE(studio->favouriteProjects().size(), 1);
-    QCOMPARE(studio->otherProjects().first().name, QStringLiteral("Box"));
-    studio->hide(lidProject);
-    QCOMPARE(studio->hiddenProjects(), 1);
-    QCOMPARE(studio->visibleProjects().size(), 1);
-    studio->setSearch(QStringLiteral("  \t"));
-    QCOMPARE(studio->visibleProjects().size(), 1);
+    studio->library().toggleFavourite(lidProject);
+    QCOMPARE(studio->library().favouriteProjects().size(), 1);
+    QCOMPARE(studio->library().otherProjects().first().name, QStringLiteral("Box"));
+    studio->library().hide(lidProject);
+    QCOMPARE(studio->library().hiddenProjects(), 1);
+    QCOMPARE(studio->library().visibleProjects().size(), 1);
+    studio->library().setSearch(QStringLiteral("  \t"));
+    QCOMPARE(studio->library().visibleProjects().size(), 1);
 
-    // Remove from List forgets the rows and their marks; nothing leaves the disk.
-    studio->deleteProject(lidProject);
-    QCOMPARE(studio->imported(), QStringList {box});
-    QVERIFY(studio->favourites().isEmpty());
-    QVERIFY(studio->hidden().isEmpty());
+    // Remove from List forgets the rows, their marks and group, and closes the script it holds
+    // open; nothing leaves the disk.
+    studio->library().setNamingGroup(GroupNaming::forProject(lidProject.id));
+    studio->library().createGroup(QStringLiteral("Parts"));
+    QCOMPARE(studio->library().groups().group(lidProject.id), QStringLiteral("Parts"));
+    QVERIFY(StudioTest::opened(*studio, lid));
+    studio->library().deleteProject(lidProject);
+    QVERIFY(!studio->scriptModel().script());
+    QVERIFY(!studio->library().groups().group(lidProject.id));
+    QCOMPARE(studio->library().imported(), QStringList {box});
+    QVERIFY(studio->library().favourites().isEmpty());
+    QVERIFY(studio->library().hidden().isEmpty());
     QVERIFY(QFile::exists(lid));
 
-    // New Model suggests a free name, makes the project and opens its script.
-    studio->startNewModel();
-    QVERIFY(studio->showNewModel());
-    QCOMPARE(studio->newModelName(), QStringLiteral("New Model"));
-    studio->createModel();
-    QVERIFY(!studio->showNewModel());
-    const QString created = home.path(QStringLiteral("Documents/Tolvan/New Model/src/main.scad"));
-    QVERIFY(studio->imported().contains(created));
+    // A rename moves the project on disk; its row, marks and group follow it, and its open
+    // script is opened again where it now is.
+    while (studio->library().entries().size() != 1)
+        QVERIFY(listed.wait(10000));
+    const Project boxProject = studio->library().visibleProjects().first();
+    studio->library().toggleFavourite(boxProject);
+    studio->library().hide(boxProject);
+    studio->library().setNamingGroup(GroupNaming::forProject(boxProject.id));
+    studio->library().createGroup(QStringLiteral("Parts"));
+    QVERIFY(StudioTest::opened(*studio, box));
+    studio->library().setRenaming(boxProject);
+    studio->library().setRenameName(QStringLiteral("Crate"));
+    studio->library().renameProject();
+    QVERIFY2(!studio->library().renameError(), qPrintable(*studio->library().renameError()));
+    const QString crate = home.path(QStringLiteral("Documents/Tolvan/Crate/src/main.scad"));
+    QCOMPARE(studio->library().imported(), QStringList {crate});
+    QCOMPARE(studio->library().favourites(), QSet<QString> {Library::identity(crate)});
+    QCOMPARE(studio->library().hidden(), QSet<QString> {Library::identity(crate)});
+    QCOMPARE(studio->library().groups().group(home.path(QStringLiteral("Documents/Tolvan/Crate"))),
+        QStringLiteral("Parts"));
+    QVERIFY(!studio->library().renaming());
     QVERIFY(settledSpy.wait(10000));
-    QCOMPARE(studio->script(), created);
+    QCOMPARE(studio->scriptModel().script(), crate);
+    studio->library().unhide(studio->library().visibleProjects().value(0, boxProject));
+
+    // New Model suggests a free name, makes the project and opens its script.
+    studio->library().startNewModel();
+    QVERIFY(studio->library().showNewModel());
+    QCOMPARE(studio->library().newModelName(), QStringLiteral("New Model"));
+    studio->library().createModel();
+    QVERIFY(!studio->library().showNewModel());
+    const QString created = home.path(QStringLiteral("Documents/Tolvan/New Model/src/main.scad"));
+    QVERIFY(studio->library().imported().contains(created));
+    QVERIFY(settledSpy.wait(10000));
+    QCOMPARE(studio->scriptModel().script(), created);
     // The next suggestion counts the listed projects, and the new one is listed by a rescan that
     // may land after the load.
     const auto listsCreated = [&] {
-        const QList<ScriptEntry> entries = studio->entries();
+        const QList<ScriptEntry> entries = studio->library().entries();
         return std::any_of(entries.cbegin(), entries.cend(),
             [&](const ScriptEntry &entry) { return entry.path == created; });
     };
     while (!listsCreated())
         QVERIFY(listed.wait(10000));
-    studio->startNewModel();
-    QCOMPARE(studio->newModelName(), QStringLiteral("New Model 2"));
-    studio->setNewModelName(QStringLiteral("New Model"));
-    studio->createModel();
-    QVERIFY(studio->newModelError().has_value());
-    QVERIFY(studio->showNewModel());
+    studio->library().startNewModel();
+    QCOMPARE(studio->library().newModelName(), QStringLiteral("New Model 2"));
+    studio->library().setNewModelName(QStringLiteral("New Model"));
+    studio->library().createModel();
+    QVERIFY(studio->library().newModelError().has_value());
+    QVERIFY(studio->library().showNewModel());
 }
 
 void TestStudioStart::groupsFollowTheirRules()
@@ -288,32 +330,34 @@ void TestStudioStart::groupsFollowTheirRules()
     const QString lid = home.project(QStringLiteral("Lid"), StudioTest::boxScript(40));
     home.defaults().setStringList(QStringLiteral("imported"), {box, lid});
     auto studio = home.start();
-    const QList<Project> projects = studio->visibleProjects();
+    QSignalSpy listed(&studio->library(), &LibraryModel::rescanned);
+    QVERIFY(listed.wait(10000));
+    const QList<Project> projects = studio->library().visibleProjects();
     QCOMPARE(projects.size(), 2);
 
-    studio->setNamingGroup(GroupNaming::forProject(projects[0].id));
-    QCOMPARE(studio->createGroup(QStringLiteral("  Parts ")), QStringLiteral("Parts"));
-    QVERIFY(!studio->namingGroup());
-    studio->setNamingGroup(GroupNaming::forProject(projects[1].id));
-    QCOMPARE(studio->createGroup(QStringLiteral("PARTS")), QStringLiteral("Parts"));
-    QCOMPARE(studio->groups().names(), QStringList {QStringLiteral("Parts")});
-    QCOMPARE(studio->groupSections().first().projects.size(), 2);
+    studio->library().setNamingGroup(GroupNaming::forProject(projects[0].id));
+    QCOMPARE(studio->library().createGroup(QStringLiteral("  Parts ")), QStringLiteral("Parts"));
+    QVERIFY(!studio->library().namingGroup());
+    studio->library().setNamingGroup(GroupNaming::forProject(projects[1].id));
+    QCOMPARE(studio->library().createGroup(QStringLiteral("PARTS")), QStringLiteral("Parts"));
+    QCOMPARE(studio->library().groups().names(), QStringList {QStringLiteral("Parts")});
+    QCOMPARE(studio->library().groupSections().first().projects.size(), 2);
 
-    studio->setNamingGroup(GroupNaming::forProject(projects[0].id));
-    QVERIFY_THROWS_EXCEPTION(TolvanError, studio->createGroup(QStringLiteral("a/b")));
-    QVERIFY(studio->namingGroup().has_value());
+    studio->library().setNamingGroup(GroupNaming::forProject(projects[0].id));
+    QVERIFY_THROWS_EXCEPTION(TolvanError, studio->library().createGroup(QStringLiteral("a/b")));
+    QVERIFY(studio->library().namingGroup().has_value());
 
-    studio->toggleCollapsed(QStringLiteral("Parts"));
-    studio->renameGroup(QStringLiteral("Parts"), QStringLiteral(" Pieces "));
-    QCOMPARE(studio->collapsedGroups(), QSet<QString> {QStringLiteral("Pieces")});
-    QVERIFY(studio->groupSections().first().collapsed);
+    studio->library().toggleCollapsed(QStringLiteral("Parts"));
+    studio->library().renameGroup(QStringLiteral("Parts"), QStringLiteral(" Pieces "));
+    QCOMPARE(studio->library().collapsedGroups(), QSet<QString> {QStringLiteral("Pieces")});
+    QVERIFY(studio->library().groupSections().first().collapsed);
     const auto stored = home.defaults().jsonValue(QStringLiteral("projectGroups"));
     QVERIFY(stored && stored->isObject());
-    QCOMPARE(ProjectGroups::fromJson(stored->toObject()), studio->groups());
+    QCOMPARE(ProjectGroups::fromJson(stored->toObject()), studio->library().groups());
 
-    studio->assign(projects[0], std::nullopt);
-    studio->assign(projects[1], std::nullopt);
-    QVERIFY(studio->groups().names().isEmpty());
+    studio->library().assign(projects[0], std::nullopt);
+    studio->library().assign(projects[1], std::nullopt);
+    QVERIFY(studio->library().groups().names().isEmpty());
 }
 
 TOLVAN_TEST_MAIN(TestStudioStart)

@@ -6,6 +6,9 @@
 #include "WexaCore/Support/TaskSlot.h"
 
 #include <QThread>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace {
 
@@ -99,6 +102,27 @@ private Q_SLOTS:
         } catch (...) {
             QFAIL("the error lost its type");
         }
+    }
+
+    // Work that has finished before the task waits for it still hands its result back through
+    // the event queue, never inside the caller; and a task whose slot went meanwhile (its owner
+    // destroyed) sees a cancelled ticket when it resumes.
+    void offThreadResumesThroughTheEventQueue()
+    {
+        bool resumed = false;
+        bool sawCancelled = false;
+        auto slot = std::make_unique<TaskSlot>();
+        [](TaskSlot::Ticket ticket, bool *resumed, bool *sawCancelled) -> QCoro::Task<> {
+            auto work = OffThread::run([] { return 1; });
+            co_await std::move(work);
+            *resumed = true;
+            *sawCancelled = ticket.isCancelled();
+        }(slot->begin(), &resumed, &sawCancelled);
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(!resumed);
+        slot.reset();
+        QTRY_VERIFY(resumed);
+        QVERIFY(sawCancelled);
     }
 
     // Every copy of what the work captures is destroyed exactly once, const captures included

@@ -1,11 +1,11 @@
 // The window's own keys and the Quick Look overlay they open and close.
 
+#include "App/Studio/BuildsModel.h"
+
 #include "App/Studio/Studio.h"
 
-#include "App/Studio/PoolResult.h"
-
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
+#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/OffThread.h"
 
 #include <QFile>
 
@@ -16,9 +16,9 @@ constexpr Qt::KeyboardModifiers counted
 
 } // namespace
 
-bool Studio::handleKey(const StudioKey &key)
+bool BuildsModel::handleKey(const StudioKey &key)
 {
-    // While a batch runs the keys stay with the window; batches arrive with the builds half.
+    // While a batch runs the keys stay with the window; batches arrive with the builds.
     if (!key.inMainWindow || key.sheetOpen)
         return false;
     const bool modified = (key.modifiers & counted) != Qt::NoModifier;
@@ -40,7 +40,7 @@ bool Studio::handleKey(const StudioKey &key)
     return true;
 }
 
-std::optional<Run> Studio::quickLookRun() const
+std::optional<Run> BuildsModel::quickLookRun() const
 {
     if (!m_quickLook)
         return std::nullopt;
@@ -51,9 +51,9 @@ std::optional<Run> Studio::quickLookRun() const
     return std::nullopt;
 }
 
-void Studio::openQuickLook(const Run &run)
+void BuildsModel::openQuickLook(const Run &run)
 {
-    m_quickLookSlot.cancel();
+    m_studio.tasks().quickLook.cancel();
     m_quickLook = run.id;
     if (m_currentRun && m_currentRun->id == run.id) {
         m_quickLookMesh = m_mesh;
@@ -66,13 +66,12 @@ void Studio::openQuickLook(const Run &run)
     m_quickLookColours.reset();
     m_quickLookLoading = true;
     Q_EMIT quickLookChanged();
-    quickLookTask(m_quickLookSlot.begin(), run);
+    quickLookTask(m_studio.tasks().quickLook.begin(), run);
 }
 
-void Studio::quickLookTask(TaskSlot::Ticket ticket, Run kept)
+QCoro::Task<> BuildsModel::quickLookTask(TaskSlot::Ticket ticket, Run kept)
 {
-    using Shown = std::pair<std::shared_ptr<const StlMesh>, std::optional<MeshColours>>;
-    auto work = QtConcurrent::run([store = m_store, kept] {
+    auto reading = OffThread::run([store = m_studio.store(), kept] {
         Shown result;
         QFile file(store.stlURL(kept));
         if (!file.open(QIODevice::ReadOnly))
@@ -84,20 +83,19 @@ void Studio::quickLookTask(TaskSlot::Ticket ticket, Run kept)
         } catch (const TolvanError &) { }
         return result;
     });
-    deliverQueued(std::move(work), this, [this, ticket, id = kept.id](const Shown &shown) {
-        if (!m_quickLookSlot.isCurrent(ticket) || m_quickLook != id)
-            return;
-        m_quickLookSlot.finish(ticket);
-        m_quickLookMesh = shown.first;
-        m_quickLookColours = shown.second;
-        m_quickLookLoading = false;
-        Q_EMIT quickLookChanged();
-    });
+    const Shown shown = co_await std::move(reading);
+    if (ticket.isCancelled() || m_quickLook != kept.id)
+        co_return;
+    m_studio.tasks().quickLook.finish(ticket);
+    m_quickLookMesh = shown.first;
+    m_quickLookColours = shown.second;
+    m_quickLookLoading = false;
+    Q_EMIT quickLookChanged();
 }
 
-void Studio::closeQuickLook()
+void BuildsModel::closeQuickLook()
 {
-    m_quickLookSlot.cancel();
+    m_studio.tasks().quickLook.cancel();
     m_quickLook.reset();
     m_quickLookMesh.reset();
     m_quickLookColours.reset();

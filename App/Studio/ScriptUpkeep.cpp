@@ -1,65 +1,35 @@
-// Upkeep of the open script: the values file, the checks, editing and saving the text, the
-// unsaved-text guard, and following changes made on disk.
+// Upkeep of the open script: the values file, the checks, editing and saving the text, and
+// following changes made on disk.
 
+#include "App/Studio/ScriptModel.h"
+
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/LibraryModel.h"
+#include "App/Studio/ModelChange.h"
+#include "App/Studio/SettingsWriter.h"
 #include "App/Studio/Studio.h"
 
+#include "WexaCore/Builds/FileWatcher.h"
 #include "WexaCore/Builds/OpenSCAD.h"
-#include "WexaCore/Library/Library.h"
-#include "WexaCore/Library/ProjectList.h"
 #include "WexaCore/Scripts/IncludeCheck.h"
 #include "WexaCore/Scripts/ScadCheck.h"
 #include "WexaCore/Scripts/ScadFormat.h"
 #include "WexaCore/Scripts/ScadParser.h"
-#include "WexaCore/Scripts/ScriptSettings.h"
+#include "WexaCore/Scripts/SideFileSweep.h"
 #include "WexaCore/Scripts/SourceFile.h"
 #include "WexaCore/Support/ModelError.h"
 #include "WexaCore/Support/TaskCancelled.h"
 #include "WexaCore/Support/UserDefaults.h"
 
 #include <QFileInfo>
+#include <QThreadPool>
 
-void Studio::setSession(const std::optional<SourceSession> &session)
-{
-    change(m_session, session, &Studio::sessionChanged);
-}
-
-void Studio::setSourceError(const std::optional<QString> &error)
-{
-    change(m_sourceError, error, &Studio::sourceErrorChanged);
-}
-
-void Studio::setSourceConflict(const std::optional<SourceConflict> &conflict)
-{
-    change(m_sourceConflict, conflict, &Studio::sourceConflictChanged);
-}
-
-void Studio::setFindings(const QList<ScadFinding> &findings)
-{
-    change(m_findings, findings, &Studio::findingsChanged);
-}
-
-void Studio::setStatus(const Status &status)
-{
-    change(m_status, status, &Studio::statusChanged);
-}
-
-void Studio::setLog(const QString &log)
-{
-    change(m_log, log, &Studio::logChanged);
-}
-
-void Studio::markStale()
-{
-    if (m_script && !m_status.is(Status::Case::building) && !m_loadingScript)
-        setStatus(Status::stale());
-}
-
-void Studio::scheduleSettingsWrite()
+void ScriptModel::scheduleSettingsWrite()
 {
     m_settingsTick.start();
 }
 
-void Studio::writeSettings()
+void ScriptModel::writeSettings()
 {
     m_settingsTick.stop();
     if (!m_script)
@@ -77,53 +47,69 @@ void Studio::writeSettings()
         return;
     }
     if (!leftOut.isEmpty()) {
-        setLog(QStringLiteral("Left out of %1: %2 no longer exist in the script.")
-                   .arg(QFileInfo(ScriptSettings::url(*m_script)).fileName(),
-                       leftOut.join(QStringLiteral(", "))));
+        m_studio.builds().setLog(QStringLiteral("Left out of %1: %2 no longer exist in the script.")
+                                     .arg(QFileInfo(ScriptSettings::url(*m_script)).fileName(),
+                                         leftOut.join(QStringLiteral(", "))));
     }
     Q_EMIT settingsWritten();
 }
 
-void Studio::setEditingAllowed(bool allowed)
+void ScriptModel::setEditingAllowed(bool allowed)
 {
     if (!m_script || allowed == m_editingAllowed)
         return;
-    change(m_editingAllowed, allowed, &Studio::editingAllowedChanged);
+    changeField(this, m_editingAllowed, allowed, &ScriptModel::editingAllowedChanged);
     writeSettings();
 }
 
-void Studio::scheduleCheck(const QString &text, const QString &path)
+void ScriptModel::watch(const QString &path)
+{
+    stopWatching();
+    m_watcher = std::make_unique<FileWatcher>(path, pollMs);
+    connect(m_watcher.get(), &FileWatcher::changed, this, &ScriptModel::reloadFromDisk);
+    m_watcher->start();
+}
+
+void ScriptModel::stopWatching()
+{
+    m_watcher.reset();
+}
+
+void ScriptModel::scheduleCheck(const QString &text, const QString &path)
 {
     m_checkTick.stop();
-    m_checkSlot.cancel();
+    m_studio.tasks().check.cancel();
     const QList<ScadFinding> local = ScadCheck::local(text);
     setFindings(local);
-    const auto program = locateOpenSCAD();
+    const auto program = m_studio.locateOpenSCAD();
     if (!program)
         return;
     m_checkTick.disconnect();
     connect(&m_checkTick, &QTimer::timeout, this, [this, program = *program, text, path, local] {
-        checkTask(m_checkSlot.begin(), program, text, path, local);
+        checkTask(m_studio.tasks().check.begin(), program, text, path, local);
     });
     m_checkTick.start();
 }
 
-QCoro::Task<> Studio::checkTask(
+QCoro::Task<> ScriptModel::checkTask(
     TaskSlot::Ticket ticket, QString program, QString text, QString path, QList<ScadFinding> local)
 {
-    QPointer<Studio> self(this);
     QList<ScadFinding> checked;
     try {
-        checked = co_await OpenSCAD(program).parseCheck(
-            text, path, OpenSCAD::checkTimeout, ticket.cancel);
+        auto checking
+            = OpenSCAD(program).parseCheck(text, path, OpenSCAD::checkTimeout, ticket.cancel);
+        checked = co_await std::move(checking);
     } catch (const TaskCancelled &) {
         co_return;
     } catch (...) {
         checked.clear();
     }
-    if (!self || !m_checkSlot.isCurrent(ticket) || !m_session || m_session->buffer.text != text)
+    if (ticket.isCancelled())
         co_return;
-    m_checkSlot.finish(ticket);
+    m_studio.tasks().check.finish(ticket);
+    // A result for text that changed meanwhile is dropped; the check of the new text follows.
+    if (!m_session || m_session->buffer.text != text)
+        co_return;
     QList<ScadFinding> findings = checked;
     for (const ScadFinding &finding : std::as_const(local)) {
         const bool shadowed = std::any_of(
@@ -136,18 +122,18 @@ QCoro::Task<> Studio::checkTask(
     setFindings(findings);
 }
 
-void Studio::editSource(const QString &text)
+void ScriptModel::editSource(const QString &text)
 {
     if (!m_session || m_session->buffer.text == text)
         return;
     SourceSession session = *m_session;
     session.edit(text);
     setSession(session);
-    markStale();
+    m_studio.builds().markStale();
     scheduleCheck(text, session.buffer.path);
 }
 
-void Studio::saveSource()
+void ScriptModel::saveSource()
 {
     if (!m_session)
         return;
@@ -166,6 +152,7 @@ void Studio::saveSource()
             if (std::holds_alternative<SourceSession::Remote::Adopted>(remote.value)) {
                 setSession(session);
                 reparse(session.buffer.text);
+                refreshKey();
                 return;
             }
         }
@@ -178,7 +165,7 @@ void Studio::saveSource()
             return;
         }
     }
-    if (m_defaults->boolValue(QStringLiteral("formatOnSave")).value_or(false)) {
+    if (m_studio.settings().defaults().boolValue(QStringLiteral("formatOnSave")).value_or(false)) {
         const QString formatted = ScadFormat::format(session.buffer.text);
         if (formatted != session.buffer.text) {
             session.buffer.text = formatted;
@@ -198,48 +185,25 @@ void Studio::saveSource()
     }
     session.stagedByAgent = false;
     setSession(session);
-    const QFileInfo info(path);
-    m_watchStamp = std::make_pair(info.lastModified(), info.size());
+    // Our own write is not a change made outside.
+    watch(path);
+    QThreadPool::globalInstance()->start([path] { SideFileSweep::sweep(path); });
     reparse(session.buffer.text);
+    refreshKey();
 }
 
-QCoro::Task<bool> Studio::canLeaveOpenScript(QString action)
-{
-    if (!m_script || !sourceDirty())
-        co_return true;
-    if (!m_leaveQuestion)
-        co_return false;
-    QPointer<Studio> self(this);
-    const LeaveAnswer answer
-        = co_await m_leaveQuestion(QFileInfo(*m_script).fileName(), std::move(action));
-    if (!self)
-        co_return false;
-    switch (answer) {
-    case LeaveAnswer::save:
-        saveSource();
-        co_return !sourceDirty() && !m_sourceConflict;
-    case LeaveAnswer::discard:
-        discardSourceChanges();
-        co_return true;
-    case LeaveAnswer::cancel:
-        break;
-    }
-    co_return false;
-}
-
-void Studio::discardSourceChanges()
+void ScriptModel::discardSourceChanges()
 {
     if (!m_session)
         return;
     SourceSession session = *m_session;
     session.revert();
-    session.stagedByAgent = false;
     setSession(session);
     setSourceError(std::nullopt);
     setSourceConflict(std::nullopt);
 }
 
-void Studio::resolveSourceConflict(SourceAnswer answer)
+void ScriptModel::resolveSourceConflict(SourceAnswer answer)
 {
     if (!m_session)
         return;
@@ -247,15 +211,16 @@ void Studio::resolveSourceConflict(SourceAnswer answer)
     session.resolve(answer);
     setSession(session);
     setSourceConflict(std::nullopt);
+    refreshKey();
     if (answer == SourceAnswer::takeTheirs)
         reparse(session.buffer.text);
     else
-        markStale();
+        m_studio.builds().markStale();
 }
 
-bool Studio::stageAgentText(const QString &text, const QString &path)
+bool ScriptModel::stageAgentText(const QString &text, const QString &path)
 {
-    if (!m_script || !m_session || !same(path, *m_script))
+    if (!m_script || !m_session || !Studio::same(path, *m_script))
         return false;
     SourceSession session = *m_session;
     if (!session.stage(text)) {
@@ -265,33 +230,33 @@ bool Studio::stageAgentText(const QString &text, const QString &path)
                                       .arg(QFileInfo(*m_script).fileName()));
     }
     setSession(session);
-    markStale();
+    m_studio.builds().markStale();
     return true;
 }
 
-void Studio::reparse(const QString &text)
+void ScriptModel::reparse(const QString &text)
 {
     const ScriptSchema schema = ScadParser::parse(text);
     if (schema == m_schema)
         return;
-    change(m_schema, schema, &Studio::schemaChanged);
+    changeField(this, m_schema, schema, &ScriptModel::schemaChanged);
     setValues(m_schema.values(m_values));
     checkIncludes();
-    markStale();
+    m_studio.builds().markStale();
 }
 
-void Studio::checkIncludes()
+void ScriptModel::checkIncludes()
 {
     if (!m_script) {
-        change(m_missingIncludes, QStringList(), &Studio::missingIncludesChanged);
+        changeField(this, m_missingIncludes, QStringList(), &ScriptModel::missingIncludesChanged);
         return;
     }
-    change(m_missingIncludes,
+    changeField(this, m_missingIncludes,
         IncludeCheck::unresolved(m_schema.includes, *m_script, libraryPaths()),
-        &Studio::missingIncludesChanged);
+        &ScriptModel::missingIncludesChanged);
 }
 
-void Studio::reloadFromDisk()
+void ScriptModel::reloadFromDisk()
 {
     if (!m_script)
         return;
@@ -299,11 +264,13 @@ void Studio::reloadFromDisk()
     try {
         disk = SourceFile::read(*m_script, scriptLimit);
     } catch (const SourceFile::Failure &failure) {
-        setLog({});
-        setStatus(Status::failed(SourceFile::message(failure, *m_script)));
+        BuildsModel &builds = m_studio.builds();
+        builds.setLog({});
+        builds.setStatus(BuildsModel::Status::failed(SourceFile::message(failure, *m_script)));
+        // A script gone from its folder is no longer followed; the library shows it missing.
         if (failure.kind() == SourceFile::Failure::Kind::missing) {
             stopWatching();
-            rescan();
+            m_studio.library().rescan();
         }
         return;
     }
@@ -318,19 +285,21 @@ void Studio::reloadFromDisk()
         setSession(session);
         setSourceError(std::nullopt);
         reparse(session.buffer.text);
+        refreshKey();
     }
 }
 
-QString Studio::source() const
+QString ScriptModel::source() const
 {
     return m_session ? m_session->buffer.text : QString();
 }
 
-std::optional<int> Studio::failedLine() const
+std::optional<int> ScriptModel::failedLine() const
 {
-    if (!m_status.is(Status::Case::failed) || !m_script)
+    const BuildsModel &builds = m_studio.builds();
+    if (!builds.status().is(BuildsModel::Status::Case::failed) || !m_script)
         return std::nullopt;
-    const auto spot = OpenSCAD::errorSpot(m_log);
+    const auto spot = OpenSCAD::errorSpot(builds.log());
     if (!spot)
         return std::nullopt;
     if (spot->file && QFileInfo(*spot->file).fileName() != QFileInfo(*m_script).fileName())
@@ -338,19 +307,7 @@ std::optional<int> Studio::failedLine() const
     return spot->line;
 }
 
-QList<ScriptEntry> Studio::projectScripts() const
-{
-    if (!m_script)
-        return {};
-    const QString id = Library::projectFolder(*m_script).value_or(*m_script);
-    for (const Project &project : Library::projects(m_entries)) {
-        if (project.id == id)
-            return project.scripts;
-    }
-    return {};
-}
-
-bool Studio::sourceDirty() const
+bool ScriptModel::sourceDirty() const
 {
     return m_script && m_session && m_session->isDirty();
 }

@@ -1,5 +1,8 @@
 // The library's project groups and the one-time grouping of the sample projects.
 
+#include "App/Studio/LibraryModel.h"
+
+#include "App/Studio/SettingsWriter.h"
 #include "App/Studio/Studio.h"
 
 #include "WexaCore/Library/ProjectList.h"
@@ -8,7 +11,7 @@
 
 #include <QDir>
 
-QList<GroupSection> Studio::groupSections() const
+QList<GroupSection> LibraryModel::groupSections() const
 {
     QList<GroupSection> sections;
     for (const auto &[name, projects] : m_groups.sections(otherProjects()))
@@ -16,7 +19,7 @@ QList<GroupSection> Studio::groupSections() const
     return sections;
 }
 
-QString Studio::createGroup(const QString &typed)
+QString LibraryModel::createGroup(const QString &typed)
 {
     ProjectGroups groups = m_groups;
     QString name;
@@ -37,7 +40,7 @@ QString Studio::createGroup(const QString &typed)
     return name;
 }
 
-void Studio::renameGroup(const QString &oldName, const QString &typed)
+void LibraryModel::renameGroup(const QString &oldName, const QString &typed)
 {
     ProjectGroups groups = m_groups;
     const bool existed = groups.names().contains(oldName);
@@ -63,7 +66,7 @@ void Studio::renameGroup(const QString &oldName, const QString &typed)
     setNamingGroup(std::nullopt);
 }
 
-void Studio::toggleCollapsed(const QString &name)
+void LibraryModel::toggleCollapsed(const QString &name)
 {
     QSet<QString> collapsed = m_collapsedGroups;
     if (!collapsed.remove(name))
@@ -71,7 +74,7 @@ void Studio::toggleCollapsed(const QString &name)
     setCollapsedGroups(collapsed);
 }
 
-void Studio::deleteGroup(const QString &name)
+void LibraryModel::deleteGroup(const QString &name)
 {
     ProjectGroups groups = m_groups;
     groups.remove(name);
@@ -81,7 +84,7 @@ void Studio::deleteGroup(const QString &name)
     setCollapsedGroups(collapsed);
 }
 
-void Studio::assign(const Project &project, const std::optional<QString> &groupName)
+void LibraryModel::assign(const Project &project, const std::optional<QString> &groupName)
 {
     if (m_groups.group(project.id) == groupName)
         return;
@@ -90,12 +93,12 @@ void Studio::assign(const Project &project, const std::optional<QString> &groupN
     setGroups(groups);
 }
 
-void Studio::groupSamplesIfNeeded()
+void LibraryModel::groupSamplesIfNeeded()
 {
-    if (m_defaults->boolValue(QStringLiteral("samplesGrouped")).value_or(false))
+    SettingsWriter &settings = m_studio.settings();
+    if (settings.defaults().boolValue(QStringLiteral("samplesGrouped")).value_or(false))
         return;
-    const QString samples
-        = QDir::cleanPath(m_environment.home + QStringLiteral("/Documents/Tolvan/Samples"));
+    const QString samples = QDir::cleanPath(samplesFolder());
     QList<Project> sampleProjects;
     for (const Project &project : Library::projects(m_entries)) {
         if (QDir::cleanPath(project.folder) == samples)
@@ -114,5 +117,5 @@ void Studio::groupSamplesIfNeeded()
         groups.assign(project.id, name);
         setGroups(groups);
     }
-    writeBool(QStringLiteral("samplesGrouped"), true);
+    settings.writeBool(QStringLiteral("samplesGrouped"), true);
 }

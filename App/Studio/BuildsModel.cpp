@@ -1,0 +1,155 @@
+// The shown build: its choice, its values, and its mesh and colours read off the main thread.
+
+#include "App/Studio/BuildsModel.h"
+
+#include "App/Studio/ModelChange.h"
+#include "App/Studio/ScriptModel.h"
+#include "App/Studio/SettingsWriter.h"
+#include "App/Studio/StageTools.h"
+#include "App/Studio/Studio.h"
+
+#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/OffThread.h"
+#include "WexaCore/Support/UserDefaults.h"
+
+#include <QFile>
+
+BuildsModel::BuildsModel(Studio &studio)
+    : QObject(&studio)
+    , m_studio(studio)
+{
+    // Read on the way, not written back.
+    m_previewing
+        = studio.settings().defaults().boolValue(QStringLiteral("previewQuality")).value_or(false);
+}
+
+std::optional<Run> BuildsModel::preferred(
+    const QList<Run> &runs, const std::function<bool(const Run &)> &wanted)
+{
+    std::optional<Run> shown;
+    for (const Run &run : runs) {
+        if (!wanted(run))
+            continue;
+        if (!run.imported)
+            return run;
+        if (!shown)
+            shown = run;
+    }
+    return shown;
+}
+
+void BuildsModel::setRuns(const QList<Run> &runs)
+{
+    changeField(this, m_runs, runs, &BuildsModel::runsChanged);
+}
+
+void BuildsModel::setCurrentRun(const std::optional<Run> &run)
+{
+    changeField(this, m_currentRun, run, &BuildsModel::currentRunChanged);
+}
+
+void BuildsModel::setStatus(const Status &status)
+{
+    changeField(this, m_status, status, &BuildsModel::statusChanged);
+}
+
+void BuildsModel::setLog(const QString &log)
+{
+    changeField(this, m_log, log, &BuildsModel::logChanged);
+}
+
+void BuildsModel::markStale()
+{
+    if (m_studio.scriptModel().script() && !m_status.is(Status::Case::building)
+        && !m_studio.loadingScript())
+        setStatus(Status::stale());
+}
+
+void BuildsModel::clear()
+{
+    m_studio.tasks().mesh.cancel();
+    setLog({});
+    setRuns({});
+    setCurrentRun(std::nullopt);
+    showMesh(nullptr, std::nullopt);
+    setStatus(Status::idle());
+}
+
+void BuildsModel::setPreviewing(bool on)
+{
+    if (on == m_previewing)
+        return;
+    changeField(this, m_previewing, on, &BuildsModel::previewingChanged);
+    m_studio.settings().writeBool(QStringLiteral("previewQuality"), on);
+    // Building at the new quality comes with the builds; until then the build shown is stale.
+    if (m_studio.scriptModel().script())
+        markStale();
+}
+
+void BuildsModel::showMesh(std::shared_ptr<const StlMesh> mesh, std::optional<MeshColours> colours)
+{
+    m_mesh = std::move(mesh);
+    ++m_meshRevision;
+    Q_EMIT meshRevisionChanged();
+    m_studio.stageTools().meshReplaced();
+    m_colours = std::move(colours);
+    ++m_coloursRevision;
+    Q_EMIT coloursRevisionChanged();
+}
+
+void BuildsModel::commitColours(const MeshColours &colours)
+{
+    if (!m_currentRun)
+        return;
+    m_colours = colours;
+    ++m_coloursRevision;
+    Q_EMIT coloursRevisionChanged();
+    try {
+        m_studio.store().setColours(colours, *m_currentRun);
+    } catch (const TolvanError &) {
+        // The stage shows the paint all the same; the next commit tries again.
+    }
+}
+
+void BuildsModel::restore(const Run &run)
+{
+    m_studio.tasks().mesh.cancel();
+    ScriptModel &script = m_studio.scriptModel();
+    script.setValues(script.schema().values(run.values));
+    script.scheduleSettingsWrite();
+    setCurrentRun(run);
+    m_studio.stageTools().setPicks({});
+    setStatus(Status::opening());
+    meshTask(m_studio.tasks().mesh.begin(), run);
+}
+
+QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
+{
+    std::optional<Shown> shown;
+    QString failure;
+    try {
+        auto reading = OffThread::run([store = m_studio.store(), kept]() -> std::optional<Shown> {
+            QFile file(store.stlURL(kept));
+            if (!file.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            auto mesh = std::make_shared<const StlMesh>(StlMesh::fromData(file.readAll()));
+            auto colours = store.colours(kept, mesh->triangleCount());
+            return Shown(std::move(mesh), std::move(colours));
+        });
+        shown = co_await std::move(reading);
+        if (!shown)
+            failure = QStringLiteral("The mesh of this build is gone from the history.");
+    } catch (const TolvanError &error) {
+        failure = error.message();
+    }
+    if (ticket.isCancelled())
+        co_return;
+    m_studio.tasks().mesh.finish(ticket);
+    if (!shown) {
+        showMesh(nullptr, std::nullopt);
+        setStatus(Status::failed(failure));
+        co_return;
+    }
+    showMesh(std::move(shown->first), std::move(shown->second));
+    setStatus(Status::done());
+}

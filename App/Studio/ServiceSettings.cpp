@@ -1,0 +1,126 @@
+#include "App/Studio/ServiceSettings.h"
+
+#include "App/Studio/ModelChange.h"
+#include "App/Studio/SettingsWriter.h"
+
+#include "WexaCore/Support/UserDefaults.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+ServiceSettings::ServiceSettings(
+    SettingsWriter &settings, McpService *mcp, UsageRecorder *usage, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_mcp(mcp)
+    , m_usage(usage)
+{ }
+
+void ServiceSettings::readSettings()
+{
+    const UserDefaults &defaults = m_settings.defaults();
+    // Read on the way, not written back.
+    m_webSearchEnabled = defaults.boolValue(QStringLiteral("webSearchEnabled")).value_or(false);
+    setWexaLimit(defaults.boolValue(QStringLiteral("wexaLimit")).value_or(true));
+    setShareUsage(defaults.boolValue(QStringLiteral("shareUsage")).value_or(true));
+    // The port is settled before the switch, so a server switched on starts on the stored port
+    // at once instead of first taking the default one.
+    const qint64 port = defaults.intValue(QStringLiteral("mcpPort")).value_or(0);
+    setMcpPort(port >= 1 ? port : defaultMcpPort);
+    setMcpEnabled(defaults.boolValue(QStringLiteral("mcpEnabled")).value_or(false));
+}
+
+void ServiceSettings::sendOrClearUsage()
+{
+    if (!m_usage)
+        return;
+    if (m_shareUsage && m_usage->configured())
+        m_usage->flush();
+    else if (!m_shareUsage)
+        m_usage->clear();
+}
+
+void ServiceSettings::setShareUsage(bool on)
+{
+    changeField(this, m_shareUsage, on, &ServiceSettings::shareUsageChanged);
+    m_settings.writeBool(QStringLiteral("shareUsage"), on);
+    if (!on && m_usage)
+        m_usage->clear();
+}
+
+void ServiceSettings::setWexaLimit(bool on)
+{
+    changeField(this, m_wexaLimit, on, &ServiceSettings::wexaLimitChanged);
+    m_settings.writeBool(QStringLiteral("wexaLimit"), on);
+}
+
+void ServiceSettings::setMcpEnabled(bool on)
+{
+    changeField(this, m_mcpEnabled, on, &ServiceSettings::mcpEnabledChanged);
+    m_settings.writeBool(QStringLiteral("mcpEnabled"), on);
+    syncMCP();
+}
+
+void ServiceSettings::setMcpPort(qint64 port)
+{
+    changeField(this, m_mcpPort, port, &ServiceSettings::mcpPortChanged);
+    m_settings.writeInt(QStringLiteral("mcpPort"), port);
+    if (m_mcpEnabled)
+        syncMCP();
+}
+
+void ServiceSettings::setWebSearchEnabled(bool on)
+{
+    changeField(this, m_webSearchEnabled, on, &ServiceSettings::webSearchEnabledChanged);
+    m_settings.writeBool(QStringLiteral("webSearchEnabled"), on);
+}
+
+void ServiceSettings::syncMCP()
+{
+    if (!m_mcp)
+        return;
+    if (m_mcpSyncing) {
+        m_mcpResync = true;
+        return;
+    }
+    const auto port = quint16(std::clamp<qint64>(m_mcpPort, 1024, 65535));
+    if (!m_mcpEnabled) {
+        m_mcp->stop();
+        return;
+    }
+    if (m_mcp->running() && m_mcp->port() == port)
+        return;
+    m_mcpSyncing = true;
+    mcpStartTask(port);
+}
+
+QCoro::Task<> ServiceSettings::mcpStartTask(quint16 port)
+{
+    QPointer<ServiceSettings> self(this);
+    auto starting = m_mcp->start(port);
+    co_await std::move(starting);
+    if (!self)
+        co_return;
+    m_mcpSyncing = false;
+    if (m_mcpResync) {
+        m_mcpResync = false;
+        syncMCP();
+    }
+}
+
+void ServiceSettings::track(const QString &kind)
+{
+    if (!m_shareUsage || !m_usage || !m_usage->configured())
+        return;
+    [](UsageRecorder *recorder, QString kind) -> QCoro::Task<> {
+        auto recording = recorder->record(kind);
+        co_await std::move(recording);
+        auto counting = recorder->pending();
+        const int pending = co_await std::move(counting);
+        if (pending >= 100) {
+            auto flushing = recorder->flush();
+            co_await std::move(flushing);
+        }
+    }(m_usage, kind);
+}

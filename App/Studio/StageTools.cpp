@@ -1,0 +1,165 @@
+// The stage's tool, measuring and placement with its undo steps.
+
+#include "App/Studio/StageTools.h"
+
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/ModelChange.h"
+#include "App/Studio/ScriptModel.h"
+#include "App/Studio/SettingsWriter.h"
+#include "App/Studio/Studio.h"
+
+#include "WexaCore/Support/UserDefaults.h"
+
+namespace {
+
+// One step of moving or turning the part: undoing puts back the placement the drag started
+// from, redoing the one it ended at.
+class PlacementStep : public QUndoCommand
+{
+public:
+    PlacementStep(StageTools *stage, Placement start, Placement end)
+        : QUndoCommand(QStringLiteral("Move or turn the part"))
+        , m_stage(stage)
+        , m_start(start)
+        , m_end(end)
+    { }
+
+    void undo() override
+    {
+        if (m_stage)
+            m_stage->setPlacement(m_start);
+    }
+    void redo() override
+    {
+        // The step is pushed after the drag already placed the part.
+        if (m_pushed && m_stage)
+            m_stage->setPlacement(m_end);
+        m_pushed = true;
+    }
+
+private:
+    QPointer<StageTools> m_stage;
+    Placement m_start;
+    Placement m_end;
+    bool m_pushed = false;
+};
+
+} // namespace
+
+const QList<RGB> &StageTools::builtInPalette()
+{
+    static const QList<RGB> palette = {{217, 43, 43}, {232, 138, 46}, {227, 197, 44}, {62, 168, 90},
+        {46, 158, 176}, {59, 111, 208}, {138, 84, 200}, {242, 242, 242}};
+    return palette;
+}
+
+StageTools::StageTools(Studio &studio)
+    : QObject(&studio)
+    , m_studio(studio)
+{ }
+
+void StageTools::readSettings()
+{
+    setMeasureUnit(m_studio.settings().defaults().stringValue(QStringLiteral("measureUnit"))
+                == QStringLiteral("centimetres")
+            ? MeasureUnit::centimetres
+            : MeasureUnit::millimetres);
+}
+
+void StageTools::install()
+{
+    Placement placement;
+    if (const auto stored = m_studio.settings().defaults().jsonValue(placementKey());
+        stored && stored->isObject())
+        placement = Placement::fromJson(stored->toObject()).value_or(Placement::identity());
+    setPlacement(placement);
+    clear();
+}
+
+void StageTools::clear()
+{
+    setStageTool(std::nullopt);
+    setPicks({});
+}
+
+void StageTools::setStageTool(const std::optional<StageTool> &tool)
+{
+    changeField(this, m_stageTool, tool, &StageTools::stageToolChanged);
+}
+
+void StageTools::toggle(StageTool tool)
+{
+    if (!m_studio.builds().mesh())
+        return;
+    setStageTool(m_stageTool == tool ? std::nullopt : std::optional<StageTool>(tool));
+    if (m_stageTool != StageTool::measure)
+        setPicks({});
+    if (tool == StageTool::paint)
+        preparePaint();
+}
+
+void StageTools::setPicks(const QList<MeasurePoint> &picks)
+{
+    changeField(this, m_picks, picks, &StageTools::picksChanged);
+}
+
+void StageTools::pick(const MeasurePoint &point)
+{
+    if (m_stageTool != StageTool::measure)
+        return;
+    if (m_picks.size() >= 2)
+        setPicks({point});
+    else
+        setPicks(m_picks + QList<MeasurePoint> {point});
+}
+
+std::optional<MeasureResult> StageTools::measurement() const
+{
+    if (m_picks.size() != 2)
+        return std::nullopt;
+    return Measure::between(m_picks[0], m_picks[1]);
+}
+
+void StageTools::setMeasureUnit(MeasureUnit unit)
+{
+    changeField(this, m_measureUnit, unit, &StageTools::measureUnitChanged);
+    m_studio.settings().writeString(QStringLiteral("measureUnit"), MeasureUnits::text(unit));
+}
+
+QString StageTools::placementKey() const
+{
+    return QStringLiteral("placement:") + m_studio.scriptModel().script().value_or(QString());
+}
+
+void StageTools::setPlacement(const Placement &placement)
+{
+    changeField(this, m_placement, placement, &StageTools::placementChanged);
+    if (m_studio.scriptModel().script())
+        m_studio.settings().writeJson(placementKey(), placement.toJson());
+}
+
+void StageTools::layOnPlate()
+{
+    const Placement start = m_placement;
+    Placement placement = m_placement;
+    placement.pitch = 0;
+    setPlacement(placement);
+    placement.roll = 0;
+    setPlacement(placement);
+    placement.z = 0;
+    setPlacement(placement);
+    registerPlacementUndo(start);
+}
+
+void StageTools::registerPlacementUndo(const Placement &start)
+{
+    if (m_placement == start || !m_undoStack)
+        return;
+    m_undoStack->push(new PlacementStep(this, start, m_placement));
+}
+
+void StageTools::frame()
+{
+    ++m_framingRevision;
+    Q_EMIT framingRevisionChanged();
+}
