@@ -87,8 +87,8 @@ QList<ScadFinding> local(const QString &text)
     QList<ScadFinding> semicolons;
     std::vector<Open> stack;
     // An assignment line that ends like a value lacks its ";" unless the next line with code
-    // continues its expression, which only that line shows.
-    std::optional<int> unfinished;
+    // continues its expression, which only that line shows: its number, or 0 for none.
+    int unfinished = 0;
     while (code.next()) {
         checkBrackets(code, stack, findings);
         const auto first = code.firstCode();
@@ -96,9 +96,9 @@ QList<ScadFinding> local(const QString &text)
             continue;
         if (unfinished
             && ScadCode::continuation.find(code.unit(*first)) == std::u16string_view::npos) {
-            semicolons.append(missingSemicolon(*unfinished));
+            semicolons.append(missingSemicolon(unfinished));
         }
-        unfinished.reset();
+        unfinished = 0;
         if (!code.isAssignment(*first))
             continue;
         const auto last = code.lastCode();
@@ -106,7 +106,7 @@ QList<ScadFinding> local(const QString &text)
             unfinished = int(code.index() + 1);
     }
     if (unfinished)
-        semicolons.append(missingSemicolon(*unfinished));
+        semicolons.append(missingSemicolon(unfinished));
     for (const Open &open : stack) {
         findings.append({open.line, ScadFinding::Severity::error,
             QStringLiteral("Unclosed '") + QChar(open.bracket) + QStringLiteral("' (expects '")

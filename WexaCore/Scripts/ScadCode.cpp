@@ -58,14 +58,15 @@ bool ScadCode::isNameUnit(char16_t unit)
 ScadCode::ScadCode(const QString &text)
     : m_source(text)
 {
-    const qsizetype count = text.size();
-    for (const ScadSyntax::Span &span : ScadSyntax::spans(text)) {
-        if (span.kind == ScadSyntax::Kind::keyword || span.kind == ScadSyntax::Kind::number)
-            continue;
-        const qsizetype start = qBound(qsizetype(0), span.range.location, count);
-        const qsizetype end = qBound(start, span.range.end(), count);
-        if (end > start)
-            m_spans.append({TextRange {start, end - start}, span.kind});
+    nextMasking();
+}
+
+void ScadCode::nextMasking()
+{
+    while ((m_span = ScadSyntax::nextSpan(m_source, m_scanned))) {
+        if (m_span->kind != ScadSyntax::Kind::keyword && m_span->kind != ScadSyntax::Kind::number
+            && m_span->range.length > 0)
+            return;
     }
 }
 
@@ -88,26 +89,28 @@ bool ScadCode::next()
     m_next = end;
     ++m_index;
 
-    while (m_span < m_spans.size() && m_spans[m_span].range.end() <= start)
-        ++m_span;
-    const bool inside = m_span < m_spans.size() && m_spans[m_span].range.location < start;
+    while (m_span && m_span->range.end() <= start)
+        nextMasking();
+    const bool inside = m_span && m_span->range.location < start;
     m_line = Line {TextRange {start, end - start}, TextRange {start, textEnd - start}, m_depth,
         inside && start < count};
 
     m_masked.assign(text + start, text + end);
-    for (qsizetype s = m_span; s < m_spans.size() && m_spans[s].range.location < end; ++s) {
-        const ScadSyntax::Span &span = m_spans[s];
-        const bool keepQuotes = span.kind == ScadSyntax::Kind::string;
-        const qsizetype from = std::max(start, span.range.location);
-        const qsizetype to = std::min(end, span.range.end());
-        for (qsizetype at = from; at < to; ++at) {
+    while (m_span && m_span->range.location < end) {
+        const TextRange range = m_span->range;
+        const bool keepQuotes = m_span->kind == ScadSyntax::Kind::string;
+        for (qsizetype at = std::max(start, range.location); at < std::min(end, range.end());
+             ++at) {
             char16_t &unit = m_masked[size_t(at - start)];
             if (unit == u'\n' || unit == u'\r')
                 continue;
-            if (keepQuotes && (at == span.range.location || at == span.range.end() - 1))
+            if (keepQuotes && (at == range.location || at == range.end() - 1))
                 continue;
             unit = u' ';
         }
+        if (range.end() > end)
+            break; // it goes on over the next line
+        nextMasking();
     }
     for (const char16_t unit : m_masked) {
         if (closing(unit))

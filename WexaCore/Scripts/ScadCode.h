@@ -3,7 +3,6 @@
 #include "WexaCore/Scripts/ScadSyntax.h"
 #include "WexaCore/Scripts/TextRange.h"
 
-#include <QList>
 #include <QString>
 
 #include <optional>
@@ -13,8 +12,8 @@
 // A script's text as the local checks see it, read one line at a time: the source with the
 // insides of strings and the whole of comments blanked (so brackets and semicolons there do not
 // count; the quotes of strings stay), and each line with its bracket depth. One linear pass that
-// holds the syntax spans and the current line only, so the cost per byte does not grow with the
-// script. Not copyable: it refers to the text it was made with, which must outlive it.
+// holds the current line and span only, so the cost per byte does not grow with the script.
+// Not copyable: it refers to the text it was made with, which must outlive it.
 class ScadCode
 {
 public:
@@ -71,9 +70,13 @@ public:
     bool isAssignment(qsizetype from) const;
 
 private:
+    // Moves m_span to the next span that blanks its units, or to none past the last.
+    void nextMasking();
+
     const QString &m_source;
-    QList<ScadSyntax::Span> m_spans; // only those that blank their units, in text order
-    qsizetype m_span = 0; // the first of them that ends past the current line's start
+    qsizetype m_scanned = 0; // where the search for the next span goes on
+    // The first span that blanks its units and ends past the current line's start.
+    std::optional<ScadSyntax::Span> m_span;
     qsizetype m_next = 0; // where the next line starts
     qsizetype m_index = -1;
     bool m_done = false;
