@@ -3,7 +3,11 @@
 //   writing the coloured 3MF             vs  lib3mf writing the same mesh and colours
 //   building the paint regions           vs  reading the mesh's 3MF
 //   one paint query (solid and surface)  vs  building the paint regions
+// Each figure is the median of a few rounds. Both files are read back before a ratio is printed;
+// a lib3mf call that fails ends the program with lib3mf's message.
 // Usage: bench_export [$fn]   (default 1000, about 1,000,000 triangles)
+
+#include "BenchTiming.h"
 
 #include "WexaCore/Meshes/MeshColours.h"
 #include "WexaCore/Meshes/PaintRegions.h"
@@ -16,37 +20,21 @@
 #include <QTemporaryDir>
 
 #ifdef TOLVAN_HAVE_LIB3MF
-#include <Model/COM/NMR_DLLInterfaces.h>
+#include "Lib3mfCall.h"
 #endif
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <numeric>
 
 namespace {
 
-double bestOf(int rounds, const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double, std::milli> took
-            = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
+using BenchTiming::Figure;
 
-void pair(const char *what, double ours, const char *peerName, double peer)
-{
-    std::printf("%-34s %10.1f ms   %-28s %10.1f ms   ratio %.3f\n", what, ours, peerName, peer,
-        ours / peer);
-}
+constexpr int rounds = 5;
 
 #ifdef TOLVAN_HAVE_LIB3MF
-// lib3mf 1.x writing the mesh as indexed vertices with one colour per triangle.
+// lib3mf 1.x writing the mesh as indexed vertices with one colour per triangle. An object whose
+// triangles carry colours needs a default property, as in every coloured 3MF.
 void lib3mfWrite(const ThreeMF::Indexed &mesh, const MeshColours &colours, const char *path)
 {
     using namespace NMR;
@@ -55,6 +43,7 @@ void lib3mfWrite(const ThreeMF::Indexed &mesh, const MeshColours &colours, const
     PLib3MFModelBuildItem *item = nullptr;
     PLib3MFModelWriter *writer = nullptr;
     PLib3MFPropertyHandler *handler = nullptr;
+    PLib3MFDefaultPropertyHandler *fallback = nullptr;
     std::vector<MODELMESHVERTEX> vertices(mesh.verts.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         for (int a = 0; a < 3; ++a)
@@ -68,22 +57,51 @@ void lib3mfWrite(const ThreeMF::Indexed &mesh, const MeshColours &colours, const
         const RGB colour = colours.colourAt(qint64(t)).value_or(RGB(128, 128, 128));
         shown[t] = {colour.r, colour.g, colour.b, 255};
     }
-    lib3mf_createmodel(&model);
-    lib3mf_model_addmeshobject(model, &object);
-    lib3mf_meshobject_setgeometry(
-        object, vertices.data(), DWORD(vertices.size()), triangles.data(), DWORD(triangles.size()));
-    lib3mf_meshobject_createpropertyhandler(object, &handler);
-    lib3mf_propertyhandler_setsinglecolorarray(handler, shown.data());
-    lib3mf_model_addbuilditem(model, object, nullptr, &item);
-    lib3mf_model_querywriter(model, "3mf", &writer);
-    lib3mf_writer_writetofileutf8(writer, path);
+    Lib3mfCall::check(lib3mf_createmodel(&model), nullptr, "createmodel");
+    Lib3mfCall::check(lib3mf_model_addmeshobject(model, &object), model, "addmeshobject");
+    Lib3mfCall::check(lib3mf_meshobject_setgeometry(object, vertices.data(), DWORD(vertices.size()),
+                          triangles.data(), DWORD(triangles.size())),
+        object, "setgeometry");
+    Lib3mfCall::check(
+        lib3mf_meshobject_createpropertyhandler(object, &handler), object, "createpropertyhandler");
+    Lib3mfCall::check(lib3mf_propertyhandler_setsinglecolorarray(handler, shown.data()), handler,
+        "setsinglecolorarray");
+    Lib3mfCall::check(lib3mf_object_createdefaultpropertyhandler(object, &fallback), object,
+        "createdefaultpropertyhandler");
+    Lib3mfCall::check(lib3mf_defaultpropertyhandler_setcolorrgb(fallback, 128, 128, 128), fallback,
+        "setcolorrgb");
+    Lib3mfCall::check(
+        lib3mf_model_addbuilditem(model, object, nullptr, &item), model, "addbuilditem");
+    Lib3mfCall::check(lib3mf_model_querywriter(model, "3mf", &writer), model, "querywriter");
+    Lib3mfCall::check(lib3mf_writer_writetofileutf8(writer, path), writer, "writetofileutf8");
     lib3mf_release(writer);
     lib3mf_release(item);
+    lib3mf_release(fallback);
     lib3mf_release(handler);
     lib3mf_release(object);
     lib3mf_release(model);
 }
 #endif
+
+// A written package read back by our reader: every triangle, and a colour on each.
+void checkWritten(const QString &path, qint64 count, const char *writer)
+{
+    try {
+        const BuiltMesh read = ThreeMFRead::read(path);
+        BenchTiming::require(read.mesh.triangleCount() == count,
+            std::string(writer) + "'s file reads back as "
+                + std::to_string(read.mesh.triangleCount()) + " triangles, not "
+                + std::to_string(count));
+        qint64 coloured = 0;
+        for (qint64 t = 0; read.colours && t < read.colours->triangleCount(); ++t)
+            coloured += read.colours->colourAt(t).has_value();
+        BenchTiming::require(coloured == count,
+            std::string(writer) + "'s file reads back with " + std::to_string(coloured)
+                + " coloured triangles, not " + std::to_string(count));
+    } catch (const std::exception &error) {
+        BenchTiming::fail(std::string(writer) + "'s file does not read back: " + error.what());
+    }
+}
 
 } // namespace
 
@@ -116,29 +134,39 @@ int main(int argc, char **argv)
     colours.paint(half, 1);
 
     const QString ours = folder.filePath(QStringLiteral("ours.3mf"));
-    const double write = bestOf(
-        3, [&] { ThreeMF::write(mesh, colours, QStringLiteral("Sphere"), ours, std::nullopt); });
+    const Figure write = BenchTiming::measure(rounds,
+        [&] { ThreeMF::write(mesh, colours, QStringLiteral("Sphere"), ours, std::nullopt); });
+    checkWritten(ours, count, "our writer");
 #ifdef TOLVAN_HAVE_LIB3MF
     const ThreeMF::Indexed indexed = ThreeMF::indexed(mesh, {0, 0, 0});
-    const QByteArray peerPath = QFile::encodeName(folder.filePath(QStringLiteral("peer.3mf")));
-    const double peer = bestOf(3, [&] { lib3mfWrite(indexed, colours, peerPath.constData()); });
-    pair("write coloured 3MF", write, "lib3mf 1.8.1 write", peer);
-    std::printf("file sizes: ours %lld bytes, lib3mf %lld bytes\n",
+    const QString peerFile = folder.filePath(QStringLiteral("peer.3mf"));
+    const QByteArray peerPath = QFile::encodeName(peerFile);
+    const Figure peer = BenchTiming::measure(
+        rounds, [&] { lib3mfWrite(indexed, colours, peerPath.constData()); });
+    checkWritten(peerFile, count, "lib3mf");
+    BenchTiming::printPair(
+        "write coloured 3MF", "ThreeMF::write", write, "lib3mf 1.8.1 write (deflates)", peer);
+    std::printf("file sizes: ours %lld bytes (stored), lib3mf %lld bytes (deflated)\n",
         static_cast<long long>(QFileInfo(ours).size()),
-        static_cast<long long>(QFileInfo(QFile::decodeName(peerPath)).size()));
+        static_cast<long long>(QFileInfo(peerFile).size()));
 #else
-    std::printf("write coloured 3MF %10.1f ms   (lib3mf not found at build time)\n", write);
+    std::printf("write coloured 3MF %10.1f ms   (lib3mf not found at build time)\n", write.median);
 #endif
 
-    const double read = bestOf(3, [&] { (void)ThreeMFRead::read(ours); });
+    const Figure read = BenchTiming::measure(rounds, [&] { (void)ThreeMFRead::read(ours); });
     std::optional<PaintRegions> regions;
-    const double build = bestOf(3, [&] { regions.emplace(mesh); });
-    pair("build paint regions", build, "read the mesh's 3MF", read);
+    const Figure build = BenchTiming::measure(rounds, [&] { regions.emplace(mesh); });
+    BenchTiming::printPair(
+        "build paint regions", "PaintRegions", build, "read the mesh's 3MF", read);
 
     volatile size_t sink = 0;
-    const double solid = bestOf(5, [&] { sink = sink + regions->solid(count / 3).size(); });
-    pair("one paint query (solid)", solid, "build paint regions", build);
-    const double surface = bestOf(5, [&] { sink = sink + regions->surface(count / 3).size(); });
-    pair("one paint query (surface)", surface, "build paint regions", build);
+    const Figure solid
+        = BenchTiming::measure(rounds, [&] { sink = sink + regions->solid(count / 3).size(); });
+    BenchTiming::printPair(
+        "one paint query (solid)", "PaintRegions::solid", solid, "build paint regions", build);
+    const Figure surface
+        = BenchTiming::measure(rounds, [&] { sink = sink + regions->surface(count / 3).size(); });
+    BenchTiming::printPair("one paint query (surface)", "PaintRegions::surface", surface,
+        "build paint regions", build);
     return 0;
 }

@@ -4,8 +4,12 @@
 //   reading the 3MF into a mesh      vs  lib3mf reading the same file
 //   binary STL write and read        vs  a plain copy of the same bytes
 //   peak memory while reading        vs  the binary STL's size
-// The ratio is always ours over the peer's figure.
+// The ratio is always ours over the peer's figure, each the median of a few rounds. The two limits
+// (inflating, copying) are printed twice: writing into fresh memory and into a touched buffer.
+// A peer that fails, or reads another triangle count than ours, ends the program.
 // Usage: bench_meshes [$fn]   (default 1000, about 1,000,000 triangles)
+
+#include "BenchTiming.h"
 
 #include "WexaCore/Meshes/StlMesh.h"
 #include "WexaCore/Meshes/ThreeMFRead.h"
@@ -20,39 +24,18 @@
 #include <libdeflate.h>
 
 #ifdef TOLVAN_HAVE_LIB3MF
-#include <Model/COM/NMR_DLLInterfaces.h>
+#include "Lib3mfCall.h"
 #endif
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 namespace {
 
+using BenchTiming::Figure;
+
 constexpr int rounds = 5;
-
-// The fastest of a few rounds, in milliseconds.
-double bestOf(const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double, std::milli> took
-            = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
-
-void pair(
-    const char *what, const char *ours, double a, const char *peer, double b, const char *unit)
-{
-    std::printf("%-34s %-22s %10.1f %s   %-26s %10.1f %s   ratio %.2f\n", what, ours, a, unit, peer,
-        b, unit, a / b);
-}
 
 QByteArray readFile(const QString &path)
 {
@@ -73,24 +56,57 @@ bool build(const QString &scad, const QString &out, const QString &format)
     return openscad.waitForFinished(-1) && openscad.exitCode() == 0;
 }
 
-// Only what reading a 3MF cannot do without: inflating the model entry.
-QByteArray inflateModel(const QByteArray &file)
+// A buffer the limits write into. Fresh, it is new memory whose pages the kernel maps as they are
+// first written, which on some machines costs far more than the writing; touched, its pages are
+// already there, as in a program that reuses its buffers. Both are printed, so a ratio against
+// a limit bound by page faults cannot hide slow code.
+class Target
+{
+public:
+    Target(qsizetype size, bool touched)
+        : m_size(size)
+        , m_touched(touched)
+    {
+        if (touched)
+            m_kept = QByteArray(size, '\0');
+    }
+    char *get()
+    {
+        if (m_touched)
+            return m_kept.data();
+        m_fresh = QByteArray(m_size, Qt::Uninitialized);
+        return m_fresh.data();
+    }
+    const char *name() const { return m_touched ? "touched buffer" : "fresh buffer"; }
+
+private:
+    qsizetype m_size;
+    bool m_touched;
+    QByteArray m_kept;
+    QByteArray m_fresh;
+};
+
+// Only what reading a 3MF cannot do without: inflating the model entry. Returns its size.
+qint64 inflateModel(const QByteArray &file, Target &target)
 {
     const ZipArchive archive(file);
     const ZipArchive::Entry entry = archive.entries().value(QStringLiteral("3D/3dmodel.model"));
     const qint64 start = entry.offset + 30
         + qFromLittleEndian<quint16>(file.constData() + entry.offset + 26)
         + qFromLittleEndian<quint16>(file.constData() + entry.offset + 28);
-    QByteArray out(entry.uncompressed, Qt::Uninitialized);
     libdeflate_decompressor *decompressor = libdeflate_alloc_decompressor();
     size_t written = 0;
-    libdeflate_deflate_decompress(decompressor, file.constData() + start, size_t(entry.compressed),
-        out.data(), size_t(out.size()), &written);
+    const libdeflate_result result
+        = libdeflate_deflate_decompress(decompressor, file.constData() + start,
+            size_t(entry.compressed), target.get(), size_t(entry.uncompressed), &written);
     libdeflate_free_decompressor(decompressor);
-    return out;
+    BenchTiming::require(result == LIBDEFLATE_SUCCESS && qint64(written) == entry.uncompressed,
+        "libdeflate could not inflate the model entry");
+    return qint64(written);
 }
 
 #ifdef TOLVAN_HAVE_LIB3MF
+// Reads every mesh's vertices and triangles out of the file, as our reader does.
 qint64 lib3mfTriangles(const QString &path)
 {
     using namespace NMR;
@@ -98,23 +114,32 @@ qint64 lib3mfTriangles(const QString &path)
     PLib3MFModelReader *reader = nullptr;
     PLib3MFModelResourceIterator *meshes = nullptr;
     qint64 total = 0;
-    if (lib3mf_createmodel(&model) != 0 || lib3mf_model_queryreader(model, "3mf", &reader) != 0
-        || lib3mf_reader_readfromfileutf8(reader, path.toUtf8().constData()) != 0
-        || lib3mf_model_getmeshobjects(model, &meshes) != 0) {
-        std::fprintf(stderr, "lib3mf could not read the file\n");
-        std::exit(1);
-    }
+    Lib3mfCall::check(lib3mf_createmodel(&model), nullptr, "createmodel");
+    Lib3mfCall::check(lib3mf_model_queryreader(model, "3mf", &reader), model, "queryreader");
+    Lib3mfCall::check(lib3mf_reader_readfromfileutf8(reader, path.toUtf8().constData()), reader,
+        "readfromfileutf8");
+    Lib3mfCall::check(lib3mf_model_getmeshobjects(model, &meshes), model, "getmeshobjects");
     BOOL more = false;
-    while (lib3mf_resourceiterator_movenext(meshes, &more) == 0 && more) {
+    while (true) {
+        Lib3mfCall::check(lib3mf_resourceiterator_movenext(meshes, &more), meshes, "movenext");
+        if (!more)
+            break;
         PLib3MFModelResource *resource = nullptr;
-        lib3mf_resourceiterator_getcurrent(meshes, &resource);
+        Lib3mfCall::check(
+            lib3mf_resourceiterator_getcurrent(meshes, &resource), meshes, "getcurrent");
         DWORD vertexCount = 0, triangleCount = 0;
-        lib3mf_meshobject_getvertexcount(resource, &vertexCount);
-        lib3mf_meshobject_gettrianglecount(resource, &triangleCount);
+        Lib3mfCall::check(
+            lib3mf_meshobject_getvertexcount(resource, &vertexCount), resource, "getvertexcount");
+        Lib3mfCall::check(lib3mf_meshobject_gettrianglecount(resource, &triangleCount), resource,
+            "gettrianglecount");
         std::vector<MODELMESHVERTEX> vertices(vertexCount);
         std::vector<MODELMESHTRIANGLE> triangles(triangleCount);
-        lib3mf_meshobject_getvertices(resource, vertices.data(), vertexCount, nullptr);
-        lib3mf_meshobject_gettriangleindices(resource, triangles.data(), triangleCount, nullptr);
+        Lib3mfCall::check(
+            lib3mf_meshobject_getvertices(resource, vertices.data(), vertexCount, nullptr),
+            resource, "getvertices");
+        Lib3mfCall::check(lib3mf_meshobject_gettriangleindices(
+                              resource, triangles.data(), triangleCount, nullptr),
+            resource, "gettriangleindices");
         total += triangleCount;
         lib3mf_release(resource);
     }
@@ -189,38 +214,59 @@ int main(int argc, char **argv)
     const QByteArray threeMFBytes = readFile(threeMF);
     const QByteArray stlBytes = readFile(stl);
     qint64 triangles = 0;
-    const double ours
-        = bestOf([&] { triangles = ThreeMFRead::parse(threeMFBytes).mesh.triangleCount(); });
-    qint64 inflated = 0;
-    const double inflate = bestOf([&] { inflated = inflateModel(threeMFBytes).size(); });
+    const Figure ours = BenchTiming::measure(
+        rounds, [&] { triangles = ThreeMFRead::parse(threeMFBytes).mesh.triangleCount(); });
+    const StlMesh mesh = StlMesh::fromData(stlBytes);
+    BenchTiming::require(triangles == mesh.triangleCount(),
+        "our 3MF read gives " + std::to_string(triangles) + " triangles and the STL "
+            + std::to_string(mesh.triangleCount()));
+    const qint64 modelSize
+        = ZipArchive(threeMFBytes).entries().value(QStringLiteral("3D/3dmodel.model")).uncompressed;
     std::printf("%lld triangles; 3MF %lld bytes, model part %lld bytes; binary STL %lld bytes\n\n",
         static_cast<long long>(triangles), static_cast<long long>(threeMFBytes.size()),
-        static_cast<long long>(inflated), static_cast<long long>(stlBytes.size()));
+        static_cast<long long>(modelSize), static_cast<long long>(stlBytes.size()));
 
-    pair("3MF read vs inflating the model", "ThreeMFRead::parse", ours, "libdeflate inflate",
-        inflate, "ms");
+    for (const bool touched : {false, true}) {
+        Target target(modelSize, touched);
+        const Figure inflate
+            = BenchTiming::measure(rounds, [&] { inflateModel(threeMFBytes, target); });
+        const std::string peer = std::string("libdeflate, ") + target.name();
+        BenchTiming::printPair(
+            "3MF read vs inflating the model", "ThreeMFRead::parse", ours, peer.c_str(), inflate);
+    }
 #ifdef TOLVAN_HAVE_LIB3MF
     qint64 peerTriangles = 0;
-    const double peer = bestOf([&] { peerTriangles = lib3mfTriangles(threeMF); });
-    pair("3MF read vs lib3mf 1.8.1", "ThreeMFRead::read",
-        bestOf([&] { ThreeMFRead::read(threeMF); }), "lib3mf read", peer, "ms");
-    if (peerTriangles != triangles)
-        std::printf("  (lib3mf read %lld triangles)\n", static_cast<long long>(peerTriangles));
+    const Figure peer
+        = BenchTiming::measure(rounds, [&] { peerTriangles = lib3mfTriangles(threeMF); });
+    BenchTiming::require(peerTriangles == triangles,
+        "lib3mf read " + std::to_string(peerTriangles) + " triangles, not "
+            + std::to_string(triangles));
+    const Figure read = BenchTiming::measure(rounds, [&] { ThreeMFRead::read(threeMF); });
+    BenchTiming::printPair(
+        "3MF read vs lib3mf 1.8.1", "ThreeMFRead::read", read, "lib3mf read", peer);
 #else
     std::printf("lib3mf was not found when this was built; no peer figure for the 3MF read.\n");
 #endif
 
-    const StlMesh mesh = StlMesh::fromData(stlBytes);
-    const double roundTrip = bestOf([&] { StlMesh::fromData(mesh.binarySTL()); });
-    const double copy = bestOf([&] {
-        QByteArray copied(stlBytes.size(), Qt::Uninitialized);
-        std::memcpy(copied.data(), stlBytes.constData(), size_t(stlBytes.size()));
+    const Figure roundTrip = BenchTiming::measure(rounds, [&] {
+        BenchTiming::require(StlMesh::fromData(mesh.binarySTL()).triangleCount() == triangles,
+            "the binary STL does not read back");
     });
-    pair("binary STL write + read vs copy", "binarySTL + fromData", roundTrip, "a plain copy", copy,
-        "ms");
+    for (const bool touched : {false, true}) {
+        Target target(stlBytes.size(), touched);
+        const Figure copy = BenchTiming::measure(rounds,
+            [&] { std::memcpy(target.get(), stlBytes.constData(), size_t(stlBytes.size())); });
+        const std::string peer = std::string("a plain copy, ") + target.name();
+        BenchTiming::printPair("binary STL write + read vs copy", "binarySTL + fromData", roundTrip,
+            peer.c_str(), copy);
+    }
 
     const long peak = peakWhileReading(threeMF);
-    pair("peak memory reading the 3MF", "added resident", double(peak) / 1e6, "binary STL size",
-        double(stlBytes.size()) / 1e6, "MB");
+    BenchTiming::require(peak > 0, "the reading process failed");
+    BenchTiming::printPair("peak memory reading the 3MF", "added resident",
+        {double(peak) / 1e6, double(peak) / 1e6, double(peak) / 1e6}, "binary STL size",
+        {double(stlBytes.size()) / 1e6, double(stlBytes.size()) / 1e6,
+            double(stlBytes.size()) / 1e6},
+        "MB");
     return 0;
 }

@@ -11,7 +11,52 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <sys/mman.h>
+
 namespace {
+
+// The bytes of a file OpenSCAD has just written, mapped whole rather than read: they are still
+// in the page cache, and mapping them in one call costs far less than faulting in fresh memory
+// to copy them into, which on some machines is most of a large build's reading. Falls back to
+// reading when the file cannot be mapped (an empty file, a file system without mapping).
+class MappedFile
+{
+public:
+    explicit MappedFile(QFile &file)
+    {
+        const qint64 size = file.size();
+        void *mapped = size > 0
+            ? ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0)
+            : MAP_FAILED;
+        if (mapped != MAP_FAILED) {
+            m_mapped = mapped;
+            m_size = size;
+            return;
+        }
+        m_read = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw FileError(
+                QStringLiteral("Cannot read the built mesh \u201C%1\u201D.").arg(file.fileName()));
+    }
+    ~MappedFile()
+    {
+        if (m_mapped)
+            ::munmap(m_mapped, size_t(m_size));
+    }
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+
+    QByteArrayView view() const
+    {
+        return m_mapped ? QByteArrayView(static_cast<const char *>(m_mapped), m_size)
+                        : QByteArrayView(m_read);
+    }
+
+private:
+    void *m_mapped = nullptr;
+    qint64 m_size = 0;
+    QByteArray m_read;
+};
 
 struct Read
 {
@@ -27,10 +72,10 @@ Read readMesh(const QString &path, bool threeMF)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Cannot read the built mesh \u201C%1\u201D.").arg(path));
-    const QByteArray bytes = file.readAll();
-    auto mesh = std::make_shared<const BuiltMesh>(StlMesh::fromData(bytes), std::nullopt);
+    const MappedFile bytes(file);
+    auto mesh = std::make_shared<const BuiltMesh>(StlMesh::fromData(bytes.view()), std::nullopt);
     // An ASCII STL is written anew for the store.
-    const bool binary = bytes.size() == 84 + 50 * qint64(mesh->mesh.triangleCount());
+    const bool binary = bytes.view().size() == 84 + 50 * qint64(mesh->mesh.triangleCount());
     return {std::move(mesh), binary};
 }
 

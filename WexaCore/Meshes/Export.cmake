@@ -28,7 +28,7 @@ tolvan_core_library(wexacore_export
         ${TOLVAN_FOLDER}/ThreeMFPlates.cpp
         ${TOLVAN_FOLDER}/ThreeMFText.cpp
         ${TOLVAN_FOLDER}/ThreeMFWrite.cpp
-    DEPENDS wexacore_meshes wexacore_support
+    DEPENDS wexacore_meshes wexacore_support Qt6::Concurrent
 )
 
 # The plates of a script drawn as plate modules, and the wrapper that builds one of them.

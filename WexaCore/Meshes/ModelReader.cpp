@@ -79,6 +79,7 @@ ModelReader::Parsed ModelReader::parse(QByteArrayView xml)
         reader.m_parsed.vertices.data(), reader.m_parsed.vertices.capacity() * sizeof(float));
     LargeBuffer::adviseHugePages(
         reader.m_parsed.corners.data(), reader.m_parsed.corners.capacity() * sizeof(quint32));
+    reader.m_parsed.meshStarts.push_back({});
     reader.run();
     if (reader.m_failure)
         throw ThreeMFError::brokenModel(*reader.m_failure);
@@ -264,6 +265,8 @@ void ModelReader::startElement(std::string_view name)
         vertex();
     } else if (local == "triangle"sv) {
         triangle();
+    } else if (local == "mesh"sv) {
+        m_parsed.meshStarts.push_back({m_parsed.vertices.size() / 3, m_parsed.corners.size()});
     } else if (local == "model"sv) {
         m_sawModel = true;
     } else if (local == "basematerials"sv || local == "colorgroup"sv) {
@@ -336,7 +339,7 @@ void ModelReader::triangle()
         return;
     const qint64 triangle = m_parsed.triangleCount++;
     // The corners are looked up once the whole part is read, since indices count over every
-    // vertex of the part, also those that come later.
+    // vertex of the triangle's mesh, also those that come later.
     for (const qint64 index : indices) {
         if (index >= 0 && index < qint64(wideIndex)) {
             m_parsed.corners.push_back(quint32(index));

@@ -20,6 +20,13 @@
 class ModelReader
 {
 public:
+    // Where a mesh's vertices start (counted in vertices) and where its triangles' corners do.
+    struct MeshStart
+    {
+        size_t vertex = 0;
+        size_t corner = 0;
+    };
+
     struct Parsed
     {
         std::vector<float> vertices; // x, y, z of every vertex element in document order
@@ -28,6 +35,9 @@ public:
         // value is kept in `wideIndices` with its position in this list, to be named when refused.
         std::vector<quint32> corners;
         std::vector<std::pair<qint64, qint64>> wideIndices;
+        // Where each mesh element starts, in document order, after one at 0 for anything before
+        // the first mesh. A triangle's indices count within its own mesh.
+        std::vector<MeshStart> meshStarts;
         // One per triangle up to the last one read, or empty when no triangle has a colour.
         std::vector<quint16> triangleSlots;
         QList<RGB> palette; // every colour of every group in document order

@@ -1,5 +1,7 @@
 #include "StlMesh.h"
 
+#include "WexaCore/Meshes/LargeBuffer.h"
+
 #include <QLocale>
 #include <QtEndian>
 
@@ -84,7 +86,11 @@ StlMesh StlMesh::fromData(QByteArrayView data)
 
 std::vector<float> StlMesh::binary(QByteArrayView data, quint32 count)
 {
-    std::vector<float> positions(size_t(count) * 9);
+    // Huge pages are asked for before the list is first written, which is when pages are mapped.
+    std::vector<float> positions;
+    positions.reserve(size_t(count) * 9);
+    LargeBuffer::adviseHugePages(positions.data(), positions.capacity() * sizeof(float));
+    positions.resize(size_t(count) * 9);
     const char *record = data.data() + headerSize + 12;
     float *out = positions.data();
     for (quint32 i = 0; i < count; ++i) {

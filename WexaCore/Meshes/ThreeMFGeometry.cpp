@@ -1,5 +1,6 @@
 #include "ThreeMF.h"
 
+#include "WexaCore/Meshes/LargeBuffer.h"
 #include "WexaCore/Meshes/StlMesh.h"
 
 #include <algorithm>
@@ -57,7 +58,13 @@ Indexed indexed(const StlMesh &mesh, const Point &offset)
     // Open addressing, never more than three quarters full; one pass over the corners.
     const size_t capacity = std::bit_ceil(corners * 4 / 3 + 1);
     const size_t mask = capacity - 1;
-    std::vector<qint32> table(capacity, -1);
+    std::vector<qint32> table;
+    table.reserve(capacity);
+    // Huge pages are asked for before the lists are first written, which is when pages are mapped.
+    LargeBuffer::adviseHugePages(table.data(), capacity * sizeof(qint32));
+    LargeBuffer::adviseHugePages(result.tris.data(), corners * sizeof(qint32));
+    LargeBuffer::adviseHugePages(result.verts.data(), result.verts.capacity() * sizeof(Point));
+    table.assign(capacity, -1);
     for (size_t c = 0; c < corners; ++c) {
         const Point point {
             p[3 * c] + offset[0], p[3 * c + 1] + offset[1], p[3 * c + 2] + offset[2]};

@@ -132,9 +132,9 @@ bool write(const QList<ThreeMFPlate> &plates, const QString &path,
     const Packing packing = arrange(plates, size, arrangement, bambu.has_value());
     const qint64 plateCount = packing.spots.back().plate + 1;
 
-    QByteArray model = modelHead(bambu, !colours.palette.isEmpty());
+    QList<QByteArray> model {modelHead(bambu, !colours.palette.isEmpty())};
     if (!colours.palette.isEmpty())
-        model += colourGroupXML(colours.palette);
+        model.append(colourGroupXML(colours.palette));
     QByteArray items;
     QByteArray objects;
     std::map<qint64, QList<QByteArray>> instances;
@@ -146,10 +146,10 @@ bool write(const QList<ThreeMFPlate> &plates, const QString &path,
             = [&bambu] { return bambu ? " p:UUID=\"" + Parts::uuid() + '"' : QByteArray(); };
         const Indexed points = indexed(part.mesh, centring(part.mesh, spot.x, spot.y));
         const std::vector<qint32> &slots = colours.slots[size_t(n)];
-        model += (n == 0 ? "  <object id=\"" : " <object id=\"") + id + '"' + uuid()
-            + " type=\"model\"" + (slots.empty() ? "" : Parts::defaultColour) + ">\n";
+        model.append((n == 0 ? "  <object id=\"" : " <object id=\"") + id + '"' + uuid()
+            + " type=\"model\"" + (slots.empty() ? "" : Parts::defaultColour) + ">\n");
         Parts::appendMesh(model, points.verts, points.tris, &slots);
-        model += "\n </object>\n";
+        model.append(QByteArrayLiteral("\n </object>\n"));
         items += " <item objectid=\"" + id + '"' + uuid()
             + " transform=\"1 0 0 0 1 0 0 0 1 0 0 0\"/>\n";
         if (bambu) {
@@ -159,13 +159,14 @@ bool write(const QList<ThreeMFPlate> &plates, const QString &path,
             instances[spot.plate].append(instanceBlock(id));
         }
     }
-    model += " </resources>\n";
-    model += bambu ? " <build p:UUID=\"" + Parts::uuid() + "\">\n" : QByteArray(" <build>\n");
-    model += items + " </build>\n</model>\n";
+    model.append(QByteArrayLiteral(" </resources>\n"));
+    model.append(
+        bambu ? " <build p:UUID=\"" + Parts::uuid() + "\">\n" : QByteArrayLiteral(" <build>\n"));
+    model.append(items + " </build>\n</model>\n");
 
-    QList<std::pair<QString, QByteArray>> entries {
-        {QStringLiteral("[Content_Types].xml"), Parts::contentTypes()},
-        {QStringLiteral("_rels/.rels"), Parts::relationships()},
+    QList<std::pair<QString, QList<QByteArray>>> entries {
+        {QStringLiteral("[Content_Types].xml"), {Parts::contentTypes()}},
+        {QStringLiteral("_rels/.rels"), {Parts::relationships()}},
         {QStringLiteral("3D/3dmodel.model"), model},
     };
     if (bambu) {
@@ -179,10 +180,10 @@ bool write(const QList<ThreeMFPlate> &plates, const QString &path,
         }
         settings += "</config>\n";
         entries.append(
-            {QStringLiteral("Metadata/project_settings.config"), bambu->settings.toUtf8()});
-        entries.append({QStringLiteral("Metadata/model_settings.config"), settings});
+            {QStringLiteral("Metadata/project_settings.config"), {bambu->settings.toUtf8()}});
+        entries.append({QStringLiteral("Metadata/model_settings.config"), {settings}});
         entries.append(
-            {QStringLiteral("Metadata/slice_info.config"), Parts::sliceInfo(bambu->version)});
+            {QStringLiteral("Metadata/slice_info.config"), {Parts::sliceInfo(bambu->version)}});
     }
     model.clear();
     Parts::writePackage(path, entries);

@@ -23,24 +23,31 @@ QByteArray modelXml(QByteArray data)
     return archive.read(modelPart);
 }
 
-// The corners of every triangle, in order; throws for the first index that names no vertex.
+// The corners of every triangle, in order, each index counted within the triangle's own mesh;
+// throws for the first index that names no vertex of that mesh.
 std::vector<float> positionsOf(const ModelReader::Parsed &parsed)
 {
-    const qint64 vertexCount = qint64(parsed.vertices.size() / 3);
-    const float *vertices = parsed.vertices.data();
+    const std::vector<ModelReader::MeshStart> &starts = parsed.meshStarts;
     std::vector<float> positions;
     positions.reserve(parsed.corners.size() * 3);
     LargeBuffer::adviseHugePages(positions.data(), positions.capacity() * sizeof(float));
     auto wide = parsed.wideIndices.begin();
-    for (size_t corner = 0; corner < parsed.corners.size(); ++corner) {
-        qint64 index = parsed.corners[corner];
-        if (index == ModelReader::wideIndex) // listed in order, so the next one is this one's
-            index = (wide++)->second;
-        if (index < 0 || index >= vertexCount) {
-            throw ThreeMFError::brokenModel(
-                QStringLiteral("a triangle uses vertex %1, which is not there.").arg(index));
+    for (size_t mesh = 0; mesh < starts.size(); ++mesh) {
+        const bool last = mesh + 1 == starts.size();
+        const size_t vertexEnd = last ? parsed.vertices.size() / 3 : starts[mesh + 1].vertex;
+        const size_t cornerEnd = last ? parsed.corners.size() : starts[mesh + 1].corner;
+        const qint64 vertexCount = qint64(vertexEnd - starts[mesh].vertex);
+        const float *vertices = parsed.vertices.data() + 3 * starts[mesh].vertex;
+        for (size_t corner = starts[mesh].corner; corner < cornerEnd; ++corner) {
+            qint64 index = parsed.corners[corner];
+            if (index == ModelReader::wideIndex) // listed in order, so the next one is this one's
+                index = (wide++)->second;
+            if (index < 0 || index >= vertexCount) {
+                throw ThreeMFError::brokenModel(
+                    QStringLiteral("a triangle uses vertex %1, which is not there.").arg(index));
+            }
+            positions.insert(positions.end(), vertices + 3 * index, vertices + 3 * index + 3);
         }
-        positions.insert(positions.end(), vertices + 3 * index, vertices + 3 * index + 3);
     }
     return positions;
 }

@@ -3,6 +3,7 @@
 #include "WexaCore/Support/PerceivedText.h"
 
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <charconv>
@@ -73,11 +74,12 @@ char *putInteger(char *p, qint64 value)
 
 using NumberWriter = char *(*)(char *, float);
 
-void appendVertices(
-    QByteArray &out, const std::vector<Point> &verts, QByteArrayView indent, NumberWriter number)
+void appendVertices(QByteArray &out, const std::vector<Point> &verts, size_t first, size_t last,
+    QByteArrayView indent, NumberWriter number)
 {
     Cursor cursor(out);
-    for (const Point &v : verts) {
+    for (size_t i = first; i < last; ++i) {
+        const Point &v = verts[i];
         char *p = put(cursor.line(lineRoom), indent);
         p = number(put(p, "<vertex x=\""), v[0]);
         p = number(put(p, "\" y=\""), v[1]);
@@ -87,20 +89,62 @@ void appendVertices(
 }
 
 void appendTriangles(QByteArray &out, const std::vector<qint32> &tris,
-    const std::vector<qint32> *slots, QByteArrayView indent)
+    const std::vector<qint32> *slots, size_t first, size_t last, QByteArrayView indent)
 {
     const bool coloured = slots && !slots->empty();
     Cursor cursor(out);
-    for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+    for (size_t t = first; t < last; ++t) {
         char *p = put(cursor.line(lineRoom), indent);
-        p = putInteger(put(p, "<triangle v1=\""), tris[t]);
-        p = putInteger(put(p, "\" v2=\""), tris[t + 1]);
-        p = putInteger(put(p, "\" v3=\""), tris[t + 2]);
-        const qint32 slot = coloured ? (*slots)[t / 3] : -1;
+        p = putInteger(put(p, "<triangle v1=\""), tris[3 * t]);
+        p = putInteger(put(p, "\" v2=\""), tris[3 * t + 1]);
+        p = putInteger(put(p, "\" v3=\""), tris[3 * t + 2]);
+        const qint32 slot = coloured ? (*slots)[t] : -1;
         if (slot >= 0)
             p = putInteger(put(p, "\" pid=\"1\" p1=\""), slot);
         cursor.done(put(p, "\"/>\n"));
     }
+}
+
+// Appends to `out` the pieces of `count` lines that `format(text, first, last)` writes,
+// formatted `linesPerPiece` a piece on the thread pool. The pieces are never joined: the
+// package takes them as they are, so the mesh text is written once, in whatever piece size.
+// The caller waits: writers run off the main thread.
+template <typename Format>
+void appendLines(
+    QList<QByteArray> &out, size_t count, qsizetype linesPerPiece, const Format &format)
+{
+    const size_t perPiece = size_t(std::max<qsizetype>(linesPerPiece, 1));
+    std::vector<QByteArray> pieces((count + perPiece - 1) / perPiece);
+    const auto formatPiece = [&](QByteArray &piece) {
+        const size_t first = size_t(&piece - pieces.data()) * perPiece;
+        const size_t last = std::min(first + perPiece, count);
+        // About 60 characters a line, reserved so a piece grows in one block.
+        piece.reserve(qsizetype(last - first) * 64);
+        format(piece, first, last);
+    };
+    if (pieces.size() == 1)
+        formatPiece(pieces.front());
+    else
+        QtConcurrent::blockingMap(pieces, formatPiece);
+    for (QByteArray &piece : pieces)
+        out.append(std::move(piece));
+}
+
+void appendVertexLines(QList<QByteArray> &out, const std::vector<Point> &verts,
+    QByteArrayView indent, NumberWriter number, qsizetype linesPerPiece)
+{
+    appendLines(out, verts.size(), linesPerPiece, [&](QByteArray &text, size_t first, size_t last) {
+        appendVertices(text, verts, first, last, indent, number);
+    });
+}
+
+void appendTriangleLines(QList<QByteArray> &out, const std::vector<qint32> &tris,
+    const std::vector<qint32> *slots, QByteArrayView indent, qsizetype linesPerPiece)
+{
+    appendLines(
+        out, tris.size() / 3, linesPerPiece, [&](QByteArray &text, size_t first, size_t last) {
+            appendTriangles(text, tris, slots, first, last, indent);
+        });
 }
 
 } // namespace
@@ -138,32 +182,29 @@ QByteArray colourGroupXML(const QList<RGB> &palette)
 QByteArray meshXML(const std::vector<Point> &verts, const std::vector<qint32> &tris,
     const std::vector<qint32> *slots)
 {
-    QByteArray out;
-    Parts::appendMesh(out, verts, tris, slots);
-    return out;
+    QList<QByteArray> pieces;
+    Parts::appendMesh(pieces, verts, tris, slots);
+    return pieces.join();
 }
 
 namespace Parts {
 
-void appendMesh(QByteArray &out, const std::vector<Point> &verts, const std::vector<qint32> &tris,
-    const std::vector<qint32> *slots)
+void appendMesh(QList<QByteArray> &out, const std::vector<Point> &verts,
+    const std::vector<qint32> &tris, const std::vector<qint32> *slots, qsizetype linesPerPiece)
 {
-    // About 60 characters a vertex and 40 a triangle, reserved so the text grows in one piece.
-    out.reserve(out.size() + qsizetype(verts.size()) * 62 + qsizetype(tris.size() / 3) * 64 + 128);
-    out.append("   <mesh>\n    <vertices>\n");
-    appendVertices(out, verts, "     ", putFixed);
-    out.append("    </vertices>\n    <triangles>\n");
-    appendTriangles(out, tris, slots, "     ");
-    out.append("    </triangles>\n   </mesh>");
+    out.append(QByteArrayLiteral("   <mesh>\n    <vertices>\n"));
+    appendVertexLines(out, verts, "     ", putFixed, linesPerPiece);
+    out.append(QByteArrayLiteral("    </vertices>\n    <triangles>\n"));
+    appendTriangleLines(out, tris, slots, "     ", linesPerPiece);
+    out.append(QByteArrayLiteral("    </triangles>\n   </mesh>"));
 }
 
-void appendPlainMesh(QByteArray &out, const Indexed &mesh, const std::vector<qint32> *slots)
+void appendPlainMesh(QList<QByteArray> &out, const Indexed &mesh, const std::vector<qint32> *slots,
+    qsizetype linesPerPiece)
 {
-    out.reserve(out.size() + qsizetype(mesh.verts.size()) * 50
-        + qsizetype(mesh.tris.size() / 3) * 56 + 128);
-    appendVertices(out, mesh.verts, {}, putShortest);
-    out.append("</vertices><triangles>\n");
-    appendTriangles(out, mesh.tris, slots, {});
+    appendVertexLines(out, mesh.verts, {}, putShortest, linesPerPiece);
+    out.append(QByteArrayLiteral("</vertices><triangles>\n"));
+    appendTriangleLines(out, mesh.tris, slots, {}, linesPerPiece);
 }
 
 QByteArray contentTypes()

@@ -13,7 +13,8 @@ namespace ThreeMF {
 
 namespace {
 
-QByteArray plainModel(const Indexed &mesh, const std::optional<Groups> &colour, const QString &name)
+QList<QByteArray> plainModel(
+    const Indexed &mesh, const std::optional<Groups> &colour, const QString &name)
 {
     const QByteArray id = colour ? "2" : "1";
     QByteArray out = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -26,13 +27,14 @@ QByteArray plainModel(const Indexed &mesh, const std::optional<Groups> &colour, 
         out += colourGroupXML(colour->palette);
     out += "<object id=\"" + id + "\" type=\"model\" name=\"" + escaped(name).toUtf8() + '"'
         + (colour ? Parts::defaultColour : "") + "><mesh><vertices>\n";
-    Parts::appendPlainMesh(out, mesh, colour ? &colour->slots : nullptr);
-    out += "</triangles></mesh></object></resources><build><item objectid=\"" + id
-        + "\"/></build></model>\n";
-    return out;
+    QList<QByteArray> pieces {out};
+    Parts::appendPlainMesh(pieces, mesh, colour ? &colour->slots : nullptr);
+    pieces.append("</triangles></mesh></object></resources><build><item objectid=\"" + id
+        + "\"/></build></model>\n");
+    return pieces;
 }
 
-QByteArray slicerModel(
+QList<QByteArray> slicerModel(
     const Indexed &mesh, const std::optional<Groups> &colour, const QString &version)
 {
     QByteArray out = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -48,12 +50,13 @@ QByteArray slicerModel(
         out += colourGroupXML(colour->palette);
     out += "  <object id=\"2\" p:UUID=\"" + Parts::uuid() + "\" type=\"model\""
         + (colour ? Parts::defaultColour : "") + ">\n";
-    Parts::appendMesh(out, mesh.verts, mesh.tris, colour ? &colour->slots : nullptr);
-    out += "\n  </object>\n </resources>\n <build p:UUID=\"" + Parts::uuid()
+    QList<QByteArray> pieces {out};
+    Parts::appendMesh(pieces, mesh.verts, mesh.tris, colour ? &colour->slots : nullptr);
+    pieces.append("\n  </object>\n </resources>\n <build p:UUID=\"" + Parts::uuid()
         + "\">\n  <item objectid=\"2\" p:UUID=\"" + Parts::uuid()
         + "\" transform=\"1 0 0 0 1 0 0 0 1 0 0 0\"/>\n"
-          " </build>\n</model>\n";
-    return out;
+          " </build>\n</model>\n");
+    return pieces;
 }
 
 QByteArray objectSettings(const QString &name)
@@ -84,7 +87,7 @@ QByteArray objectSettings(const QString &name)
 
 namespace Parts {
 
-void writePackage(const QString &path, const QList<std::pair<QString, QByteArray>> &entries)
+void writePackage(const QString &path, const QList<std::pair<QString, QList<QByteArray>>> &entries)
 {
     AtomicFile::makeFolder(QFileInfo(path).absolutePath());
     // Nothing reaches the target until commit(): a throw below discards the temporary file.
@@ -93,7 +96,7 @@ void writePackage(const QString &path, const QList<std::pair<QString, QByteArray
         cannotWrite(path, file.errorString());
     ZipStream zip(&file, path);
     for (const auto &[name, content] : entries)
-        zip.add(name, content);
+        zip.addPieces(name, content);
     zip.finish();
     if (!file.commit())
         cannotWrite(path, file.errorString());
@@ -112,9 +115,9 @@ void write(const StlMesh &mesh, const std::optional<MeshColours> &colours, const
     }
     const Indexed points = indexed(mesh, offset);
     const std::optional<Groups> colour = groups(mesh, colours);
-    QList<std::pair<QString, QByteArray>> entries {
-        {QStringLiteral("[Content_Types].xml"), Parts::contentTypes()},
-        {QStringLiteral("_rels/.rels"), Parts::relationships()},
+    QList<std::pair<QString, QList<QByteArray>>> entries {
+        {QStringLiteral("[Content_Types].xml"), {Parts::contentTypes()}},
+        {QStringLiteral("_rels/.rels"), {Parts::relationships()}},
     };
     if (!bambu) {
         entries.append({QStringLiteral("3D/3dmodel.model"), plainModel(points, colour, name)});
@@ -122,10 +125,10 @@ void write(const StlMesh &mesh, const std::optional<MeshColours> &colours, const
         entries.append(
             {QStringLiteral("3D/3dmodel.model"), slicerModel(points, colour, bambu->version)});
         entries.append(
-            {QStringLiteral("Metadata/project_settings.config"), bambu->settings.toUtf8()});
-        entries.append({QStringLiteral("Metadata/model_settings.config"), objectSettings(name)});
+            {QStringLiteral("Metadata/project_settings.config"), {bambu->settings.toUtf8()}});
+        entries.append({QStringLiteral("Metadata/model_settings.config"), {objectSettings(name)}});
         entries.append(
-            {QStringLiteral("Metadata/slice_info.config"), Parts::sliceInfo(bambu->version)});
+            {QStringLiteral("Metadata/slice_info.config"), {Parts::sliceInfo(bambu->version)}});
     }
     Parts::writePackage(path, entries);
 }

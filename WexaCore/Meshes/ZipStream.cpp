@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -59,8 +60,22 @@ void ZipStream::put(QByteArrayView bytes)
     m_offset += bytes.size();
 }
 
-void ZipStream::add(const QString &entryName, QByteArrayView content)
+void ZipStream::add(const QString &name, QByteArrayView content)
 {
+    addEntry(name, &content, 1);
+}
+
+void ZipStream::addPieces(const QString &name, const QList<QByteArray> &pieces)
+{
+    const std::vector<QByteArrayView> views(pieces.cbegin(), pieces.cend());
+    addEntry(name, views.data(), qsizetype(views.size()));
+}
+
+void ZipStream::addEntry(const QString &entryName, const QByteArrayView *pieces, qsizetype count)
+{
+    qint64 size = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        size += pieces[i].size();
     const QByteArray name = entryName.toUtf8();
     if (m_count + 1 > maxCount) {
         refuse(QStringLiteral("It would hold more than %1 files, the most a ZIP package holds.")
@@ -70,17 +85,19 @@ void ZipStream::add(const QString &entryName, QByteArrayView content)
         refuse(QStringLiteral("An entry name is %1 bytes long and a ZIP package allows at most %2.")
                    .arg(grouped(name.size()), grouped(maxCount)));
     }
-    if (content.size() > maxBytes) {
+    if (size > maxBytes) {
         refuse(QStringLiteral("The entry “%1” is %2 bytes and a ZIP package without ZIP64 holds "
                               "at most %3.")
-                   .arg(entryName, grouped(content.size()), grouped(maxBytes)));
+                   .arg(entryName, grouped(size), grouped(maxBytes)));
     }
     if (m_offset > maxBytes) {
         refuse(QStringLiteral("The entry “%1” would start past 4 GiB, which a ZIP package without "
                               "ZIP64 cannot point to.")
                    .arg(entryName));
     }
-    const quint32 crc = Zip::crc32(content);
+    quint32 crc = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        crc = Zip::crc32(crc, pieces[i]);
     QByteArray header;
     header.reserve(localHeaderSize + name.size());
     u32(header, 0x04034B50);
@@ -90,8 +107,8 @@ void ZipStream::add(const QString &entryName, QByteArrayView content)
     u16(header, 0); // time
     u16(header, dosDate);
     u32(header, crc);
-    u32(header, quint32(content.size()));
-    u32(header, quint32(content.size()));
+    u32(header, quint32(size));
+    u32(header, quint32(size));
     u16(header, quint16(name.size()));
     u16(header, 0); // extra field
     header.append(name);
@@ -104,8 +121,8 @@ void ZipStream::add(const QString &entryName, QByteArrayView content)
     u16(m_directory, 0);
     u16(m_directory, dosDate);
     u32(m_directory, crc);
-    u32(m_directory, quint32(content.size()));
-    u32(m_directory, quint32(content.size()));
+    u32(m_directory, quint32(size));
+    u32(m_directory, quint32(size));
     u16(m_directory, quint16(name.size()));
     u16(m_directory, 0); // extra field
     u16(m_directory, 0); // comment
@@ -116,7 +133,8 @@ void ZipStream::add(const QString &entryName, QByteArrayView content)
     m_directory.append(name);
 
     put(header);
-    put(content);
+    for (qsizetype i = 0; i < count; ++i)
+        put(pieces[i]);
     ++m_count;
 }
 

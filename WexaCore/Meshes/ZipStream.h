@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 class QIODevice;
@@ -19,11 +20,14 @@ public:
     ZipStream(QIODevice *device, QString fileName);
 
     void add(const QString &name, QByteArrayView content);
+    // One entry whose content is the pieces joined in order, written without joining them.
+    void addPieces(const QString &name, const QList<QByteArray> &pieces);
     // Writes the directory and the end record.
     void finish();
 
 private:
     void put(QByteArrayView bytes);
+    void addEntry(const QString &name, const QByteArrayView *pieces, qsizetype count);
 
     QIODevice *m_device;
     QString m_fileName;

@@ -16,33 +16,6 @@ struct Open
     int line;
 };
 
-void checkBrackets(const ScadCode &code, QList<ScadFinding> &findings)
-{
-    std::vector<Open> stack;
-    const QString &masked = code.masked();
-    for (qsizetype index = 0; index < code.lines().size(); ++index) {
-        const TextRange range = code.lines()[index].range;
-        const int line = int(index + 1);
-        for (qsizetype at = range.location; at < range.end(); ++at) {
-            const char16_t unit = masked[at].unicode();
-            if (ScadCode::closing(unit)) {
-                stack.push_back({unit, line});
-            } else if (const char16_t partner = ScadCode::opening(unit)) {
-                if (!stack.empty() && stack.back().bracket == partner)
-                    stack.pop_back();
-                else
-                    findings.append({line, ScadFinding::Severity::error,
-                        QStringLiteral("Unmatched '") + QChar(unit) + QLatin1Char('\'')});
-            }
-        }
-    }
-    for (const Open &open : stack) {
-        findings.append({open.line, ScadFinding::Severity::error,
-            QStringLiteral("Unclosed '") + QChar(open.bracket) + QStringLiteral("' (expects '")
-                + QChar(ScadCode::closing(open.bracket)) + QStringLiteral("')")});
-    }
-}
-
 bool endsLikeAValue(char16_t unit)
 {
     return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z')
@@ -50,23 +23,27 @@ bool endsLikeAValue(char16_t unit)
         || unit == u')' || unit == u']';
 }
 
-void checkSemicolons(const ScadCode &code, QList<ScadFinding> &findings)
+// Unmatched brackets of the current line, with the brackets still open kept on the stack.
+void checkBrackets(const ScadCode &code, std::vector<Open> &stack, QList<ScadFinding> &findings)
 {
-    const QString &masked = code.masked();
-    for (qsizetype index = 0; index < code.lines().size(); ++index) {
-        const auto first = code.firstCode(index);
-        if (!first || !code.isAssignment(*first, index))
-            continue;
-        const auto last = code.lastCode(index);
-        if (!last || !endsLikeAValue(masked[*last].unicode()))
-            continue;
-        const auto next = code.nextCode(index);
-        if (next
-            && ScadCode::continuation.find(masked[*next].unicode()) != std::u16string_view::npos)
-            continue;
-        findings.append({int(index + 1), ScadFinding::Severity::error,
-            QStringLiteral("Missing ';' at the end of the line")});
+    const int line = int(code.index() + 1);
+    for (const char16_t unit : code.masked()) {
+        if (ScadCode::closing(unit)) {
+            stack.push_back({unit, line});
+        } else if (const char16_t partner = ScadCode::opening(unit)) {
+            if (!stack.empty() && stack.back().bracket == partner)
+                stack.pop_back();
+            else
+                findings.append({line, ScadFinding::Severity::error,
+                    QStringLiteral("Unmatched '") + QChar(unit) + QLatin1Char('\'')});
+        }
     }
+}
+
+ScadFinding missingSemicolon(int line)
+{
+    return {
+        line, ScadFinding::Severity::error, QStringLiteral("Missing ';' at the end of the line")};
 }
 
 bool isLogBreak(QChar unit)
@@ -105,10 +82,37 @@ QStringView trimmedOfBlanks(QStringView piece)
 
 QList<ScadFinding> local(const QString &text)
 {
-    const ScadCode code(text);
+    ScadCode code(text);
     QList<ScadFinding> findings;
-    checkBrackets(code, findings);
-    checkSemicolons(code, findings);
+    QList<ScadFinding> semicolons;
+    std::vector<Open> stack;
+    // An assignment line that ends like a value lacks its ";" unless the next line with code
+    // continues its expression, which only that line shows: its number, or 0 for none.
+    int unfinished = 0;
+    while (code.next()) {
+        checkBrackets(code, stack, findings);
+        const auto first = code.firstCode();
+        if (!first)
+            continue;
+        if (unfinished
+            && ScadCode::continuation.find(code.unit(*first)) == std::u16string_view::npos) {
+            semicolons.append(missingSemicolon(unfinished));
+        }
+        unfinished = 0;
+        if (!code.isAssignment(*first))
+            continue;
+        const auto last = code.lastCode();
+        if (last && endsLikeAValue(code.unit(*last)))
+            unfinished = int(code.index() + 1);
+    }
+    if (unfinished)
+        semicolons.append(missingSemicolon(unfinished));
+    for (const Open &open : stack) {
+        findings.append({open.line, ScadFinding::Severity::error,
+            QStringLiteral("Unclosed '") + QChar(open.bracket) + QStringLiteral("' (expects '")
+                + QChar(ScadCode::closing(open.bracket)) + QStringLiteral("')")});
+    }
+    findings.append(semicolons);
     std::stable_sort(
         findings.begin(), findings.end(), [](const ScadFinding &a, const ScadFinding &b) {
             return a.line.value_or(0) < b.line.value_or(0);

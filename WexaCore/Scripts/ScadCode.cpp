@@ -1,7 +1,6 @@
 #include "ScadCode.h"
 
-#include "WexaCore/Scripts/ScadSyntax.h"
-#include "WexaCore/Scripts/SourceText.h"
+#include <algorithm>
 
 char16_t ScadCode::closing(char16_t opening)
 {
@@ -58,81 +57,93 @@ bool ScadCode::isNameUnit(char16_t unit)
 
 ScadCode::ScadCode(const QString &text)
     : m_source(text)
-    , m_masked(text)
 {
-    const qsizetype count = text.size();
-    std::vector<bool> inside(size_t(count), false);
-    char16_t *masked = reinterpret_cast<char16_t *>(m_masked.data());
-    for (const ScadSyntax::Span &span : ScadSyntax::spans(text)) {
-        if (span.kind == ScadSyntax::Kind::keyword || span.kind == ScadSyntax::Kind::number)
-            continue;
-        const qsizetype start = qBound(qsizetype(0), span.range.location, count);
-        const qsizetype end = qBound(start, span.range.end(), count);
-        const bool keepQuotes = span.kind == ScadSyntax::Kind::string;
-        for (qsizetype at = start; at < end; ++at) {
-            if (at > start)
-                inside[size_t(at)] = true;
-            if (masked[at] == u'\n' || masked[at] == u'\r')
-                continue;
-            if (keepQuotes && (at == start || at == end - 1))
-                continue;
-            masked[at] = u' ';
-        }
-    }
+    nextMasking();
+}
 
-    const QList<qsizetype> starts = SourceText::lineStarts(text);
-    m_lines.reserve(starts.size());
-    int depth = 0;
-    for (qsizetype index = 0; index < starts.size(); ++index) {
-        const qsizetype start = starts[index];
-        const qsizetype end = index + 1 < starts.size() ? starts[index + 1] : count;
-        qsizetype textEnd = end;
-        while (textEnd > start && (masked[textEnd - 1] == u'\n' || masked[textEnd - 1] == u'\r'))
-            --textEnd;
-        m_lines.append(Line {TextRange {start, end - start}, TextRange {start, textEnd - start},
-            depth, start < count && inside[size_t(start)]});
-        for (qsizetype at = start; at < end; ++at) {
-            if (closing(masked[at]))
-                ++depth;
-            else if (opening(masked[at]) && depth > 0)
-                --depth;
-        }
+void ScadCode::nextMasking()
+{
+    while ((m_span = ScadSyntax::nextSpan(m_source, m_scanned))) {
+        if (m_span->kind != ScadSyntax::Kind::keyword && m_span->kind != ScadSyntax::Kind::number
+            && m_span->range.length > 0)
+            return;
     }
 }
 
-std::optional<qsizetype> ScadCode::firstCode(qsizetype line) const
+bool ScadCode::next()
 {
-    const TextRange range = m_lines[line].text;
+    if (m_done)
+        return false;
+    const char16_t *text = reinterpret_cast<const char16_t *>(m_source.constData());
+    const qsizetype count = m_source.size();
+    const qsizetype start = m_next;
+    qsizetype end = start;
+    while (end < count && text[end] != u'\n' && text[end] != u'\r')
+        ++end;
+    const qsizetype textEnd = end;
+    if (end < count) {
+        end += text[end] == u'\r' && end + 1 < count && text[end + 1] == u'\n' ? 2 : 1;
+    } else {
+        m_done = true;
+    }
+    m_next = end;
+    ++m_index;
+
+    while (m_span && m_span->range.end() <= start)
+        nextMasking();
+    const bool inside = m_span && m_span->range.location < start;
+    m_line = Line {TextRange {start, end - start}, TextRange {start, textEnd - start}, m_depth,
+        inside && start < count};
+
+    m_masked.assign(text + start, text + end);
+    while (m_span && m_span->range.location < end) {
+        const TextRange range = m_span->range;
+        const bool keepQuotes = m_span->kind == ScadSyntax::Kind::string;
+        for (qsizetype at = std::max(start, range.location); at < std::min(end, range.end());
+             ++at) {
+            char16_t &unit = m_masked[size_t(at - start)];
+            if (unit == u'\n' || unit == u'\r')
+                continue;
+            if (keepQuotes && (at == range.location || at == range.end() - 1))
+                continue;
+            unit = u' ';
+        }
+        if (range.end() > end)
+            break; // it goes on over the next line
+        nextMasking();
+    }
+    for (const char16_t unit : m_masked) {
+        if (closing(unit))
+            ++m_depth;
+        else if (opening(unit) && m_depth > 0)
+            --m_depth;
+    }
+    return true;
+}
+
+std::optional<qsizetype> ScadCode::firstCode() const
+{
+    const TextRange range = m_line.text;
     for (qsizetype at = range.location; at < range.end(); ++at) {
-        if (!isBlank(m_masked[at].unicode()))
+        if (!isBlank(unit(at)))
             return at;
     }
     return std::nullopt;
 }
 
-std::optional<qsizetype> ScadCode::lastCode(qsizetype line) const
+std::optional<qsizetype> ScadCode::lastCode() const
 {
-    const TextRange range = m_lines[line].text;
+    const TextRange range = m_line.text;
     for (qsizetype at = range.end() - 1; at >= range.location; --at) {
-        if (!isBlank(m_masked[at].unicode()))
+        if (!isBlank(unit(at)))
             return at;
     }
     return std::nullopt;
 }
 
-std::optional<qsizetype> ScadCode::nextCode(qsizetype afterLine) const
+bool ScadCode::isAssignment(qsizetype from) const
 {
-    for (qsizetype line = afterLine + 1; line < m_lines.size(); ++line) {
-        if (const auto found = firstCode(line))
-            return found;
-    }
-    return std::nullopt;
-}
-
-bool ScadCode::isAssignment(qsizetype from, qsizetype line) const
-{
-    const qsizetype end = m_lines[line].text.end();
-    const auto unit = [this](qsizetype at) { return m_masked[at].unicode(); };
+    const qsizetype end = m_line.text.end();
     if (from >= end || !isNameStart(unit(from)))
         return false;
     qsizetype at = from + 1;

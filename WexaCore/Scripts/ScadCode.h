@@ -1,18 +1,19 @@
 #pragma once
 
+#include "WexaCore/Scripts/ScadSyntax.h"
 #include "WexaCore/Scripts/TextRange.h"
 
-#include <QList>
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <string_view>
-#include <vector>
 
-// A script's text as the local checks see it: the source, the same text with
-// the insides of strings and the whole of comments blanked (so brackets and semicolons there do
-// not count; the quotes of strings stay), and its lines with their bracket depth. Built in one
-// linear pass; immutable once built.
+// A script's text as the local checks see it, read one line at a time: the source with the
+// insides of strings and the whole of comments blanked (so brackets and semicolons there do not
+// count; the quotes of strings stay), and each line with its bracket depth. One linear pass that
+// holds the current line and span only, so the cost per byte does not grow with the script.
+// Not copyable: it refers to the text it was made with, which must outlive it.
 class ScadCode
 {
 public:
@@ -46,23 +47,40 @@ public:
     static qsizetype blockCommentEnd(const char16_t *text, qsizetype count, qsizetype at);
 
     explicit ScadCode(const QString &text);
+    ScadCode(const ScadCode &) = delete;
+    ScadCode &operator=(const ScadCode &) = delete;
 
-    const QString &source() const { return m_source; }
-    const QString &masked() const { return m_masked; }
-    const QList<Line> &lines() const { return m_lines; }
+    // Moves to the next line, the first on the first call; false past the last. A text has one
+    // line more than it has line breaks (CR, LF or CR LF).
+    bool next();
 
-    // The first non-blank masked unit within the line's text, or none.
-    std::optional<qsizetype> firstCode(qsizetype line) const;
-    // The last non-blank masked unit within the line's text, or none.
-    std::optional<qsizetype> lastCode(qsizetype line) const;
-    // The first non-blank masked unit on a line after the given one, or none.
-    std::optional<qsizetype> nextCode(qsizetype afterLine) const;
-    // Whether the masked text from offset on the line reads as an assignment: a name, blanks,
-    // then "=" that is not "==".
-    bool isAssignment(qsizetype from, qsizetype line) const;
+    // Of the current line: its number from 0, its ranges and depth, and its masked units
+    // (range.length of them, line break included).
+    qsizetype index() const { return m_index; }
+    const Line &line() const { return m_line; }
+    std::u16string_view masked() const { return m_masked; }
+    // The masked unit at an offset of the text within the current line.
+    char16_t unit(qsizetype at) const { return m_masked[size_t(at - m_line.range.location)]; }
+
+    // The first and the last non-blank masked unit within the current line's text, or none.
+    std::optional<qsizetype> firstCode() const;
+    std::optional<qsizetype> lastCode() const;
+    // Whether the masked text from offset on the current line reads as an assignment: a name,
+    // blanks, then "=" that is not "==".
+    bool isAssignment(qsizetype from) const;
 
 private:
-    QString m_source;
-    QString m_masked;
-    QList<Line> m_lines;
+    // Moves m_span to the next span that blanks its units, or to none past the last.
+    void nextMasking();
+
+    const QString &m_source;
+    qsizetype m_scanned = 0; // where the search for the next span goes on
+    // The first span that blanks its units and ends past the current line's start.
+    std::optional<ScadSyntax::Span> m_span;
+    qsizetype m_next = 0; // where the next line starts
+    qsizetype m_index = -1;
+    bool m_done = false;
+    int m_depth = 0; // at the start of the next line
+    Line m_line;
+    std::u16string m_masked;
 };

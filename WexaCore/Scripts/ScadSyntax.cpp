@@ -97,42 +97,45 @@ bool isKeyword(QStringView word)
     return false;
 }
 
-QList<Span> spans(QStringView view)
+std::optional<Span> nextSpan(QStringView view, qsizetype &at)
 {
-    QList<Span> found;
     const auto *text = reinterpret_cast<const char16_t *>(view.utf16());
     const qsizetype count = view.size();
-    const auto add = [&found](qsizetype start, qsizetype end, Kind kind) {
-        found.append(Span {TextRange {start, end - start}, kind});
+    const auto span = [&at](qsizetype start, qsizetype end, Kind kind) {
+        at = end;
+        return Span {TextRange {start, end - start}, kind};
     };
-    qsizetype at = 0;
     while (at < count) {
         const char16_t unit = text[at];
-        if (unit == u'"') {
-            const qsizetype end = stringEnd(text, count, at);
-            add(at, end, Kind::string);
-            at = end;
-        } else if (unit == u'/' && at + 1 < count
-            && (text[at + 1] == u'/' || text[at + 1] == u'*')) {
+        if (unit == u'"')
+            return span(at, stringEnd(text, count, at), Kind::string);
+        if (unit == u'/' && at + 1 < count && (text[at + 1] == u'/' || text[at + 1] == u'*')) {
             const qsizetype end = text[at + 1] == u'/' ? lineCommentEnd(text, count, at)
                                                        : ScadCode::blockCommentEnd(text, count, at);
-            add(at, end, commentKind(text, at, end));
-            at = end;
-        } else if (isLetter(unit) || unit == u'_' || unit == u'$') {
+            return span(at, end, commentKind(text, at, end));
+        }
+        if (isLetter(unit) || unit == u'_' || unit == u'$') {
             qsizetype end = at + 1;
             while (end < count && (isLetter(text[end]) || isDigit(text[end]) || text[end] == u'_'))
                 ++end;
             if (unit == u'$' || isKeyword(view.sliced(at, end - at)))
-                add(at, end, Kind::keyword);
+                return span(at, end, Kind::keyword);
             at = end;
         } else if (isDigit(unit) || (unit == u'.' && at + 1 < count && isDigit(text[at + 1]))) {
-            const qsizetype end = numberEnd(text, count, at);
-            add(at, end, Kind::number);
-            at = end;
+            return span(at, numberEnd(text, count, at), Kind::number);
         } else {
             ++at;
         }
     }
+    return std::nullopt;
+}
+
+QList<Span> spans(QStringView view)
+{
+    QList<Span> found;
+    qsizetype at = 0;
+    while (const std::optional<Span> span = nextSpan(view, at))
+        found.append(*span);
     return found;
 }
 

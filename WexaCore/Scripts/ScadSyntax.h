@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringView>
 
+#include <optional>
+
 // A small, forgiving scanner of OpenSCAD text for colouring: keywords and special variables,
 // strings, numbers, comments and annotation comments (those whose text begins with "[", the
 // customizer's group headers and option lists). It never fails and builds no tree; what it does
@@ -28,6 +30,9 @@ bool isKeyword(QStringView word);
 // line (a backslash carries it over a line break); a block comment without its end runs to the
 // end of the text.
 QList<Span> spans(QStringView text);
+// The first span that starts at or after `at`, which it moves past the span; none at the end.
+// Calling it from 0 until it gives none yields spans() one at a time.
+std::optional<Span> nextSpan(QStringView text, qsizetype &at);
 
 } // namespace ScadSyntax
 

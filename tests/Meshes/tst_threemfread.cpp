@@ -98,6 +98,12 @@ private Q_SLOTS:
                                              << damaged
                 + QStringLiteral("a triangle uses vertex "
                                  "3, which is not there.");
+        QTest::newRow("v3 a vertex of the mesh before")
+            << modelXml("<object id=\"1\"><mesh>" + vertices
+                   + "</mesh></object><object id=\"2\"><mesh><vertices><vertex x=\"5\" "
+                     "y=\"5\" z=\"5\"/></vertices><triangles><triangle v1=\"0\" v2=\"0\" "
+                     "v3=\"1\"/></triangles></mesh></object>")
+            << damaged + QStringLiteral("a triangle uses vertex 1, which is not there.");
         QTest::newRow("v1 whose offset overflows")
             << meshXml("<triangle v1=\"9223372036854775807\" v2=\"1\" v3=\"2\"/>")
             << damaged
@@ -177,9 +183,8 @@ private Q_SLOTS:
         const BuiltMesh built = parseModel(modelXml(
             "<object><mesh><triangles><triangle v1=\"2\" v2=\"0\" v3=\"&#49;\"/></triangles>"
             "<vertices><vertex x=\"1.5e2\" y=\"+2\" z=\"-0.25\"/><vertex x=\"1\" y=\"0\" "
-            "z=\"0\"/></vertices></mesh></object><object><mesh><vertices><vertex x=\"0\" y=\"1\" "
-            "z=\"1e-50\"/></vertices></mesh></object>"));
-        // Indices count over the whole part; a triangle may come before its vertices.
+            "z=\"0\"/><vertex x=\"0\" y=\"1\" z=\"1e-50\"/></vertices></mesh></object>"));
+        // A triangle may come before the vertices of its mesh.
         QCOMPARE(built.mesh.positions(), (std::vector<float> {0, 1, 0, 150, 2, -0.25, 1, 0, 0}));
         QVERIFY(!built.colours);
     }
@@ -258,6 +263,17 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const QString path = fixture(qPrintable(name));
         QCOMPARE(failureOf([&] { ThreeMFRead::read(path); }), message);
+    }
+
+    void countsIndicesWithinEachMesh()
+    {
+        const BuiltMesh built = ThreeMFRead::read(fixture("two-objects.3mf"));
+        QCOMPARE(built.mesh.triangleCount(), 8);
+        checkBox(built.mesh, {0, 0, 0}, {30, 40, 15}, 0);
+        // The second object's triangles are drawn from its own vertices only.
+        const std::vector<float> &p = built.mesh.positions();
+        const StlMesh second(std::vector<float>(p.begin() + 36, p.end()));
+        checkBox(second, {20, 30, 5}, {30, 40, 15}, 0);
     }
 
     void readsFilesWithinTheCapOnly()

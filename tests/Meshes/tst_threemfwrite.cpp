@@ -5,6 +5,7 @@
 #include "WexaCore/Meshes/StlMesh.h"
 #include "WexaCore/Meshes/ThreeMF.h"
 #include "WexaCore/Meshes/ThreeMFFailure.h"
+#include "WexaCore/Meshes/ThreeMFParts.h"
 #include "WexaCore/Meshes/ThreeMFRead.h"
 #include "WexaCore/Meshes/Zip.h"
 #include "WexaCore/Meshes/ZipArchive.h"
@@ -17,6 +18,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <limits>
 
 #include <sys/mman.h>
 
@@ -69,6 +72,21 @@ protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *, qint64 size) override { return size; }
 };
+
+// A mesh of many distinct vertices, whole and fractional, negative and positive, whose
+// triangles are coloured but for every seventh.
+ThreeMF::Indexed manyLines(qint32 vertexCount, qint32 triangleCount, std::vector<qint32> &slots)
+{
+    ThreeMF::Indexed mesh;
+    for (qint32 i = 0; i < vertexCount; ++i)
+        mesh.verts.push_back({float(i % 977) - 400.0f, float(i) * 0.37f, float(i % 5) / 3.0f});
+    for (qint32 t = 0; t < triangleCount; ++t) {
+        mesh.tris.insert(mesh.tris.end(),
+            {t % vertexCount, (t * 7 + 1) % vertexCount, (t * 13 + 2) % vertexCount});
+        slots.push_back(t % 7 == 0 ? -1 : t % 3);
+    }
+    return mesh;
+}
 
 } // namespace
 
@@ -177,6 +195,46 @@ private Q_SLOTS:
         QVERIFY(read.colours);
         for (qint64 t = 0; t < 12; ++t)
             QCOMPARE(read.colours->colourAt(t), colours.colourAt(t));
+    }
+
+    void meshTextIsTheSameInPieces_data()
+    {
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<qsizetype>("linesPerPiece");
+        for (const bool plain : {true, false}) {
+            const char *form = plain ? "plain" : "slicer";
+            QTest::addRow("%s, the writers' pieces", form)
+                << plain << ThreeMF::Parts::linesPerPiece;
+            QTest::addRow("%s, pieces of 1,000", form) << plain << qsizetype(1000);
+            QTest::addRow("%s, pieces of 7", form) << plain << qsizetype(7);
+        }
+    }
+
+    void meshTextIsTheSameInPieces()
+    {
+        QFETCH(bool, plain);
+        QFETCH(qsizetype, linesPerPiece);
+        // More lines of each kind than fill several of the writers' pieces, and a last piece
+        // that is not full.
+        const qint32 vertexCount = qint32(ThreeMF::Parts::linesPerPiece * 3 + 123);
+        const qint32 triangleCount = qint32(ThreeMF::Parts::linesPerPiece * 4 + 45);
+        std::vector<qint32> slots;
+        const ThreeMF::Indexed mesh = manyLines(vertexCount, triangleCount, slots);
+        const auto text = [&](qsizetype perPiece) {
+            QList<QByteArray> out {"<model>"};
+            if (plain)
+                ThreeMF::Parts::appendPlainMesh(out, mesh, &slots, perPiece);
+            else
+                ThreeMF::Parts::appendMesh(out, mesh.verts, mesh.tris, &slots, perPiece);
+            return out.join();
+        };
+        const QByteArray whole = text(std::numeric_limits<qsizetype>::max());
+        QCOMPARE(whole.count("<vertex x=\""), vertexCount);
+        QCOMPARE(whole.count("<triangle v1=\""), triangleCount);
+        QCOMPARE(whole.count(" p1=\""), triangleCount - (triangleCount + 6) / 7);
+        const QByteArray pieces = text(linesPerPiece);
+        QCOMPARE(pieces.size(), whole.size());
+        QVERIFY(pieces == whole);
     }
 
     void indexingMergesEqualCorners()

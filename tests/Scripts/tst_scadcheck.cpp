@@ -86,23 +86,37 @@ private Q_SLOTS:
     {
         const QString text
             = QStringLiteral("} x = \"(\"; // [1:2]\nv = [f(\n/* { */ 1)]\r\ns = \"a\\\nb\";\n");
-        const ScadCode code(text);
-        QCOMPARE(code.source(), text);
-        QCOMPARE(code.masked(),
-            QStringLiteral("} x = \" \";         \nv = [f(\n        1)]\r\ns = \"  \n \";\n"));
+        ScadCode code(text);
+        QString masked;
         QList<int> depths;
         QList<bool> inside;
-        for (const ScadCode::Line &line : code.lines()) {
-            depths << line.depth;
-            inside << line.insideSpan;
+        QList<TextRange> ranges;
+        QList<TextRange> texts;
+        QList<std::optional<qsizetype>> firsts;
+        QList<std::optional<qsizetype>> lasts;
+        while (code.next()) {
+            QCOMPARE(code.index(), ranges.size());
+            masked += QStringView(code.masked().data(), qsizetype(code.masked().size()));
+            depths << code.line().depth;
+            inside << code.line().insideSpan;
+            ranges << code.line().range;
+            texts << code.line().text;
+            firsts << code.firstCode();
+            lasts << code.lastCode();
         }
+        QVERIFY(!code.next());
+        QCOMPARE(masked,
+            QStringLiteral("} x = \" \";         \nv = [f(\n        1)]\r\ns = \"  \n \";\n"));
         QCOMPARE(depths, (QList<int> {0, 0, 2, 0, 0, 0}));
         QCOMPARE(inside, (QList<bool> {false, false, false, false, true, false}));
-        QCOMPARE(code.lines()[2].range, (TextRange {28, 13}));
-        QCOMPARE(code.lines()[2].text, (TextRange {28, 11}));
-        QCOMPARE(code.lastCode(0), std::optional<qsizetype>(9));
-        QCOMPARE(code.nextCode(3), std::optional<qsizetype>(50));
-        QCOMPARE(code.nextCode(5), std::nullopt);
+        QCOMPARE(ranges[2], (TextRange {28, 13}));
+        QCOMPARE(texts[2], (TextRange {28, 11}));
+        QCOMPARE(lasts[0], std::optional<qsizetype>(9));
+        QCOMPARE(firsts[4], std::optional<qsizetype>(50));
+        // The text ends with a line break, so its last line is empty.
+        QCOMPARE(ranges.size(), 6);
+        QCOMPARE(ranges[5], (TextRange {53, 0}));
+        QCOMPARE(firsts[5], std::nullopt);
     }
 
     void fromLog_data()

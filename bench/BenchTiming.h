@@ -1,0 +1,66 @@
+#pragma once
+
+// What the benchmark programs share: timing a piece of work over several rounds, printing our
+// figure beside a peer's, and giving up when a peer fails, since a ratio against work that was
+// not done means nothing.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace BenchTiming {
+
+// The rounds of one figure: the median is the figure; the fastest and slowest round show how
+// much a machine shared with other work spreads it.
+struct Figure
+{
+    double median = 0;
+    double fastest = 0;
+    double slowest = 0;
+};
+
+// In milliseconds.
+inline Figure measure(int rounds, const std::function<void()> &work)
+{
+    std::vector<double> took;
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        took.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(took.begin(), took.end());
+    return {took[took.size() / 2], took.front(), took.back()};
+}
+
+// One line: what is measured, our figure, the peer's, and the ratio of the medians, ours over
+// the peer's.
+inline void printPair(const char *what, const char *ours, const Figure &a, const char *peer,
+    const Figure &b, const char *unit = "ms")
+{
+    std::printf("%-34s %-22s %9.1f %s (%.1f to %.1f)   %-28s %9.1f %s (%.1f to %.1f)   ratio "
+                "%.2f\n",
+        what, ours, a.median, unit, a.fastest, a.slowest, peer, b.median, unit, b.fastest,
+        b.slowest, a.median / b.median);
+}
+
+// Ends the program, saying why: a peer's call failed, or an output did not read back as
+// expected.
+[[noreturn]] inline void fail(const std::string &why)
+{
+    std::fprintf(stderr, "%s. No ratio is printed.\n", why.c_str());
+    std::exit(1);
+}
+
+inline void require(bool ok, const std::string &why)
+{
+    if (!ok)
+        fail(why);
+}
+
+} // namespace BenchTiming
