@@ -1,6 +1,6 @@
 // Reads any bytes as a streamed chat reply: the first byte picks the provider and where the
 // bytes are cut into two network reads, the rest is the event stream. The tool calls it gives
-// are then sent back in a next request to every provider, which is where their arguments are
+// are then sent back in a next request in each wire shape, which is where their arguments are
 // parsed.
 #include "FuzzInput.h"
 
@@ -61,12 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         else
             reply.calls.append(*event.toolCall());
     }
+    if (reply.calls.isEmpty())
+        return 0;
     QList<ChatTurn> turns {ChatTurn::user(QStringLiteral("Make it taller.")), reply};
     for (const ToolCall &call : reply.calls)
         turns.append(ChatTurn::answer(QStringLiteral("done"), call));
     const QList<ToolSpec> tools {{QStringLiteral("set_value"), QStringLiteral("Sets a value."),
         QStringLiteral("{\"type\":\"object\",\"properties\":{\"name\":{\"type\":\"string\"}}}")}};
-    for (const Provider next : chatProviders())
+    for (const Provider next : {Provider::openai, Provider::anthropic, Provider::gemini})
         (void)Wire::body(next, QStringLiteral("model"), turns, tools, true, 1024);
     return 0;
 }
