@@ -23,12 +23,17 @@ QCoro::Task<QString> fetchLatest(QUrl url)
 {
     auto fetching = Download::bytes(url, "application/vnd.github+json", 10'000, false, nullptr);
     const QByteArray body = co_await std::move(fetching);
+    co_return tagName(body);
+}
+
+QString tagName(const QByteArray &body)
+{
     const QJsonDocument document = QJsonDocument::fromJson(body);
     const QJsonValue tag = document.object().value(QLatin1String("tag_name"));
     if (!document.isObject() || !tag.isString())
         throw ReleaseError(ReleaseError::Kind::cannotParseResponse,
             QStringLiteral("The release page did not name a version."));
-    co_return tag.toString();
+    return tag.toString();
 }
 
 std::optional<QList<qint64>> number(const QString &text)

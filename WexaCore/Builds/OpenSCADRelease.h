@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -19,6 +20,9 @@ QUrl downloadURL();
 // The release's "tag_name" (such as "openscad-2021.01"), with a 10 s limit. Throws ReleaseError:
 // transport, or cannotParseResponse for a body that is not an object with a text tag.
 QCoro::Task<QString> fetchLatest(QUrl url = latestURL());
+// The "tag_name" of a release description's body. Throws ReleaseError (cannotParseResponse)
+// for a body that is not an object with a text tag.
+QString tagName(const QByteArray &body);
 
 // The first "yyyy.m[m][.n…]" in the text as numbers.
 std::optional<QList<qint64>> number(const QString &text);

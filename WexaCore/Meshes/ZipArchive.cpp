@@ -24,6 +24,9 @@ constexpr qint64 centralHeaderSize = 46;
 constexpr qint64 localHeaderSize = 30;
 constexpr qint64 maxNameLength = 1'024;
 constexpr quint32 wide = 0xFFFFFFFF; // a 32-bit field whose value is in the ZIP64 extra field
+// Deflate's most: a 258-byte match in two bits. An entry claiming more than its compressed bytes
+// can give would have its whole buffer allocated for a few bytes of input.
+constexpr qint64 maxDeflateRatio = 1032;
 
 constexpr quint32 endSignature = 0x06054B50;
 constexpr quint32 locatorSignature = 0x07064B50;
@@ -98,6 +101,11 @@ QByteArray inflate(QByteArrayView compressed, qint64 expected, const QString &na
 {
     if (expected < 1)
         return {};
+    if (expected > compressed.size() * maxDeflateRatio) {
+        throw ThreeMFError::brokenModel(
+            QStringLiteral("%1 claims %2 bytes, more than its %3 compressed bytes can expand to.")
+                .arg(name, QString::number(expected), QString::number(compressed.size())));
+    }
     QByteArray out(expected, Qt::Uninitialized);
     LargeBuffer::adviseHugePages(out.data(), size_t(out.size()));
     const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)>

@@ -89,10 +89,12 @@ public:
     // The text with every occurrence of this client's key masked.
     QString redacted(QString text) const;
 
+    // The models a list answer's JSON names; nothing is fetched.
+    ModelCatalog catalog(const QJsonObject &answer) const;
+
     static const QString testPrompt;
 
 private:
-    ModelCatalog catalog(const QJsonObject &answer) const;
     QCoro::Task<QSet<QString>> ollamaToolModels(QStringList names) const;
     QNetworkRequest getRequest(const QUrl &url, std::chrono::seconds timeout) const;
 

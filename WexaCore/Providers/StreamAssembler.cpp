@@ -7,13 +7,19 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
+// An index that is not a whole number an int holds reads as 0; it is tested before it is
+// converted, as converting a number past the int range is undefined.
 int indexOf(const QJsonObject &object)
 {
     const QJsonValue index = object.value(QStringLiteral("index"));
     const double number = index.toDouble(-1);
-    if (!index.isDouble() || number != double(int(number)))
+    if (!index.isDouble() || number < std::numeric_limits<int>::min()
+        || number > std::numeric_limits<int>::max() || number != std::trunc(number))
         return 0;
     return int(number);
 }

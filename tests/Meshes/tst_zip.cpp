@@ -154,6 +154,9 @@ private Q_SLOTS:
         row("entry-past-limit.3mf",
             QStringLiteral("The 3MF holds a 536,870,913 byte entry. "
                            "Tolvan reads up to 536,870,912."));
+        row("claims-more-than-deflate-makes.3mf",
+            QStringLiteral("The 3MF model is damaged: 3D/3dmodel.model claims 400000000 bytes, "
+                           "more than its 276 compressed bytes can expand to."));
         row("expands-to-less.3mf",
             QStringLiteral("The 3MF model is damaged: 3D/3dmodel.model "
                            "did not expand."));

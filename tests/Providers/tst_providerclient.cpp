@@ -192,6 +192,10 @@ private Q_SLOTS:
             << QStringList {"toolu_01|set_parameter|{\"name\": \"width\", \"value\": 40}",
                    "toolu_02|build|{}"}
             << QString();
+        QTest::newRow("anthropic index past the int range reads as 0")
+            << "anthropic"
+            << "anthropic-index-past-int.sse" << QString()
+            << QStringList {"toolu_01|set_parameter|{\"name\": \"width\"}"} << QString();
         QTest::newRow("anthropic error event")
             << "anthropic"
             << "anthropic-error.sse"
