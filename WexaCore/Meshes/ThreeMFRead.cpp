@@ -82,8 +82,9 @@ BuiltMesh parse(QByteArray data)
 
 BuiltMesh read(const QString &path)
 {
-    // Only a regular file is read, so a FIFO or a device in its place never blocks the reader.
-    RegularFile::Read file = RegularFile::read(path, maxFile);
+    // Only a regular file is read, so a FIFO or a device in its place never blocks the reader. It
+    // is mapped rather than copied: the archive is read once, and new memory is costly to fill.
+    const RegularFile::Read file = RegularFile::map(path, maxFile);
     if (file.status == RegularFile::Read::Status::tooLarge) {
         const QLocale locale;
         throw FileError(QStringLiteral("Cannot read “%1”. It is %2 bytes and Tolvan reads 3MF "
@@ -93,7 +94,7 @@ BuiltMesh read(const QString &path)
     if (!file.ok())
         throw FileError(
             QStringLiteral("Cannot read “%1”. %2").arg(path, RegularFile::problem(file, maxFile)));
-    return parse(std::move(file.bytes));
+    return parse(file.bytes);
 }
 
 } // namespace ThreeMFRead

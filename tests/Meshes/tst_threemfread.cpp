@@ -296,6 +296,12 @@ private Q_SLOTS:
             QStringLiteral("Cannot read “%1”. It is 1,073,741,825 bytes and Tolvan reads "
                            "3MF files up to 1,073,741,824 bytes.")
                 .arg(huge));
+        // An empty file is there but holds no archive.
+        const QString empty = folder.filePath(QStringLiteral("empty.3mf"));
+        QVERIFY(TestFiles::write(empty, QByteArray()));
+        QVERIFY(failureOf([&] {
+            ThreeMFRead::read(empty);
+        }).contains(QStringLiteral("shorter than an archive header")));
         // A pipe without a writer would hold a blocking reader here until the test times out.
         const QString pipe = folder.filePath(QStringLiteral("pipe.3mf"));
         QVERIFY(TestFiles::makeFifo(pipe));
