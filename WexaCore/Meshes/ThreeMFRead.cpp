@@ -46,7 +46,9 @@ std::vector<float> positionsOf(const ModelReader::Parsed &parsed)
                 throw ThreeMFError::brokenModel(
                     QStringLiteral("a triangle uses vertex %1, which is not there.").arg(index));
             }
-            positions.insert(positions.end(), vertices + 3 * index, vertices + 3 * index + 3);
+            // Room is reserved, so three stores rather than a copy call for each corner.
+            for (const float *p = vertices + 3 * index; p != vertices + 3 * index + 3; ++p)
+                positions.push_back(*p);
         }
     }
     return positions;
