@@ -49,6 +49,51 @@ std::string_view localName(std::string_view name)
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+// The bytes up to the next double quote from `p`, or nothing when there is none before `end`.
+const char *quoteAfter(const char *p, const char *end)
+{
+    while (p < end && *p != '"')
+        ++p;
+    return p < end ? p : nullptr;
+}
+
+// Whether `text` stands at `p` (with `p` before `end`); moves `p` past it when it does.
+template <size_t N> bool skipText(const char *&p, const char *end, const char (&text)[N])
+{
+    if (size_t(end - p) < N - 1 || std::memcmp(p, text, N - 1) != 0)
+        return false;
+    p += N - 1;
+    return true;
+}
+
+// Spaces, then the end of an empty element.
+bool skipEmptyEnd(const char *&p, const char *end)
+{
+    while (p < end && isSpace(*p))
+        ++p;
+    return skipText(p, end, "/>");
+}
+
+// A short run of decimal digits then a double quote: a vertex index that fits 32 bits.
+bool readIndex(const char *&p, const char *end, qint64 &out)
+{
+    constexpr int mostDigits = 9;
+    qint64 value = 0;
+    const char *begin = p;
+    while (p < end && p - begin <= mostDigits) {
+        const unsigned digit = unsigned(*p) - unsigned('0');
+        if (digit > 9)
+            break;
+        value = value * 10 + digit;
+        ++p;
+    }
+    if (p == begin || p - begin > mostDigits || p == end || *p != '"')
+        return false;
+    ++p;
+    out = value;
+    return true;
+}
+
 QString quoted(std::string_view text)
 {
     constexpr size_t shown = 60;
@@ -121,7 +166,7 @@ void ModelReader::run()
             readMarkup();
         else if (next == '/')
             readEndTag();
-        else
+        else if (!readPlainVertex() && !readPlainTriangle())
             readStartTag();
     }
     if (!m_failure && !m_open.empty())
@@ -306,7 +351,51 @@ void ModelReader::vertex()
         }
         xyz[i] = *value;
     }
-    m_parsed.vertices.insert(m_parsed.vertices.end(), xyz, xyz + 3);
+    for (const float value : xyz) // room is reserved: a store each, not a copy call
+        m_parsed.vertices.push_back(value);
+}
+
+// Almost every element of a large model is a vertex or a triangle written the one plain way
+// writers use: attributes in order, double quotes, no entities, no prefix. Those are read here
+// straight from the text; anything else, or a value these cannot read, goes the general way,
+// which then also names any problem.
+bool ModelReader::readPlainVertex()
+{
+    const char *p = m_p;
+    if (!skipText(p, m_end, "<vertex x=\""))
+        return false;
+    float xyz[3];
+    for (int i = 0; i < 3; ++i) {
+        if (i == 1 && !skipText(p, m_end, " y=\""))
+            return false;
+        if (i == 2 && !skipText(p, m_end, " z=\""))
+            return false;
+        const char *close = quoteAfter(p, m_end);
+        if (!close || !FloatText::readFloat(p, close, &xyz[i], false))
+            return false;
+        p = close + 1;
+    }
+    if (!skipEmptyEnd(p, m_end))
+        return false;
+    m_p = p;
+    for (const float value : xyz) // room is reserved: a store each, not a copy call
+        m_parsed.vertices.push_back(value);
+    return true;
+}
+
+bool ModelReader::readPlainTriangle()
+{
+    const char *p = m_p;
+    qint64 indices[3];
+    if (!skipText(p, m_end, "<triangle v1=\"") || !readIndex(p, m_end, indices[0])
+        || !skipText(p, m_end, " v2=\"") || !readIndex(p, m_end, indices[1])
+        || !skipText(p, m_end, " v3=\"") || !readIndex(p, m_end, indices[2])
+        || !skipEmptyEnd(p, m_end)) {
+        return false;
+    }
+    m_p = p;
+    addTriangle(indices, MeshColours::none);
+    return true;
 }
 
 void ModelReader::triangle()
@@ -335,8 +424,12 @@ void ModelReader::triangle()
         indices[i] = *index;
     }
     const quint16 colourSlot = slot(p1, pid);
-    if (m_failure)
-        return;
+    if (!m_failure)
+        addTriangle(indices, colourSlot);
+}
+
+void ModelReader::addTriangle(const qint64 (&indices)[3], quint16 colourSlot)
+{
     const qint64 triangle = m_parsed.triangleCount++;
     // The corners are looked up once the whole part is read, since indices count over every
     // vertex of the triangle's mesh, also those that come later.

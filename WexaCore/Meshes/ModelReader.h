@@ -63,6 +63,9 @@ private:
     void endElement(std::string_view name);
     void vertex();
     void triangle();
+    void addTriangle(const qint64 (&indices)[3], quint16 colourSlot);
+    bool readPlainVertex();
+    bool readPlainTriangle();
     quint16 slot(std::optional<std::string_view> p1, std::optional<std::string_view> pid);
     void colour();
 

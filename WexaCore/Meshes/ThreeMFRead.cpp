@@ -46,7 +46,9 @@ std::vector<float> positionsOf(const ModelReader::Parsed &parsed)
                 throw ThreeMFError::brokenModel(
                     QStringLiteral("a triangle uses vertex %1, which is not there.").arg(index));
             }
-            positions.insert(positions.end(), vertices + 3 * index, vertices + 3 * index + 3);
+            // Room is reserved, so three stores rather than a copy call for each corner.
+            for (const float *p = vertices + 3 * index; p != vertices + 3 * index + 3; ++p)
+                positions.push_back(*p);
         }
     }
     return positions;
@@ -82,8 +84,9 @@ BuiltMesh parse(QByteArray data)
 
 BuiltMesh read(const QString &path)
 {
-    // Only a regular file is read, so a FIFO or a device in its place never blocks the reader.
-    RegularFile::Read file = RegularFile::read(path, maxFile);
+    // Only a regular file is read, so a FIFO or a device in its place never blocks the reader. It
+    // is mapped rather than copied: the archive is read once, and new memory is costly to fill.
+    const RegularFile::Read file = RegularFile::map(path, maxFile);
     if (file.status == RegularFile::Read::Status::tooLarge) {
         const QLocale locale;
         throw FileError(QStringLiteral("Cannot read “%1”. It is %2 bytes and Tolvan reads 3MF "
@@ -93,7 +96,7 @@ BuiltMesh read(const QString &path)
     if (!file.ok())
         throw FileError(
             QStringLiteral("Cannot read “%1”. %2").arg(path, RegularFile::problem(file, maxFile)));
-    return parse(std::move(file.bytes));
+    return parse(file.bytes);
 }
 
 } // namespace ThreeMFRead

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +102,35 @@ Read read(const QString &path, qint64 cap)
     } else {
         result.status = Read::Status::ok;
     }
+    return result;
+}
+
+Read map(const QString &path, qint64 cap)
+{
+    Read result;
+    const int fd = openRegular(path, result);
+    if (fd < 0)
+        return result;
+    if (result.size > cap) {
+        result.status = Read::Status::tooLarge;
+    } else if (result.size == 0) {
+        result.status = Read::Status::ok;
+    } else {
+        void *address = ::mmap(nullptr, size_t(result.size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (address == MAP_FAILED) {
+            result.reason = systemReason(errno);
+        } else {
+            const size_t length = size_t(result.size);
+            result.mapping = std::shared_ptr<const void>(address,
+                [length](const void *mapped) { ::munmap(const_cast<void *>(mapped), length); });
+            // Read in order, once: the kernel may read ahead and drop pages behind.
+            ::madvise(address, length, MADV_SEQUENTIAL);
+            result.bytes
+                = QByteArray::fromRawData(static_cast<const char *>(address), qsizetype(length));
+            result.status = Read::Status::ok;
+        }
+    }
+    ::close(fd);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // Reads files that users and scripts name, only when they are regular files and only up to a
@@ -21,12 +22,19 @@ struct Read
     qint64 size = -1;
     // The system's description of a failure to open or read.
     QString reason;
+    // What keeps the bytes of map() readable; `bytes` and every copy of it are valid only while
+    // this (or a copy of it) is held.
+    std::shared_ptr<const void> mapping;
 
     bool ok() const { return status == Status::ok; }
 };
 
 // The whole file when it is a regular file of at most `cap` bytes.
 Read read(const QString &path, qint64 cap);
+
+// The same as read(), but the bytes are the file mapped read-only rather than copied into new
+// memory, for large files that are read once. The caller must not hold `bytes` past `mapping`.
+Read map(const QString &path, qint64 cap);
 
 // Why a read that is not ok() gave nothing, as a sentence to follow "Cannot read “x”.": the
 // file is not a regular one, is larger than the `cap` it was read with, or the system's reason.

@@ -189,6 +189,39 @@ private Q_SLOTS:
         QVERIFY(!built.colours);
     }
 
+    // Writers spell vertices and triangles in many ways; each way reads as the same mesh.
+    void readsEverySpellingOfAnElement_data()
+    {
+        QTest::addColumn<QByteArray>("vertex");
+        QTest::addColumn<QByteArray>("triangle");
+        QTest::newRow("plain") << QByteArray("<vertex x=\"4\" y=\"5.5\" z=\"-6\"/>")
+                               << QByteArray("<triangle v1=\"3\" v2=\"1\" v3=\"0\"/>");
+        QTest::newRow("space before the end")
+            << QByteArray("<vertex x=\"4\" y=\"5.5\" z=\"-6\" />")
+            << QByteArray("<triangle v1=\"3\" v2=\"1\" v3=\"0\"\t\n/>");
+        QTest::newRow("other order and quotes")
+            << QByteArray("<vertex z='-6' x=\"4\"  y=\"5.5\"/>")
+            << QByteArray("<triangle v3='0' v1=\"3\" v2=\"1\"/>");
+        QTest::newRow("prefixed and closed apart")
+            << QByteArray("<m:vertex x=\"4\" y=\"5.5\" z=\"-6\"></m:vertex>")
+            << QByteArray("<m:triangle v1=\"3\" v2=\"1\" v3=\"0\"></m:triangle>");
+        QTest::newRow("leading zeros and entities")
+            << QByteArray("<vertex x=\"&#52;\" y=\"5.5\" z=\"-6\"/>")
+            << QByteArray("<triangle v1=\"00000000003\" v2=\"+1\" v3=\"0\" p1=\"\"/>");
+    }
+
+    void readsEverySpellingOfAnElement()
+    {
+        QFETCH(QByteArray, vertex);
+        QFETCH(QByteArray, triangle);
+        const QByteArray vertexText
+            = vertices.chopped(QByteArray("</vertices>").size()) + vertex + "</vertices>";
+        const BuiltMesh built = parseModel(modelXml("<object id=\"9\"><mesh>" + vertexText
+            + "<triangles>" + triangle + "</triangles></mesh></object>"));
+        QCOMPARE(built.mesh.positions(), (std::vector<float> {4, 5.5, -6, 1, 0, 0, 0, 0, 0}));
+        QVERIFY(!built.colours);
+    }
+
     void readsColourGroups()
     {
         const BuiltMesh built
@@ -296,6 +329,12 @@ private Q_SLOTS:
             QStringLiteral("Cannot read “%1”. It is 1,073,741,825 bytes and Tolvan reads "
                            "3MF files up to 1,073,741,824 bytes.")
                 .arg(huge));
+        // An empty file is there but holds no archive.
+        const QString empty = folder.filePath(QStringLiteral("empty.3mf"));
+        QVERIFY(TestFiles::write(empty, QByteArray()));
+        QVERIFY(failureOf([&] {
+            ThreeMFRead::read(empty);
+        }).contains(QStringLiteral("shorter than an archive header")));
         // A pipe without a writer would hold a blocking reader here until the test times out.
         const QString pipe = folder.filePath(QStringLiteral("pipe.3mf"));
         QVERIFY(TestFiles::makeFifo(pipe));
