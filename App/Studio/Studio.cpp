@@ -24,15 +24,19 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     const UserDefaults &defaults = m_settings.defaults();
     const QStringList earlierFolders
         = defaults.stringListValue(QStringLiteral("folders")).value_or(QStringList());
-    m_library.readSettings();
-    m_stage.readSettings();
-    if (!defaults.boolValue(QStringLiteral("identityMerged")).value_or(false))
-        m_library.mergeIdentities(earlierFolders);
-    if (!earlierFolders.isEmpty())
-        m_library.foldEarlierFolders(earlierFolders);
-    m_library.installSamples();
-    m_library.settleLibraryFolder();
-    m_services.readSettings();
+    // Each step writes back what it read or settled; a first start settles nearly every key, and
+    // the file, with the whole library in it, is written once for them all.
+    m_settings.batch([&] {
+        m_library.readSettings();
+        m_stage.readSettings();
+        if (!defaults.boolValue(QStringLiteral("identityMerged")).value_or(false))
+            m_library.mergeIdentities(earlierFolders);
+        if (!earlierFolders.isEmpty())
+            m_library.foldEarlierFolders(earlierFolders);
+        m_library.installSamples();
+        m_library.settleLibraryFolder();
+        m_services.readSettings();
+    });
     // What writes killed in an earlier run left in the store goes while the window starts.
     QThreadPool::globalInstance()->start([store = m_store] { store.sweep(); });
     m_script.learnVersion();
