@@ -91,7 +91,8 @@ Q_SIGNALS:
     void loadingScriptChanged();
     // A load ended: installed, failed, or abandoned by closing the script.
     void loadSettled();
-    // Start-up ended: the last script, when the library holds it, is being opened.
+    // Start-up ended: the marks are keyed by identity, and the last script, when the library
+    // holds it, is being opened.
     void started();
 
 private:
@@ -109,7 +110,11 @@ private:
     };
     using ReadResult = std::variant<Loaded, LoadFailure>;
 
-    QCoro::Task<> reopenTask(QString last, QStringList imported);
+    // What start-up leaves to the pool: finding the last script among the imported ones and,
+    // while the marks wait to be keyed by identity (`unmerged` holds the library as stored),
+    // the spellings of every known script.
+    QCoro::Task<> reopenTask(QString last, QStringList imported, QStringList earlierFolders,
+        std::optional<QStringList> unmerged);
     QCoro::Task<> openWhenLeft(QString path);
     // Writes what waits and stops the work of the script being left.
     void leaveScript();

@@ -218,6 +218,8 @@ void TestStudioStart::earlierFolderListIsFoldedIntoTheLibraryOnce()
     auto studio = home.start();
     QCOMPARE(studio->library().imported(), QStringList {box});
     QVERIFY(!home.defaults().contains(QStringLiteral("folders")));
+    // The marks are keyed by identity off the main thread, before start-up ends.
+    QVERIFY(StudioTest::started(*studio));
     QCOMPARE(home.defaults().boolValue(QStringLiteral("identityMerged")), true);
     QCOMPARE(studio->library().favourites(), QSet<QString> {Library::identity(box)});
     QCOMPARE(studio->library().libraryFolder(), home.path(QStringLiteral("Documents/Tolvan")));
