@@ -134,8 +134,13 @@ int main(int argc, char **argv)
         probe.start();
         wall.start();
         auto started = std::make_unique<Studio>(environment);
+        // A start ends with both its listing and its own end (the marks keyed by identity, the
+        // last script looked for), in either order.
+        bool ended = false;
+        QObject::connect(started.get(), &Studio::started, [&ended] { ended = true; });
         const bool listed = waitFor(started->library(), &LibraryModel::rescanned, 10000)
-            && started->library().entries().size() == projects + 1;
+            && started->library().entries().size() == projects + 1
+            && (ended || waitFor(*started, &Studio::started, 10000));
         *wallMs = wall.elapsed();
         *stallMs = probe.stop();
         return listed ? std::move(started) : nullptr;
