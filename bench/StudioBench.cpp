@@ -159,7 +159,8 @@ int main(int argc, char **argv)
     qint64 startWall = 0;
     qint64 startStall = 0;
     auto studio = start(&startWall, &startStall);
-    const bool listed = firstListed && studio;
+    const bool startListed = studio != nullptr;
+    const bool listed = firstListed && startListed;
     if (!studio)
         studio = std::make_unique<Studio>(environment);
 
@@ -175,7 +176,7 @@ int main(int argc, char **argv)
     std::printf("first start on %d projects: %5lld ms in all, longest stall %3lld ms%s\n",
         projects + 1, qint64(firstWall), qint64(firstStall), firstListed ? "" : " (no listing)");
     std::printf("start on %d projects:       %5lld ms in all, longest stall %3lld ms%s\n",
-        projects + 1, qint64(startWall), qint64(startStall), listed ? "" : " (no listing)");
+        projects + 1, qint64(startWall), qint64(startStall), startListed ? "" : " (no listing)");
     std::printf(
         "open %d-line script:        %5lld ms in all, longest stall %3lld ms%s (%lld params)\n",
         lines, qint64(openWall), qint64(openStall), loaded ? "" : " (not opened)",

@@ -32,9 +32,9 @@
 // task that asked for it is still current.
 //
 // Settings kept in properties are written to the settings store on every assignment, also of an
-// unchanged value; a change signal is sent only for a real change. There is no save step; what
-// waits for a pause (the values file) is written before a script is left and when this object
-// goes.
+// unchanged value (start-up holds the writes of its steps and writes them together at its end);
+// a change signal is sent only for a real change. There is no save step; what waits for a pause
+// (the values file) is written before a script is left and when this object goes.
 class Studio : public QObject
 {
     Q_OBJECT
