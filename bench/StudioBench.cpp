@@ -1,7 +1,9 @@
 // Starts the window model on a library of 1,000 projects and opens a script of 2,000 lines, and
 // prints for each the longest time the main thread's event loop went without running a timer
-// (a 2 ms probe): what a user would feel as a frozen window. The start must stall the main thread
-// at most 16 ms (one frame), the open at most 50 ms.
+// (a 2 ms probe): what a user would feel as a frozen window. Both the first start and a returning
+// user's start must stall the main thread at most 16 ms (one frame), the open at most 50 ms. The
+// idle event loop's longest gap is printed first: the floor a machine shared with other work
+// sets under every figure.
 // Usage: bench_studio [projects] [lines]
 
 #include "App/Studio/Studio.h"
@@ -124,17 +126,21 @@ int main(int argc, char **argv)
     environment.supportFolder = home.path() + QStringLiteral("/.local/share/Tolvan");
     environment.openscad = QStringLiteral("/usr/bin/openscad");
 
-    // The first start writes every setting it finds missing (each write is flushed to disk)
-    // and moves the earlier forms of the settings, once per installation; it is shown, but the
-    // limit holds for the start a returning user makes every day.
+    // The first start writes every setting it finds missing and moves the earlier forms of the
+    // settings, once per installation; the second is the start a returning user makes every day.
     StallProbe probe;
     QElapsedTimer wall;
     const auto start = [&](qint64 *wallMs, qint64 *stallMs) {
         probe.start();
         wall.start();
         auto started = std::make_unique<Studio>(environment);
+        // A start ends with both its listing and its own end (the marks keyed by identity, the
+        // last script looked for), in either order.
+        bool ended = false;
+        QObject::connect(started.get(), &Studio::started, [&ended] { ended = true; });
         const bool listed = waitFor(started->library(), &LibraryModel::rescanned, 10000)
-            && started->library().entries().size() == projects + 1;
+            && started->library().entries().size() == projects + 1
+            && (ended || waitFor(*started, &Studio::started, 10000));
         *wallMs = wall.elapsed();
         *stallMs = probe.stop();
         return listed ? std::move(started) : nullptr;
@@ -153,7 +159,8 @@ int main(int argc, char **argv)
     qint64 startWall = 0;
     qint64 startStall = 0;
     auto studio = start(&startWall, &startStall);
-    const bool listed = firstListed && studio;
+    const bool startListed = studio != nullptr;
+    const bool listed = firstListed && startListed;
     if (!studio)
         studio = std::make_unique<Studio>(environment);
 
@@ -166,15 +173,17 @@ int main(int argc, char **argv)
     const qint64 openStall = probe.stop();
 
     std::printf("idle event loop, 300 ms:          longest stall %3lld ms\n", qint64(idleStall));
-    std::printf("first start on %d projects: %5lld ms in all, longest stall %3lld ms\n",
-        projects + 1, qint64(firstWall), qint64(firstStall));
+    std::printf("first start on %d projects: %5lld ms in all, longest stall %3lld ms%s\n",
+        projects + 1, qint64(firstWall), qint64(firstStall), firstListed ? "" : " (no listing)");
     std::printf("start on %d projects:       %5lld ms in all, longest stall %3lld ms%s\n",
-        projects + 1, qint64(startWall), qint64(startStall), listed ? "" : " (no listing)");
+        projects + 1, qint64(startWall), qint64(startStall), startListed ? "" : " (no listing)");
     std::printf(
         "open %d-line script:        %5lld ms in all, longest stall %3lld ms%s (%lld params)\n",
         lines, qint64(openWall), qint64(openStall), loaded ? "" : " (not opened)",
         qint64(studio->scriptModel().schema().parameters.size()));
-    const bool ok = listed && loaded && startStall <= startLimitMs && openStall <= openLimitMs;
-    std::printf("%s\n", ok ? "start within 16 ms, open within 50 ms" : "a stall exceeds its limit");
+    const bool ok = listed && loaded && firstStall <= startLimitMs && startStall <= startLimitMs
+        && openStall <= openLimitMs;
+    std::printf(
+        "%s\n", ok ? "both starts within 16 ms, open within 50 ms" : "a stall exceeds its limit");
     return ok ? 0 : 1;
 }

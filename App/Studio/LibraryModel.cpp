@@ -78,13 +78,8 @@ void LibraryModel::readSettings()
         toSet(defaults.stringListValue(QStringLiteral("collapsedGroups")).value_or(QStringList())));
 }
 
-void LibraryModel::mergeIdentities(const QStringList &earlierFolders)
+void LibraryModel::mergeIdentities(const QHash<QString, QSet<QString>> &spellings)
 {
-    QStringList known;
-    for (const QString &folder : earlierFolders)
-        known += Library::scan(folder);
-    known += m_imported;
-    const auto spellings = Library::spellings(known);
     m_hidden = Library::hiding(m_hidden, spellings);
     QSet<QString> favourites;
     for (const QString &path : std::as_const(m_favourites))
@@ -95,10 +90,12 @@ void LibraryModel::mergeIdentities(const QStringList &earlierFolders)
     Q_EMIT favouritesChanged();
     Q_EMIT groupsChanged();
     SettingsWriter &settings = m_studio.settings();
-    settings.writeStringList(QStringLiteral("hidden"), m_hidden.values());
-    settings.writeStringList(QStringLiteral("favourites"), m_favourites.values());
-    storeGroups();
-    settings.writeBool(QStringLiteral("identityMerged"), true);
+    settings.batch([&] {
+        settings.writeStringList(QStringLiteral("hidden"), m_hidden.values());
+        settings.writeStringList(QStringLiteral("favourites"), m_favourites.values());
+        storeGroups();
+        settings.writeBool(QStringLiteral("identityMerged"), true);
+    });
 }
 
 void LibraryModel::foldEarlierFolders(const QStringList &earlierFolders)

@@ -60,7 +60,10 @@ public:
 
     // --- Start-up: the stored lists and marks, the move of earlier settings, the samples.
     void readSettings();
-    void mergeIdentities(const QStringList &earlierFolders);
+    // Re-keys the marks and groups by path identity, once per installation. The spellings of
+    // the known scripts (Library::spellings, which resolves links on disk) are made by the
+    // caller, off the main thread; the marks are taken as they are now.
+    void mergeIdentities(const QHash<QString, QSet<QString>> &spellings);
     void foldEarlierFolders(const QStringList &earlierFolders);
     void installSamples();
     void settleLibraryFolder();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WexaCore/Support/UserDefaults.h"
+
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
@@ -7,8 +9,6 @@
 
 #include <functional>
 #include <optional>
-
-class UserDefaults;
 
 // The window model's door to the settings store: every member writes its keys through it. A
 // write that fails is kept as a sentence in settingsError; nothing is thrown.
@@ -30,6 +30,11 @@ public:
     void writeJson(const QString &key, const QJsonValue &value);
     void remove(const QString &key);
 
+    // Runs the steps with every write held, then writes what they changed to the store at once:
+    // one write of the file, all keys or none. While the steps run, the store still reads as
+    // before them. A failure is kept in settingsError as a single write's is.
+    void batch(const std::function<void()> &steps);
+
     // The last setting that could not be written, as a sentence.
     const std::optional<QString> &settingsError() const { return m_settingsError; }
 
@@ -37,8 +42,12 @@ Q_SIGNALS:
     void settingsErrorChanged();
 
 private:
-    void write(const std::function<void()> &write);
+    void write(const std::function<void(UserDefaults::Changes &)> &change);
+    // Runs the work, keeping a failure's sentence in settingsError.
+    void keepFailure(const std::function<void()> &work);
 
     UserDefaults *m_defaults;
+    // The writes of a batch under way.
+    std::optional<UserDefaults::Changes> m_held;
     std::optional<QString> m_settingsError;
 };

@@ -4,6 +4,7 @@
 
 #include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Library/Library.h"
+#include "WexaCore/Library/LibraryScan.h"
 #include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/UserDefaults.h"
 
@@ -24,20 +25,25 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     const UserDefaults &defaults = m_settings.defaults();
     const QStringList earlierFolders
         = defaults.stringListValue(QStringLiteral("folders")).value_or(QStringList());
-    m_library.readSettings();
-    m_stage.readSettings();
-    if (!defaults.boolValue(QStringLiteral("identityMerged")).value_or(false))
-        m_library.mergeIdentities(earlierFolders);
-    if (!earlierFolders.isEmpty())
-        m_library.foldEarlierFolders(earlierFolders);
-    m_library.installSamples();
-    m_library.settleLibraryFolder();
-    m_services.readSettings();
+    // Each step writes back what it read or settled; a first start settles nearly every key, and
+    // the file, with the whole library in it, is written once for them all.
+    std::optional<QStringList> unmerged;
+    m_settings.batch([&] {
+        m_library.readSettings();
+        m_stage.readSettings();
+        if (!defaults.boolValue(QStringLiteral("identityMerged")).value_or(false))
+            unmerged = m_library.imported();
+        if (!earlierFolders.isEmpty())
+            m_library.foldEarlierFolders(earlierFolders);
+        m_library.installSamples();
+        m_library.settleLibraryFolder();
+        m_services.readSettings();
+    });
     // What writes killed in an earlier run left in the store goes while the window starts.
     QThreadPool::globalInstance()->start([store = m_store] { store.sweep(); });
     m_script.learnVersion();
     const std::optional<QString> last = defaults.stringValue(QStringLiteral("lastScript"));
-    reopenTask(last.value_or(QString()), m_library.imported());
+    reopenTask(last.value_or(QString()), m_library.imported(), earlierFolders, unmerged);
     m_services.track(QStringLiteral("launch"));
     m_services.sendOrClearUsage();
 }
@@ -47,27 +53,45 @@ Studio::~Studio()
     m_script.writePending();
 }
 
-// The last script is looked for among the library's scripts by identity, which resolves links
-// on disk, so the search runs on the pool; the library's own listing goes on beside it.
-QCoro::Task<> Studio::reopenTask(QString last, QStringList imported)
+// The last script is looked for among the library's scripts by identity, and the spellings of a
+// library stored before identities are made, both resolving links on disk for every script, so
+// they run on the pool; the library's own listing goes on beside them.
+QCoro::Task<> Studio::reopenTask(QString last, QStringList imported, QStringList earlierFolders,
+    std::optional<QStringList> unmerged)
 {
+    struct Found
+    {
+        std::optional<QString> last;
+        std::optional<QHash<QString, QSet<QString>>> spellings;
+    };
     QPointer<Studio> self(this);
-    auto finding = OffThread::run([last, imported]() -> std::optional<QString> {
+    auto finding = OffThread::run([last, imported, earlierFolders, unmerged] {
+        Found found;
+        if (unmerged) {
+            QStringList known;
+            for (const QString &folder : earlierFolders)
+                known += Library::scan(folder);
+            found.spellings = Library::spellings(known + *unmerged);
+        }
         if (last.isEmpty())
-            return std::nullopt;
+            return found;
         const QString wanted = Library::identity(last);
         for (const QString &path : imported) {
-            if (Library::identity(path) == wanted)
-                return path;
+            if (Library::identity(path) == wanted) {
+                found.last = path;
+                break;
+            }
         }
-        return std::nullopt;
+        return found;
     });
-    const std::optional<QString> found = co_await std::move(finding);
+    const Found found = co_await std::move(finding);
     if (!self)
         co_return;
+    if (found.spellings)
+        m_library.mergeIdentities(*found.spellings);
     // A script the user opened meanwhile is not replaced.
-    if (found && !m_script.script() && !m_loadingScript)
-        open(*found);
+    if (found.last && !m_script.script() && !m_loadingScript)
+        open(*found.last);
     Q_EMIT started();
 }
 

@@ -32,9 +32,9 @@
 // task that asked for it is still current.
 //
 // Settings kept in properties are written to the settings store on every assignment, also of an
-// unchanged value; a change signal is sent only for a real change. There is no save step; what
-// waits for a pause (the values file) is written before a script is left and when this object
-// goes.
+// unchanged value (start-up holds the writes of its steps and writes them together at its end);
+// a change signal is sent only for a real change. There is no save step; what waits for a pause
+// (the values file) is written before a script is left and when this object goes.
 class Studio : public QObject
 {
     Q_OBJECT
@@ -91,7 +91,8 @@ Q_SIGNALS:
     void loadingScriptChanged();
     // A load ended: installed, failed, or abandoned by closing the script.
     void loadSettled();
-    // Start-up ended: the last script, when the library holds it, is being opened.
+    // Start-up ended: the marks are keyed by identity, and the last script, when the library
+    // holds it, is being opened.
     void started();
 
 private:
@@ -109,7 +110,11 @@ private:
     };
     using ReadResult = std::variant<Loaded, LoadFailure>;
 
-    QCoro::Task<> reopenTask(QString last, QStringList imported);
+    // What start-up leaves to the pool: finding the last script among the imported ones and,
+    // while the marks wait to be keyed by identity (`unmerged` holds the library as stored),
+    // the spellings of every known script.
+    QCoro::Task<> reopenTask(QString last, QStringList imported, QStringList earlierFolders,
+        std::optional<QStringList> unmerged);
     QCoro::Task<> openWhenLeft(QString path);
     // Writes what waits and stops the work of the script being left.
     void leaveScript();

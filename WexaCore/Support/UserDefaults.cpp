@@ -120,62 +120,112 @@ std::optional<QJsonValue> UserDefaults::jsonValue(const QString &key) const
     return found.value();
 }
 
-void UserDefaults::setBool(const QString &key, bool value)
+UserDefaults::Changes &UserDefaults::Changes::setBool(const QString &key, bool value)
 {
-    store(key, value);
+    return put(key, value);
 }
 
-void UserDefaults::setInt(const QString &key, qint64 value)
+UserDefaults::Changes &UserDefaults::Changes::setInt(const QString &key, qint64 value)
 {
     if (std::fabs(static_cast<double>(value)) > exactIntegerLimit)
         throw DefaultsError(QStringLiteral("Cannot keep %1 under “%2”: whole numbers in the "
                                            "settings go up to 2^53.")
                                 .arg(value)
                                 .arg(key));
-    store(key, static_cast<double>(value));
+    return put(key, static_cast<double>(value));
 }
 
-void UserDefaults::setDouble(const QString &key, double value)
+UserDefaults::Changes &UserDefaults::Changes::setDouble(const QString &key, double value)
 {
     if (!std::isfinite(value))
         throw DefaultsError(
             QStringLiteral("Cannot keep a number that is not finite under “%1”.").arg(key));
-    store(key, value);
+    return put(key, value);
 }
 
-void UserDefaults::setString(const QString &key, const QString &value)
+UserDefaults::Changes &UserDefaults::Changes::setString(const QString &key, const QString &value)
 {
-    store(key, value);
+    return put(key, value);
 }
 
-void UserDefaults::setStringList(const QString &key, const QStringList &value)
+UserDefaults::Changes &UserDefaults::Changes::setStringList(
+    const QString &key, const QStringList &value)
 {
-    store(key, QJsonArray::fromStringList(value));
+    return put(key, QJsonArray::fromStringList(value));
 }
 
-void UserDefaults::setJson(const QString &key, const QJsonValue &value)
+UserDefaults::Changes &UserDefaults::Changes::setJson(const QString &key, const QJsonValue &value)
 {
     if (value.isDouble() && !std::isfinite(value.toDouble()))
         throw DefaultsError(
             QStringLiteral("Cannot keep a number that is not finite under “%1”.").arg(key));
-    store(key, value);
+    return put(key, value);
+}
+
+UserDefaults::Changes &UserDefaults::Changes::remove(const QString &key)
+{
+    return put(key, QJsonValue::Undefined);
+}
+
+UserDefaults::Changes &UserDefaults::Changes::put(const QString &key, const QJsonValue &value)
+{
+    m_entries.append({key, value.isNull() ? QJsonValue(QJsonValue::Undefined) : value});
+    return *this;
+}
+
+void UserDefaults::setBool(const QString &key, bool value)
+{
+    apply(Changes().setBool(key, value));
+}
+
+void UserDefaults::setInt(const QString &key, qint64 value)
+{
+    apply(Changes().setInt(key, value));
+}
+
+void UserDefaults::setDouble(const QString &key, double value)
+{
+    apply(Changes().setDouble(key, value));
+}
+
+void UserDefaults::setString(const QString &key, const QString &value)
+{
+    apply(Changes().setString(key, value));
+}
+
+void UserDefaults::setStringList(const QString &key, const QStringList &value)
+{
+    apply(Changes().setStringList(key, value));
+}
+
+void UserDefaults::setJson(const QString &key, const QJsonValue &value)
+{
+    apply(Changes().setJson(key, value));
 }
 
 void UserDefaults::remove(const QString &key)
 {
-    store(key, QJsonValue::Undefined);
+    apply(Changes().remove(key));
 }
 
-void UserDefaults::store(const QString &key, const QJsonValue &value)
+void UserDefaults::apply(const Changes &changes)
 {
-    const bool removing = value.isNull() || value.isUndefined();
-    if (removing ? !m_values.contains(key) : m_values.value(key) == value)
-        return;
     QJsonObject next = m_values;
-    if (removing)
-        next.remove(key);
-    else
-        next.insert(key, value);
+    for (const auto &[key, value] : changes.entries()) {
+        if (value.isUndefined())
+            next.remove(key);
+        else
+            next.insert(key, value);
+    }
+    // A key counts as changed when its final value differs from the one held, so a set that is
+    // undone later in the same changes is neither written nor signalled.
+    QStringList touched;
+    for (const auto &[key, value] : changes.entries()) {
+        if (!touched.contains(key) && next.value(key) != m_values.value(key))
+            touched.append(key);
+    }
+    if (touched.isEmpty())
+        return;
 
     if (m_refused)
         throw FileError(m_problem);
@@ -191,5 +241,6 @@ void UserDefaults::store(const QString &key, const QJsonValue &value)
     }
     AtomicFile::write(filePath(), Json::pretty(next));
     m_values = next;
-    Q_EMIT changed(key);
+    for (const QString &key : std::as_const(touched))
+        Q_EMIT changed(key);
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // The user's settings: a typed key-value store kept as one JSON file per domain,
 // <folder>/<domain>.json, where the folder is ~/.config/Tolvan unless a test passes its own.
@@ -26,6 +27,29 @@ class UserDefaults : public QObject
     Q_OBJECT
 
 public:
+    // Several keys to set or remove, applied by apply() in one write of the file. Each setter
+    // checks its value as the store's setter of that name does and throws DefaultsError for one
+    // the store cannot keep; a later change of a key replaces an earlier one.
+    class Changes
+    {
+    public:
+        Changes &setBool(const QString &key, bool value);
+        Changes &setInt(const QString &key, qint64 value);
+        Changes &setDouble(const QString &key, double value);
+        Changes &setString(const QString &key, const QString &value);
+        Changes &setStringList(const QString &key, const QStringList &value);
+        Changes &setJson(const QString &key, const QJsonValue &value);
+        Changes &remove(const QString &key);
+
+        // In the order given; an undefined value removes its key.
+        const QList<std::pair<QString, QJsonValue>> &entries() const { return m_entries; }
+
+    private:
+        Changes &put(const QString &key, const QJsonValue &value);
+
+        QList<std::pair<QString, QJsonValue>> m_entries;
+    };
+
     // The domain of the application's own settings.
     static inline const QString standardDomain = QStringLiteral("Tolvan");
     // The largest settings file read, far above what the settings of one domain take.
@@ -69,15 +93,19 @@ public:
     void setStringList(const QString &key, const QStringList &value);
     void setJson(const QString &key, const QJsonValue &value);
     void remove(const QString &key);
+    // Every change at once: the file is written once, then the store changes, so a failed write
+    // leaves file and store as they were, and throws FileError as a setter does. Nothing is
+    // written when no change differs from what the store holds.
+    void apply(const Changes &changes);
 
 Q_SIGNALS:
     // A key's value was set to something different, or removed. Not sent for a set that
-    // stores the value already held.
+    // stores the value already held. After apply(), once for each key it changed, in the order
+    // the changes first name them.
     void changed(const QString &key);
 
 private:
     void load();
-    void store(const QString &key, const QJsonValue &value);
 
     QString m_domain;
     QString m_folder;

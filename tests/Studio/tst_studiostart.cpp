@@ -51,6 +51,7 @@ private Q_SLOTS:
     void settingsOfTheWrongTypeReadAsDefaultsAndAreStoredBack_data();
     void settingsOfTheWrongTypeReadAsDefaultsAndAreStoredBack();
     void storedMcpPortIsUsedForTheFirstStart();
+    void startOnAStoreThatCannotBeWrittenKeepsItsSentence();
     void earlierFolderListIsFoldedIntoTheLibraryOnce();
     void libraryActionsKeepTheListAndMarks();
     void groupsFollowTheirRules();
@@ -206,6 +207,25 @@ void TestStudioStart::storedMcpPortIsUsedForTheFirstStart()
     QVERIFY(!server.running());
 }
 
+void TestStudioStart::startOnAStoreThatCannotBeWrittenKeepsItsSentence()
+{
+    Home home;
+    // A folder where the settings file should be: the store is refused, and so is every write.
+    const QString folder = home.path(QStringLiteral(".config/Refused"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/Tolvan.json")));
+    UserDefaults refused(UserDefaults::standardDomain, folder);
+    QVERIFY(!refused.problem().isEmpty());
+    StudioEnvironment environment = home.environment();
+    environment.defaults = &refused;
+    Studio studio(environment);
+    // The start works on what it settled; the settings it could not keep say why.
+    QCOMPARE(studio.library().imported().size(), 8);
+    QCOMPARE(studio.settings().settingsError(), std::optional<QString>(refused.problem()));
+    QVERIFY(refused.keys().isEmpty());
+    QVERIFY(StudioTest::started(studio));
+    QVERIFY(refused.keys().isEmpty());
+}
+
 void TestStudioStart::earlierFolderListIsFoldedIntoTheLibraryOnce()
 {
     Home home;
@@ -218,6 +238,8 @@ void TestStudioStart::earlierFolderListIsFoldedIntoTheLibraryOnce()
     auto studio = home.start();
     QCOMPARE(studio->library().imported(), QStringList {box});
     QVERIFY(!home.defaults().contains(QStringLiteral("folders")));
+    // The marks are keyed by identity off the main thread, before start-up ends.
+    QVERIFY(StudioTest::started(*studio));
     QCOMPARE(home.defaults().boolValue(QStringLiteral("identityMerged")), true);
     QCOMPARE(studio->library().favourites(), QSet<QString> {Library::identity(box)});
     QCOMPARE(studio->library().libraryFolder(), home.path(QStringLiteral("Documents/Tolvan")));
@@ -283,7 +305,8 @@ void TestStudioStart::libraryActionsKeepTheListAndMarks()
     studio->library().setRenaming(boxProject);
     studio->library().setRenameName(QStringLiteral("Crate"));
     studio->library().renameProject();
-    QVERIFY2(!studio->library().renameError(), qPrintable(*studio->library().renameError()));
+    QVERIFY2(!studio->library().renameError(),
+        qPrintable(studio->library().renameError().value_or(QString())));
     const QString crate = home.path(QStringLiteral("Documents/Tolvan/Crate/src/main.scad"));
     QCOMPARE(studio->library().imported(), QStringList {crate});
     QCOMPARE(studio->library().favourites(), QSet<QString> {Library::identity(crate)});

@@ -175,6 +175,65 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(defaults.filePath()), before);
     }
 
+    void changesAreAppliedTogether()
+    {
+        QTemporaryDir folder;
+        UserDefaults defaults(QStringLiteral("d"), folder.path());
+        defaults.setInt(QStringLiteral("kept"), 1);
+        defaults.setInt(QStringLiteral("gone"), 2);
+        QSignalSpy spy(&defaults, &UserDefaults::changed);
+        defaults.apply(UserDefaults::Changes()
+                           .setString(QStringLiteral("a"), QStringLiteral("x"))
+                           .setInt(QStringLiteral("kept"), 1)
+                           .remove(QStringLiteral("gone"))
+                           .setBool(QStringLiteral("b"), true)
+                           .setBool(QStringLiteral("b"), false)
+                           .setInt(QStringLiteral("undone"), 3)
+                           .remove(QStringLiteral("undone")));
+        // The last change of a key wins; a key left as it was is not signalled.
+        const QJsonObject expected {
+            {QStringLiteral("a"), QStringLiteral("x")},
+            {QStringLiteral("b"), false},
+            {QStringLiteral("kept"), 1},
+        };
+        QCOMPARE(defaults.values(), expected);
+        QCOMPARE(UserDefaults(QStringLiteral("d"), folder.path()).values(), expected);
+        QStringList signalled;
+        for (const QList<QVariant> &arguments : std::as_const(spy))
+            signalled.append(arguments.at(0).toString());
+        QCOMPARE(signalled, (QStringList {"a", "gone", "b"}));
+        // Changes that leave every key as it is write nothing, so even a store that cannot
+        // be written takes them.
+        QVERIFY(QFile::remove(defaults.filePath()));
+        defaults.apply(UserDefaults::Changes().setInt(QStringLiteral("kept"), 1));
+        QVERIFY(!QFile::exists(defaults.filePath()));
+        QVERIFY_THROWS_EXCEPTION(
+            DefaultsError, UserDefaults::Changes().setDouble(QStringLiteral("x"), std::nan("")));
+    }
+
+    void failedChangesChangeNoKey()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("config"));
+        UserDefaults defaults(QStringLiteral("d"), folder);
+        defaults.setInt(QStringLiteral("a"), 1);
+        const QJsonObject before = defaults.values();
+        const QString away = home.filePath(QStringLiteral("away"));
+        QVERIFY(QDir().rename(folder, away));
+        QVERIFY(TestFiles::write(folder, {}));
+        QSignalSpy spy(&defaults, &UserDefaults::changed);
+        const QString failure = failureOf([&] {
+            defaults.apply(UserDefaults::Changes()
+                               .setInt(QStringLiteral("a"), 2)
+                               .setString(QStringLiteral("b"), QStringLiteral("y"))
+                               .remove(QStringLiteral("a")));
+        });
+        QVERIFY2(failure.startsWith(QStringLiteral("Cannot ")) && failure.contains(folder),
+            qPrintable(failure));
+        QCOMPARE(defaults.values(), before);
+        QCOMPARE(spy.size(), 0);
+    }
+
     void linkedFileIsNotWrittenThrough()
     {
         QTemporaryDir folder;
