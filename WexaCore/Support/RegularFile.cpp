@@ -74,19 +74,26 @@ bool readUpTo(int fd, qint64 limit, qint64 expected, QByteArray &bytes)
     return true;
 }
 
+// Opens as openRegular does and refuses a file larger than the cap before anything is read.
+int openWithin(const QString &path, qint64 cap, Read &result)
+{
+    const int fd = openRegular(path, result);
+    if (fd >= 0 && result.size > cap) {
+        result.status = Read::Status::tooLarge;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 Read read(const QString &path, qint64 cap)
 {
     Read result;
-    const int fd = openRegular(path, result);
+    const int fd = openWithin(path, cap, result);
     if (fd < 0)
         return result;
-    if (result.size > cap) {
-        result.status = Read::Status::tooLarge;
-        ::close(fd);
-        return result;
-    }
     // One byte past the cap tells a file that grew since fstat.
     const bool readAll = readUpTo(fd, cap + 1, result.size + 1, result.bytes);
     const int error = errno;
@@ -108,12 +115,10 @@ Read read(const QString &path, qint64 cap)
 Read map(const QString &path, qint64 cap)
 {
     Read result;
-    const int fd = openRegular(path, result);
+    const int fd = openWithin(path, cap, result);
     if (fd < 0)
         return result;
-    if (result.size > cap) {
-        result.status = Read::Status::tooLarge;
-    } else if (result.size == 0) {
+    if (result.size == 0) {
         result.status = Read::Status::ok;
     } else {
         void *address = ::mmap(nullptr, size_t(result.size), PROT_READ, MAP_PRIVATE, fd, 0);
