@@ -41,6 +41,8 @@ Box sceneCube()
 
 } // namespace
 
+Q_DECLARE_METATYPE(Vec3)
+
 class CameraTest : public QObject
 {
     Q_OBJECT
@@ -55,6 +57,8 @@ private Q_SLOTS:
     void clippingHoldsTheWholeScene_data();
     void clippingHoldsTheWholeScene();
     void unitsPerPoint();
+    void rayHitsATriangleFromEitherSide_data();
+    void rayHitsATriangleFromEitherSide();
 };
 
 void CameraTest::framesThePart_data()
@@ -212,6 +216,40 @@ void CameraTest::unitsPerPoint()
     // The height of one point at the origin's distance is what unitsPerPoint says.
     const double step = view.project({0, view.unitsPerPoint(), 0})->y - view.project({0, 0, 0})->y;
     QVERIFY2(near(std::abs(step), 1, 1e-9), QByteArray::number(step));
+}
+
+void CameraTest::rayHitsATriangleFromEitherSide_data()
+{
+    QTest::addColumn<Vec3>("origin");
+    QTest::addColumn<Vec3>("direction");
+    QTest::addColumn<bool>("hits");
+    QTest::addColumn<double>("t");
+
+    QTest::newRow("front") << Vec3 {0.25, 0.25, 5} << Vec3 {0, 0, -1} << true << 5.0;
+    QTest::newRow("back") << Vec3 {0.25, 0.25, -3} << Vec3 {0, 0, 1} << true << 3.0;
+    QTest::newRow("on an edge") << Vec3 {0.5, 0, 2} << Vec3 {0, 0, -1} << true << 2.0;
+    QTest::newRow("beside") << Vec3 {0.75, 0.75, 5} << Vec3 {0, 0, -1} << false << 0.0;
+    QTest::newRow("behind the origin") << Vec3 {0.25, 0.25, 5} << Vec3 {0, 0, 1} << false << 0.0;
+    QTest::newRow("in its plane") << Vec3 {-1, 0.25, 0} << Vec3 {1, 0, 0} << false << 0.0;
+}
+
+void CameraTest::rayHitsATriangleFromEitherSide()
+{
+    QFETCH(Vec3, origin);
+    QFETCH(Vec3, direction);
+    QFETCH(bool, hits);
+    QFETCH(double, t);
+
+    const Ray ray {origin, direction};
+    const std::optional<Ray::TriangleHit> hit = ray.hit({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    QCOMPARE(bool(hit), hits);
+    if (hit) {
+        QVERIFY(near(hit->t, t));
+        const Vec3 p = ray.at(hit->t);
+        QVERIFY(near(p, Vec3 {1, 0, 0} * hit->u + Vec3 {0, 1, 0} * hit->v, 1e-12));
+    }
+    // A triangle of no area is never hit.
+    QVERIFY(!ray.hit({0, 0, 0}, {1, 1, 0}, {2, 2, 0}));
 }
 
 TOLVAN_TEST_MAIN(CameraTest)
