@@ -18,7 +18,7 @@ struct Printer
     // Width, depth and height in millimetres; 0 on an axis means that axis has no known size.
     // Exactly three values after construction or reading; an element changed in place is held
     // as it is until the list is read again.
-    QList<double> bed;
+    QList<double> bed {0, 0, 0};
     // The slicer that receives this printer's builds; empty for the default slicer.
     QString slicer;
     // A symbol name; "printer" unless the user's data says otherwise.
