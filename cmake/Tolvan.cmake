@@ -75,6 +75,13 @@ function(tolvan_lib3mf_peer program source)
     add_executable(${program} ${source})
     set_target_properties(${program} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${program} PRIVATE Lib3MF::Lib3MF)
+    tolvan_use_peer(${program} TEST ${ARG_TEST} DEFINE ${ARG_DEFINE})
+endfunction()
+
+# tolvan_use_peer(<program> TEST <test> DEFINE <macro>)
+# A further test that runs a peer program declared elsewhere, found through the macro.
+function(tolvan_use_peer program)
+    cmake_parse_arguments(ARG "" "TEST;DEFINE" "" ${ARGN})
     add_dependencies(${ARG_TEST} ${program})
     target_compile_definitions(${ARG_TEST} PRIVATE ${ARG_DEFINE}="$<TARGET_FILE:${program}>")
 endfunction()

@@ -12,22 +12,6 @@
 
 namespace {
 
-QString uuidText(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-// The 8-4-4-4-12 form only, in either case.
-std::optional<QUuid> uuid(const QJsonValue &json)
-{
-    if (!json.isString() || json.toString().size() != 36)
-        return std::nullopt;
-    const QUuid id = QUuid::fromString(json.toString());
-    if (id.isNull() && json.toString() != QLatin1String("00000000-0000-0000-0000-000000000000"))
-        return std::nullopt;
-    return id;
-}
-
 [[noreturn]] void refuse(const QString &what)
 {
     throw RunStoreError(
@@ -162,7 +146,7 @@ QJsonObject Run::toJson() const
         exports.append(record.toJson());
 
     QJsonObject object {
-        {QStringLiteral("id"), uuidText(id)},
+        {QStringLiteral("id"), Json::uuidText(id)},
         {QStringLiteral("scriptPath"), scriptPath},
         {QStringLiteral("date"), StoreDate::seconds(date)},
         {QStringLiteral("values"), values},
@@ -177,7 +161,7 @@ QJsonObject Run::toJson() const
     if (name)
         object.insert(QStringLiteral("name"), *name);
     if (stack)
-        object.insert(QStringLiteral("stack"), uuidText(*stack));
+        object.insert(QStringLiteral("stack"), Json::uuidText(*stack));
     if (stackName)
         object.insert(QStringLiteral("stackName"), *stackName);
     if (sourceHash)
@@ -194,7 +178,7 @@ std::optional<Run> Run::fromJson(const QJsonValue &json)
     const QJsonObject object = json.toObject();
     const auto field = [&object](const char *key) { return object.value(QLatin1String(key)); };
 
-    const std::optional<QUuid> id = uuid(field("id"));
+    const std::optional<QUuid> id = Json::uuid(field("id"));
     const QJsonValue scriptPath = field("scriptPath");
     const std::optional<double> seconds = Json::finiteNumber(field("date"));
     const std::optional<QDateTime> date = seconds ? StoreDate::date(*seconds) : std::nullopt;
@@ -213,7 +197,7 @@ std::optional<Run> Run::fromJson(const QJsonValue &json)
     std::optional<std::optional<QUuid>> stack;
     if (absent(field("stack")))
         stack = std::optional<QUuid>();
-    else if (const std::optional<QUuid> stackId = uuid(field("stack")))
+    else if (const std::optional<QUuid> stackId = Json::uuid(field("stack")))
         stack = stackId;
 
     if (!id || !scriptPath.isString() || !date || !values || !duration || !size || !triangleCount
@@ -244,12 +228,12 @@ size_t qHash(const Run &run, size_t seed)
 QDebug operator<<(QDebug debug, const Run &run)
 {
     const QDebugStateSaver saver(debug);
-    debug.nospace() << "Run(" << uuidText(run.id) << ", " << run.scriptPath << ", "
+    debug.nospace() << "Run(" << Json::uuidText(run.id) << ", " << run.scriptPath << ", "
                     << run.date.toString(Qt::ISODateWithMs) << ", " << run.values.size()
                     << " values" << (run.preview ? ", preview" : "")
                     << (run.pinned ? ", pinned" : "") << (run.imported ? ", imported" : "");
     if (run.stack)
-        debug << ", stack " << uuidText(*run.stack);
+        debug << ", stack " << Json::uuidText(*run.stack);
     if (run.name)
         debug << ", name " << *run.name;
     return debug << ')';

@@ -67,4 +67,31 @@ std::optional<double> finiteNumber(const QJsonValue &value)
     return number;
 }
 
+std::optional<qint64> integer(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // toInteger() falls back to its default for fractions and numbers out of range, so two
+    // different defaults agree only on a true integer.
+    const qint64 number = value.toInteger(0);
+    if (number != value.toInteger(1))
+        return std::nullopt;
+    return number;
+}
+
+QString uuidText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> uuid(const QJsonValue &value)
+{
+    if (!value.isString() || value.toString().size() != 36)
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(value.toString());
+    if (id.isNull() && value.toString() != QLatin1String("00000000-0000-0000-0000-000000000000"))
+        return std::nullopt;
+    return id;
+}
+
 } // namespace Json

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 
@@ -26,5 +27,15 @@ std::optional<QJsonObject> parseObject(const QByteArray &bytes, QString *error =
 
 // A number kept in JSON as a finite double: nullopt for anything else.
 std::optional<double> finiteNumber(const QJsonValue &value);
+
+// A JSON number that is a whole number a signed 64-bit integer holds; nullopt for a fraction,
+// anything out of range or anything that is not a number. Qt keeps integers exactly, so every
+// qint64 written reads back unchanged.
+std::optional<qint64> integer(const QJsonValue &value);
+
+// A UUID as stored: upper-case hexadecimal in groups of 8-4-4-4-12, without braces.
+QString uuidText(const QUuid &id);
+// The 8-4-4-4-12 text form only, in either case; nullopt for anything else.
+std::optional<QUuid> uuid(const QJsonValue &value);
 
 } // namespace Json

@@ -4,7 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -45,6 +49,47 @@ inline QString openscad(const QString &script, const QString &out, const QString
         arguments << QStringLiteral("--export-format") << format;
     arguments << source;
     return run(QStringLiteral("openscad"), arguments);
+}
+
+// What `prusa-slicer --info` says of a 3MF or STL file: one block of values by key for each
+// object. Empty with `error` set when it fails.
+inline QList<QHash<QString, QString>> prusaInfo(const QString &file, QString *error)
+{
+    QProcess process;
+    process.start(QStringLiteral("prusa-slicer"), {QStringLiteral("--info"), file});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        *error
+            = QStringLiteral("prusa-slicer failed: ") + QString::fromLocal8Bit(process.readAll());
+        return {};
+    }
+    QList<QHash<QString, QString>> objects;
+    static const QRegularExpression pair(QStringLiteral("^(\\w+) = +(.*)$"));
+    for (const QString &line :
+        QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n')) {
+        if (line == QLatin1Char('[') + QFileInfo(file).fileName() + QLatin1Char(']'))
+            objects.append(QHash<QString, QString>());
+        const QRegularExpressionMatch m = pair.match(line);
+        if (m.hasMatch() && !objects.isEmpty())
+            objects.last().insert(m.captured(1), m.captured(2).trimmed());
+    }
+    return objects;
+}
+
+// The build items the lib3mf peer reader (`checker`, the lib3mf_check program) finds in a 3MF:
+// triangles, vertices, coloured triangles and the colours of each. Empty with `error` set when
+// lib3mf refuses the file or reports any warning.
+inline QStringList lib3mfItems(const QString &checker, const QString &file, QString *error)
+{
+    QProcess process;
+    process.start(checker, {file});
+    process.waitForFinished(120000);
+    const QStringList lines
+        = QString::fromLocal8Bit(process.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (process.exitCode() != 0 || lines.value(0) != QStringLiteral("warnings 0")) {
+        *error = QStringLiteral("lib3mf: ") + lines.join(QLatin1Char('\n'));
+        return {};
+    }
+    return lines.mid(1);
 }
 
 inline QByteArray readAll(const QString &path)

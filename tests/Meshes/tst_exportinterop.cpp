@@ -8,55 +8,12 @@
 #include "WexaCore/Meshes/ThreeMF.h"
 #include "WexaCore/Meshes/ThreeMFRead.h"
 
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <numeric>
-
-namespace {
-
-// What `prusa-slicer --info` says of a file: one block of values by key for each object.
-QList<QHash<QString, QString>> prusaInfo(const QString &file, QString *error)
-{
-    QProcess process;
-    process.start(QStringLiteral("prusa-slicer"), {QStringLiteral("--info"), file});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
-        *error
-            = QStringLiteral("prusa-slicer failed: ") + QString::fromLocal8Bit(process.readAll());
-        return {};
-    }
-    QList<QHash<QString, QString>> objects;
-    static const QRegularExpression pair(QStringLiteral("^(\\w+) = +(.*)$"));
-    for (const QString &line :
-        QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n')) {
-        if (line == QLatin1Char('[') + QFileInfo(file).fileName() + QLatin1Char(']'))
-            objects.append(QHash<QString, QString>());
-        const QRegularExpressionMatch m = pair.match(line);
-        if (m.hasMatch() && !objects.isEmpty())
-            objects.last().insert(m.captured(1), m.captured(2).trimmed());
-    }
-    return objects;
-}
-
-// The build items lib3mf reads: triangles, vertices, coloured triangles and colours of each.
-QStringList lib3mfItems(const QString &file, QString *error)
-{
-    QProcess process;
-    process.start(QStringLiteral(TOLVAN_LIB3MF_CHECK), {file});
-    process.waitForFinished(120000);
-    const QStringList lines
-        = QString::fromLocal8Bit(process.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (process.exitCode() != 0 || lines.value(0) != QStringLiteral("warnings 0")) {
-        *error = QStringLiteral("lib3mf: ") + lines.join(QLatin1Char('\n'));
-        return {};
-    }
-    return lines.mid(1);
-}
-
-} // namespace
 
 class ExportInteropTest : public QObject
 {
@@ -123,7 +80,7 @@ private Q_SLOTS:
         }
 
         QString error;
-        const QList<QHash<QString, QString>> objects = prusaInfo(file, &error);
+        const QList<QHash<QString, QString>> objects = PeerPrograms::prusaInfo(file, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(objects.size(), parts);
         for (const QHash<QString, QString> &info : objects) {
@@ -138,7 +95,8 @@ private Q_SLOTS:
             }
         }
 
-        const QStringList items = lib3mfItems(file, &error);
+        const QStringList items
+            = PeerPrograms::lib3mfItems(QStringLiteral(TOLVAN_LIB3MF_CHECK), file, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(items.size(), parts);
         for (const QString &item : items) {
