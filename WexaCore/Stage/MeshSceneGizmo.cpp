@@ -24,10 +24,9 @@ Point around(int i, int n, double radius, double height)
     return {radius * std::cos(angle), height, radius * std::sin(angle)};
 }
 
-// The side of a cylinder (two radii equal) or a cone (top radius 0) around Y, facing outward;
-// with `capBottom`, the disc that closes its bottom.
-void addRound(std::vector<float> &out, double bottom, double top, double bottomRadius,
-    double topRadius, bool capBottom)
+// A closed cylinder (two radii equal) or cone (top radius 0) around Y, facing outward.
+void addRound(
+    std::vector<float> &out, double bottom, double top, double bottomRadius, double topRadius)
 {
     const int n = Gizmo::roundSegments;
     for (int i = 0; i < n; ++i) {
@@ -36,10 +35,11 @@ void addRound(std::vector<float> &out, double bottom, double top, double bottomR
         const Point c = around(i + 1, n, topRadius, top);
         const Point d = around(i, n, topRadius, top);
         addTriangle(out, a, c, b);
-        if (topRadius > 0)
+        addTriangle(out, {0, bottom, 0}, a, b);
+        if (topRadius > 0) {
             addTriangle(out, a, d, c);
-        if (capBottom)
-            addTriangle(out, {0, bottom, 0}, a, b);
+            addTriangle(out, {0, top, 0}, c, d);
+        }
     }
 }
 
@@ -74,9 +74,9 @@ StlMesh MeshScene::axisArrow(float length, float radius)
 {
     const double shaftTop = 0.78 * double(length);
     std::vector<float> positions;
-    positions.reserve(size_t(Gizmo::roundSegments) * 5 * 9);
-    addRound(positions, 0, shaftTop, radius, radius, true);
-    addRound(positions, shaftTop, length, 3.2 * double(radius), 0, true);
+    positions.reserve(size_t(Gizmo::roundSegments) * 6 * 9);
+    addRound(positions, 0, shaftTop, radius, radius);
+    addRound(positions, shaftTop, length, 3.2 * double(radius), 0);
     return StlMesh(std::move(positions));
 }
 

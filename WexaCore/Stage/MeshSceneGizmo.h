@@ -15,7 +15,8 @@ namespace MeshScene {
 Gizmo gizmo(double extent);
 
 // An arrow from the origin along +Y, `length` long: a shaft of radius `radius` up to 0.78 of
-// the length, then a cone head of base radius 3.2 × `radius` up to the tip. Faces outward.
+// the length, then a cone head of base radius 3.2 × `radius` up to the tip: two closed solids,
+// facing outward.
 StlMesh axisArrow(float length, float radius);
 
 // A torus lying around the Y axis: its tube of radius `tube` circles the axis at `radius`.
