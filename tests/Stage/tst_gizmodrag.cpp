@@ -114,6 +114,7 @@ class GizmoDragTest : public QObject
 
 private Q_SLOTS:
     void arrowPointingAtTheViewer();
+    void arrowWhoseFootIsBehindTheEye();
     void arrowFollowsThePointerAlongIt_data();
     void arrowFollowsThePointerAlongIt();
     void ringFollowsAFullTurn_data();
@@ -152,6 +153,24 @@ void GizmoDragTest::arrowPointingAtTheViewer()
         QVERIFY(control.drag()->scale < 1 / GizmoControl::minimumPointsPerMillimetre);
         QVERIFY(control.endDrag());
     }
+}
+
+void GizmoDragTest::arrowWhoseFootIsBehindTheEye()
+{
+    // The eye stands over the x arrow looking out along it: the arrow's far end shows, the pivot
+    // lies behind the eye and has no place on screen to measure the arrow's direction from.
+    GizmoControl control;
+    setUp(control, StageTool::move, {});
+    const double length = control.gizmo()->length;
+    Camera camera;
+    camera.position = GizmoControl::rootPoint({0.3 * length, 0, 2});
+    camera.target = GizmoControl::rootPoint({length, 0, 0});
+    const ViewProjection view(camera, {400, 400}, control.bounds());
+    QVERIFY(!view.project(GizmoControl::rootPoint(control.pivot())));
+    const QPointF press = onScreen(view, arrowPoint(control, GizmoHandle::x, 0.8));
+    QCOMPARE(handleUnder(control, view, press), GizmoHandle::x);
+    QVERIFY(!control.beginDrag(press, view));
+    QVERIFY(!control.drag());
 }
 
 void GizmoDragTest::arrowFollowsThePointerAlongIt_data()
