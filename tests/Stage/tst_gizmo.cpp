@@ -94,6 +94,7 @@ private Q_SLOTS:
     void partShownIsPartExported_data();
     void partShownIsPartExported();
     void gizmoFollowsThePartButNeverTurns();
+    void boundsHoldTheShownHandles();
 };
 
 void GizmoTest::sizes_data()
@@ -361,6 +362,31 @@ void GizmoTest::gizmoFollowsThePartButNeverTurns()
     control.setScene(std::nullopt);
     QVERIFY(!control.gizmo());
     QVERIFY(near(control.pivot(), {7, -3, 2}, 0));
+}
+
+void GizmoTest::boundsHoldTheShownHandles()
+{
+    // A small part's arrows and rings reach well past it; the clipping planes must hold them.
+    const StlMesh mesh = BoxMesh::box({-2, -2, 0}, {2, 2, 4});
+    GizmoControl control;
+    control.setScene(PlacedPart::scene(mesh));
+    control.setPlacement({10, 5, 0, 0, 0, 0});
+    QCOMPARE(control.bounds(), control.scene()->bounds());
+    control.setTool(StageTool::move);
+    const Box withArrows = control.bounds();
+    const double length = control.gizmo()->length;
+    for (GizmoHandle arrow : {GizmoHandle::x, GizmoHandle::y, GizmoHandle::z}) {
+        const Vec3 tip
+            = GizmoControl::rootPoint(control.pivot() + GizmoHandles::axis(arrow) * length);
+        Box grown = withArrows;
+        grown.include(tip);
+        QVERIFY2(grown == withArrows, text(tip));
+    }
+    control.setTool(StageTool::rotate);
+    const Box withRings = control.bounds();
+    const double reach = control.gizmo()->ringRadius + control.gizmo()->thickness;
+    QVERIFY(std::abs(withRings.max.x - (10 + reach)) < 1e-4);
+    QVERIFY(std::abs(withRings.min.z - (-5 - reach)) < 1e-4);
 }
 
 TOLVAN_TEST_MAIN(GizmoTest)
