@@ -1,4 +1,3 @@
-#include "App/Studio/StageTool.h"
 #include "App/Studio/StudioEnvironment.h"
 #include "App/Studio/StudioStatus.h"
 
@@ -15,39 +14,6 @@ QDebug operator<<(QDebug debug, const StudioStatus &status)
     debug << ")";
     return debug;
 }
-
-namespace StageToolValues {
-
-QList<StageTool> all()
-{
-    return {StageTool::move, StageTool::rotate, StageTool::measure, StageTool::paint};
-}
-
-QString rawValue(StageTool tool)
-{
-    switch (tool) {
-    case StageTool::move:
-        return QStringLiteral("move");
-    case StageTool::rotate:
-        return QStringLiteral("rotate");
-    case StageTool::measure:
-        return QStringLiteral("measure");
-    case StageTool::paint:
-        return QStringLiteral("paint");
-    }
-    return {};
-}
-
-std::optional<StageTool> fromRawValue(const QString &raw)
-{
-    for (StageTool tool : all()) {
-        if (rawValue(tool) == raw)
-            return tool;
-    }
-    return std::nullopt;
-}
-
-} // namespace StageToolValues
 
 StudioEnvironment StudioEnvironment::standard(UserDefaults *defaults)
 {
