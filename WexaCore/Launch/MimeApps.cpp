@@ -67,7 +67,7 @@ MimeApps MimeApps::load()
     return apps;
 }
 
-QStringList MimeApps::ordered(const QString &type, const QList<DesktopEntry> &installed) const
+QStringList MimeApps::ordered(const QStringList &types, const QList<DesktopEntry> &installed) const
 {
     const auto isInstalled = [&installed](const QString &id) {
         return std::any_of(installed.cbegin(), installed.cend(),
@@ -82,13 +82,16 @@ QStringList MimeApps::ordered(const QString &type, const QList<DesktopEntry> &in
         }
     };
     for (const Choices &file : m_files) {
-        add(file.defaults.value(type));
-        add(file.added.value(type));
-        removed.append(file.removed.value(type));
+        for (const QString &type : types)
+            add(file.defaults.value(type));
+        for (const QString &type : types)
+            add(file.added.value(type));
+        for (const QString &type : types)
+            removed.append(file.removed.value(type));
     }
     for (const DesktopEntry &entry : installed) {
         const bool lists = std::any_of(entry.mimeTypes.cbegin(), entry.mimeTypes.cend(),
-            [&type](const QString &name) { return FileTypes::canonical(name) == type; });
+            [&types](const QString &name) { return types.contains(FileTypes::canonical(name)); });
         if (lists)
             add({entry.id});
     }

@@ -18,12 +18,13 @@ public:
     // Missing or unreadable files are skipped.
     static MimeApps load();
 
-    // The desktop file IDs of the installed entries that open the type, in order: the
-    // [Default Applications] and then the [Added Associations] of each file in lookup order,
-    // leaving out what a higher file's [Removed Associations] removed, then the entries whose
-    // MimeType lists the type, in the order given, leaving out every removed one. Types in the
-    // files and the entries are compared after resolving aliases.
-    QStringList ordered(const QString &type, const QList<DesktopEntry> &installed) const;
+    // The desktop file IDs of the installed entries that open any of the types, which stand for
+    // one file equally: for each file in lookup order, the [Default Applications] and then the
+    // [Added Associations] of the types, leaving out what a higher file's
+    // [Removed Associations] removed; then the entries whose MimeType lists one of the types, in
+    // the order given, leaving out every removed one. Types in the files and the entries are
+    // compared after resolving aliases.
+    QStringList ordered(const QStringList &types, const QList<DesktopEntry> &installed) const;
 
 private:
     struct Choices

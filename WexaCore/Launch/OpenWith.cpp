@@ -30,14 +30,11 @@ QList<DesktopEntry> OpenWith::applicationsFor(const QString &file)
 {
     const QList<DesktopEntry> installed = Applications::installed();
     const MimeApps choices = MimeApps::load();
-    QStringList types = FileTypes::of(file);
-    types.append(FileTypes::ancestors(types));
-    QStringList ids;
-    for (const QString &type : types) {
-        for (const QString &id : choices.ordered(type, installed)) {
-            if (!ids.contains(id))
-                ids.append(id);
-        }
+    const QStringList types = FileTypes::of(file);
+    QStringList ids = choices.ordered(types, installed);
+    for (const QString &id : choices.ordered(FileTypes::ancestors(types), installed)) {
+        if (!ids.contains(id))
+            ids.append(id);
     }
     QList<DesktopEntry> applications;
     for (const QString &id : ids) {

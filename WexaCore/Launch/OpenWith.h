@@ -27,8 +27,8 @@ struct OpenWith
     // The same for a list of applications found beforehand.
     static std::optional<OpenWith> offer(const QString &file, QList<DesktopEntry> applications);
 
-    // The installed applications that open the file: for each of its types, then each type it
-    // is a subclass of, the applications MimeApps orders for that type, each listed once.
+    // The installed applications that open the file: those MimeApps orders for the file's own
+    // types, then those for the types they are subclasses of, each listed once.
     static QList<DesktopEntry> applicationsFor(const QString &file);
 
     friend bool operator==(const OpenWith &, const OpenWith &) = default;
