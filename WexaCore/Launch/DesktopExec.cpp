@@ -144,7 +144,7 @@ QStringList DesktopExec::arguments(const DesktopEntry &entry, const QString &fil
     const QString path = QFileInfo(file).absoluteFilePath();
     Expander expander {entry, path, QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)};
     const QStringList words = DesktopExec::words(entry.exec, entry.displayName);
-    if (words.isEmpty() || words.front().contains(QLatin1Char('%')))
+    if (words.isEmpty() || words.front().isEmpty() || words.front().contains(QLatin1Char('%')))
         throw badLine(entry.displayName, QStringLiteral("does not start with a program"));
     QStringList arguments;
     for (const QString &word : words)

@@ -20,7 +20,8 @@ QStringList words(const QString &exec, const QString &application);
 // nothing. The file is always one whole argument, whatever it holds, and an Exec line without a
 // file code gets it as its last argument. The first element is the program as written, not yet
 // looked up. Throws LaunchError for an unknown field code, more than one file code, %F %U or %i
-// inside a longer word, or a line that does not start with a program.
+// inside a longer word, or a line that does not start with a program (an empty word or one
+// with a field code is none).
 QStringList arguments(const DesktopEntry &entry, const QString &file);
 
 } // namespace DesktopExec

@@ -111,6 +111,7 @@ private Q_SLOTS:
         QTest::newRow("trailing backslash") << "app \\" << start + "ends in a lone backslash.";
         QTest::newRow("the file as the program") << "%f" << start + "does not start with a program.";
         QTest::newRow("blank") << "  \t" << start + "does not start with a program.";
+        QTest::newRow("an empty program") << "\"\" %f" << start + "does not start with a program.";
     }
 
     void refuses()
@@ -119,6 +120,16 @@ private Q_SLOTS:
         QFETCH(QString, sentence);
         QCOMPARE(TestErrors::failureOf([&] { DesktopExec::arguments(entry(exec, {}), file); }),
             sentence);
+    }
+
+    // Found by the fuzzer: quotes that close at once make an empty program, which must not
+    // start anything, let alone the file.
+    void anEntryWithAnEmptyProgramIsRefused()
+    {
+        const QString path = QStringLiteral(TOLVAN_FIXTURES "/Launch/desktop-exec-empty-program.desktop");
+        const DesktopEntry entry = DesktopEntry::load(path, {});
+        QCOMPARE(TestErrors::failureOf([&] { DesktopExec::arguments(entry, file); }),
+            QStringLiteral("Cannot start “Flat”. Its command line does not start with a program."));
     }
 };
 
