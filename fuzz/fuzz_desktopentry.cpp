@@ -25,13 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     try {
-        const DesktopEntry entry =
-            DesktopEntry::read(bytes, QStringLiteral("/fuzz/x.desktop"), QStringLiteral("x.desktop"));
-        const QStringList arguments =
-            DesktopExec::arguments(entry, QStringLiteral("/tmp/a \"b\" $c.3mf"));
+        const DesktopEntry entry = DesktopEntry::read(
+            bytes, QStringLiteral("/fuzz/x.desktop"), QStringLiteral("x.desktop"));
+        const QStringList arguments
+            = DesktopExec::arguments(entry, QStringLiteral("/tmp/a \"b\" $c.3mf"));
         if (arguments.isEmpty() || arguments.front().isEmpty())
             std::abort();
-    } catch (const LaunchError &) {
-    }
+    } catch (const LaunchError &) { }
     return 0;
 }

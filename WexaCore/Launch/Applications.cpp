@@ -28,10 +28,11 @@ QList<Found> entriesIn(const QString &folder)
         QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
     while (files.hasNext()) {
         const QString path = files.next();
-        found.append({root.relativeFilePath(path).replace(QLatin1Char('/'), QLatin1Char('-')), path});
+        found.append(
+            {root.relativeFilePath(path).replace(QLatin1Char('/'), QLatin1Char('-')), path});
     }
-    std::sort(found.begin(), found.end(),
-        [](const Found &a, const Found &b) { return a.id < b.id; });
+    std::sort(
+        found.begin(), found.end(), [](const Found &a, const Found &b) { return a.id < b.id; });
     return found;
 }
 

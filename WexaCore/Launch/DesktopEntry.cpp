@@ -14,7 +14,8 @@ const QString group = QStringLiteral("Desktop Entry");
 
 LaunchError unusable(const QString &path, const QString &reason)
 {
-    return LaunchError(QStringLiteral("Cannot use the application entry “%1”. %2").arg(path, reason));
+    return LaunchError(
+        QStringLiteral("Cannot use the application entry “%1”. %2").arg(path, reason));
 }
 
 } // namespace

@@ -68,8 +68,8 @@ struct Expander
         case 'F':
         case 'U':
             if (!wholeWord)
-                throw badLine(application(),
-                    QStringLiteral("has %%1 inside a longer argument").arg(code));
+                throw badLine(
+                    application(), QStringLiteral("has %%1 inside a longer argument").arg(code));
             [[fallthrough]];
         case 'f':
         case 'u':
@@ -85,7 +85,8 @@ struct Expander
         default:
             if (isDeprecatedCode(code))
                 return {};
-            throw badLine(application(), QStringLiteral("has the unknown field code %%1").arg(code));
+            throw badLine(
+                application(), QStringLiteral("has the unknown field code %%1").arg(code));
         }
     }
 };

@@ -101,8 +101,7 @@ QString KeyFile::string(const QString &group, const QString &key) const
     return unescaped(raw(group, key).value_or(QString()));
 }
 
-QString KeyFile::localeString(
-    const QString &group, const QString &key, const QString &locale) const
+QString KeyFile::localeString(const QString &group, const QString &key, const QString &locale) const
 {
     for (const QString &tried : localeKeys(key, locale)) {
         if (const std::optional<QString> value = raw(group, tried))

@@ -17,8 +17,8 @@ QString program(const QString &program, const QString &application);
 // when it is empty. Returns once the program runs; nothing waits for it or reads its exit.
 // Throws LaunchError naming the application when the command is empty, the program is not
 // found, or the system cannot start it.
-void start(const QString &application, const QStringList &command,
-    const QString &workingDirectory = {});
+void start(
+    const QString &application, const QStringList &command, const QString &workingDirectory = {});
 
 // Opens the file with the application of the entry: its Exec line expanded for the file, in
 // the entry's Path folder. Throws LaunchError when the line is invalid or the program cannot

@@ -70,7 +70,7 @@ QStringList Slicer::command(const QString &file) const
         break;
     }
     QStringList words = QProcess::splitCommand(text);
-    if (words.isEmpty() || words.front().isEmpty())
+    if (words.isEmpty())
         throw noCommand(name);
     words.front() = expandHome(words.front());
     if (kind() == Kind::command)

@@ -33,8 +33,7 @@ const QList<SlicerCatalog::Candidate> &SlicerCatalog::candidates()
         {QStringLiteral("OrcaSlicer"), {QStringLiteral("orcaslicer")}},
         {QStringLiteral("PrusaSlicer"), {QStringLiteral("prusaslicer")}},
         {QStringLiteral("SuperSlicer"), {QStringLiteral("superslicer")}},
-        {QStringLiteral("Cura"),
-            {QStringLiteral("cura"), QStringLiteral("ultimakercura")}},
+        {QStringLiteral("Cura"), {QStringLiteral("cura"), QStringLiteral("ultimakercura")}},
     };
     return list;
 }
@@ -43,8 +42,8 @@ QList<Slicer> SlicerCatalog::installed(const QList<DesktopEntry> &entries)
 {
     QList<Slicer> slicers;
     for (const Candidate &candidate : candidates()) {
-        const auto found = std::find_if(entries.cbegin(), entries.cend(),
-            [&candidate](const DesktopEntry &entry) {
+        const auto found = std::find_if(
+            entries.cbegin(), entries.cend(), [&candidate](const DesktopEntry &entry) {
                 return candidate.entryNames.contains(comparable(entry.name)) && opensModels(entry);
             });
         if (found != entries.cend())

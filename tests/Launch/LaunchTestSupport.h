@@ -55,8 +55,8 @@ public:
                                               "\"%1/args.part\" \"%1/args\"\n")
                                    .arg(folder);
         m_ready = TestFiles::write(program(), script.toUtf8())
-            && QFile::setPermissions(program(),
-                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            && QFile::setPermissions(
+                program(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     bool ready() const { return m_ready; }
@@ -78,8 +78,8 @@ public:
     {
         QHash<QString, QString> variables;
         for (const QString &line : split(TestFiles::read(m_folder + QStringLiteral("/env"))))
-            variables.insert(line.section(QLatin1Char('='), 0, 0),
-                line.section(QLatin1Char('='), 1));
+            variables.insert(
+                line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
         return variables;
     }
 

@@ -42,8 +42,7 @@ private Q_SLOTS:
         QCOMPARE(entry.tryExec, QStringLiteral("app"));
         QCOMPARE(entry.icon, QStringLiteral("app-icon"));
         QCOMPARE(entry.workingDirectory, QStringLiteral("/work dir"));
-        QCOMPARE(entry.mimeTypes,
-            (QStringList {"model/3mf", "text/odd;name", "model/stl"}));
+        QCOMPARE(entry.mimeTypes, (QStringList {"model/3mf", "text/odd;name", "model/stl"}));
         QVERIFY(entry.noDisplay);
         QVERIFY(!entry.terminal);
         QVERIFY(!entry.hidden);
@@ -53,9 +52,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("name");
-        QTest::newRow("country first") << "de_AT" << "Zitat AT";
-        QTest::newRow("language next") << "de_DE" << "Zitat";
-        QTest::newRow("plain name last") << "fr_FR" << "Plain";
+        QTest::newRow("country first") << "de_AT"
+                                       << "Zitat AT";
+        QTest::newRow("language next") << "de_DE"
+                                       << "Zitat";
+        QTest::newRow("plain name last") << "fr_FR"
+                                         << "Plain";
     }
 
     void namesFollowTheUsersLanguage()
@@ -95,10 +97,10 @@ private Q_SLOTS:
                                       << "It is not a desktop entry file.";
         QTest::newRow("a key before any group")
             << QByteArray("Name=A\n[Desktop Entry]\n") << "It is not a desktop entry file.";
-        QTest::newRow("an unclosed group") << QByteArray("[Desktop Entry\n")
-                                           << "It is not a desktop entry file.";
-        QTest::newRow("no entry group") << QByteArray("[Other]\nType=Application\n")
-                                        << "It has no [Desktop Entry] group.";
+        QTest::newRow("an unclosed group")
+            << QByteArray("[Desktop Entry\n") << "It is not a desktop entry file.";
+        QTest::newRow("no entry group")
+            << QByteArray("[Other]\nType=Application\n") << "It has no [Desktop Entry] group.";
         QTest::newRow("a link") << QByteArray("[Desktop Entry]\nType=Link\nName=A\nURL=x\n")
                                 << "It does not describe an application.";
         QTest::newRow("no type") << QByteArray("[Desktop Entry]\nName=A\nExec=a\n")
@@ -124,11 +126,13 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString fifo = folder.filePath(QStringLiteral("pipe.desktop"));
         QVERIFY(TestFiles::makeFifo(fifo));
-        QVERIFY(TestErrors::failureOf([&] { DesktopEntry::load(fifo, {}); })
-                    .startsWith(QStringLiteral("Cannot use the application entry “") + fifo));
+        QVERIFY(TestErrors::failureOf([&] {
+            DesktopEntry::load(fifo, {});
+        }).startsWith(QStringLiteral("Cannot use the application entry “") + fifo));
         const QString missing = folder.filePath(QStringLiteral("none.desktop"));
-        QVERIFY(TestErrors::failureOf([&] { DesktopEntry::load(missing, {}); })
-                    .startsWith(QStringLiteral("Cannot use the application entry “") + missing));
+        QVERIFY(TestErrors::failureOf([&] {
+            DesktopEntry::load(missing, {});
+        }).startsWith(QStringLiteral("Cannot use the application entry “") + missing));
     }
 };
 

@@ -20,7 +20,8 @@ class TestLauncher : public QObject
     // A path with spaces, both kinds of quote, a dollar sign, a backslash and field codes.
     QString awkwardFile() const
     {
-        const QString path = m_root.filePath(QStringLiteral("my models/part \"one\" 'x' $HOME \\ %f.3mf"));
+        const QString path
+            = m_root.filePath(QStringLiteral("my models/part \"one\" 'x' $HOME \\ %f.3mf"));
         return TestFiles::write(path, "PK") ? path : QString();
     }
 
@@ -52,7 +53,8 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         const QString script = folder.filePath(QStringLiteral("pwd.sh"));
-        QVERIFY(TestFiles::write(script, "#!/bin/sh\npwd > \"$1.part\" && mv \"$1.part\" \"$1\"\n"));
+        QVERIFY(
+            TestFiles::write(script, "#!/bin/sh\npwd > \"$1.part\" && mv \"$1.part\" \"$1\"\n"));
         QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner));
         DesktopEntry entry;
         entry.displayName = QStringLiteral("Pwd");
@@ -69,20 +71,28 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("variable");
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<bool>("passed");
-        QTest::newRow("our libraries") << QByteArray("LD_LIBRARY_PATH") << QByteArray("/opt/tolvan/lib") << false;
-        QTest::newRow("preloads") << QByteArray("LD_PRELOAD") << QByteArray("/opt/tolvan/lib/x.so") << false;
-        QTest::newRow("AppImage") << QByteArray("APPIMAGE") << QByteArray("/t/Tolvan.AppImage") << false;
-        QTest::newRow("AppImage folder") << QByteArray("APPDIR") << QByteArray("/tmp/.mount_T") << false;
+        QTest::newRow("our libraries")
+            << QByteArray("LD_LIBRARY_PATH") << QByteArray("/opt/tolvan/lib") << false;
+        QTest::newRow("preloads") << QByteArray("LD_PRELOAD") << QByteArray("/opt/tolvan/lib/x.so")
+                                  << false;
+        QTest::newRow("AppImage") << QByteArray("APPIMAGE") << QByteArray("/t/Tolvan.AppImage")
+                                  << false;
+        QTest::newRow("AppImage folder")
+            << QByteArray("APPDIR") << QByteArray("/tmp/.mount_T") << false;
         QTest::newRow("AppImage argv0") << QByteArray("ARGV0") << QByteArray("Tolvan") << false;
         QTest::newRow("AppImage start folder") << QByteArray("OWD") << QByteArray("/home") << false;
-        QTest::newRow("Qt plugins") << QByteArray("QT_PLUGIN_PATH") << QByteArray("/opt/tolvan/plugins") << false;
+        QTest::newRow("Qt plugins")
+            << QByteArray("QT_PLUGIN_PATH") << QByteArray("/opt/tolvan/plugins") << false;
         QTest::newRow("Qt platform plugins")
             << QByteArray("QT_QPA_PLATFORM_PLUGIN_PATH") << QByteArray("/opt/p") << false;
-        QTest::newRow("Qt platform") << QByteArray("QT_QPA_PLATFORM") << QByteArray("offscreen") << false;
-        QTest::newRow("QML imports") << QByteArray("QML2_IMPORT_PATH") << QByteArray("/opt/q") << false;
+        QTest::newRow("Qt platform")
+            << QByteArray("QT_QPA_PLATFORM") << QByteArray("offscreen") << false;
+        QTest::newRow("QML imports")
+            << QByteArray("QML2_IMPORT_PATH") << QByteArray("/opt/q") << false;
         QTest::newRow("the desktop's Qt theme")
             << QByteArray("QT_QPA_PLATFORMTHEME") << QByteArray("gtk3") << true;
-        QTest::newRow("the desktop's scale") << QByteArray("QT_SCALE_FACTOR") << QByteArray("1.5") << true;
+        QTest::newRow("the desktop's scale")
+            << QByteArray("QT_SCALE_FACTOR") << QByteArray("1.5") << true;
         QTest::newRow("anything else") << QByteArray("TOLVAN_KEPT") << QByteArray("a b=c") << true;
     }
 
@@ -123,12 +133,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("sentence");
         QTest::newRow("not on the path") << "tolvan-no-such-program"
-                                         << "Cannot start “App”. The program “tolvan-no-such-program” is not on the search path.";
-        QTest::newRow("missing path") << "/nonexistent/tolvan" << "Cannot start “App”. “/nonexistent/tolvan” does not exist.";
+                                         << "Cannot start “App”. The program "
+                                            "“tolvan-no-such-program” is not on the search path.";
+        QTest::newRow("missing path")
+            << "/nonexistent/tolvan"
+            << "Cannot start “App”. “/nonexistent/tolvan” does not exist.";
         const QString plain = m_root.filePath(QStringLiteral("plain.txt"));
         QTest::newRow("not executable")
             << plain << "Cannot start “App”. “" + plain + "” is not an executable program.";
-        QTest::newRow("a folder") << "/usr/bin" << "Cannot start “App”. “/usr/bin” is not an executable program.";
+        QTest::newRow("a folder") << "/usr/bin"
+                                  << "Cannot start “App”. “/usr/bin” is not an executable program.";
     }
 
     void failuresAreReported()

@@ -62,14 +62,14 @@ private Q_SLOTS:
         QVERIFY(writeEntry(m_system, "tolvan-added.desktop", "Added", "add %f", "text/plain;"));
         QVERIFY(writeEntry(
             m_system, "tolvan-term.desktop", "Term", "t %f", "model/3mf;", "Terminal=true\n"));
-        QVERIFY(TestFiles::write(
-            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                + QStringLiteral("/mimeapps.list"),
-            "[Default Applications]\n"
-            "model/3mf=tolvan-missing.desktop;tolvan-b.desktop;\n"
-            "model/x.stl-ascii=tolvan-sla.desktop\n"
-            "[Removed Associations]\n"
-            "application/vnd.ms-3mfdocument=tolvan-removed.desktop;\n"));
+        QVERIFY(
+            TestFiles::write(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                    + QStringLiteral("/mimeapps.list"),
+                "[Default Applications]\n"
+                "model/3mf=tolvan-missing.desktop;tolvan-b.desktop;\n"
+                "model/x.stl-ascii=tolvan-sla.desktop\n"
+                "[Removed Associations]\n"
+                "application/vnd.ms-3mfdocument=tolvan-removed.desktop;\n"));
         QVERIFY(TestFiles::write(m_system + QStringLiteral("/applications/mimeapps.list"),
             "[Added Associations]\nmodel/3mf=tolvan-added.desktop;tolvan-removed.desktop;\n"));
     }
@@ -89,8 +89,8 @@ private Q_SLOTS:
         // entry; the entry of the other type the name matches, application/sla, is there too.
         QTest::newRow("stl") << "part one.stl" << QByteArray("solid x\nendsolid x\n")
                              << QStringList {"tolvan-sla.desktop", "tolvan-user.desktop"};
-        QTest::newRow("a type nobody opens") << "notes.tolvan-unknown" << QByteArray("\x01\x02")
-                                             << QStringList {};
+        QTest::newRow("a type nobody opens")
+            << "notes.tolvan-unknown" << QByteArray("\x01\x02") << QStringList {};
     }
 
     void ordersTheApplicationsOfAFile()
@@ -105,8 +105,9 @@ private Q_SLOTS:
     {
         const QString list = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
             + QStringLiteral("/test-mimeapps.list");
-        QVERIFY(TestFiles::write(list, "[Default Applications]\nmodel/3mf=tolvan-a.desktop\n"
-                                       "[Added Associations]\nmodel/3mf=tolvan-removed.desktop\n"));
+        QVERIFY(TestFiles::write(list,
+            "[Default Applications]\nmodel/3mf=tolvan-a.desktop\n"
+            "[Added Associations]\nmodel/3mf=tolvan-removed.desktop\n"));
         qputenv("XDG_CURRENT_DESKTOP", "Other:TEST");
         const QStringList ids = ownIds(OpenWith::applicationsFor(model("part.3mf", "PK\x03\x04")));
         qunsetenv("XDG_CURRENT_DESKTOP");
@@ -146,8 +147,8 @@ private Q_SLOTS:
         QList<DesktopEntry> applications;
         for (const QString &id : ids)
             applications.append(named(id));
-        const std::optional<OpenWith> offer =
-            OpenWith::offer(QStringLiteral("/out/part.3mf"), applications);
+        const std::optional<OpenWith> offer
+            = OpenWith::offer(QStringLiteral("/out/part.3mf"), applications);
         QVERIFY(offer);
         QCOMPARE(offer->message, QStringLiteral("Open part.3mf?"));
         QCOMPARE(offer->applications, applications);
