@@ -54,7 +54,7 @@ struct Expander
                 continue;
             }
             if (++at == word.size())
-                throw badLine(application(), QStringLiteral("ends in a lone “%”"));
+                throw badLine(application(), QStringLiteral("has a lone “%”"));
             text.append(code(word.at(at), word.size() == 2));
         }
         out.append(text);

@@ -122,7 +122,8 @@ private Q_SLOTS:
             << "app --all=%F" << start + "has %F inside a longer argument.";
         QTest::newRow("%i inside a word")
             << "app -%i" << start + "has %i inside a longer argument.";
-        QTest::newRow("lone percent at the end") << "app 100%" << start + "ends in a lone “%”.";
+        QTest::newRow("lone percent at the end") << "app 100%" << start + "has a lone “%”.";
+        QTest::newRow("lone percent inside the line") << "app 100% %f" << start + "has a lone “%”.";
         QTest::newRow("unclosed double quote")
             << "app \"abc" << start + "has an unclosed double quote.";
         QTest::newRow("unclosed single quote")
