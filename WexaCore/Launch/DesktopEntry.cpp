@@ -40,7 +40,6 @@ DesktopEntry DesktopEntry::read(const QByteArray &bytes, const QString &path, co
     entry.icon = file->localeString(group, QStringLiteral("Icon"), QLocale().name());
     entry.workingDirectory = file->string(group, QStringLiteral("Path"));
     entry.mimeTypes = file->list(group, QStringLiteral("MimeType"));
-    entry.noDisplay = file->boolean(group, QStringLiteral("NoDisplay"));
     entry.terminal = file->boolean(group, QStringLiteral("Terminal"));
     if (entry.hidden)
         return entry;

@@ -26,7 +26,8 @@ struct DesktopEntry
     QStringList mimeTypes;
     // Hidden=true: the entry is deleted and hides entries of its ID in later folders.
     bool hidden = false;
-    bool noDisplay = false;
+    // Terminal=true: the program needs a terminal to run in. (NoDisplay only keeps an entry out
+    // of menus; it still opens files, so it is not read.)
     bool terminal = false;
 
     // The largest entry file read: real ones are a few kilobytes, translations and all.

@@ -22,9 +22,6 @@ public:
     bool hasGroup(const QString &group) const;
     // The keys of a group in the order they first appear.
     QStringList keys(const QString &group) const;
-    // The value as written, escapes kept; nullopt when the key is absent.
-    std::optional<QString> raw(const QString &group, const QString &key) const;
-
     // A string value with its escapes \s \n \t \r \\ undone; any other backslash stays, so the
     // quoting of an Exec line still sees it.
     QString string(const QString &group, const QString &key) const;
@@ -36,9 +33,11 @@ public:
     // A list separated by ";" where "\;" is a semicolon inside an item; empty items dropped.
     QStringList list(const QString &group, const QString &key) const;
 
+private:
+    // The value as written, escapes kept; nullopt when the key is absent.
+    std::optional<QString> raw(const QString &group, const QString &key) const;
     static QString unescaped(const QString &value);
 
-private:
     struct Group
     {
         QStringList order;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QProcessEnvironment>
-#include <QStringList>
 
 // The environment a program we start gets: ours, without what we or our bundle set to run
 // ourselves. A slicer that inherits our LD_LIBRARY_PATH loads our libraries, one that inherits
@@ -9,14 +8,11 @@
 // thinks it is us.
 namespace LaunchEnvironment {
 
-// The variables left out: the dynamic loader's (LD_LIBRARY_PATH, LD_PRELOAD), the AppImage
-// runtime's (APPIMAGE, APPDIR, ARGV0, OWD), and the Qt ones that tell a Qt program where its
-// own pieces are or which platform to use (QT_PLUGIN_PATH, QT_QPA_PLATFORM_PLUGIN_PATH,
-// QT_QPA_PLATFORM, QML2_IMPORT_PATH, QML_IMPORT_PATH). The desktop's Qt settings, such as the
-// theme, scale and input method, pass through.
-QStringList removed();
-
-// The environment without the removed variables.
+// The environment without the dynamic loader's variables (LD_LIBRARY_PATH, LD_PRELOAD), the
+// AppImage runtime's (APPIMAGE, APPDIR, ARGV0, OWD), and the Qt ones that tell a Qt program
+// where its own pieces are or which platform to use (QT_PLUGIN_PATH,
+// QT_QPA_PLATFORM_PLUGIN_PATH, QT_QPA_PLATFORM, QML2_IMPORT_PATH, QML_IMPORT_PATH). The
+// desktop's Qt settings, such as the theme, scale and input method, pass through.
 QProcessEnvironment cleaned(QProcessEnvironment environment);
 
 } // namespace LaunchEnvironment

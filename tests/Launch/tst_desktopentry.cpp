@@ -27,8 +27,7 @@ private Q_SLOTS:
                                 "Icon=app-icon\n"
                                 "Path=/work dir\n"
                                 "MimeType=model/3mf;text/odd\\;name;;model/stl\n"
-                                "NoDisplay=true\n"
-                                "Terminal=false\n"
+                                "Terminal=true\n"
                                 "\n"
                                 "[Desktop Action New]\n"
                                 "Name=Other\n"
@@ -43,8 +42,7 @@ private Q_SLOTS:
         QCOMPARE(entry.icon, QStringLiteral("app-icon"));
         QCOMPARE(entry.workingDirectory, QStringLiteral("/work dir"));
         QCOMPARE(entry.mimeTypes, (QStringList {"model/3mf", "text/odd;name", "model/stl"}));
-        QVERIFY(entry.noDisplay);
-        QVERIFY(!entry.terminal);
+        QVERIFY(entry.terminal);
         QVERIFY(!entry.hidden);
     }
 
