@@ -1,0 +1,63 @@
+#include "Launcher.h"
+
+#include "DesktopEntry.h"
+#include "DesktopExec.h"
+#include "LaunchEnvironment.h"
+#include "LaunchError.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+LaunchError cannotStart(const QString &application, const QString &reason)
+{
+    return LaunchError(QStringLiteral("Cannot start “%1”. %2").arg(application, reason));
+}
+
+} // namespace
+
+QString Launcher::program(const QString &program, const QString &application)
+{
+    if (!program.contains(QLatin1Char('/'))) {
+        const QString found = QStandardPaths::findExecutable(program);
+        if (found.isEmpty()) {
+            throw cannotStart(application,
+                QStringLiteral("The program “%1” is not on the search path.").arg(program));
+        }
+        return found;
+    }
+    const QFileInfo file(program);
+    if (!file.exists())
+        throw cannotStart(application, QStringLiteral("“%1” does not exist.").arg(program));
+    if (!file.isFile() || !file.isExecutable()) {
+        throw cannotStart(
+            application, QStringLiteral("“%1” is not an executable program.").arg(program));
+    }
+    return file.absoluteFilePath();
+}
+
+void Launcher::start(
+    const QString &application, const QStringList &command, const QString &workingDirectory)
+{
+    if (command.isEmpty())
+        throw cannotStart(application, QStringLiteral("It has no command."));
+    QProcess process;
+    process.setProgram(program(command.front(), application));
+    process.setArguments(command.mid(1));
+    process.setWorkingDirectory(workingDirectory);
+    process.setProcessEnvironment(
+        LaunchEnvironment::cleaned(QProcessEnvironment::systemEnvironment()));
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (!process.startDetached()) {
+        throw cannotStart(application,
+            QStringLiteral("The system could not run “%1” (%2).")
+                .arg(process.program(), process.errorString()));
+    }
+}
+
+void Launcher::open(const DesktopEntry &entry, const QString &file)
+{
+    start(entry.displayName, DesktopExec::arguments(entry, file), entry.workingDirectory);
+}
