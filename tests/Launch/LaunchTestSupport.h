@@ -4,6 +4,8 @@
 
 #include "TestFiles.h"
 
+#include "WexaCore/Launch/DesktopEntry.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -97,5 +99,17 @@ private:
     QString m_folder;
     bool m_ready = false;
 };
+
+// The IDs of the tests' own entries (holding "tolvan-"), in order; the machine's applications are
+// left out.
+inline QStringList ownIds(const QList<DesktopEntry> &entries)
+{
+    QStringList ids;
+    for (const DesktopEntry &entry : entries) {
+        if (entry.id.contains(QLatin1String("tolvan-")))
+            ids.append(entry.id);
+    }
+    return ids;
+}
 
 } // namespace LaunchTestSupport

@@ -8,20 +8,6 @@
 
 using namespace LaunchTestSupport;
 
-namespace {
-
-QStringList ids(const QList<DesktopEntry> &entries)
-{
-    QStringList ids;
-    for (const DesktopEntry &entry : entries) {
-        if (entry.id.contains(QLatin1String("tolvan-")))
-            ids.append(entry.id);
-    }
-    return ids;
-}
-
-} // namespace
-
 class TestApplications : public QObject
 {
     Q_OBJECT
@@ -74,7 +60,7 @@ private Q_SLOTS:
     void listsWhatCanBeStarted()
     {
         const QList<DesktopEntry> installed = Applications::installed();
-        QCOMPARE(ids(installed),
+        QCOMPARE(ownIds(installed),
             (QStringList {"tolvan-both.desktop", "tolvan-tryexec-ok.desktop",
                 "vendor-tolvan-sub.desktop", "tolvan-flatpak.desktop"}));
         const auto both = std::find_if(installed.cbegin(), installed.cend(),

@@ -11,17 +11,6 @@ using namespace LaunchTestSupport;
 
 namespace {
 
-// The IDs of this test's own entries, in order; the machine's applications are left out.
-QStringList ownIds(const QList<DesktopEntry> &entries)
-{
-    QStringList ids;
-    for (const DesktopEntry &entry : entries) {
-        if (entry.id.startsWith(QLatin1String("tolvan-")))
-            ids.append(entry.id);
-    }
-    return ids;
-}
-
 DesktopEntry named(const QString &id)
 {
     DesktopEntry entry;

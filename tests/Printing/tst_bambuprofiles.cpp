@@ -1,5 +1,6 @@
 #include "Meshes/BoxMesh.h"
 #include "Meshes/PeerPrograms.h"
+#include "Printing/ChangedSettings.h"
 #include "TolvanTest.h"
 
 #include "App/Printing/BambuProfiles.h"
@@ -21,25 +22,6 @@ std::optional<Printer> seed(const QString &name)
     const auto found = std::find_if(
         seeds.begin(), seeds.end(), [&name](const Printer &p) { return p.name == name; });
     return found == seeds.end() ? std::nullopt : std::optional(*found);
-}
-
-// Settings unlike every profile's own, so each key written shows in the package.
-ExportSettings chosen(bool vase)
-{
-    ExportSettings s;
-    s.vase = vase;
-    s.supports = ExportSettings::Supports::tree;
-    s.colour = QStringLiteral("#c55100");
-    s.walls = 3;
-    s.infill = 25;
-    s.layerHeight = 0.16;
-    s.pattern = ExportSettings::Pattern::cubic;
-    s.seam = ExportSettings::Seam::random;
-    s.brim = true;
-    s.filament = ExportSettings::Filament::petg;
-    s.topLayers = 6;
-    s.bottomLayers = 5;
-    return s;
 }
 
 QJsonArray one(const char *text)
@@ -115,7 +97,7 @@ private Q_SLOTS:
         QVERIFY(!ownSettings->value("wall_loops").toString().isEmpty());
         QVERIFY(ownSettings->value("wall_loops").toString().toInt() > 0);
 
-        const BambuProfile profile = PrintProfile::applying(*own, chosen(vase));
+        const BambuProfile profile = PrintProfile::applying(*own, everyFieldChanged(vase));
         const StlMesh part = BoxMesh::box({0, 0, 0}, {30, 20, 10});
         const QString file = m_folder.filePath(QStringLiteral("part.3mf"));
         ThreeMF::write(part, std::nullopt, QStringLiteral("Part"), file, profile);
@@ -147,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(value("filament_colour"), QJsonValue(one("#C55100")));
         QCOMPARE(value("spiral_mode"), QJsonValue(vase ? "1" : "0"));
         QCOMPARE(value("wall_loops"), QJsonValue(vase ? "1" : "3"));
-        QCOMPARE(value("sparse_infill_density"), QJsonValue(vase ? "0%" : "25%"));
+        QCOMPARE(value("sparse_infill_density"), QJsonValue(vase ? "0%" : "35%"));
         QCOMPARE(value("top_shell_layers"), QJsonValue(vase ? "0" : "6"));
         QCOMPARE(value("enable_support"), QJsonValue(vase ? "0" : "1"));
         // Everything the slicer needs to pick the printer stays as the profile has it.

@@ -1,3 +1,4 @@
+#include "Printing/ChangedSettings.h"
 #include "TestErrors.h"
 #include "TolvanTest.h"
 
@@ -24,24 +25,6 @@ QJsonValue json(const QByteArray &text)
 {
     const QJsonDocument document = QJsonDocument::fromJson(text);
     return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-}
-
-ExportSettings changed()
-{
-    ExportSettings s;
-    s.vase = true;
-    s.supports = ExportSettings::Supports::tree;
-    s.colour = QStringLiteral("#c55100");
-    s.walls = 3;
-    s.infill = 35;
-    s.layerHeight = 0.16;
-    s.pattern = ExportSettings::Pattern::cubic;
-    s.seam = ExportSettings::Seam::random;
-    s.brim = true;
-    s.filament = ExportSettings::Filament::petg;
-    s.topLayers = 6;
-    s.bottomLayers = 5;
-    return s;
 }
 
 } // namespace
@@ -79,7 +62,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<ExportSettings>("settings");
         QTest::newRow("default") << ExportSettings();
-        QTest::newRow("every field changed") << changed();
+        QTest::newRow("every field changed") << everyFieldChanged(true);
         ExportSettings extreme;
         extreme.walls = std::numeric_limits<qint64>::max();
         extreme.infill = std::numeric_limits<qint64>::min();
@@ -87,7 +70,7 @@ private Q_SLOTS:
         extreme.layerHeight = 1e-300;
         extreme.colour = QStringLiteral("not a colour “quoted”");
         QTest::newRow("extreme values") << extreme;
-        ExportSettings noWalls = changed();
+        ExportSettings noWalls = everyFieldChanged(true);
         noWalls.walls.reset();
         QTest::newRow("no walls") << noWalls;
     }
@@ -126,7 +109,7 @@ private Q_SLOTS:
                                "\"walls\": 3, \"infill\": 35, \"layerHeight\": 0.16, "
                                "\"pattern\": \"cubic\", \"seam\": \"random\", \"brim\": true, "
                                "\"filament\": \"PETG\", \"topLayers\": 6, \"bottomLayers\": 5}";
-        QTest::newRow("every field") << all << changed();
+        QTest::newRow("every field") << all << everyFieldChanged(true);
     }
 
     void read()
@@ -203,7 +186,7 @@ private Q_SLOTS:
         lower.colour = QStringLiteral("#abcdef");
         QVERIFY(upper != lower);
         QCOMPARE(ExportSettings().global(), ExportSettings());
-        const ExportSettings vase = changed();
+        const ExportSettings vase = everyFieldChanged(true);
         QVERIFY(vase.global() != vase);
         ExportSettings expected = vase;
         expected.vase = false;
