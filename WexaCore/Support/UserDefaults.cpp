@@ -110,8 +110,10 @@ std::optional<QStringList> UserDefaults::stringListValue(const QString &key) con
     const QJsonValue value = m_values.value(key);
     if (!value.isArray())
         return std::nullopt;
+    const QJsonArray array = value.toArray();
     QStringList list;
-    for (const QJsonValue &element : value.toArray()) {
+    list.reserve(array.size());
+    for (const QJsonValue &element : array) {
         if (!element.isString())
             return std::nullopt;
         list.append(element.toString());
