@@ -122,7 +122,8 @@ Q_SIGNALS:
     // the changes first name them.
     void changed(const QString &key);
     // Writing the file failed, after the changes it held were made; the sentence names the file
-    // and why. Always sent on the main thread, from its event queue.
+    // and why. Sent from the event queue of the store's thread (the main thread), never from
+    // the worker.
     void writeFailed(const QString &sentence);
 
 private:
