@@ -62,7 +62,13 @@ QString LibraryModel::samplesFolder() const
 void LibraryModel::readSettings()
 {
     const UserDefaults &defaults = m_studio.settings().defaults();
-    setImported(defaults.stringListValue(QStringLiteral("imported")).value_or(QStringList()));
+    // The library is the largest setting: a stored list is taken as it is rather than turned
+    // into JSON again, which would cost the first frame of every start. Only a value of another
+    // type is replaced.
+    if (const auto imported = defaults.stringListValue(QStringLiteral("imported")))
+        showImported(*imported);
+    else
+        setImported({});
     setFavourites(
         toSet(defaults.stringListValue(QStringLiteral("favourites")).value_or(QStringList())));
     setHidden(toSet(defaults.stringListValue(QStringLiteral("hidden")).value_or(QStringList())));
@@ -137,8 +143,13 @@ void LibraryModel::settleLibraryFolder()
 
 void LibraryModel::setImported(const QStringList &paths)
 {
-    changeField(this, m_imported, paths, &LibraryModel::importedChanged);
+    showImported(paths);
     m_studio.settings().writeStringList(QStringLiteral("imported"), m_imported);
+}
+
+void LibraryModel::showImported(const QStringList &paths)
+{
+    changeField(this, m_imported, paths, &LibraryModel::importedChanged);
     rescan();
 }
 

@@ -174,6 +174,8 @@ Q_SIGNALS:
     void rescanned();
 
 private:
+    // setImported without the write: for a list the store holds already.
+    void showImported(const QStringList &paths);
     QCoro::Task<> scanTask(TaskSlot::Ticket ticket, QStringList files);
     QCoro::Task<> renameTask(Project project, bool heldOpen);
     QCoro::Task<> deleteTask(Project project, bool heldOpen);

@@ -10,6 +10,7 @@ SettingsWriter::SettingsWriter(UserDefaults *defaults, QObject *parent)
     , m_defaults(defaults)
 {
     Q_ASSERT(m_defaults);
+    connect(m_defaults, &UserDefaults::writeFailed, this, &SettingsWriter::setSettingsError);
 }
 
 void SettingsWriter::write(const std::function<void(UserDefaults::Changes &)> &change)
@@ -30,9 +31,14 @@ void SettingsWriter::keepFailure(const std::function<void()> &work)
     try {
         work();
     } catch (const TolvanError &error) {
-        changeField(this, m_settingsError, std::optional<QString>(error.message()),
-            &SettingsWriter::settingsErrorChanged);
+        setSettingsError(error.message());
     }
+}
+
+void SettingsWriter::setSettingsError(const QString &sentence)
+{
+    changeField(this, m_settingsError, std::optional<QString>(sentence),
+        &SettingsWriter::settingsErrorChanged);
 }
 
 void SettingsWriter::batch(const std::function<void()> &steps)

@@ -11,7 +11,9 @@
 #include <optional>
 
 // The window model's door to the settings store: every member writes its keys through it. A
-// write that fails is kept as a sentence in settingsError; nothing is thrown.
+// write the store refuses at once, and a write of its file that fails later on its worker, are
+// kept as a sentence in settingsError; nothing is thrown. The store reads the new values as soon
+// as a write returns, also when its file could not follow.
 class SettingsWriter : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,7 @@ private:
     void write(const std::function<void(UserDefaults::Changes &)> &change);
     // Runs the work, keeping a failure's sentence in settingsError.
     void keepFailure(const std::function<void()> &work);
+    void setSettingsError(const QString &sentence);
 
     UserDefaults *m_defaults;
     // The writes of a batch under way.

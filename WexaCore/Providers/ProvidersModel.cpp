@@ -72,7 +72,8 @@ void ProvidersModel::writeText(const QString &key, const QString &value)
     try {
         m_defaults->setString(key, value);
     } catch (const TolvanError &) {
-        // The settings file could not be written; the value holds for this session.
+        // The store keeps no change (its file could not be read); the value holds for this
+        // session.
     }
 }
 

@@ -9,5 +9,6 @@ tolvan_core_library(wexacore_support
         ${TOLVAN_FOLDER}/NaturalOrder.cpp ${TOLVAN_FOLDER}/NaturalOrder.h
         ${TOLVAN_FOLDER}/NumberText.cpp ${TOLVAN_FOLDER}/NumberText.h
         ${TOLVAN_FOLDER}/PerceivedText.cpp ${TOLVAN_FOLDER}/PerceivedText.h
+        ${TOLVAN_FOLDER}/QueuedFileWriter.cpp ${TOLVAN_FOLDER}/QueuedFileWriter.h
         ${TOLVAN_FOLDER}/RegularFile.cpp ${TOLVAN_FOLDER}/RegularFile.h
 )

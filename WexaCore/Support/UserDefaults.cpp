@@ -31,8 +31,15 @@ UserDefaults::UserDefaults(QString domain, QString folder, QObject *parent)
     : QObject(parent)
     , m_domain(std::move(domain))
     , m_folder(std::move(folder))
+    , m_writer(filePath())
 {
+    connect(&m_writer, &QueuedFileWriter::failed, this, &UserDefaults::writeFailed);
     load();
+}
+
+void UserDefaults::flush()
+{
+    m_writer.flush();
 }
 
 QString UserDefaults::filePath() const
@@ -103,8 +110,10 @@ std::optional<QStringList> UserDefaults::stringListValue(const QString &key) con
     const QJsonValue value = m_values.value(key);
     if (!value.isArray())
         return std::nullopt;
+    const QJsonArray array = value.toArray();
     QStringList list;
-    for (const QJsonValue &element : value.toArray()) {
+    list.reserve(array.size());
+    for (const QJsonValue &element : array) {
         if (!element.isString())
             return std::nullopt;
         list.append(element.toString());
@@ -239,8 +248,10 @@ void UserDefaults::apply(const Changes &changes)
                                 .arg(QDir::toNativeSeparators(path)));
         m_keepAsideBeforeWrite = false;
     }
-    AtomicFile::write(filePath(), Json::pretty(next));
     m_values = next;
+    // The worker gets its own copy of the values (a shared, read-only one), and turns it into
+    // text there too.
+    m_writer.write([next] { return Json::pretty(next); });
     for (const QString &key : std::as_const(touched))
         Q_EMIT changed(key);
 }

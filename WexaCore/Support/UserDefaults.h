@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QueuedFileWriter.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -11,17 +13,27 @@
 
 // The user's settings: a typed key-value store kept as one JSON file per domain,
 // <folder>/<domain>.json, where the folder is ~/.config/Tolvan unless a test passes its own.
-// Each change rewrites the whole file atomically, so a reader (or a crash) sees the old or the
-// new settings, never half of them. Keys are any text, "/" included.
+// Keys are any text, "/" included.
+//
+// A change takes effect in memory at once: getters answer the new value and changed() is sent
+// before the setter returns. The whole file is then rewritten off the main thread, atomically and
+// flushed, so a reader (or a crash) sees the old or the new settings, never half of them; writes
+// land in the order of the changes, and changes that come while a write runs are written together
+// by the next one. A write that fails is reported by writeFailed() on the main thread; the
+// change stays in memory for this session and the next write tries the whole file again. flush()
+// waits for the writes under way, and so does destroying the store, so no change is lost when it
+// goes.
 //
 // Typed getters answer nullopt when the key is absent or holds a value of another type; the
 // caller then uses its default. A file that cannot be read opens as an empty store with a
 // problem() sentence, and is kept aside (renamed beside itself) before the first write, so
-// hand-edited settings are never silently lost. A file that is not a regular file, or is larger
-// than maxFile, is not read at all: the store opens empty with a problem() sentence, every
-// setter throws that sentence as FileError, and the file is left as it is.
+// hand-edited settings are never silently lost; when it cannot be moved, the setter throws
+// FileError and changes nothing. A file that is not a regular file, or is larger than maxFile, is
+// not read at all: the store opens empty with a problem() sentence, every setter throws that
+// sentence as FileError without changing the store, and the file is left as it is.
 //
-// Not thread-safe: use one instance from one thread (the main thread in the application).
+// Not thread-safe: use one instance from one thread (the main thread in the application). Two
+// stores open on the same domain at once do not see each other's changes.
 class UserDefaults : public QObject
 {
     Q_OBJECT
@@ -83,9 +95,10 @@ public:
     // Any stored value (objects and arrays included), for values kept as JSON data.
     std::optional<QJsonValue> jsonValue(const QString &key) const;
 
-    // Each setter writes the file before it changes the store, so a failed write leaves both as
-    // they were; it throws FileError with a sentence naming the file. A non-finite number is
-    // refused with DefaultsError. Null or undefined JSON removes the key.
+    // Each setter changes the store and hands the file's write to the worker (see above). It
+    // throws, changing nothing, only for what is known before writing: DefaultsError for a
+    // non-finite number, FileError for a store that keeps no change or an unreadable file that
+    // cannot be kept aside. Null or undefined JSON removes the key.
     void setBool(const QString &key, bool value);
     void setInt(const QString &key, qint64 value);
     void setDouble(const QString &key, double value);
@@ -93,16 +106,25 @@ public:
     void setStringList(const QString &key, const QStringList &value);
     void setJson(const QString &key, const QJsonValue &value);
     void remove(const QString &key);
-    // Every change at once: the file is written once, then the store changes, so a failed write
-    // leaves file and store as they were, and throws FileError as a setter does. Nothing is
-    // written when no change differs from what the store holds.
+    // Every change at once: the store changes, then the file is written once with all of them,
+    // so it holds all or none. Throws as a setter does. Nothing is written when no change
+    // differs from what the store holds.
     void apply(const Changes &changes);
+
+    // Blocks until every change made so far has been written or has failed to be (a failure is
+    // still reported through the event queue). For tests and for an application that ends;
+    // never during normal work on the main thread.
+    void flush();
 
 Q_SIGNALS:
     // A key's value was set to something different, or removed. Not sent for a set that
     // stores the value already held. After apply(), once for each key it changed, in the order
     // the changes first name them.
     void changed(const QString &key);
+    // Writing the file failed, after the changes it held were made; the sentence names the file
+    // and why. Sent from the event queue of the store's thread (the main thread), never from
+    // the worker.
+    void writeFailed(const QString &sentence);
 
 private:
     void load();
@@ -113,4 +135,6 @@ private:
     QString m_problem;
     bool m_keepAsideBeforeWrite = false;
     bool m_refused = false;
+    // Destroyed with the store, and waits for its writes then.
+    QueuedFileWriter m_writer;
 };

@@ -62,6 +62,7 @@ private Q_SLOTS:
         Rename::copyDefaults(Rename::oldDomain, current);
         QVERIFY(!current.contains("historyLimit"));
         // The values survive in the store's own file.
+        current.flush();
         UserDefaults reopened(UserDefaults::standardDomain, folder.path());
         QCOMPARE(reopened.boolValue("showHidden"), std::optional<bool>(true));
     }

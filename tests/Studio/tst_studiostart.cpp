@@ -52,6 +52,7 @@ private Q_SLOTS:
     void settingsOfTheWrongTypeReadAsDefaultsAndAreStoredBack();
     void storedMcpPortIsUsedForTheFirstStart();
     void startOnAStoreThatCannotBeWrittenKeepsItsSentence();
+    void settingsFileThatCannotBeWrittenKeepsItsSentence();
     void earlierFolderListIsFoldedIntoTheLibraryOnce();
     void libraryActionsKeepTheListAndMarks();
     void groupsFollowTheirRules();
@@ -224,6 +225,42 @@ void TestStudioStart::startOnAStoreThatCannotBeWrittenKeepsItsSentence()
     QVERIFY(refused.keys().isEmpty());
     QVERIFY(StudioTest::started(studio));
     QVERIFY(refused.keys().isEmpty());
+}
+
+void TestStudioStart::settingsFileThatCannotBeWrittenKeepsItsSentence()
+{
+    Home home;
+    home.skipSamples();
+    auto studio = home.start();
+    QVERIFY(StudioTest::started(*studio));
+    home.defaults().flush();
+    QCoreApplication::processEvents();
+    QCOMPARE(studio->settings().settingsError(), std::nullopt);
+    // A plain file where the settings folder was: the store's worker cannot write the file.
+    const QString folder = home.defaults().folder();
+    const QString away = home.path(QStringLiteral(".config/away"));
+    QVERIFY(QDir().rename(folder, away));
+    Home::write(folder, {});
+
+    QSignalSpy failed(&studio->settings(), &SettingsWriter::settingsErrorChanged);
+    studio->stageTools().setMeasureUnit(MeasureUnit::centimetres);
+    // The change holds for this session at once; the sentence comes when the write fails.
+    QCOMPARE(
+        home.defaults().stringValue(QStringLiteral("measureUnit")), QStringLiteral("centimetres"));
+    QVERIFY(failed.wait());
+    const std::optional<QString> error = studio->settings().settingsError();
+    QVERIFY(error);
+    QVERIFY2(error->startsWith(QStringLiteral("Cannot ")) && error->contains(folder),
+        qPrintable(*error));
+
+    // Once the folder is back, the next change writes every setting, the one that failed too.
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(QDir().rename(away, folder));
+    studio->services().setMcpPort(9000);
+    home.defaults().flush();
+    const UserDefaults reread(UserDefaults::standardDomain, folder);
+    QCOMPARE(reread.stringValue(QStringLiteral("measureUnit")), QStringLiteral("centimetres"));
+    QCOMPARE(reread.intValue(QStringLiteral("mcpPort")), 9000);
 }
 
 void TestStudioStart::earlierFolderListIsFoldedIntoTheLibraryOnce()

@@ -11,11 +11,19 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cmath>
 #include <limits>
 
 using TestErrors::failureOf;
+
+namespace {
+
+// Ways the folder or the file can go wrong between two writes of the store.
+enum class Breakage { folderIsAFile, parentIsAFile, fileIsALink, fileIsAFolder };
+
+} // namespace
 
 class UserDefaultsTest : public QObject
 {
@@ -146,6 +154,7 @@ private Q_SLOTS:
         UserDefaults defaults(QStringLiteral("d"), folder.path());
         defaults.setInt(QStringLiteral("a"), 1);
         defaults.setInt(QStringLiteral("b"), 2);
+        defaults.flush();
         // Only the domain's file is left: no temporary file stays beside it.
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList {QStringLiteral("d.json")});
@@ -153,26 +162,129 @@ private Q_SLOTS:
         QVERIFY2(bytes.contains("\"a\": 1") && bytes.contains("\"b\": 2"), bytes.constData());
     }
 
-    void failedWriteChangesNothing()
+    void quickWritesEndWithTheLast()
     {
+        QTemporaryDir folder;
+        UserDefaults defaults(QStringLiteral("d"), folder.path());
+        // Large enough that the worker is still writing while the next changes come.
+        constexpr int writes = 300;
+        QStringList imported;
+        for (int i = 0; i < writes; ++i)
+            imported.append(
+                QStringLiteral("/home/u/Documents/Tolvan/Project %1/src/main.scad").arg(i));
+        QSignalSpy changed(&defaults, &UserDefaults::changed);
+        QSignalSpy failed(&defaults, &UserDefaults::writeFailed);
+        for (int i = 1; i <= writes; ++i) {
+            defaults.setInt(QStringLiteral("count"), i);
+            defaults.setStringList(QStringLiteral("imported"), imported.mid(0, i));
+            // The store answers the new value at once, before its file is written.
+            QCOMPARE(defaults.intValue(QStringLiteral("count")), std::optional<qint64>(i));
+        }
+        QCOMPARE(changed.size(), 2 * writes);
+        defaults.flush();
+        const UserDefaults reopened(QStringLiteral("d"), folder.path());
+        QVERIFY(reopened.problem().isEmpty());
+        QCOMPARE(reopened.intValue(QStringLiteral("count")), std::optional<qint64>(writes));
+        QCOMPARE(reopened.stringListValue(QStringLiteral("imported")),
+            std::optional<QStringList>(imported.mid(0, writes)));
+        QCoreApplication::processEvents();
+        QCOMPARE(failed.size(), 0);
+    }
+
+    void destroyingTheStoreWritesWhatWaits()
+    {
+        QTemporaryDir folder;
+        {
+            UserDefaults defaults(QStringLiteral("d"), folder.path());
+            for (int i = 1; i <= 50; ++i)
+                defaults.setInt(QStringLiteral("n"), i);
+            defaults.remove(QStringLiteral("n"));
+            defaults.setString(QStringLiteral("last"), QStringLiteral("kept"));
+        }
+        const UserDefaults reopened(QStringLiteral("d"), folder.path());
+        QCOMPARE(
+            reopened.values(), (QJsonObject {{QStringLiteral("last"), QStringLiteral("kept")}}));
+    }
+
+    void failedWriteIsReportedAndRetried_data()
+    {
+        QTest::addColumn<Breakage>("breakage");
+        QTest::newRow("the folder is a plain file") << Breakage::folderIsAFile;
+        QTest::newRow("a parent of the folder is a plain file") << Breakage::parentIsAFile;
+        QTest::newRow("the file became a symbolic link") << Breakage::fileIsALink;
+        QTest::newRow("the file became a folder") << Breakage::fileIsAFolder;
+    }
+    void failedWriteIsReportedAndRetried()
+    {
+        QFETCH(Breakage, breakage);
         QTemporaryDir home;
-        const QString folder = home.filePath(QStringLiteral("config"));
+        const QString parent = home.filePath(QStringLiteral("config"));
+        const QString folder = parent + QStringLiteral("/Tolvan");
         UserDefaults defaults(QStringLiteral("d"), folder);
         defaults.setInt(QStringLiteral("a"), 1);
+        defaults.flush();
         const QByteArray before = TestFiles::read(defaults.filePath());
-        // A plain file where the folder was: the write cannot happen.
+        const QString elsewhere = home.filePath(QStringLiteral("elsewhere.json"));
+
         const QString away = home.filePath(QStringLiteral("away"));
-        QVERIFY(QDir().rename(folder, away));
-        QFile blocker(folder);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        QSignalSpy spy(&defaults, &UserDefaults::changed);
-        QVERIFY_THROWS_EXCEPTION(FileError, defaults.setInt(QStringLiteral("a"), 2));
-        QCOMPARE(defaults.intValue(QStringLiteral("a")), std::optional<qint64>(1));
-        QCOMPARE(spy.size(), 0);
-        QVERIFY(QFile::remove(folder));
-        QVERIFY(QDir().rename(away, folder));
-        QCOMPARE(TestFiles::read(defaults.filePath()), before);
+        const QString moved = breakage == Breakage::parentIsAFile ? parent : folder;
+        const bool movesFolder
+            = breakage == Breakage::folderIsAFile || breakage == Breakage::parentIsAFile;
+        if (movesFolder) {
+            QVERIFY(QDir().rename(moved, away));
+            QVERIFY(TestFiles::write(moved, {}));
+        } else {
+            QVERIFY(QDir().rename(defaults.filePath(), away));
+            if (breakage == Breakage::fileIsALink) {
+                QVERIFY(TestFiles::write(elsewhere, "{}"));
+                QVERIFY(QFile::link(elsewhere, defaults.filePath()));
+            } else {
+                QVERIFY(QDir().mkpath(defaults.filePath() + QStringLiteral("/inside")));
+            }
+        }
+
+        QSignalSpy changed(&defaults, &UserDefaults::changed);
+        QSignalSpy failed(&defaults, &UserDefaults::writeFailed);
+        bool reportedOnMainThread = false;
+        connect(&defaults, &UserDefaults::writeFailed, this,
+            [&] { reportedOnMainThread = QThread::currentThread() == thread(); });
+        defaults.apply(UserDefaults::Changes()
+                           .setInt(QStringLiteral("a"), 2)
+                           .setString(QStringLiteral("b"), QStringLiteral("y")));
+        // The store changed at once; the file could not follow.
+        const QJsonObject changes {
+            {QStringLiteral("a"), 2}, {QStringLiteral("b"), QStringLiteral("y")}};
+        QCOMPARE(defaults.values(), changes);
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(failed.wait());
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(reportedOnMainThread);
+        const QString sentence = failed.at(0).at(0).toString();
+        QVERIFY2(sentence.startsWith(QStringLiteral("Cannot ")) && sentence.contains(moved)
+                && sentence.endsWith(QLatin1Char('.')),
+            qPrintable(sentence));
+        QCOMPARE(defaults.values(), changes);
+        if (breakage == Breakage::fileIsALink)
+            QCOMPARE(TestFiles::read(elsewhere), QByteArray("{}"));
+
+        // Mended, the next write carries the whole file, the change that failed included.
+        if (movesFolder) {
+            QVERIFY(QFile::remove(moved));
+            QVERIFY(QDir().rename(away, moved));
+            QCOMPARE(TestFiles::read(defaults.filePath()), before);
+        } else {
+            QVERIFY(breakage == Breakage::fileIsALink
+                    ? QFile::remove(defaults.filePath())
+                    : QDir(defaults.filePath()).removeRecursively());
+            QVERIFY(QDir().rename(away, defaults.filePath()));
+        }
+        defaults.setBool(QStringLiteral("c"), true);
+        defaults.flush();
+        QJsonObject expected = changes;
+        expected.insert(QStringLiteral("c"), true);
+        QCOMPARE(UserDefaults(QStringLiteral("d"), folder).values(), expected);
+        QCoreApplication::processEvents();
+        QCOMPARE(failed.size(), 1);
     }
 
     void changesAreAppliedTogether()
@@ -197,6 +309,7 @@ private Q_SLOTS:
             {QStringLiteral("kept"), 1},
         };
         QCOMPARE(defaults.values(), expected);
+        defaults.flush();
         QCOMPARE(UserDefaults(QStringLiteral("d"), folder.path()).values(), expected);
         QStringList signalled;
         for (const QList<QVariant> &arguments : std::as_const(spy))
@@ -206,57 +319,54 @@ private Q_SLOTS:
         // be written takes them.
         QVERIFY(QFile::remove(defaults.filePath()));
         defaults.apply(UserDefaults::Changes().setInt(QStringLiteral("kept"), 1));
+        defaults.flush();
         QVERIFY(!QFile::exists(defaults.filePath()));
         QVERIFY_THROWS_EXCEPTION(
             DefaultsError, UserDefaults::Changes().setDouble(QStringLiteral("x"), std::nan("")));
     }
 
-    void failedChangesChangeNoKey()
+    void unreadableFileIsKeptAside_data()
     {
-        QTemporaryDir home;
-        const QString folder = home.filePath(QStringLiteral("config"));
-        UserDefaults defaults(QStringLiteral("d"), folder);
-        defaults.setInt(QStringLiteral("a"), 1);
-        const QJsonObject before = defaults.values();
-        const QString away = home.filePath(QStringLiteral("away"));
-        QVERIFY(QDir().rename(folder, away));
-        QVERIFY(TestFiles::write(folder, {}));
-        QSignalSpy spy(&defaults, &UserDefaults::changed);
-        const QString failure = failureOf([&] {
-            defaults.apply(UserDefaults::Changes()
-                               .setInt(QStringLiteral("a"), 2)
-                               .setString(QStringLiteral("b"), QStringLiteral("y"))
-                               .remove(QStringLiteral("a")));
-        });
-        QVERIFY2(failure.startsWith(QStringLiteral("Cannot ")) && failure.contains(folder),
-            qPrintable(failure));
-        QCOMPARE(defaults.values(), before);
-        QCOMPARE(spy.size(), 0);
+        // How many of the names keepAside tries are taken already, and the one it then takes.
+        QTest::addColumn<int>("taken");
+        QTest::addColumn<QString>("aside");
+        QTest::newRow("the first name is free") << 0 << QStringLiteral("d.json.unreadable");
+        QTest::newRow("earlier files lie aside") << 2 << QStringLiteral("d.json.unreadable-3");
+        QTest::newRow("every name is taken") << 100 << QString();
     }
-
-    void linkedFileIsNotWrittenThrough()
-    {
-        QTemporaryDir folder;
-        const QString elsewhere = folder.filePath(QStringLiteral("elsewhere.json"));
-        QVERIFY(TestFiles::write(elsewhere, "{}"));
-        QVERIFY(QFile::link(elsewhere, folder.filePath(QStringLiteral("d.json"))));
-        UserDefaults defaults(QStringLiteral("d"), folder.path());
-        QVERIFY_THROWS_EXCEPTION(FileError, defaults.setInt(QStringLiteral("a"), 1));
-        QCOMPARE(TestFiles::read(elsewhere), QByteArray("{}"));
-    }
-
     void unreadableFileIsKeptAside()
     {
+        QFETCH(int, taken);
+        QFETCH(QString, aside);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("d.json"));
-        QVERIFY(TestFiles::write(path, "{\"a\": 1,"));
+        const QByteArray broken = "{\"a\": 1,";
+        QVERIFY(TestFiles::write(path, broken));
+        for (int i = 1; i <= taken; ++i) {
+            QVERIFY(TestFiles::write(path + QStringLiteral(".unreadable")
+                    + (i == 1 ? QString() : QStringLiteral("-%1").arg(i)),
+                "earlier"));
+        }
 
         UserDefaults defaults(QStringLiteral("d"), folder.path());
         QVERIFY2(defaults.problem().contains(QStringLiteral("“") + path + QStringLiteral("”")),
             qPrintable(defaults.problem()));
         QVERIFY(defaults.keys().isEmpty());
+        if (aside.isEmpty()) {
+            // The file cannot be moved out of the way, so nothing may replace it.
+            QCOMPARE(failureOf([&] { defaults.setInt(QStringLiteral("b"), 2); }),
+                QStringLiteral("Cannot keep the unreadable settings file “%1” aside, so it was "
+                               "not replaced.")
+                    .arg(path));
+            QVERIFY(!defaults.contains(QStringLiteral("b")));
+            defaults.flush();
+            QCOMPARE(TestFiles::read(path), broken);
+            return;
+        }
         defaults.setInt(QStringLiteral("b"), 2);
-        QCOMPARE(TestFiles::read(path + QStringLiteral(".unreadable")), QByteArray("{\"a\": 1,"));
+        // Moved aside by the setter itself, before any write of the new file is under way.
+        QCOMPARE(TestFiles::read(folder.filePath(aside)), broken);
+        defaults.flush();
         UserDefaults reopened(QStringLiteral("d"), folder.path());
         QVERIFY(reopened.problem().isEmpty());
         QCOMPARE(reopened.intValue(QStringLiteral("b")), std::optional<qint64>(2));
