@@ -1,0 +1,68 @@
+#pragma once
+
+#include "WexaCore/Stage/StageScene.h"
+#include "WexaCore/Stage/TriangleTree.h"
+#include "WexaCore/Stage/Vec3.h"
+#include "WexaCore/Stage/ViewProjection.h"
+
+#include <QPointF>
+
+#include <optional>
+
+// The vertex and edge snaps of one measuring click, with tolerances measured from the click, u
+// being the view's millimetres per point (ViewProjection::unitsPerPoint):
+// - a vertex within vertexMillimetres · u of the surface point under the click whose projection
+//   lies within vertexPoints of the click; the nearest to the click on screen wins;
+// - an edge of a triangle with a corner within edgeMillimetres · u of the surface point, whose
+//   projection passes within edgePoints of the click; its nearest point to the click wins.
+// Triangles may be offered in any order, each once: of equally near candidates the one of the
+// lowest triangle index, then the lowest corner or edge, wins, as in one pass over the mesh in
+// order. Only triangles with a corner within reach() of the surface point can snap, so a caller
+// need offer no others. Lengths are compared in the mesh's frame, which the part's transform
+// moves and turns but never scales.
+class MeasureSnap
+{
+public:
+    static constexpr double vertexMillimetres = 10;
+    static constexpr double vertexPoints = 8;
+    static constexpr double edgeMillimetres = 12;
+    static constexpr double edgePoints = 6;
+
+    // `surface` is the point under the click in the mesh's frame; the scene's mesh must be the
+    // tree's.
+    MeasureSnap(const StageScene &scene, const TriangleTree &tree, const ViewProjection &view,
+        QPointF click, Vec3 surface);
+
+    // The surface point, in the mesh's frame, and the distance around it that a triangle needs
+    // a corner within to snap.
+    Vec3 centre() const { return m_surface; }
+    double reach() const { return m_edgeReach; }
+
+    void offer(qint64 triangle);
+
+    // The snapped points, in scene coordinates.
+    std::optional<Vec3> vertex() const { return m_vertex.point; }
+    std::optional<Vec3> edge() const { return m_edge.point; }
+
+private:
+    // The best candidate so far and what ranks it: distance on screen, then triangle, then the
+    // corner or edge within it.
+    struct Best
+    {
+        std::optional<Vec3> point;
+        double distance = 0;
+        qint64 triangle = 0;
+        int part = 0;
+        void offer(double distance, qint64 triangle, int part, Vec3 point);
+    };
+
+    const TriangleTree &m_tree;
+    const ViewProjection &m_view;
+    Mat4 m_meshToScene;
+    QPointF m_click;
+    Vec3 m_surface;
+    double m_vertexReach = 0;
+    double m_edgeReach = 0;
+    Best m_vertex;
+    Best m_edge;
+};
