@@ -1,7 +1,7 @@
 #include "WexaCore/Stage/MeasureSnap.h"
 
 #include <algorithm>
-#include <cmath>
+#include <bit>
 
 MeasureSnap::MeasureSnap(const StageScene &scene, const TriangleTree &tree,
     const ViewProjection &view, QPointF click, Vec3 surface)
@@ -12,6 +12,7 @@ MeasureSnap::MeasureSnap(const StageScene &scene, const TriangleTree &tree,
     , m_surface(surface)
     , m_vertexReach(vertexMillimetres * view.unitsPerPoint())
     , m_edgeReach(edgeMillimetres * view.unitsPerPoint())
+    , m_projected(projectedSize)
 { }
 
 void MeasureSnap::Best::offer(double d, qint64 t, int p, Vec3 at)
@@ -24,48 +25,98 @@ void MeasureSnap::Best::offer(double d, qint64 t, int p, Vec3 at)
     part = p;
 }
 
-void MeasureSnap::offer(qint64 triangle)
+std::optional<Vec3> MeasureSnap::vertex() const
 {
-    const double vertexReach = m_vertexReach * m_vertexReach;
-    const double edgeReach = m_edgeReach * m_edgeReach;
+    if (!m_vertex.point)
+        return std::nullopt;
+    return m_meshToScene.map(*m_vertex.point);
+}
+
+std::optional<Vec3> MeasureSnap::edge() const
+{
+    if (!m_edge.point)
+        return std::nullopt;
+    return m_meshToScene.map(*m_edge.point);
+}
+
+std::optional<QPointF> MeasureSnap::shown(Vec3 corner)
+{
+    const auto project = [this](Vec3 at) -> std::optional<QPointF> {
+        const std::optional<Vec3> point = m_view.project(m_meshToScene.map(at));
+        if (!point)
+            return std::nullopt;
+        return QPointF(point->x, point->y);
+    };
+    const std::array<float, 3> key = corner.toFloats();
+    const quint32 hash = std::bit_cast<quint32>(key[0]) * 73856093u
+        ^ std::bit_cast<quint32>(key[1]) * 19349663u ^ std::bit_cast<quint32>(key[2]) * 83492791u;
+    for (qsizetype i = hash & (projectedSize - 1);; i = (i + 1) & (projectedSize - 1)) {
+        Projected &entry = m_projected[size_t(i)];
+        if (entry.state == Projected::unused) {
+            const std::optional<QPointF> at = project(corner);
+            if (m_projectedCount < projectedSize / 2) {
+                entry = {at ? at->x() : 0, at ? at->y() : 0, key,
+                    at ? Projected::shown : Projected::hidden};
+                ++m_projectedCount;
+            }
+            return at;
+        }
+        if (entry.corner == key) {
+            if (entry.state == Projected::hidden)
+                return std::nullopt;
+            return QPointF(entry.x, entry.y);
+        }
+    }
+}
+
+double MeasureSnap::fromClick(QPointF point) const
+{
+    const QPointF off = point - m_click;
+    return QPointF::dotProduct(off, off);
+}
+
+void MeasureSnap::offerVertices(quint32 slot)
+{
+    const double reach = m_vertexReach * m_vertexReach;
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 corner = m_tree.corner(slot, i);
+        if (TriangleTree::squaredDistance(corner, m_surface) > reach)
+            continue;
+        const std::optional<QPointF> at = shown(corner);
+        if (!at)
+            continue;
+        const double d = fromClick(*at);
+        if (d <= vertexPoints * vertexPoints)
+            m_vertex.offer(d, m_tree.triangle(slot), i, corner);
+    }
+}
+
+void MeasureSnap::offerEdges(quint32 slot)
+{
+    const double reach = m_edgeReach * m_edgeReach;
     Vec3 corners[3];
     bool near = false;
-    bool nearVertex[3];
     for (int i = 0; i < 3; ++i) {
-        corners[i] = m_tree.corner(triangle, i);
-        const double distance = TriangleTree::squaredDistance(corners[i], m_surface);
-        near = near || distance <= edgeReach;
-        nearVertex[i] = distance <= vertexReach;
+        corners[i] = m_tree.corner(slot, i);
+        near = near || TriangleTree::squaredDistance(corners[i], m_surface) <= reach;
     }
     if (!near)
         return;
-    Vec3 scene[3];
-    std::optional<Vec3> shown[3];
-    for (int i = 0; i < 3; ++i) {
-        scene[i] = m_meshToScene.map(corners[i]);
-        shown[i] = m_view.project(scene[i]);
-    }
-    const auto fromClick
-        = [this](double x, double y) { return std::hypot(x - m_click.x(), y - m_click.y()); };
-    for (int i = 0; i < 3; ++i) {
-        if (!nearVertex[i] || !shown[i])
-            continue;
-        const double d = fromClick(shown[i]->x, shown[i]->y);
-        if (d <= vertexPoints)
-            m_vertex.offer(d, triangle, i, scene[i]);
-    }
+    std::optional<QPointF> at[3];
+    for (int i = 0; i < 3; ++i)
+        at[i] = shown(corners[i]);
     for (int i = 0; i < 3; ++i) {
         const int j = (i + 1) % 3;
-        if (!shown[i] || !shown[j])
+        if (!at[i] || !at[j])
             continue;
-        const double ax = shown[i]->x, ay = shown[i]->y;
-        const double bx = shown[j]->x - ax, by = shown[j]->y - ay;
-        const double length = bx * bx + by * by;
+        const QPointF a = *at[i];
+        const QPointF ab = *at[j] - a;
+        const double length = QPointF::dotProduct(ab, ab);
         const double t = length > 0
-            ? std::clamp(((m_click.x() - ax) * bx + (m_click.y() - ay) * by) / length, 0.0, 1.0)
+            ? std::clamp(QPointF::dotProduct(m_click - a, ab) / length, 0.0, 1.0)
             : 0.0;
-        const double s = fromClick(ax + t * bx, ay + t * by);
-        if (s <= edgePoints)
-            m_edge.offer(s, triangle, i, scene[i] + (scene[j] - scene[i]) * t);
+        const double s = fromClick(a + ab * t);
+        if (s <= edgePoints * edgePoints)
+            m_edge.offer(s, m_tree.triangle(slot), i, corners[i] + (corners[j] - corners[i]) * t);
     }
 }

@@ -15,11 +15,12 @@
 //   lies within vertexPoints of the click; the nearest to the click on screen wins;
 // - an edge of a triangle with a corner within edgeMillimetres · u of the surface point, whose
 //   projection passes within edgePoints of the click; its nearest point to the click wins.
-// Triangles may be offered in any order, each once: of equally near candidates the one of the
-// lowest triangle index, then the lowest corner or edge, wins, as in one pass over the mesh in
-// order. Only triangles with a corner within reach() of the surface point can snap, so a caller
-// need offer no others. Lengths are compared in the mesh's frame, which the part's transform
-// moves and turns but never scales.
+// A vertex snap comes before any edge snap, so the edges are looked at only when no vertex
+// snapped. Triangles may be offered in any order, each once to each pass: of equally near
+// candidates the one of the lowest triangle index, then the lowest corner or edge, wins, as in a
+// pass over the mesh in order. Only triangles with a corner within reach() of the surface point
+// can snap, so a caller need offer no others. Lengths are compared in the mesh's frame, which the
+// part's transform moves and turns but never scales.
 class MeasureSnap
 {
 public:
@@ -38,15 +39,17 @@ public:
     Vec3 centre() const { return m_surface; }
     double reach() const { return m_edgeReach; }
 
-    void offer(qint64 triangle);
+    // A triangle by its slot in the tree.
+    void offerVertices(quint32 slot);
+    void offerEdges(quint32 slot);
 
     // The snapped points, in scene coordinates.
-    std::optional<Vec3> vertex() const { return m_vertex.point; }
-    std::optional<Vec3> edge() const { return m_edge.point; }
+    std::optional<Vec3> vertex() const;
+    std::optional<Vec3> edge() const;
 
 private:
-    // The best candidate so far and what ranks it: distance on screen, then triangle, then the
-    // corner or edge within it.
+    // The best candidate so far, in the mesh's frame, and what ranks it: distance on screen
+    // (squared), then triangle, then the corner or edge within it.
     struct Best
     {
         std::optional<Vec3> point;
@@ -55,6 +58,24 @@ private:
         int part = 0;
         void offer(double distance, qint64 triangle, int part, Vec3 point);
     };
+
+    // Where a corner shows in the view; nothing for one the view cannot show.
+    std::optional<QPointF> shown(Vec3 corner);
+    double fromClick(QPointF point) const;
+
+    // Corners already projected, by their coordinates: in a mesh as OpenSCAD writes it each
+    // corner is shared by about six triangles, and a pick looks at each of them. An open-address
+    // table of a fixed size; once half full, further corners are projected without keeping them.
+    struct Projected
+    {
+        double x = 0;
+        double y = 0;
+        std::array<float, 3> corner;
+        enum : quint8 { unused, shown, hidden } state = unused;
+    };
+    static constexpr qsizetype projectedSize = 2048;
+    std::vector<Projected> m_projected;
+    qsizetype m_projectedCount = 0;
 
     const TriangleTree &m_tree;
     const ViewProjection &m_view;

@@ -25,9 +25,9 @@ std::optional<StagePick::SurfaceHit> StagePick::hit(
     const std::optional<TriangleTree::Hit> found = tree.closestHit(*ray);
     if (!found)
         return std::nullopt;
-    const Vec3 a = tree.corner(found->triangle, 0);
-    const Vec3 face
-        = (tree.corner(found->triangle, 1) - a).cross(tree.corner(found->triangle, 2) - a);
+    const float *p = scene.mesh->positions().data() + found->triangle * 9;
+    const Vec3 a {p[0], p[1], p[2]};
+    const Vec3 face = (Vec3 {p[3], p[4], p[5]} - a).cross(Vec3 {p[6], p[7], p[8]} - a);
     const Mat4 toScene = scene.meshToScene();
     const Vec3 onMesh = ray->at(found->t);
     return SurfaceHit {
@@ -41,8 +41,13 @@ std::optional<MeasurePoint> StagePick::measure(
     if (!surface)
         return std::nullopt;
     MeasureSnap snap(scene, tree, view, click, surface->meshPoint);
-    for (const qint64 triangle : tree.trianglesNear(snap.centre(), snap.reach()))
-        snap.offer(triangle);
+    const std::vector<quint32> near = tree.near(snap.centre(), snap.reach());
+    for (const quint32 slot : near)
+        snap.offerVertices(slot);
+    if (!snap.vertex()) {
+        for (const quint32 slot : near)
+            snap.offerEdges(slot);
+    }
     const auto pick = [&surface](Vec3 at, PickKind kind) {
         return MeasurePoint(at.toFloats(), surface->normal.toFloats(), kind);
     };

@@ -12,7 +12,7 @@
 namespace {
 
 // A leaf holds at most this many triangles.
-constexpr quint32 leafSize = 4;
+constexpr quint32 leafSize = 8;
 // Bits of a Morton code per axis; a key holds the code above the triangle's index.
 constexpr int codeBits = 10;
 constexpr int radixBits = 10;
@@ -162,6 +162,14 @@ std::shared_ptr<const TriangleTree> TriangleTree::build(std::shared_ptr<const St
     tree->m_order.resize(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
         tree->m_order[i] = quint32(keys[i]);
+    tree->m_corners.resize(keys.size() * 9);
+    std::vector<Range> ranges = rangesOf(qint64(keys.size()));
+    const float *positions = tree->m_mesh->positions().data();
+    inParallel(ranges, [&](const Range &range) {
+        for (qint64 slot = range.begin; slot < range.end; ++slot)
+            std::copy_n(positions + size_t(tree->m_order[size_t(slot)]) * 9, 9,
+                tree->m_corners.data() + slot * 9);
+    });
     tree->m_nodes.reserve(keys.size() / leafSize * 2 + 1);
     tree->emit(keys, 0, quint32(keys.size()));
     tree->fitBoxes();
@@ -210,13 +218,11 @@ void TriangleTree::fitBoxes()
                 continue;
             node.low.fill(std::numeric_limits<float>::infinity());
             node.high.fill(-std::numeric_limits<float>::infinity());
-            for (quint32 k = 0; k < node.count; ++k) {
-                const float *p = m_mesh->positions().data() + qint64(m_order[node.first + k]) * 9;
-                for (int corner = 0; corner < 3; ++corner) {
-                    for (int axis = 0; axis < 3; ++axis) {
-                        node.low[axis] = std::min(node.low[axis], p[corner * 3 + axis]);
-                        node.high[axis] = std::max(node.high[axis], p[corner * 3 + axis]);
-                    }
+            const float *p = m_corners.data() + size_t(node.first) * 9;
+            for (quint32 k = 0; k < node.count * 3; ++k) {
+                for (int axis = 0; axis < 3; ++axis) {
+                    node.low[axis] = std::min(node.low[axis], p[k * 3 + axis]);
+                    node.high[axis] = std::max(node.high[axis], p[k * 3 + axis]);
                 }
             }
         }
@@ -282,10 +288,9 @@ std::optional<TriangleTree::Hit> TriangleTree::closestHit(const Ray &ray) const
             continue;
         const Node &node = m_nodes[next.node];
         if (node.count > 0) {
-            for (quint32 k = 0; k < node.count; ++k) {
-                const qint64 triangle = m_order[node.first + k];
-                const auto hit
-                    = ray.hit(corner(triangle, 0), corner(triangle, 1), corner(triangle, 2));
+            for (quint32 slot = node.first; slot < node.first + node.count; ++slot) {
+                const qint64 triangle = m_order[slot];
+                const auto hit = ray.hit(corner(slot, 0), corner(slot, 1), corner(slot, 2));
                 if (hit && (hit->t < limit || (hit->t == limit && triangle < best->triangle))) {
                     best = Hit {triangle, hit->t};
                     limit = hit->t;
@@ -315,9 +320,9 @@ std::optional<TriangleTree::Hit> TriangleTree::closestHit(const Ray &ray) const
     return best;
 }
 
-std::vector<qint64> TriangleTree::trianglesNear(Vec3 centre, double radius) const
+std::vector<quint32> TriangleTree::near(Vec3 centre, double radius) const
 {
-    std::vector<qint64> found;
+    std::vector<quint32> found;
     const double reach = radius * radius;
     // The squared distance from the centre to a box; never more than to any point inside it.
     const auto toBox = [&centre](const Node &node) {
@@ -343,11 +348,10 @@ std::vector<qint64> TriangleTree::trianglesNear(Vec3 centre, double radius) cons
             pending[size++] = index + 1;
             continue;
         }
-        for (quint32 k = 0; k < node.count; ++k) {
-            const qint64 triangle = m_order[node.first + k];
+        for (quint32 slot = node.first; slot < node.first + node.count; ++slot) {
             for (int i = 0; i < 3; ++i) {
-                if (squaredDistance(corner(triangle, i), centre) <= reach) {
-                    found.push_back(triangle);
+                if (squaredDistance(corner(slot, i), centre) <= reach) {
+                    found.push_back(slot);
                     break;
                 }
             }

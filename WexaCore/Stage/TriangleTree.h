@@ -17,8 +17,11 @@
 //
 // The tree splits on Morton codes of the triangles' centres (a radix sort, then one pass), and the
 // passes over the triangles run in parallel on the global thread pool, so a million triangles
-// build in a few tens of milliseconds. Immutable once built: a const tree may be queried from any
-// thread. It shares the mesh it was built from.
+// build in well under the time their 3MF takes to read. It keeps its own copy of the corners in
+// its order, so that the triangles of one region of the part lie together in memory: a pick then
+// reads a few contiguous runs instead of a cache line per triangle. A triangle's place in that
+// order is its slot. Immutable once built: a const tree may be queried from any thread. It
+// shares the mesh it was built from.
 class TriangleTree
 {
 public:
@@ -42,21 +45,23 @@ public:
     // of the lowest triangle index: the same hit as a pass over every triangle in order. The
     // direction need not be of unit length.
     std::optional<Hit> closestHit(const Ray &ray) const;
-    // Every triangle with a corner within `radius` of `centre` (distance(corner, centre) ≤
-    // radius), each once, in no particular order.
-    std::vector<qint64> trianglesNear(Vec3 centre, double radius) const;
+    // The slots of every triangle with a corner within `radius` of `centre` (squaredDistance ≤
+    // radius²), each once, in no particular order.
+    std::vector<quint32> near(Vec3 centre, double radius) const;
 
-    // Corner 0, 1 or 2 of a triangle of the mesh.
-    Vec3 corner(qint64 triangle, int index) const
+    // Slots run from 0 to the mesh's triangle count.
+    qint64 triangle(quint32 slot) const { return m_order[slot]; }
+    // Corner 0, 1 or 2 of the triangle in a slot.
+    Vec3 corner(quint32 slot, int index) const
     {
-        const float *p = m_mesh->positions().data() + triangle * 9 + index * 3;
+        const float *p = m_corners.data() + size_t(slot) * 9 + size_t(index) * 3;
         return {p[0], p[1], p[2]};
     }
     // The squared distance that trianglesNear compares, for callers that must decide alike.
     static double squaredDistance(Vec3 a, Vec3 b) { return (a - b).dot(a - b); }
 
 private:
-    // A box of the tree. A leaf holds `count` triangles, their indices at `first` of m_order;
+    // A box of the tree. A leaf holds the `count` triangles from slot `first` on;
     // an inner node (count 0) has its first child right after it and its second at `first`.
     struct Node
     {
@@ -76,7 +81,9 @@ private:
 
     std::shared_ptr<const StlMesh> m_mesh;
     std::vector<Node> m_nodes;
+    // The mesh's triangle index of each slot, and its corners, nine floats a slot.
     std::vector<quint32> m_order;
+    std::vector<float> m_corners;
     // How far a ray test widens the boxes, so that a hit that rounding puts just outside its
     // triangle's box is still found.
     double m_slack = 0;

@@ -47,8 +47,12 @@ inline std::optional<MeasurePoint> measureEveryTriangle(
     if (!surface)
         return std::nullopt;
     MeasureSnap snap(scene, tree, view, click, surface->meshPoint);
-    for (qint64 t = 0; t < scene.mesh->triangleCount(); ++t)
-        snap.offer(t);
+    // Slot order is not triangle order, which the snaps' ties must not depend on.
+    const auto slots = quint32(scene.mesh->triangleCount());
+    for (quint32 slot = 0; slot < slots; ++slot)
+        snap.offerVertices(slot);
+    for (quint32 slot = 0; slot < slots; ++slot)
+        snap.offerEdges(slot);
     const auto normal = surface->normal.toFloats();
     if (const auto vertex = snap.vertex())
         return MeasurePoint(vertex->toFloats(), normal, PickKind::point);

@@ -49,10 +49,16 @@ Vec3 direction(QRandomGenerator &random)
     }
 }
 
+Vec3 meshCorner(const StlMesh &mesh, qint64 triangle, int index)
+{
+    const float *p = mesh.positions().data() + triangle * 9 + index * 3;
+    return {p[0], p[1], p[2]};
+}
+
 // A point inside a random triangle of the mesh.
 Vec3 onSurface(QRandomGenerator &random, const TriangleTree &tree)
 {
-    const qint64 t = qint64(random.bounded(quint32(tree.mesh()->triangleCount())));
+    const quint32 t = random.bounded(quint32(tree.mesh()->triangleCount()));
     double u = random.generateDouble(), v = random.generateDouble();
     if (u + v > 1)
         u = 1 - u, v = 1 - v;
@@ -69,6 +75,7 @@ class TriangleTreeTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void nearestHitIsThatOfEveryTriangle();
+    void slotsHoldEveryTriangleOnce();
     void trianglesNearArePrecisely_data();
     void trianglesNearArePrecisely();
     void measuringPicksAreThoseOfEveryTriangle_data();
@@ -133,6 +140,19 @@ void TriangleTreeTest::nearestHitIsThatOfEveryTriangle()
     QVERIFY(inside == 1000);
 }
 
+void TriangleTreeTest::slotsHoldEveryTriangleOnce()
+{
+    const StlMesh &mesh = *m_torus->mesh();
+    std::vector<bool> seen(size_t(mesh.triangleCount()));
+    for (quint32 slot = 0; slot < quint32(mesh.triangleCount()); ++slot) {
+        const qint64 t = m_torus->triangle(slot);
+        QVERIFY(t >= 0 && t < mesh.triangleCount() && !seen[size_t(t)]);
+        seen[size_t(t)] = true;
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(m_torus->corner(slot, k), meshCorner(mesh, t, k));
+    }
+}
+
 void TriangleTreeTest::trianglesNearArePrecisely_data()
 {
     QTest::addColumn<double>("radius");
@@ -153,15 +173,18 @@ void TriangleTreeTest::trianglesNearArePrecisely()
         // Half the centres on a corner, so that a radius of 0 still finds its triangles.
         const Vec3 centre = i % 2
             ? onSurface(random, *m_torus)
-            : m_torus->corner(qint64(random.bounded(quint32(count))), int(random.bounded(3)));
+            : m_torus->corner(random.bounded(quint32(count)), int(random.bounded(3)));
         std::set<qint64> expected;
         for (qint64 t = 0; t < count; ++t) {
             for (int k = 0; k < 3; ++k) {
-                if (TriangleTree::squaredDistance(m_torus->corner(t, k), centre) <= radius * radius)
+                const Vec3 corner = meshCorner(*m_torus->mesh(), t, k);
+                if (TriangleTree::squaredDistance(corner, centre) <= radius * radius)
                     expected.insert(t);
             }
         }
-        std::vector<qint64> found = m_torus->trianglesNear(centre, radius);
+        std::vector<qint64> found;
+        for (const quint32 slot : m_torus->near(centre, radius))
+            found.push_back(m_torus->triangle(slot));
         const size_t size = found.size();
         std::sort(found.begin(), found.end());
         QCOMPARE(size, expected.size());
@@ -263,7 +286,7 @@ void TriangleTreeTest::buildsAwkwardMeshes()
     QCOMPARE(hit->triangle, scale > 1 ? qint64(copies) : qint64(0));
     QCOMPARE(hit->t, scale > 1 ? 2.0 * scale - lift : 2.0 * scale);
     QCOMPARE(tree->closestHit(Ray {{0, 0, 2 * scale}, {0, 0, 1}}), std::nullopt);
-    QCOMPARE(tree->trianglesNear({0, scale, 0}, 0).size(), size_t(copies));
+    QCOMPARE(tree->near({0, scale, 0}, 0).size(), size_t(copies));
 }
 
 TOLVAN_TEST_MAIN(TriangleTreeTest)
