@@ -7,7 +7,9 @@
 
 #include <QPointF>
 
+#include <array>
 #include <optional>
+#include <vector>
 
 // The vertex and edge snaps of one measuring click, with tolerances measured from the click, u
 // being the view's millimetres per point (ViewProjection::unitsPerPoint):
@@ -21,6 +23,7 @@
 // pass over the mesh in order. Only triangles with a corner within reach() of the surface point
 // can snap, so a caller need offer no others. Lengths are compared in the mesh's frame, which the
 // part's transform moves and turns but never scales.
+// One click's work, used by one thread.
 class MeasureSnap
 {
 public:
@@ -61,6 +64,7 @@ private:
 
     // Where a corner shows in the view; nothing for one the view cannot show.
     std::optional<QPointF> shown(Vec3 corner);
+    // The squared distance on screen from the click.
     double fromClick(QPointF point) const;
 
     // Corners already projected, by their coordinates: in a mesh as OpenSCAD writes it each
@@ -73,9 +77,6 @@ private:
         std::array<float, 3> corner;
         enum : quint8 { unused, shown, hidden } state = unused;
     };
-    static constexpr qsizetype projectedSize = 2048;
-    std::vector<Projected> m_projected;
-    qsizetype m_projectedCount = 0;
 
     const TriangleTree &m_tree;
     const ViewProjection &m_view;
@@ -86,4 +87,7 @@ private:
     double m_edgeReach = 0;
     Best m_vertex;
     Best m_edge;
+    static constexpr qsizetype projectedSize = 2048;
+    std::vector<Projected> m_projected;
+    qsizetype m_projectedCount = 0;
 };

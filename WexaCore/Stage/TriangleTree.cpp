@@ -27,7 +27,7 @@ struct Range
 
 std::vector<Range> rangesOf(qint64 count)
 {
-    constexpr qint64 slice = 1 << 16;
+    constexpr qint64 slice = 1 << 14;
     std::vector<Range> ranges;
     for (qint64 begin = 0; begin < count; begin += slice)
         ranges.push_back({begin, std::min(count, begin + slice), qsizetype(ranges.size())});
@@ -69,9 +69,16 @@ Vec3 centreTimesThree(const float *p)
     return {double(p[0]) + p[3] + p[6], double(p[1]) + p[4] + p[7], double(p[2]) + p[5] + p[8]};
 }
 
+// An array left unset, for buffers that a pass fills whole: setting them first would cost a
+// pass over them.
+template <typename T> std::unique_ptr<T[]> unset(size_t count)
+{
+    return std::unique_ptr<T[]>(new T[count]);
+}
+
 // Keys of the triangles, ordered by Morton code of their centres within the bounds of all
 // centres; equal codes keep the triangles' order.
-std::vector<quint64> sortedKeys(const StlMesh &mesh)
+std::unique_ptr<quint64[]> sortedKeys(const StlMesh &mesh)
 {
     const qint64 count = mesh.triangleCount();
     const float *positions = mesh.positions().data();
@@ -100,7 +107,7 @@ std::vector<quint64> sortedKeys(const StlMesh &mesh)
     const Vec3 scale {extent.x > 0 ? cells / extent.x : 0, extent.y > 0 ? cells / extent.y : 0,
         extent.z > 0 ? cells / extent.z : 0};
 
-    std::vector<quint64> keys(static_cast<size_t>(count));
+    std::unique_ptr<quint64[]> keys = unset<quint64>(size_t(count));
     inParallel(ranges, [&](const Range &range) {
         for (qint64 t = range.begin; t < range.end; ++t) {
             const Vec3 c = centreTimesThree(positions + t * 9) - all.low;
@@ -114,7 +121,7 @@ std::vector<quint64> sortedKeys(const StlMesh &mesh)
     // A stable radix sort on the code, radixBits at a time: each slice counts its digits, then
     // writes its keys where the counts of the slices before it end.
     constexpr int buckets = 1 << radixBits;
-    std::vector<quint64> other(keys.size());
+    std::unique_ptr<quint64[]> other = unset<quint64>(size_t(count));
     std::vector<std::array<quint32, buckets>> counts(ranges.size());
     for (int shift = 32; shift < 32 + 3 * codeBits; shift += radixBits) {
         const auto digit = [shift](quint64 key) { return size_t(key >> shift) & (buckets - 1); };
@@ -158,20 +165,21 @@ TriangleTree::TriangleTree(std::shared_ptr<const StlMesh> mesh)
 std::shared_ptr<const TriangleTree> TriangleTree::build(std::shared_ptr<const StlMesh> mesh)
 {
     std::shared_ptr<TriangleTree> tree(new TriangleTree(std::move(mesh)));
-    const std::vector<quint64> keys = sortedKeys(*tree->m_mesh);
-    tree->m_order.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        tree->m_order[i] = quint32(keys[i]);
-    tree->m_corners.resize(keys.size() * 9);
-    std::vector<Range> ranges = rangesOf(qint64(keys.size()));
+    const qint64 count = tree->m_mesh->triangleCount();
+    const std::unique_ptr<quint64[]> keys = sortedKeys(*tree->m_mesh);
+    tree->m_order = unset<quint32>(size_t(count));
+    tree->m_corners = unset<float>(size_t(count) * 9);
+    std::vector<Range> ranges = rangesOf(count);
     const float *positions = tree->m_mesh->positions().data();
     inParallel(ranges, [&](const Range &range) {
-        for (qint64 slot = range.begin; slot < range.end; ++slot)
-            std::copy_n(positions + size_t(tree->m_order[size_t(slot)]) * 9, 9,
-                tree->m_corners.data() + slot * 9);
+        for (qint64 slot = range.begin; slot < range.end; ++slot) {
+            const quint32 triangle = quint32(keys[size_t(slot)]);
+            tree->m_order[size_t(slot)] = triangle;
+            std::copy_n(positions + size_t(triangle) * 9, 9, tree->m_corners.get() + slot * 9);
+        }
     });
-    tree->m_nodes.reserve(keys.size() / leafSize * 2 + 1);
-    tree->emit(keys, 0, quint32(keys.size()));
+    tree->m_nodes.reserve(size_t(count) / leafSize * 2 + 1);
+    tree->emit(keys.get(), 0, quint32(count));
     tree->fitBoxes();
     return tree;
 }
@@ -185,7 +193,7 @@ QCoro::Task<std::shared_ptr<const TriangleTree>> TriangleTree::buildOffThread(
 
 // Splits where the highest bit in which the first and last codes differ turns on: the triangles
 // on either side lie in the two halves of the cell they share. A run of equal codes is halved.
-quint32 TriangleTree::emit(const std::vector<quint64> &keys, quint32 begin, quint32 end)
+quint32 TriangleTree::emit(const quint64 *keys, quint32 begin, quint32 end)
 {
     const quint32 index = quint32(m_nodes.size());
     m_nodes.push_back({});
@@ -198,9 +206,9 @@ quint32 TriangleTree::emit(const std::vector<quint64> &keys, quint32 begin, quin
     quint32 split = begin + (end - begin) / 2;
     if (differ != 0) {
         const int bit = 31 - std::countl_zero(differ);
-        split = quint32(std::partition_point(keys.begin() + begin, keys.begin() + end,
-                            [bit](quint64 key) { return ((codeOf(key) >> bit) & 1) == 0; })
-            - keys.begin());
+        split = quint32(std::partition_point(keys + begin, keys + end, [bit](quint64 key) {
+            return ((codeOf(key) >> bit) & 1) == 0;
+        }) - keys);
     }
     emit(keys, begin, split);
     const quint32 second = emit(keys, split, end);
@@ -218,7 +226,7 @@ void TriangleTree::fitBoxes()
                 continue;
             node.low.fill(std::numeric_limits<float>::infinity());
             node.high.fill(-std::numeric_limits<float>::infinity());
-            const float *p = m_corners.data() + size_t(node.first) * 9;
+            const float *p = m_corners.get() + size_t(node.first) * 9;
             for (quint32 k = 0; k < node.count * 3; ++k) {
                 for (int axis = 0; axis < 3; ++axis) {
                     node.low[axis] = std::min(node.low[axis], p[k * 3 + axis]);

@@ -54,7 +54,7 @@ public:
     // Corner 0, 1 or 2 of the triangle in a slot.
     Vec3 corner(quint32 slot, int index) const
     {
-        const float *p = m_corners.data() + size_t(slot) * 9 + size_t(index) * 3;
+        const float *p = m_corners.get() + size_t(slot) * 9 + size_t(index) * 3;
         return {p[0], p[1], p[2]};
     }
     // The squared distance that trianglesNear compares, for callers that must decide alike.
@@ -72,7 +72,7 @@ private:
     };
 
     explicit TriangleTree(std::shared_ptr<const StlMesh> mesh);
-    quint32 emit(const std::vector<quint64> &keys, quint32 begin, quint32 end);
+    quint32 emit(const quint64 *keys, quint32 begin, quint32 end);
     void fitBoxes();
     // Where the ray enters the node's box (widened by m_slack) before `limit`; nothing when it
     // misses it.
@@ -82,8 +82,8 @@ private:
     std::shared_ptr<const StlMesh> m_mesh;
     std::vector<Node> m_nodes;
     // The mesh's triangle index of each slot, and its corners, nine floats a slot.
-    std::vector<quint32> m_order;
-    std::vector<float> m_corners;
+    std::unique_ptr<quint32[]> m_order;
+    std::unique_ptr<float[]> m_corners;
     // How far a ray test widens the boxes, so that a hit that rounding puts just outside its
     // triangle's box is still found.
     double m_slack = 0;
