@@ -113,5 +113,7 @@ int main(int argc, char **argv)
     BenchTiming::printPair("one pick vs a pass over every triangle", "StagePick::measure",
         per(picks, double(clicks.size()), 1000), "Ray::hit on every triangle",
         per(every, double(peerClicks), 1000), "us");
+    std::printf("one pick costs %.4f of a pass over every triangle (at most 0.01 wanted)\n",
+        picks.median / double(clicks.size()) / (every.median / double(peerClicks)));
     return 0;
 }

@@ -20,10 +20,10 @@
 // A vertex snap comes before any edge snap, so the edges are looked at only when no vertex
 // snapped. Triangles may be offered in any order, each once to each pass: of equally near
 // candidates the one of the lowest triangle index, then the lowest corner or edge, wins, as in a
-// pass over the mesh in order. Only triangles with a corner within reach() of the surface point
-// can snap, so a caller need offer no others. Lengths are compared in the mesh's frame, which the
-// part's transform moves and turns but never scales.
-// One click's work, used by one thread.
+// pass over the mesh in order. Only triangles with a corner within vertexReach() of the surface
+// point can snap to a vertex, and within edgeReach() to an edge, so a caller need offer no others.
+// Lengths are compared in the mesh's frame, which the part's transform moves and turns but never
+// scales. One click's work, used by one thread.
 class MeasureSnap
 {
 public:
@@ -37,10 +37,11 @@ public:
     MeasureSnap(const StageScene &scene, const TriangleTree &tree, const ViewProjection &view,
         QPointF click, Vec3 surface);
 
-    // The surface point, in the mesh's frame, and the distance around it that a triangle needs
+    // The surface point, in the mesh's frame, and the distances around it that a triangle needs
     // a corner within to snap.
     Vec3 centre() const { return m_surface; }
-    double reach() const { return m_edgeReach; }
+    double vertexReach() const { return m_vertexReach; }
+    double edgeReach() const { return m_edgeReach; }
 
     // A triangle by its slot in the tree.
     void offerVertices(quint32 slot);

@@ -41,11 +41,10 @@ std::optional<MeasurePoint> StagePick::measure(
     if (!surface)
         return std::nullopt;
     MeasureSnap snap(scene, tree, view, click, surface->meshPoint);
-    const std::vector<quint32> near = tree.near(snap.centre(), snap.reach());
-    for (const quint32 slot : near)
+    for (const quint32 slot : tree.near(snap.centre(), snap.vertexReach()))
         snap.offerVertices(slot);
     if (!snap.vertex()) {
-        for (const quint32 slot : near)
+        for (const quint32 slot : tree.near(snap.centre(), snap.edgeReach()))
             snap.offerEdges(slot);
     }
     const auto pick = [&surface](Vec3 at, PickKind kind) {
