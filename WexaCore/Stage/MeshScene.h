@@ -34,6 +34,12 @@ inline constexpr double maxGridLines = 50'000;
 StageScene make(std::shared_ptr<const StlMesh> mesh, const std::optional<MeshColours> &colours,
     const std::optional<QList<double>> &bed, bool over, const QString &view,
     const StagePalette &palette = {});
+// The same scene without its normal buffer, which only the stage view's drawing reads: the
+// pictures light each triangle from its corners, and a million triangles' normals take longer
+// to write than the picture takes to draw.
+StageScene pictureScene(std::shared_ptr<const StlMesh> mesh,
+    const std::optional<MeshColours> &colours, const std::optional<QList<double>> &bed, bool over,
+    const QString &view, const StagePalette &palette = {});
 
 // The drawn elements of the part: none when there are no colours, they belong to another
 // triangle count, or no triangle has a paint or script colour; else first the triangles without

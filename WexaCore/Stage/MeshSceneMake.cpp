@@ -56,11 +56,20 @@ StageScene MeshScene::make(std::shared_ptr<const StlMesh> mesh,
     const std::optional<MeshColours> &colours, const std::optional<QList<double>> &bed, bool over,
     const QString &view, const StagePalette &palette)
 {
+    StageScene scene = pictureScene(std::move(mesh), colours, bed, over, view, palette);
+    if (scene.mesh)
+        scene.normals = flatNormals(*scene.mesh);
+    return scene;
+}
+
+StageScene MeshScene::pictureScene(std::shared_ptr<const StlMesh> mesh,
+    const std::optional<MeshColours> &colours, const std::optional<QList<double>> &bed, bool over,
+    const QString &view, const StagePalette &palette)
+{
     StageScene scene;
     scene.partColour = palette.borderStrong;
     scene.plate = plate(bed, palette);
     if (mesh) {
-        scene.normals = flatNormals(*mesh);
         scene.groups = colourGroups(*mesh, colours);
         const StlMesh::Point &low = mesh->min();
         const StlMesh::Point &high = mesh->max();

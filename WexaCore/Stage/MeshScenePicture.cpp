@@ -29,7 +29,8 @@ std::optional<QByteArray> MeshScene::thumbnail(
     if (!mesh)
         return std::nullopt;
     return render(
-        make(std::move(mesh), colours, std::nullopt, false, QStringLiteral("iso")), thumbnailSide);
+        pictureScene(std::move(mesh), colours, std::nullopt, false, QStringLiteral("iso")),
+        thumbnailSide);
 }
 
 std::optional<QByteArray> MeshScene::preview(std::shared_ptr<const StlMesh> mesh,
@@ -38,5 +39,5 @@ std::optional<QByteArray> MeshScene::preview(std::shared_ptr<const StlMesh> mesh
 {
     if (!mesh)
         return std::nullopt;
-    return render(make(std::move(mesh), colours, bed, false, view), previewSide);
+    return render(pictureScene(std::move(mesh), colours, bed, false, view), previewSide);
 }

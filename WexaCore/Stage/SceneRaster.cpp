@@ -58,61 +58,116 @@ struct BaseColours
     }
 };
 
-// Projects, lights and places one triangle; false when it covers no sample of the picture.
-bool prepare(RasterTriangle &out, const float *corners, const float *normal, const Mat4 &toView,
-    const Mat4 &toScene, const SceneLighting &lighting, const SceneLighting::Linear &base,
-    const Picture &picture)
+// The part's triangles as the picture sees them: placed in the picture's samples, and lit.
+class PartView
 {
-    Vec3 view[3];
-    for (int k = 0; k < 3; ++k) {
-        const std::optional<Vec3> p
-            = toView.mapProjective({corners[3 * k], corners[3 * k + 1], corners[3 * k + 2]});
-        // Behind the eye a point's depth comes out past 1, so this also drops those.
-        if (!p || !(p->z >= 0 && p->z <= 1) || !(std::abs(p->x) <= guardBand)
-            || !(std::abs(p->y) <= guardBand))
+public:
+    PartView(const StageScene &scene, const ViewProjection &view, const Picture &picture)
+        : m_positions(scene.mesh->positions().data())
+        , m_base(scene)
+        , m_lighting(scene.camera.position)
+        , m_toScene(scene.meshToScene())
+        , m_toView(view.toView() * m_toScene)
+        , m_samples(picture.samples)
+    { }
+
+    // Projects triangle t into the picture, turned to a positive area; false when it covers no
+    // sample (behind the eye, past the clipping planes, of no area or outside the picture).
+    bool place(qint64 t, RasterTriangle &out) const
+    {
+        const float *corners = m_positions + 9 * t;
+        Vec3 view[3];
+        const std::array<double, 16> &m = m_toView.m;
+        for (int k = 0; k < 3; ++k) {
+            // toView's mapProjective, written out: it runs three million times a picture.
+            const double x = corners[3 * k];
+            const double y = corners[3 * k + 1];
+            const double z = corners[3 * k + 2];
+            const double w = m[3] * x + m[7] * y + m[11] * z + m[15];
+            const Vec3 p = Vec3 {m[0] * x + m[4] * y + m[8] * z + m[12],
+                               m[1] * x + m[5] * y + m[9] * z + m[13],
+                               m[2] * x + m[6] * y + m[10] * z + m[14]}
+                / w;
+            // Behind the eye a point's depth comes out past 1, so this also drops those.
+            if (!(p.z >= 0 && p.z <= 1) || !(std::abs(p.x) <= guardBand)
+                || !(std::abs(p.y) <= guardBand))
+                return false;
+            view[k] = p;
+            out.x[k] = qint32(std::lrint(p.x * RasterTriangle::one));
+            out.y[k] = qint32(std::lrint(p.y * RasterTriangle::one));
+        }
+        qint64 area = (qint64(out.x[1]) - out.x[0]) * (qint64(out.y[2]) - out.y[0])
+            - (qint64(out.y[1]) - out.y[0]) * (qint64(out.x[2]) - out.x[0]);
+        if (area == 0)
             return false;
-        view[k] = *p;
-        out.x[k] = qint32(std::lround(p->x * RasterTriangle::one));
-        out.y[k] = qint32(std::lround(p->y * RasterTriangle::one));
+        if (area < 0) {
+            std::swap(out.x[1], out.x[2]);
+            std::swap(out.y[1], out.y[2]);
+            std::swap(view[1], view[2]);
+            area = -area;
+        }
+        // The first and last sample whose centre (at i + 0.5) lies within the corners' span.
+        const auto first = [](qint32 low) { return -((RasterTriangle::one / 2 - low) >> 8); };
+        const auto last = [](qint32 high) { return (high - RasterTriangle::one / 2) >> 8; };
+        static_assert(RasterTriangle::subBits == 8);
+        const qint64 left = std::max<qint64>(first(std::min({out.x[0], out.x[1], out.x[2]})), 0);
+        const qint64 right
+            = std::min<qint64>(last(std::max({out.x[0], out.x[1], out.x[2]})), m_samples - 1);
+        const qint64 top = std::max<qint64>(first(std::min({out.y[0], out.y[1], out.y[2]})), 0);
+        const qint64 bottom
+            = std::min<qint64>(last(std::max({out.y[0], out.y[1], out.y[2]})), m_samples - 1);
+        if (left > right || top > bottom)
+            return false;
+        out.tiles = {quint16(left / TileRaster::side), quint16(top / TileRaster::side),
+            quint16(right / TileRaster::side), quint16(bottom / TileRaster::side)};
+        for (int k = 0; k < 3; ++k)
+            out.depthOverArea[k] = float(view[k].z / double(area));
+        return true;
     }
-    qint64 area = (qint64(out.x[1]) - out.x[0]) * (qint64(out.y[2]) - out.y[0])
-        - (qint64(out.y[1]) - out.y[0]) * (qint64(out.x[2]) - out.x[0]);
-    if (area == 0)
-        return false;
-    if (area < 0) {
-        std::swap(out.x[1], out.x[2]);
-        std::swap(out.y[1], out.y[2]);
-        std::swap(view[1], view[2]);
-        area = -area;
+
+    // The lit colour of triangle t. Its normal comes from its corners as the flat normals do,
+    // so a picture needs no normal buffer.
+    void light(qint64 t, RasterTriangle &out) const
+    {
+        const float *c = m_positions + 9 * t;
+        const Vec3 a {c[0], c[1], c[2]};
+        const Vec3 b {c[3], c[4], c[5]};
+        const Vec3 d {c[6], c[7], c[8]};
+        const Vec3 normal = m_toScene.mapVector((b - a).cross(d - a)).normalized();
+        out.colour = m_lighting.shade(m_base.of(t), normal, m_toScene.map((a + b + d) / 3));
     }
-    const auto firstSample = [](qint32 low) { return -((RasterTriangle::one / 2 - low) >> 8); };
-    const auto lastSample = [](qint32 high) { return (high - RasterTriangle::one / 2) >> 8; };
-    const qint64 left = std::max<qint64>(firstSample(std::min({out.x[0], out.x[1], out.x[2]})), 0);
-    const qint64 right = std::min<qint64>(
-        lastSample(std::max({out.x[0], out.x[1], out.x[2]})), picture.samples - 1);
-    const qint64 top = std::max<qint64>(firstSample(std::min({out.y[0], out.y[1], out.y[2]})), 0);
-    const qint64 bottom = std::min<qint64>(
-        lastSample(std::max({out.y[0], out.y[1], out.y[2]})), picture.samples - 1);
-    if (left > right || top > bottom)
-        return false;
-    out.tiles = {quint16(left / TileRaster::side), quint16(top / TileRaster::side),
-        quint16(right / TileRaster::side), quint16(bottom / TileRaster::side)};
-    for (int k = 0; k < 3; ++k)
-        out.depthOverArea[k] = float(view[k].z / double(area));
 
-    const Vec3 n = toScene.mapVector(Vec3 {normal[0], normal[1], normal[2]}).normalized();
-    const Vec3 centre = toScene.map(
-        Vec3 {corners[0] + corners[3] + corners[6], corners[1] + corners[4] + corners[7],
-            corners[2] + corners[5] + corners[8]}
-        / 3);
-    out.colour = lighting.shade(base, n, centre);
-    return true;
-}
+private:
+    const float *m_positions;
+    BaseColours m_base;
+    SceneLighting m_lighting;
+    Mat4 m_toScene;
+    Mat4 m_toView;
+    int m_samples;
+};
 
-int tilesOf(const RasterTriangle &t)
+// The range of tiles a placed triangle falls in, packed a byte each (at most 128 tiles across);
+// `culled` for one that covers no sample.
+constexpr quint32 culled = 0xFFFFFFFF;
+static_assert(SceneRaster::maxSide * TileRaster::samplesPerPixel / TileRaster::side <= 255);
+
+quint32 packTiles(const RasterTriangle &t)
 {
-    return (t.tiles[2] - t.tiles[0] + 1) * (t.tiles[3] - t.tiles[1] + 1);
+    return quint32(t.tiles[0]) | quint32(t.tiles[1]) << 8 | quint32(t.tiles[2]) << 16
+        | quint32(t.tiles[3]) << 24;
 }
+
+struct TileRange
+{
+    int left, top, right, bottom;
+    explicit TileRange(quint32 packed)
+        : left(int(packed & 0xFF))
+        , top(int((packed >> 8) & 0xFF))
+        , right(int((packed >> 16) & 0xFF))
+        , bottom(int(packed >> 24))
+    { }
+    int count() const { return (right - left + 1) * (bottom - top + 1); }
+};
 
 // The segments of some lines, lifted off the bed plane, cut to the part of them in front of the
 // near plane and then to the picture, in samples.
@@ -185,70 +240,68 @@ QImage SceneRaster::draw(const StageScene &scene, int side)
     if (scene.outline)
         addLines(lines, *scene.outline, StageScene::outlineLift, view, picture.samples);
 
-    // The part: prepare every triangle, count them per tile and chunk, then list each tile's
-    // triangles in ascending order, each chunk filling its own reserved stretch of the lists.
+    // The part: place every triangle and count it in the tiles it falls in, chunk by chunk;
+    // then list each tile's triangles in ascending order, each chunk filling its own reserved
+    // stretch of each list; then draw the tiles, lighting each triangle as it is drawn. Only the
+    // lists and a word a triangle are kept, so a large mesh takes little memory besides itself.
     const qint64 triangleCount = scene.mesh ? scene.mesh->triangleCount() : 0;
     const int chunks = int((triangleCount + chunkSize - 1) / chunkSize);
-    std::vector<RasterTriangle> triangles(static_cast<size_t>(triangleCount));
-    std::vector<qint64> offsets(size_t(chunks) * size_t(tileCount + 1), 0);
-    if (triangleCount > 0) {
-        const BaseColours base(scene);
-        const SceneLighting lighting(scene.camera.position);
-        const Mat4 toScene = scene.meshToScene();
-        const Mat4 toView = view.toView() * toScene;
-        const float *positions = scene.mesh->positions().data();
-        const bool hasNormals = scene.normals.size() == scene.mesh->positions().size();
-        static const float noNormal[3] = {0, 0, 0};
-        SharedWork::run(chunks, [&](int chunk) {
-            qint64 *counts = offsets.data() + size_t(chunk) * size_t(tileCount + 1);
-            const qint64 end = std::min(triangleCount, (chunk + 1) * chunkSize);
-            for (qint64 t = chunk * chunkSize; t < end; ++t) {
-                RasterTriangle &out = triangles[size_t(t)];
-                const float *normal = hasNormals ? scene.normals.data() + 9 * t : noNormal;
-                if (!prepare(out, positions + 9 * t, normal, toView, toScene, lighting, base.of(t),
-                        picture)) {
-                    out.colour = 0;
-                    continue;
-                }
-                if (tilesOf(out) > largeTiles) {
-                    ++counts[tileCount];
-                    continue;
-                }
-                for (int ty = out.tiles[1]; ty <= out.tiles[3]; ++ty) {
-                    for (int tx = out.tiles[0]; tx <= out.tiles[2]; ++tx)
-                        ++counts[ty * picture.tilesAcross + tx];
-                }
+    const int lists = tileCount + 1;
+    std::vector<quint32> ranges(static_cast<size_t>(triangleCount));
+    std::vector<qint64> offsets(size_t(chunks) * size_t(lists), 0);
+    std::optional<PartView> part;
+    if (triangleCount > 0)
+        part.emplace(scene, view, picture);
+    SharedWork::run(chunks, [&](int chunk) {
+        qint64 *counts = offsets.data() + size_t(chunk) * size_t(lists);
+        const qint64 end = std::min(triangleCount, (chunk + 1) * chunkSize);
+        RasterTriangle placed;
+        for (qint64 t = chunk * chunkSize; t < end; ++t) {
+            if (!part->place(t, placed)) {
+                ranges[size_t(t)] = culled;
+                continue;
             }
-        });
-    }
-    // Turn the counts into where each chunk's entries of each list start; the large triangles'
-    // list comes after the tiles' lists.
-    std::vector<qint64> listStart(size_t(tileCount + 2), 0);
+            const quint32 packed = packTiles(placed);
+            ranges[size_t(t)] = packed;
+            const TileRange range(packed);
+            if (range.count() > largeTiles) {
+                ++counts[tileCount];
+                continue;
+            }
+            for (int ty = range.top; ty <= range.bottom; ++ty) {
+                for (int tx = range.left; tx <= range.right; ++tx)
+                    ++counts[ty * picture.tilesAcross + tx];
+            }
+        }
+    });
+    // The counts become where each chunk's stretch of each list starts; the list of the large
+    // triangles comes after the tiles' lists.
+    std::vector<qint64> listStart(size_t(lists + 1), 0);
     qint64 total = 0;
-    for (int list = 0; list <= tileCount; ++list) {
+    for (int list = 0; list < lists; ++list) {
         listStart[size_t(list)] = total;
         for (int chunk = 0; chunk < chunks; ++chunk) {
-            qint64 &cell = offsets[size_t(chunk) * size_t(tileCount + 1) + size_t(list)];
+            qint64 &cell = offsets[size_t(chunk) * size_t(lists) + size_t(list)];
             const qint64 count = cell;
             cell = total;
             total += count;
         }
     }
-    listStart[size_t(tileCount + 1)] = total;
+    listStart[size_t(lists)] = total;
     std::vector<quint32> entries(static_cast<size_t>(total));
     SharedWork::run(chunks, [&](int chunk) {
-        qint64 *cursor = offsets.data() + size_t(chunk) * size_t(tileCount + 1);
+        qint64 *cursor = offsets.data() + size_t(chunk) * size_t(lists);
         const qint64 end = std::min(triangleCount, (chunk + 1) * chunkSize);
         for (qint64 t = chunk * chunkSize; t < end; ++t) {
-            const RasterTriangle &triangle = triangles[size_t(t)];
-            if (triangle.colour == 0)
+            if (ranges[size_t(t)] == culled)
                 continue;
-            if (tilesOf(triangle) > largeTiles) {
+            const TileRange range(ranges[size_t(t)]);
+            if (range.count() > largeTiles) {
                 entries[size_t(cursor[tileCount]++)] = quint32(t);
                 continue;
             }
-            for (int ty = triangle.tiles[1]; ty <= triangle.tiles[3]; ++ty) {
-                for (int tx = triangle.tiles[0]; tx <= triangle.tiles[2]; ++tx)
+            for (int ty = range.top; ty <= range.bottom; ++ty) {
+                for (int tx = range.left; tx <= range.right; ++tx)
                     entries[size_t(cursor[ty * picture.tilesAcross + tx]++)] = quint32(t);
             }
         }
@@ -256,8 +309,8 @@ QImage SceneRaster::draw(const StageScene &scene, int side)
 
     quint32 *pixels = reinterpret_cast<quint32 *>(image.bits());
     const qsizetype stride = image.bytesPerLine() / 4;
-    const std::span<const quint32> large(
-        entries.data() + listStart[size_t(tileCount)], entries.data() + total);
+    const quint32 *large = entries.data() + listStart[size_t(tileCount)];
+    const quint32 *largeEnd = entries.data() + total;
     SharedWork::run(tileCount, [&](int tile) {
         const int x = (tile % picture.tilesAcross) * TileRaster::side;
         const int y = (tile / picture.tilesAcross) * TileRaster::side;
@@ -265,10 +318,18 @@ QImage SceneRaster::draw(const StageScene &scene, int side)
         auto raster
             = std::make_unique<TileRaster>(x, y, std::min(TileRaster::side, picture.samples - x),
                 std::min(TileRaster::side, picture.samples - y));
-        raster->drawTriangles(triangles.data(),
-            std::span<const quint32>(entries.data() + listStart[size_t(tile)],
-                entries.data() + listStart[size_t(tile + 1)]),
-            large);
+        // The tile's own triangles and the large ones, merged in ascending order.
+        const quint32 *own = entries.data() + listStart[size_t(tile)];
+        const quint32 *ownEnd = entries.data() + listStart[size_t(tile + 1)];
+        const quint32 *big = large;
+        RasterTriangle triangle;
+        while (own != ownEnd || big != largeEnd) {
+            const bool takeOwn = big == largeEnd || (own != ownEnd && *own < *big);
+            const quint32 t = takeOwn ? *own++ : *big++;
+            part->place(t, triangle);
+            part->light(t, triangle);
+            raster->drawTriangle(triangle);
+        }
         for (const RasterLine &line : lines)
             raster->drawLine(line);
         raster->resolve(pixels, stride);

@@ -26,19 +26,6 @@ TileRaster::TileRaster(int x, int y, int width, int height)
     std::fill(std::begin(m_colour), std::end(m_colour), 0u);
 }
 
-void TileRaster::drawTriangles(
-    const RasterTriangle *triangles, std::span<const quint32> own, std::span<const quint32> large)
-{
-    auto a = own.begin();
-    auto b = large.begin();
-    while (a != own.end() || b != large.end()) {
-        if (b == large.end() || (a != own.end() && *a < *b))
-            drawTriangle(triangles[*a++]);
-        else
-            drawTriangle(triangles[*b++]);
-    }
-}
-
 void TileRaster::drawTriangle(const RasterTriangle &t)
 {
     // The samples of this tile in the triangle's box; sample i's centre is at i + 0.5.

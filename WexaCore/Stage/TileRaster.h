@@ -5,12 +5,11 @@
 
 #include <QtGlobal>
 
-#include <span>
-
 // One square tile of a picture's samples, drawn on its own: a depth buffer and a colour buffer
 // of its samples, the part's triangles in ascending order (so the first of two at the same depth
 // wins, whatever thread draws the tile), then the lines, then each 2 × 2 block of samples
 // averaged into one pixel. Tiles share nothing, so all of a picture's tiles may be drawn at once.
+// The caller hands the triangles in ascending order.
 class TileRaster
 {
 public:
@@ -22,17 +21,12 @@ public:
     // The tile whose first sample is (x, y), of `width` × `height` samples.
     TileRaster(int x, int y, int width, int height);
 
-    // The triangles given by ascending indices into `triangles`, in two lists merged in order:
-    // those binned to this tile and those too large to bin, which every tile draws.
-    void drawTriangles(const RasterTriangle *triangles, std::span<const quint32> own,
-        std::span<const quint32> large);
+    void drawTriangle(const RasterTriangle &triangle);
     void drawLine(const RasterLine &line);
     // Writes the tile's pixels into a premultiplied ARGB picture of `stride` pixels a row.
     void resolve(quint32 *picture, qsizetype stride) const;
 
 private:
-    void drawTriangle(const RasterTriangle &triangle);
-
     int m_x;
     int m_y;
     int m_width;
