@@ -17,7 +17,7 @@ struct RasterTriangle
     std::array<qint32, 3> x {};
     std::array<qint32, 3> y {};
     std::array<float, 3> depthOverArea {};
-    // Premultiplied ARGB, always opaque; 0 marks a triangle that covers no sample.
+    // Premultiplied ARGB, always opaque.
     quint32 colour = 0;
     // The first and last tile across and down, inclusive.
     std::array<quint16, 4> tiles {};
