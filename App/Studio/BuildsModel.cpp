@@ -8,6 +8,7 @@
 #include "App/Studio/StageTools.h"
 #include "App/Studio/Studio.h"
 
+#include "WexaCore/Stage/MeshScenePicture.h"
 #include "WexaCore/Support/Error.h"
 #include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/UserDefaults.h"
@@ -109,6 +110,32 @@ void BuildsModel::commitColours(const MeshColours &colours)
     } catch (const TolvanError &) {
         // The stage shows the paint all the same; the next commit tries again.
     }
+    if (m_mesh)
+        thumbnailTask(m_studio.tasks().thumbnail.begin(), *m_currentRun, m_mesh, colours);
+}
+
+QCoro::Task<> BuildsModel::thumbnailTask(
+    TaskSlot::Ticket ticket, Run run, std::shared_ptr<const StlMesh> mesh, MeshColours colours)
+{
+    auto drawing = OffThread::run(
+        [mesh, colours] { return MeshScene::thumbnail(mesh, std::optional(colours)); });
+    const std::optional<QByteArray> png = co_await std::move(drawing);
+    // A later commit draws its own; a build without a new picture keeps its old one.
+    if (ticket.isCancelled() || !png)
+        co_return;
+    bool stored = true;
+    try {
+        auto storing = OffThread::run(
+            [store = m_studio.store(), run, png = *png] { store.setThumbnail(run, png); });
+        co_await std::move(storing);
+    } catch (const TolvanError &) {
+        stored = false;
+    }
+    if (ticket.isCancelled())
+        co_return;
+    m_studio.tasks().thumbnail.finish(ticket);
+    if (stored)
+        m_studio.library().setThumb(run.scriptPath, m_studio.store().thumbnailURL(run));
 }
 
 void BuildsModel::restore(const Run &run)

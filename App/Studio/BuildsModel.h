@@ -70,7 +70,8 @@ public:
     qint64 meshRevision() const { return m_meshRevision; }
     qint64 coloursRevision() const { return m_coloursRevision; }
     void showMesh(std::shared_ptr<const StlMesh> mesh, std::optional<MeshColours> colours);
-    // Paint applied on the stage: shown at once and kept with the shown build.
+    // Paint applied on the stage: shown at once and kept with the shown build, whose thumbnail
+    // is drawn again with it off the main thread.
     void commitColours(const MeshColours &colours);
 
     // --- Quick Look
@@ -98,6 +99,8 @@ private:
     using Shown = std::pair<std::shared_ptr<const StlMesh>, std::optional<MeshColours>>;
     QCoro::Task<> meshTask(TaskSlot::Ticket ticket, Run run);
     QCoro::Task<> quickLookTask(TaskSlot::Ticket ticket, Run run);
+    QCoro::Task<> thumbnailTask(
+        TaskSlot::Ticket ticket, Run run, std::shared_ptr<const StlMesh> mesh, MeshColours colours);
 
     Studio &m_studio;
     QList<Run> m_runs;

@@ -309,6 +309,13 @@ QList<ScriptEntry> LibraryModel::projectScripts() const
     return {};
 }
 
+void LibraryModel::setThumb(const QString &script, const QString &file)
+{
+    QHash<QString, QString> thumbs = m_thumbs;
+    thumbs.insert(script, file);
+    changeField(this, m_thumbs, thumbs, &LibraryModel::thumbsChanged);
+}
+
 void LibraryModel::rescan()
 {
     scanTask(m_studio.tasks().scan.begin(), m_imported);

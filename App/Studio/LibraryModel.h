@@ -92,6 +92,8 @@ public:
     void setSearch(const QString &text);
     const QList<ScriptEntry> &entries() const { return m_entries; }
     const QHash<QString, QString> &thumbs() const { return m_thumbs; }
+    // A script's newest build has a new thumbnail file.
+    void setThumb(const QString &script, const QString &file);
 
     // --- Derived lists of the sidebar, computed on every read.
     QList<Project> visibleProjects() const;

@@ -15,4 +15,5 @@ struct StudioTasks
     TaskSlot mesh;
     TaskSlot quickLook;
     TaskSlot paint;
+    TaskSlot thumbnail;
 };

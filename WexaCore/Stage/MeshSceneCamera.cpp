@@ -5,7 +5,11 @@
 
 Camera MeshScene::camera(const StlMesh &mesh, const QString &view)
 {
-    const Vec3 size = Vec3::of(mesh.size());
+    return camera(Vec3::of(mesh.size()), view);
+}
+
+Camera MeshScene::camera(Vec3 size, const QString &view)
+{
     const Vec3 target {0, size.z / 2, 0};
     double radius = size.length() / 2;
     if (radius <= 1)

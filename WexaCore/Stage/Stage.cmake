@@ -8,9 +8,12 @@ tolvan_core_library(wexacore_stage
         ${TOLVAN_FOLDER}/Mat4.cpp ${TOLVAN_FOLDER}/Mat4.h
         ${TOLVAN_FOLDER}/MeshScene.h
         ${TOLVAN_FOLDER}/MeshSceneCamera.cpp
+        ${TOLVAN_FOLDER}/MeshSceneMake.cpp
+        ${TOLVAN_FOLDER}/MeshScenePlate.cpp
         ${TOLVAN_FOLDER}/NamedView.cpp ${TOLVAN_FOLDER}/NamedView.h
         ${TOLVAN_FOLDER}/Ray.h
         ${TOLVAN_FOLDER}/SceneLines.h
+        ${TOLVAN_FOLDER}/SharedWork.cpp ${TOLVAN_FOLDER}/SharedWork.h
         ${TOLVAN_FOLDER}/StagePalette.h
         ${TOLVAN_FOLDER}/StageScene.cpp ${TOLVAN_FOLDER}/StageScene.h
         ${TOLVAN_FOLDER}/Vec3.h

@@ -13,6 +13,17 @@ ViewProjection::ViewProjection(const Camera &camera, QSizeF size, const Box &sce
     m_projection = Mat4::perspective(
         Camera::fieldOfView, aspect > 0 ? aspect : 1, m_depth.near, m_depth.far);
     m_viewProjection = m_projection * m_view;
+    // Clip space (−1 to 1, y up) to the view's points from the top left and depth from 0 to 1.
+    const double w = size.width();
+    const double h = size.height();
+    Mat4 viewport;
+    viewport.at(0, 0) = w / 2;
+    viewport.at(0, 3) = w / 2;
+    viewport.at(1, 1) = -h / 2;
+    viewport.at(1, 3) = h / 2;
+    viewport.at(2, 2) = 0.5;
+    viewport.at(2, 3) = 0.5;
+    m_toView = viewport * m_viewProjection;
     // A look-at view and a perspective with near < far are always invertible.
     m_inverse = m_viewProjection.inverted().value_or(Mat4 {});
 }
@@ -21,11 +32,7 @@ std::optional<Vec3> ViewProjection::project(Vec3 scene) const
 {
     if ((scene - m_camera.position).dot(m_camera.forward()) <= 0)
         return std::nullopt;
-    const std::optional<Vec3> ndc = m_viewProjection.mapProjective(scene);
-    if (!ndc)
-        return std::nullopt;
-    return Vec3 {
-        (ndc->x + 1) / 2 * m_size.width(), (1 - ndc->y) / 2 * m_size.height(), (ndc->z + 1) / 2};
+    return m_toView.mapProjective(scene);
 }
 
 Vec3 ViewProjection::unproject(QPointF point, double depth) const

@@ -26,6 +26,9 @@ public:
     // The projection onto OpenGL's clip space.
     const Mat4 &projection() const { return m_projection; }
     const Mat4 &viewProjection() const { return m_viewProjection; }
+    // Scene points to view points (x, y) and depth (z) once divided by w: project() is this for
+    // a point in front of the eye; the rasterizer maps whole meshes through it.
+    const Mat4 &toView() const { return m_toView; }
 
     // A scene point as a view point (x, y) and its depth (z); nothing for a point on or behind
     // the eye's plane, which no picture can show.
@@ -45,5 +48,6 @@ private:
     Mat4 m_view;
     Mat4 m_projection;
     Mat4 m_viewProjection;
+    Mat4 m_toView;
     Mat4 m_inverse;
 };

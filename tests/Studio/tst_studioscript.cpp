@@ -10,6 +10,7 @@
 #include "WexaCore/Scripts/ScriptSettings.h"
 #include "WexaCore/Support/ModelError.h"
 
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -567,6 +568,23 @@ void TestStudioScript::stageToolsAndPlacement()
     studio->stageTools().paint(0);
     QCOMPARE(studio->builds().colours()->used(), QList<RGB> {RGB(217, 43, 43)});
     QCOMPARE(store.colours(*studio->builds().currentRun(), 1), studio->builds().colours());
+    // The build's thumbnail is drawn again with the paint, off the main thread, and listed.
+    const Run painted = *studio->builds().currentRun();
+    const QString thumbFile = store.thumbnailURL(painted);
+    QSignalSpy thumbs(&studio->library(), &LibraryModel::thumbsChanged);
+    while (studio->library().thumbs().value(script) != thumbFile || !QFile::exists(thumbFile))
+        QVERIFY(thumbs.wait(5000));
+    const QImage thumb = QImage(thumbFile).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(thumb.size(), QSize(320, 320));
+    QCOMPARE(qAlpha(thumb.pixel(0, 0)), 0);
+    int red = 0;
+    for (int y = 0; y < thumb.height(); ++y) {
+        for (int x = 0; x < thumb.width(); ++x) {
+            const QRgb c = thumb.pixel(x, y);
+            red += qAlpha(c) == 255 && qRed(c) > qGreen(c) + 60 && qRed(c) > qBlue(c) + 60;
+        }
+    }
+    QVERIFY2(red > 1000, "the thumbnail shows the red paint");
 
     QUndoStack undo;
     studio->stageTools().setUndoStack(&undo);

@@ -1,0 +1,85 @@
+#include "WexaCore/Stage/MeshScene.h"
+
+#include <algorithm>
+#include <map>
+
+std::vector<MeshScene::ColourGroup> MeshScene::colourGroups(
+    const StlMesh &mesh, const std::optional<MeshColours> &colours)
+{
+    if (!colours || colours->triangleCount() != mesh.triangleCount())
+        return {};
+    const std::vector<quint16> &script = colours->script();
+    const bool scriptColoured = std::any_of(
+        script.begin(), script.end(), [](quint16 slot) { return slot != MeshColours::none; });
+    if (!colours->hasPaint() && !scriptColoured)
+        return {};
+
+    const qsizetype paletteSize = colours->palette().size();
+    ColourGroup unassigned;
+    std::map<quint16, ColourGroup> bySlot;
+    for (qint64 i = 0; i < mesh.triangleCount(); ++i) {
+        const quint16 slot = colours->shown(i);
+        if (slot != MeshColours::none && slot < paletteSize)
+            bySlot[slot].triangles.push_back(quint32(i));
+        else
+            unassigned.triangles.push_back(quint32(i));
+    }
+    std::vector<ColourGroup> groups;
+    groups.reserve(bySlot.size() + 1);
+    if (!unassigned.triangles.empty())
+        groups.push_back(std::move(unassigned));
+    for (auto &[slot, group] : bySlot) {
+        group.colour = colours->palette().at(slot);
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+std::vector<float> MeshScene::flatNormals(const StlMesh &mesh)
+{
+    const std::vector<float> &p = mesh.positions();
+    std::vector<float> normals(p.size());
+    for (size_t t = 0; t < p.size(); t += 9) {
+        // In doubles: the floats' products overflow for coordinates past about 1e19, and a
+        // normal of infinities divided by its infinite length is not a number.
+        const Vec3 a {p[t], p[t + 1], p[t + 2]};
+        const Vec3 cross = (Vec3 {p[t + 3], p[t + 4], p[t + 5]} - a)
+                               .cross(Vec3 {p[t + 6], p[t + 7], p[t + 8]} - a);
+        const std::array<float, 3> n = (cross / std::max(cross.length(), 1e-12)).toFloats();
+        for (size_t corner = 0; corner < 3; ++corner)
+            std::copy(n.begin(), n.end(), normals.begin() + qsizetype(t + corner * 3));
+    }
+    return normals;
+}
+
+StageScene MeshScene::make(std::shared_ptr<const StlMesh> mesh,
+    const std::optional<MeshColours> &colours, const std::optional<QList<double>> &bed, bool over,
+    const QString &view, const StagePalette &palette)
+{
+    StageScene scene = pictureScene(std::move(mesh), colours, bed, over, view, palette);
+    if (scene.mesh)
+        scene.normals = flatNormals(*scene.mesh);
+    return scene;
+}
+
+StageScene MeshScene::pictureScene(std::shared_ptr<const StlMesh> mesh,
+    const std::optional<MeshColours> &colours, const std::optional<QList<double>> &bed, bool over,
+    const QString &view, const StagePalette &palette)
+{
+    StageScene scene;
+    scene.partColour = palette.borderStrong;
+    scene.plate = plate(bed, palette);
+    if (mesh) {
+        scene.groups = colourGroups(*mesh, colours);
+        const StlMesh::Point &low = mesh->min();
+        const StlMesh::Point &high = mesh->max();
+        scene.meshOffset = {-(low[0] + high[0]) / 2, -(low[1] + high[1]) / 2, -low[2]};
+        if (scene.plate && over)
+            scene.outline = outline(*mesh, palette);
+        scene.camera = camera(*mesh, view);
+    } else {
+        scene.camera = camera(Vec3 {}, view);
+    }
+    scene.mesh = std::move(mesh);
+    return scene;
+}
