@@ -9,6 +9,7 @@
 // A peer that fails, or reads another triangle count than ours, ends the program.
 // Usage: bench_meshes [$fn]   (default 1000, about 1,000,000 triangles)
 
+#include "BenchSphere.h"
 #include "BenchTiming.h"
 
 #include "WexaCore/Meshes/StlMesh.h"
@@ -45,15 +46,6 @@ QByteArray readFile(const QString &path)
         std::exit(1);
     }
     return file.readAll();
-}
-
-bool build(const QString &scad, const QString &out, const QString &format)
-{
-    QProcess openscad;
-    openscad.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    openscad.start(QStringLiteral("openscad"),
-        {QStringLiteral("-o"), out, QStringLiteral("--export-format"), format, scad});
-    return openscad.waitForFinished(-1) && openscad.exitCode() == 0;
 }
 
 // A buffer the limits write into. Fresh, it is new memory whose pages the kernel maps as they are
@@ -196,21 +188,10 @@ int main(int argc, char **argv)
         return measurePeak(QString::fromLocal8Bit(argv[2]));
     const int fn = argc > 1 ? std::atoi(argv[1]) : 1000;
     QTemporaryDir folder;
-    const QString scad = folder.filePath(QStringLiteral("sphere.scad"));
-    const QString threeMF = folder.filePath(QStringLiteral("sphere.3mf"));
-    const QString stl = folder.filePath(QStringLiteral("sphere.stl"));
-    {
-        QFile file(scad);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        file.write(QStringLiteral("sphere(r = 40, $fn = %1);\n").arg(fn).toUtf8());
-    }
-    std::printf("building a sphere with $fn = %d in OpenSCAD ...\n", fn);
-    if (!build(scad, threeMF, QStringLiteral("3mf"))
-        || !build(scad, stl, QStringLiteral("binstl"))) {
-        std::fprintf(stderr, "openscad failed\n");
-        return 1;
-    }
+    const QStringList built
+        = BenchSphere::build(folder, 40, fn, {QStringLiteral("3mf"), QStringLiteral("binstl")});
+    const QString &threeMF = built[0];
+    const QString &stl = built[1];
     const QByteArray threeMFBytes = readFile(threeMF);
     const QByteArray stlBytes = readFile(stl);
     qint64 triangles = 0;

@@ -9,6 +9,7 @@
 // Usage: bench_pick [$fn]   (default 1000, about 1,000,000 triangles)
 
 #include "../tests/Stage/PartScene.h"
+#include "BenchSphere.h"
 #include "BenchTiming.h"
 
 #include "WexaCore/Meshes/ThreeMFRead.h"
@@ -16,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -43,19 +43,7 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const int fn = argc > 1 ? std::atoi(argv[1]) : 1000;
     QTemporaryDir folder;
-    const QString scad = folder.filePath(QStringLiteral("sphere.scad"));
-    const QString threeMF = folder.filePath(QStringLiteral("sphere.3mf"));
-    {
-        QFile file(scad);
-        BenchTiming::require(file.open(QIODevice::WriteOnly), "Cannot write the script");
-        file.write(QStringLiteral("sphere(r = 50, $fn = %1);\n").arg(fn).toUtf8());
-    }
-    std::printf("building a sphere with $fn = %d in OpenSCAD ...\n", fn);
-    QProcess openscad;
-    openscad.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    openscad.start(QStringLiteral("openscad"), {QStringLiteral("-o"), threeMF, scad});
-    BenchTiming::require(openscad.waitForFinished(-1) && openscad.exitCode() == 0,
-        "OpenSCAD could not build the sphere");
+    const QString threeMF = BenchSphere::build(folder, 50, fn, {QStringLiteral("3mf")}).first();
     QFile file(threeMF);
     BenchTiming::require(file.open(QIODevice::ReadOnly), "Cannot read the 3MF");
     const QByteArray bytes = file.readAll();

@@ -6,6 +6,7 @@
 // the sphere, or a picture that does not decode as the part in the middle, ends the program.
 // Usage: bench_thumbnail [$fn]   (default 1000, about 1,000,000 triangles)
 
+#include "BenchSphere.h"
 #include "BenchTiming.h"
 
 #include "WexaCore/Meshes/ThreeMFRead.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -42,20 +42,7 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const int fn = argc > 1 ? std::atoi(argv[1]) : 1000;
     QTemporaryDir folder;
-    const QString scad = folder.filePath(QStringLiteral("sphere.scad"));
-    const QString threeMF = folder.filePath(QStringLiteral("sphere.3mf"));
-    {
-        QFile file(scad);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        file.write(QStringLiteral("sphere(r = 50, $fn = %1);\n").arg(fn).toUtf8());
-    }
-    std::printf("building a sphere with $fn = %d in OpenSCAD ...\n", fn);
-    QProcess openscad;
-    openscad.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    openscad.start(QStringLiteral("openscad"), {QStringLiteral("-o"), threeMF, scad});
-    BenchTiming::require(openscad.waitForFinished(-1) && openscad.exitCode() == 0,
-        "OpenSCAD did not build the sphere");
+    const QString threeMF = BenchSphere::build(folder, 50, fn, {QStringLiteral("3mf")}).first();
 
     std::shared_ptr<const BuiltMesh> built;
     const BenchTiming::Figure reading = BenchTiming::measure(

@@ -1,8 +1,8 @@
 #include "WexaCore/Stage/TriangleTree.h"
 
+#include "WexaCore/Stage/SharedWork.h"
 #include "WexaCore/Support/OffThread.h"
 
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <bit>
@@ -38,7 +38,7 @@ std::vector<Range> rangesOf(qint64 count)
 // pool thread may call it without waiting for a free thread.
 template <typename Work> void inParallel(std::vector<Range> &ranges, const Work &work)
 {
-    QtConcurrent::blockingMap(ranges, [&work](Range &range) { work(range); });
+    SharedWork::run(int(ranges.size()), [&](int i) { work(ranges[size_t(i)]); });
 }
 
 // The lowest codeBits bits of v, spread to every third bit.
