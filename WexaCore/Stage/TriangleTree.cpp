@@ -3,7 +3,6 @@
 #include "WexaCore/Stage/SharedWork.h"
 #include "WexaCore/Support/OffThread.h"
 
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
