@@ -22,6 +22,8 @@ BuildsModel::BuildsModel(Studio &studio)
     // Read on the way, not written back.
     m_previewing
         = studio.settings().defaults().boolValue(QStringLiteral("previewQuality")).value_or(false);
+    m_previewTick.setSingleShot(true);
+    connect(&m_previewTick, &QTimer::timeout, this, &BuildsModel::livePreviewDue);
 }
 
 std::optional<Run> BuildsModel::preferred(
@@ -66,9 +68,16 @@ void BuildsModel::markStale()
         setStatus(Status::stale());
 }
 
+void BuildsModel::stopBuilding()
+{
+    m_previewTick.stop();
+    m_studio.tasks().build.cancel();
+    m_studio.tasks().mesh.cancel();
+}
+
 void BuildsModel::clear()
 {
-    m_studio.tasks().mesh.cancel();
+    stopBuilding();
     setLog({});
     setRuns({});
     setCurrentRun(std::nullopt);
@@ -82,9 +91,14 @@ void BuildsModel::setPreviewing(bool on)
         return;
     changeField(this, m_previewing, on, &BuildsModel::previewingChanged);
     m_studio.settings().writeBool(QStringLiteral("previewQuality"), on);
-    // Building at the new quality comes with the builds; until then the build shown is stale.
-    if (m_studio.scriptModel().script())
+    m_previewTick.stop();
+    const ScriptModel &script = m_studio.scriptModel();
+    if (!script.script())
+        return;
+    if (script.sourceDirty())
         markStale();
+    else
+        build(on);
 }
 
 void BuildsModel::showMesh(std::shared_ptr<const StlMesh> mesh, std::optional<MeshColours> colours)
@@ -140,6 +154,8 @@ QCoro::Task<> BuildsModel::thumbnailTask(
 
 void BuildsModel::restore(const Run &run)
 {
+    m_previewTick.stop();
+    m_studio.tasks().build.cancel();
     m_studio.tasks().mesh.cancel();
     ScriptModel &script = m_studio.scriptModel();
     script.setValues(script.schema().values(run.values));
