@@ -3,6 +3,7 @@
 
 #include "App/Studio/BuildsModel.h"
 
+#include "App/Studio/ModelChange.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/SettingsWriter.h"
 #include "App/Studio/StageTools.h"
@@ -65,7 +66,7 @@ void BuildsModel::build(std::optional<bool> preview, std::optional<QString> name
         restore(*kept);
         return;
     }
-    m_studio.tasks().build.cancel();
+    cancelBuildTask();
     m_studio.tasks().mesh.cancel();
 
     const std::optional<QString> openscad = m_studio.locateOpenSCAD();
@@ -90,7 +91,7 @@ void BuildsModel::build(std::optional<bool> preview, std::optional<QString> name
     if (coarse)
         defines += PreviewQuality(previewFacets()).defines();
     setStatus(Status::building());
-    buildTask(m_studio.tasks().build.begin(),
+    buildTask(beginBuildTask(),
         BuildOrder {*openscad, *script.script(), defines, script.values(), coarse, key, name});
 }
 
@@ -207,6 +208,23 @@ BuildsModel::Stored BuildsModel::storeBuild(const RunStore &store, const Run &ru
     }
     stored.runs = store.list(run.scriptPath);
     return stored;
+}
+
+TaskSlot::Ticket BuildsModel::beginBuildTask()
+{
+    setPlateProgress(std::nullopt);
+    return m_studio.tasks().build.begin();
+}
+
+void BuildsModel::cancelBuildTask()
+{
+    setPlateProgress(std::nullopt);
+    m_studio.tasks().build.cancel();
+}
+
+void BuildsModel::setPlateProgress(const std::optional<QString> &text)
+{
+    changeField(this, m_plateProgress, text, &BuildsModel::plateProgressChanged);
 }
 
 int BuildsModel::historyKeep(std::optional<qint64> stored)

@@ -71,7 +71,7 @@ void BuildsModel::markStale()
 void BuildsModel::stopBuilding()
 {
     m_previewTick.stop();
-    m_studio.tasks().build.cancel();
+    cancelBuildTask();
     m_studio.tasks().mesh.cancel();
 }
 
@@ -155,7 +155,7 @@ QCoro::Task<> BuildsModel::thumbnailTask(
 void BuildsModel::restore(const Run &run)
 {
     m_previewTick.stop();
-    m_studio.tasks().build.cancel();
+    cancelBuildTask();
     m_studio.tasks().mesh.cancel();
     ScriptModel &script = m_studio.scriptModel();
     script.setValues(script.schema().values(run.values));

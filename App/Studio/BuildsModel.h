@@ -42,6 +42,7 @@ class BuildsModel : public QObject
     Q_PROPERTY(StudioStatus status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString log READ log NOTIFY logChanged)
     Q_PROPERTY(bool previewing READ previewing NOTIFY previewingChanged)
+    Q_PROPERTY(std::optional<QString> plateProgress READ plateProgress NOTIFY plateProgressChanged)
 
 public:
     using Status = StudioStatus;
@@ -98,6 +99,13 @@ public:
     // The builds kept per script for a stored "historyLimit".
     static int historyKeep(std::optional<qint64> stored);
     const BuildTimer &buildTimer() const { return m_buildTimer; }
+    // The build slot's task, begun or stopped. Builds and the plate rebuilds of exports share
+    // the slot and go through these, so a plate's progress text never outlives its task.
+    TaskSlot::Ticket beginBuildTask();
+    void cancelBuildTask();
+    // The progress of a plate rebuild ("Plate 2 of 3"), shown beside the status while it builds.
+    const std::optional<QString> &plateProgress() const { return m_plateProgress; }
+    void setPlateProgress(const std::optional<QString> &text);
 
     // --- The mesh on the stage
     const std::shared_ptr<const StlMesh> &mesh() const { return m_mesh; }
@@ -129,6 +137,7 @@ Q_SIGNALS:
     void statusChanged();
     void logChanged();
     void previewingChanged();
+    void plateProgressChanged();
 
 private:
     // What a build task carries from its request.
@@ -177,6 +186,7 @@ private:
     Status m_status;
     QString m_log;
     bool m_previewing = false;
+    std::optional<QString> m_plateProgress;
     QTimer m_previewTick;
     BuildTimer m_buildTimer;
 };

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void livePreviewBuildsCoarseAndAFullBuildReplacesIt();
     void failingBuildKeepsTheShownBuild();
     void newRequestStopsTheRunningBuild();
+    void plateProgressGoesWithTheBuildTask_data();
+    void plateProgressGoesWithTheBuildTask();
     void historyKeep_data();
     void historyKeep();
 };
@@ -279,6 +281,53 @@ void TestStudioBuild::newRequestStopsTheRunningBuild()
     QCOMPARE(model.currentRun()->values.value(QStringLiteral("width")), ParamValue::number(30));
     QTest::qWait(500);
     QCOMPARE(studio->store().list(script).size(), 1);
+}
+
+// How the build slot's task is replaced.
+enum class Replacing { newBuild, keptBuild, closing };
+Q_DECLARE_METATYPE(Replacing)
+
+void TestStudioBuild::plateProgressGoesWithTheBuildTask_data()
+{
+    QTest::addColumn<Replacing>("replacing");
+    QTest::newRow("new build") << Replacing::newBuild;
+    QTest::newRow("kept build") << Replacing::keptBuild;
+    QTest::newRow("closing") << Replacing::closing;
+}
+
+void TestStudioBuild::plateProgressGoesWithTheBuildTask()
+{
+    QFETCH(Replacing, replacing);
+    Home home;
+    home.skipSamples();
+    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    auto studio = home.start();
+    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(keyed(*studio, script, StudioTest::boxScript(), StudioTest::openscad));
+    BuildsModel &model = studio->builds();
+    model.build(false);
+    QVERIFY(settledBuild(*studio));
+    QCOMPARE(model.status(), StudioStatus::done());
+
+    const QString progress = QStringLiteral("Plate 2 of 3");
+    model.setPlateProgress(progress);
+    QSignalSpy changes(&model, &BuildsModel::plateProgressChanged);
+    switch (replacing) {
+    case Replacing::newBuild:
+        studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
+        model.build(false);
+        break;
+    case Replacing::keptBuild:
+        model.build(false);
+        QCOMPARE(model.currentRun(), model.runs().first());
+        break;
+    case Replacing::closing:
+        studio->closeScript();
+        break;
+    }
+    QCOMPARE(model.plateProgress(), std::nullopt);
+    QCOMPARE(changes.size(), 1);
+    QVERIFY(settledBuild(*studio));
 }
 
 void TestStudioBuild::historyKeep_data()
