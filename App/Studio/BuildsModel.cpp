@@ -10,6 +10,7 @@
 
 #include "WexaCore/Stage/MeshScenePicture.h"
 #include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/MappedFile.h"
 #include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/UserDefaults.h"
 
@@ -175,7 +176,8 @@ QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
             QFile file(store.stlURL(kept));
             if (!file.open(QIODevice::ReadOnly))
                 return std::nullopt;
-            auto mesh = std::make_shared<const StlMesh>(StlMesh::fromData(file.readAll()));
+            const MappedFile bytes(file);
+            auto mesh = std::make_shared<const StlMesh>(StlMesh::fromData(bytes.view()));
             auto colours = store.colours(kept, mesh->triangleCount());
             return Shown(std::move(mesh), std::move(colours));
         });
