@@ -66,8 +66,8 @@ void BuildsModel::build(std::optional<bool> preview, std::optional<QString> name
         restore(*kept);
         return;
     }
+    // A kept build's mesh still being read goes on: it belongs to the run the stage names.
     cancelBuildTask();
-    m_studio.tasks().mesh.cancel();
 
     const std::optional<QString> openscad = m_studio.locateOpenSCAD();
     if (!openscad) {

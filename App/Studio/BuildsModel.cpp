@@ -190,11 +190,19 @@ QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
     if (ticket.isCancelled())
         co_return;
     m_studio.tasks().mesh.finish(ticket);
+    // A build that finished meanwhile shows its own run. One still running leaves the stage to
+    // the run it names until it ends, so a build that fails keeps the restored run and its mesh
+    // together; the status stays the build's.
+    if (!m_currentRun || m_currentRun->id != kept.id)
+        co_return;
+    const bool building = m_status.is(Status::Case::building);
     if (!shown) {
         showMesh(nullptr, std::nullopt);
-        setStatus(Status::failed(failure));
+        if (!building)
+            setStatus(Status::failed(failure));
         co_return;
     }
     showMesh(std::move(shown->first), std::move(shown->second));
-    setStatus(Status::done());
+    if (!building)
+        setStatus(Status::done());
 }

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void livePreviewBuildsCoarseAndAFullBuildReplacesIt_data();
     void livePreviewBuildsCoarseAndAFullBuildReplacesIt();
     void failingBuildKeepsTheShownBuild();
+    void failingBuildDuringARestoreShowsTheRestoredBuild();
     void newRequestStopsTheRunningBuild();
     void plateProgressGoesWithTheBuildTask_data();
     void plateProgressGoesWithTheBuildTask();
@@ -249,6 +250,34 @@ void TestStudioBuild::failingBuildKeepsTheShownBuild()
     // A value change after the failure marks the shown build stale.
     studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
     QCOMPARE(model.status(), StudioStatus::stale());
+}
+
+void TestStudioBuild::failingBuildDuringARestoreShowsTheRestoredBuild()
+{
+    Home home;
+    home.skipSamples();
+    const QString script = home.project(QStringLiteral("Guarded"), guardedBox());
+    auto studio = home.start();
+    QVERIFY(StudioTest::opened(*studio, script));
+    BuildsModel &model = studio->builds();
+    for (const int width : {20, 30}) {
+        studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(width));
+        model.build(false);
+        QVERIFY(settledBuild(*studio));
+        QCOMPARE(model.status(), StudioStatus::done());
+    }
+    QCOMPARE(model.runs().size(), 2);
+    const Run narrow = model.runs().last();
+    QCOMPARE(model.mesh()->size()[0], 30.0);
+
+    // The build is asked for while the kept build's mesh is still being read.
+    model.restore(narrow);
+    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(60));
+    model.build(false);
+    QVERIFY(settledBuild(*studio));
+    QVERIFY(model.status().is(StudioStatus::Case::failed));
+    QCOMPARE(model.currentRun(), narrow);
+    QVERIFY(QTest::qWaitFor([&] { return model.mesh() && model.mesh()->size()[0] == 20.0; }));
 }
 
 void TestStudioBuild::newRequestStopsTheRunningBuild()
