@@ -6,6 +6,8 @@
 // sets under every figure.
 // Usage: bench_studio [projects] [lines]
 
+#include "StallProbe.h"
+
 #include "App/Studio/Studio.h"
 
 #include "WexaCore/Support/UserDefaults.h"
@@ -25,44 +27,6 @@ namespace {
 
 constexpr qint64 startLimitMs = 16;
 constexpr qint64 openLimitMs = 50;
-
-// The longest gap between two ticks of a fast timer while it runs.
-class StallProbe
-{
-public:
-    StallProbe()
-    {
-        m_timer.setInterval(2);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    // The gap up to now counts too, so work done before the loop runs again is seen.
-    qint64 stop()
-    {
-        tick();
-        m_timer.stop();
-        return m_longest;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.elapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 void write(const QString &path, const QByteArray &bytes)
 {

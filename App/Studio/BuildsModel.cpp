@@ -10,6 +10,7 @@
 
 #include "WexaCore/Stage/MeshScenePicture.h"
 #include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/MappedFile.h"
 #include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/UserDefaults.h"
 
@@ -22,6 +23,8 @@ BuildsModel::BuildsModel(Studio &studio)
     // Read on the way, not written back.
     m_previewing
         = studio.settings().defaults().boolValue(QStringLiteral("previewQuality")).value_or(false);
+    m_previewTick.setSingleShot(true);
+    connect(&m_previewTick, &QTimer::timeout, this, &BuildsModel::livePreviewDue);
 }
 
 std::optional<Run> BuildsModel::preferred(
@@ -66,9 +69,16 @@ void BuildsModel::markStale()
         setStatus(Status::stale());
 }
 
+void BuildsModel::stopBuilding()
+{
+    m_previewTick.stop();
+    cancelBuildTask();
+    m_studio.tasks().mesh.cancel();
+}
+
 void BuildsModel::clear()
 {
-    m_studio.tasks().mesh.cancel();
+    stopBuilding();
     setLog({});
     setRuns({});
     setCurrentRun(std::nullopt);
@@ -82,9 +92,14 @@ void BuildsModel::setPreviewing(bool on)
         return;
     changeField(this, m_previewing, on, &BuildsModel::previewingChanged);
     m_studio.settings().writeBool(QStringLiteral("previewQuality"), on);
-    // Building at the new quality comes with the builds; until then the build shown is stale.
-    if (m_studio.scriptModel().script())
+    m_previewTick.stop();
+    const ScriptModel &script = m_studio.scriptModel();
+    if (!script.script())
+        return;
+    if (script.sourceDirty())
         markStale();
+    else
+        build(on);
 }
 
 void BuildsModel::showMesh(std::shared_ptr<const StlMesh> mesh, std::optional<MeshColours> colours)
@@ -140,6 +155,8 @@ QCoro::Task<> BuildsModel::thumbnailTask(
 
 void BuildsModel::restore(const Run &run)
 {
+    m_previewTick.stop();
+    cancelBuildTask();
     m_studio.tasks().mesh.cancel();
     ScriptModel &script = m_studio.scriptModel();
     script.setValues(script.schema().values(run.values));
@@ -159,7 +176,8 @@ QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
             QFile file(store.stlURL(kept));
             if (!file.open(QIODevice::ReadOnly))
                 return std::nullopt;
-            auto mesh = std::make_shared<const StlMesh>(StlMesh::fromData(file.readAll()));
+            const MappedFile bytes(file);
+            auto mesh = std::make_shared<const StlMesh>(StlMesh::fromData(bytes.view()));
             auto colours = store.colours(kept, mesh->triangleCount());
             return Shown(std::move(mesh), std::move(colours));
         });
@@ -172,11 +190,19 @@ QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
     if (ticket.isCancelled())
         co_return;
     m_studio.tasks().mesh.finish(ticket);
+    // A build that finished meanwhile shows its own run. One still running leaves the stage to
+    // the run it names until it ends, so a build that fails keeps the restored run and its mesh
+    // together; the status stays the build's.
+    if (!m_currentRun || m_currentRun->id != kept.id)
+        co_return;
+    const bool building = m_status.is(Status::Case::building);
     if (!shown) {
         showMesh(nullptr, std::nullopt);
-        setStatus(Status::failed(failure));
+        if (!building)
+            setStatus(Status::failed(failure));
         co_return;
     }
     showMesh(std::move(shown->first), std::move(shown->second));
-    setStatus(Status::done());
+    if (!building)
+        setStatus(Status::done());
 }

@@ -3,6 +3,7 @@
 #include "App/Studio/StudioKey.h"
 #include "App/Studio/StudioStatus.h"
 
+#include "WexaCore/Builds/BuildTimer.h"
 #include "WexaCore/Library/Run.h"
 #include "WexaCore/Meshes/MeshColours.h"
 #include "WexaCore/Meshes/StlMesh.h"
@@ -10,6 +11,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <QUuid>
 
 #include <qcoro/qcorotask.h>
@@ -18,11 +21,15 @@
 #include <memory>
 #include <optional>
 
+class MeshBuild;
+class RunStore;
 class Studio;
 
-// The builds of the open script as far as they exist today: the kept runs, the one shown with
-// its mesh and colours read off the main thread, the preview switch, Quick Look, the status and
-// the log. Main thread only; the mesh and colours are immutable and shared by pointer.
+// The builds of the open script: building it (or showing a kept build that stands for the
+// request), the live preview, the kept runs, the one shown with its mesh and colours read off the
+// main thread, the preview switch, Quick Look, the status and the log. Main thread only; the mesh
+// and colours are immutable and shared by pointer. OpenSCAD runs as a child process; reading its
+// output, drawing the thumbnail and storing the run go to the thread pool.
 class BuildsModel : public QObject
 {
     Q_OBJECT
@@ -35,9 +42,17 @@ class BuildsModel : public QObject
     Q_PROPERTY(StudioStatus status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString log READ log NOTIFY logChanged)
     Q_PROPERTY(bool previewing READ previewing NOTIFY previewingChanged)
+    Q_PROPERTY(std::optional<QString> plateProgress READ plateProgress NOTIFY plateProgressChanged)
 
 public:
     using Status = StudioStatus;
+
+    // The pause after the last value change before the live preview builds.
+    static constexpr int livePreviewDelayMs = 250;
+    // Builds kept per script when the setting is absent or 0; a smaller setting keeps at least
+    // historyFloor.
+    static constexpr int historyDefault = 500;
+    static constexpr int historyFloor = 10;
 
     explicit BuildsModel(Studio &studio);
 
@@ -58,11 +73,39 @@ public:
     void markStale();
     // Shows a kept build: its values, its mesh and colours.
     void restore(const Run &run);
+    // Stops the build, the live preview and the mesh read, so nothing of them is applied.
+    void stopBuilding();
     // Empties what belongs to the open script.
     void clear();
 
     bool previewing() const { return m_previewing; }
     void setPreviewing(bool on);
+
+    // --- Building
+    // Builds the open script with its current values, unless a kept build stands for them, which
+    // is then shown instead (and `name` is not applied to it). `preview` none takes the preview
+    // switch. Returns at once; the build runs in the build slot and replaces the one running.
+    void build(
+        std::optional<bool> preview = std::nullopt, std::optional<QString> name = std::nullopt);
+    // Builds a preview once the values have rested for livePreviewDelayMs, while the preview
+    // switch is on and the text has no unsaved edits; a burst of changes gives one preview.
+    void scheduleLivePreview();
+    // The source key of a preview at the current facet setting ("<key>-fn24"), none for none.
+    std::optional<QString> previewKey(const std::optional<QString> &source) const;
+    // The current values differ from the shown build's (true when none is shown).
+    bool valuesDirty() const;
+    // Reads the open script's history again and points the shown run at its listed record.
+    void reloadRuns();
+    // The builds kept per script for a stored "historyLimit".
+    static int historyKeep(std::optional<qint64> stored);
+    const BuildTimer &buildTimer() const { return m_buildTimer; }
+    // The build slot's task, begun or stopped. Builds and the plate rebuilds of exports share
+    // the slot and go through these, so a plate's progress text never outlives its task.
+    TaskSlot::Ticket beginBuildTask();
+    void cancelBuildTask();
+    // The progress of a plate rebuild ("Plate 2 of 3"), shown beside the status while it builds.
+    const std::optional<QString> &plateProgress() const { return m_plateProgress; }
+    void setPlateProgress(const std::optional<QString> &text);
 
     // --- The mesh on the stage
     const std::shared_ptr<const StlMesh> &mesh() const { return m_mesh; }
@@ -94,8 +137,35 @@ Q_SIGNALS:
     void statusChanged();
     void logChanged();
     void previewingChanged();
+    void plateProgressChanged();
 
 private:
+    // What a build task carries from its request.
+    struct BuildOrder
+    {
+        QString openscad;
+        QString script;
+        QStringList defines;
+        ParamValues values;
+        bool preview = false;
+        std::optional<QString> key;
+        std::optional<QString> name;
+    };
+    // The replaced cards are gone and the history pruned; what the store then lists, and why it
+    // could not be pruned.
+    struct Stored
+    {
+        QList<Run> runs;
+        std::optional<QString> pruneFailure;
+    };
+
+    QCoro::Task<> buildTask(TaskSlot::Ticket ticket, BuildOrder order);
+    static Run madeRun(const BuildOrder &order, const MeshBuild &built);
+    static Stored storeBuild(const RunStore &store, const Run &run, const MeshBuild &built,
+        const std::optional<QByteArray> &thumbnail, int keep);
+    void livePreviewDue();
+    int previewFacets() const;
+
     using Shown = std::pair<std::shared_ptr<const StlMesh>, std::optional<MeshColours>>;
     QCoro::Task<> meshTask(TaskSlot::Ticket ticket, Run run);
     QCoro::Task<> quickLookTask(TaskSlot::Ticket ticket, Run run);
@@ -116,4 +186,7 @@ private:
     Status m_status;
     QString m_log;
     bool m_previewing = false;
+    std::optional<QString> m_plateProgress;
+    QTimer m_previewTick;
+    BuildTimer m_buildTimer;
 };

@@ -119,6 +119,7 @@ void ScriptModel::set(
     values.insert(name, value);
     setValues(values);
     m_studio.builds().markStale();
+    m_studio.builds().scheduleLivePreview();
     scheduleSettingsWrite();
 }
 
@@ -134,6 +135,7 @@ void ScriptModel::applyPreset(const Preset &preset)
 {
     setValues(m_schema.values(preset.values));
     m_studio.builds().markStale();
+    m_studio.builds().scheduleLivePreview();
     scheduleSettingsWrite();
 }
 
@@ -141,6 +143,7 @@ void ScriptModel::resetAll()
 {
     setValues(m_schema.defaults());
     m_studio.builds().markStale();
+    m_studio.builds().scheduleLivePreview();
     scheduleSettingsWrite();
 }
 

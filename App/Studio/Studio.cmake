@@ -2,6 +2,7 @@
 # services), the settings they write and the task slots they share. Views live in folders of
 # their own; this library needs no widgets.
 add_library(tolvan_studio STATIC
+    ${TOLVAN_FOLDER}/BuildRoad.cpp
     ${TOLVAN_FOLDER}/BuildsModel.cpp ${TOLVAN_FOLDER}/BuildsModel.h
     ${TOLVAN_FOLDER}/GroupNaming.h
     ${TOLVAN_FOLDER}/GroupSection.h

@@ -44,7 +44,7 @@ void Studio::leaveScript()
 {
     m_script.writePending();
     m_script.stopScriptWork();
-    m_tasks.mesh.cancel();
+    m_builds.stopBuilding();
 }
 
 void Studio::startLoad(const QString &path)

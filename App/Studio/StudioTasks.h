@@ -12,6 +12,7 @@ struct StudioTasks
     TaskSlot check;
     TaskSlot sourceKey;
     TaskSlot version;
+    TaskSlot build;
     TaskSlot mesh;
     TaskSlot quickLook;
     TaskSlot paint;

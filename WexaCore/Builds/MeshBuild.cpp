@@ -3,6 +3,7 @@
 #include "WexaCore/Meshes/StlMesh.h"
 #include "WexaCore/Meshes/ThreeMFRead.h"
 #include "WexaCore/Support/FileError.h"
+#include "WexaCore/Support/MappedFile.h"
 #include "WexaCore/Support/OffThread.h"
 
 #include <QDir>
@@ -11,52 +12,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
-#include <sys/mman.h>
-
 namespace {
-
-// The bytes of a file OpenSCAD has just written, mapped whole rather than read: they are still
-// in the page cache, and mapping them in one call costs far less than faulting in fresh memory
-// to copy them into, which on some machines is most of a large build's reading. Falls back to
-// reading when the file cannot be mapped (an empty file, a file system without mapping).
-class MappedFile
-{
-public:
-    explicit MappedFile(QFile &file)
-    {
-        const qint64 size = file.size();
-        void *mapped = size > 0
-            ? ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0)
-            : MAP_FAILED;
-        if (mapped != MAP_FAILED) {
-            m_mapped = mapped;
-            m_size = size;
-            return;
-        }
-        m_read = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw FileError(
-                QStringLiteral("Cannot read the built mesh \u201C%1\u201D.").arg(file.fileName()));
-    }
-    ~MappedFile()
-    {
-        if (m_mapped)
-            ::munmap(m_mapped, size_t(m_size));
-    }
-    MappedFile(const MappedFile &) = delete;
-    MappedFile &operator=(const MappedFile &) = delete;
-
-    QByteArrayView view() const
-    {
-        return m_mapped ? QByteArrayView(static_cast<const char *>(m_mapped), m_size)
-                        : QByteArrayView(m_read);
-    }
-
-private:
-    void *m_mapped = nullptr;
-    qint64 m_size = 0;
-    QByteArray m_read;
-};
 
 struct Read
 {

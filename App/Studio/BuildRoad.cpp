@@ -1,0 +1,293 @@
+// Building the open script: a kept build that stands for the request, else OpenSCAD, the mesh,
+// its thumbnail and its run in the store; and the live preview that follows value changes.
+
+#include "App/Studio/BuildsModel.h"
+
+#include "App/Studio/ModelChange.h"
+#include "App/Studio/ScriptModel.h"
+#include "App/Studio/SettingsWriter.h"
+#include "App/Studio/StageTools.h"
+#include "App/Studio/Studio.h"
+
+#include "WexaCore/Builds/BuildError.h"
+#include "WexaCore/Builds/MeshBuild.h"
+#include "WexaCore/Builds/OpenSCAD.h"
+#include "WexaCore/Library/BuildReuse.h"
+#include "WexaCore/Library/CoarseCard.h"
+#include "WexaCore/Library/PreviewQuality.h"
+#include "WexaCore/Library/PreviewSlot.h"
+#include "WexaCore/Library/SourceKey.h"
+#include "WexaCore/Scripts/Defines.h"
+#include "WexaCore/Stage/MeshScenePicture.h"
+#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/OffThread.h"
+#include "WexaCore/Support/TaskCancelled.h"
+#include "WexaCore/Support/UserDefaults.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+namespace {
+
+const QString saveFailed = QStringLiteral("Could not save the build: ");
+const QString pruneFailed = QStringLiteral("The build is kept, but older builds could not be "
+                                           "cleared from the history: ");
+
+// The mesh of a build as the stage and the thumbnail take it, sharing the build's memory.
+std::shared_ptr<const StlMesh> meshOf(const MeshBuild &built)
+{
+    return {built.mesh, &built.mesh->mesh};
+}
+
+double secondsOf(const QElapsedTimer &clock)
+{
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+void BuildsModel::build(std::optional<bool> preview, std::optional<QString> name)
+{
+    const ScriptModel &script = m_studio.scriptModel();
+    if (!script.script())
+        return;
+    const bool coarse = preview.value_or(m_previewing);
+    std::optional<QString> key = script.sourceKey();
+    std::optional<Run> kept;
+    if (coarse) {
+        key = previewKey(key);
+        kept = PreviewReuse::existing(script.values(), key, script.scriptModified(), m_runs);
+    } else {
+        m_previewTick.stop();
+        kept = BuildReuse::existing(script.values(), false, key, script.scriptModified(), m_runs);
+    }
+    if (kept) {
+        restore(*kept);
+        return;
+    }
+    // A kept build's mesh still being read goes on: it belongs to the run the stage names.
+    cancelBuildTask();
+
+    const std::optional<QString> openscad = m_studio.locateOpenSCAD();
+    if (!openscad) {
+        const QString custom = m_studio.settings()
+                                   .defaults()
+                                   .stringValue(QStringLiteral("openscadPath"))
+                                   .value_or(QString());
+        setLog({});
+        setStatus(Status::failed(
+            OpenSCAD::notFoundMessage(custom.isEmpty() ? std::nullopt : std::optional(custom))));
+        return;
+    }
+    QStringList defines;
+    try {
+        defines = Defines::make(script.schema(), script.values());
+    } catch (const TolvanError &error) {
+        setLog({});
+        setStatus(Status::failed(error.message()));
+        return;
+    }
+    if (coarse)
+        defines += PreviewQuality(previewFacets()).defines();
+    setStatus(Status::building());
+    buildTask(beginBuildTask(),
+        BuildOrder {*openscad, *script.script(), defines, script.values(), coarse, key, name});
+}
+
+QCoro::Task<> BuildsModel::buildTask(TaskSlot::Ticket ticket, BuildOrder order)
+{
+    std::optional<MeshBuild> built;
+    std::optional<QString> failure;
+    std::optional<QString> failedLog;
+    try {
+        auto building = MeshBuild::run(OpenSCAD(order.openscad), order.script, order.defines,
+            OpenSCAD::buildTimeout, ticket.cancel);
+        built = co_await std::move(building);
+    } catch (const TaskCancelled &) {
+    } catch (const BuildError &error) {
+        failure = error.message();
+        failedLog = error.log();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (ticket.isCancelled())
+        co_return;
+    if (!built) {
+        m_studio.tasks().build.finish(ticket);
+        if (failedLog)
+            setLog(*failedLog);
+        if (failure)
+            setStatus(Status::failed(*failure));
+        co_return;
+    }
+
+    const Run run = madeRun(order, *built);
+    QElapsedTimer clock;
+    clock.start();
+    auto drawing = OffThread::run([mesh = meshOf(*built), colours = built->mesh->colours] {
+        return MeshScene::thumbnail(mesh, colours);
+    });
+    const std::optional<QByteArray> png = co_await std::move(drawing);
+    const double thumbnailSeconds = secondsOf(clock);
+    if (ticket.isCancelled())
+        co_return;
+
+    std::optional<Stored> stored;
+    try {
+        auto storing = OffThread::run(
+            [store = m_studio.store(), run, built = *built, png,
+                keep = historyKeep(m_studio.settings().defaults().intValue(QStringLiteral(
+                    "historyLimit")))] { return storeBuild(store, run, built, png, keep); });
+        stored = co_await std::move(storing);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (ticket.isCancelled())
+        co_return;
+    m_studio.tasks().build.finish(ticket);
+    if (!stored) {
+        setStatus(Status::failed(saveFailed + *failure));
+        co_return;
+    }
+    if (png)
+        m_studio.library().setThumb(run.scriptPath, m_studio.store().thumbnailURL(run));
+    m_buildTimer.record(BuildTiming {QFileInfo(run.scriptPath).fileName(), run.date, 0,
+        built->result.duration, built->meshLoad, thumbnailSeconds, run.preview});
+    // A build of a script left meanwhile stays in that script's history only.
+    if (m_studio.scriptModel().script() != order.script)
+        co_return;
+    setRuns(stored->runs);
+    showMesh(meshOf(*built), built->mesh->colours);
+    setCurrentRun(run);
+    setLog(built->result.log);
+    // The new build is stored and shown either way; a history that could not be pruned is
+    // reported by itself, not as a build that failed to save.
+    setStatus(stored->pruneFailure ? Status::failed(pruneFailed + *stored->pruneFailure)
+                                   : Status::done());
+    m_studio.stageTools().setPicks({});
+    m_studio.services().track(QStringLiteral("build"));
+}
+
+Run BuildsModel::madeRun(const BuildOrder &order, const MeshBuild &built)
+{
+    Run run;
+    run.id = QUuid::createUuid();
+    run.scriptPath = order.script;
+    run.date = QDateTime::currentDateTime();
+    run.values = order.values;
+    run.duration = built.result.duration;
+    const StlMesh::Point size = built.mesh->mesh.size();
+    run.size = {size[0], size[1], size[2]};
+    run.triangleCount = built.mesh->mesh.triangleCount();
+    run.preview = order.preview;
+    run.name = order.name;
+    run.sourceHash = order.key;
+    return run;
+}
+
+BuildsModel::Stored BuildsModel::storeBuild(const RunStore &store, const Run &run,
+    const MeshBuild &built, const std::optional<QByteArray> &thumbnail, int keep)
+{
+    built.saveInto(store, run, thumbnail);
+    const QList<Run> listed = store.list(run.scriptPath);
+    const QList<Run> replaced = run.preview ? PreviewSlot::replaced(listed, run.id)
+                                            : CoarseCard::replaced(run.values, listed, run.id);
+    for (const Run &card : replaced) {
+        try {
+            store.remove(card);
+        } catch (const TolvanError &) {
+            // A card that stays is no failure of the build; the next one is tried.
+        }
+    }
+    Stored stored;
+    try {
+        store.prune(run.scriptPath, keep);
+    } catch (const TolvanError &error) {
+        stored.pruneFailure = error.message();
+    }
+    stored.runs = store.list(run.scriptPath);
+    return stored;
+}
+
+TaskSlot::Ticket BuildsModel::beginBuildTask()
+{
+    setPlateProgress(std::nullopt);
+    return m_studio.tasks().build.begin();
+}
+
+void BuildsModel::cancelBuildTask()
+{
+    setPlateProgress(std::nullopt);
+    m_studio.tasks().build.cancel();
+}
+
+void BuildsModel::setPlateProgress(const std::optional<QString> &text)
+{
+    changeField(this, m_plateProgress, text, &BuildsModel::plateProgressChanged);
+}
+
+int BuildsModel::historyKeep(std::optional<qint64> stored)
+{
+    const qint64 limit = stored.value_or(0);
+    if (limit == 0)
+        return historyDefault;
+    return int(std::clamp<qint64>(limit, historyFloor, std::numeric_limits<int>::max()));
+}
+
+int BuildsModel::previewFacets() const
+{
+    const qint64 stored
+        = m_studio.settings().defaults().intValue(QStringLiteral("previewFacets")).value_or(0);
+    if (stored == 0)
+        return PreviewQuality::defaultFacets;
+    return int(std::clamp<qint64>(stored, PreviewQuality::minFacets, PreviewQuality::maxFacets));
+}
+
+std::optional<QString> BuildsModel::previewKey(const std::optional<QString> &source) const
+{
+    if (!source)
+        return std::nullopt;
+    return SourceKey::preview(*source, PreviewQuality(previewFacets()));
+}
+
+void BuildsModel::scheduleLivePreview()
+{
+    const ScriptModel &script = m_studio.scriptModel();
+    if (!m_previewing || !script.script() || script.sourceDirty())
+        return;
+    m_previewTick.start(livePreviewDelayMs);
+}
+
+void BuildsModel::livePreviewDue()
+{
+    const ScriptModel &script = m_studio.scriptModel();
+    if (!m_previewing || !script.script() || script.sourceDirty())
+        return;
+    if (valuesDirty())
+        build(true);
+}
+
+bool BuildsModel::valuesDirty() const
+{
+    const ScriptModel &script = m_studio.scriptModel();
+    if (!script.script())
+        return false;
+    return !m_currentRun || m_currentRun->values != script.values();
+}
+
+void BuildsModel::reloadRuns()
+{
+    const std::optional<QString> &script = m_studio.scriptModel().script();
+    if (!script)
+        return;
+    setRuns(m_studio.store().list(*script));
+    if (!m_currentRun)
+        return;
+    for (const Run &run : m_runs) {
+        if (run.id == m_currentRun->id) {
+            setCurrentRun(run);
+            return;
+        }
+    }
+}
