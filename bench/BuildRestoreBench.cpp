@@ -5,6 +5,7 @@
 // gap is printed first, the floor a machine shared with other work sets under both.
 // Usage: bench_buildrestore [fn]   (the sphere has about fn × fn triangles; default 1000)
 
+#include "BenchHome.h"
 #include "StallProbe.h"
 
 #include "App/Studio/Studio.h"
@@ -94,15 +95,8 @@ int main(int argc, char **argv)
     }
     file.close();
 
-    UserDefaults defaults(UserDefaults::standardDomain, home.path() + QStringLiteral("/.config"));
-    defaults.setStringList(QStringLiteral("imported"), {script});
-    for (const char *key : {"samplesInstalled", "samplesImported", "samplesGrouped"})
-        defaults.setBool(QString::fromLatin1(key), true);
-    StudioEnvironment environment;
-    environment.home = home.path();
-    environment.defaults = &defaults;
-    environment.supportFolder = home.path() + QStringLiteral("/.local/share/Tolvan");
-    environment.openscad = openscad;
+    const std::unique_ptr<UserDefaults> defaults = BenchHome::defaults(home, QStringList {script});
+    const StudioEnvironment environment = BenchHome::environment(home, defaults.get(), openscad);
     Studio studio(environment);
     studio.open(script);
     // The source key with OpenSCAD's version, so the second request finds the first build.

@@ -6,6 +6,7 @@
 // sets under every figure.
 // Usage: bench_studio [projects] [lines]
 
+#include "BenchHome.h"
 #include "StallProbe.h"
 
 #include "App/Studio/Studio.h"
@@ -79,16 +80,9 @@ int main(int argc, char **argv)
     write(big, longScript(lines));
     imported.append(big);
 
-    UserDefaults defaults(UserDefaults::standardDomain, home.path() + QStringLiteral("/.config"));
-    defaults.setStringList(QStringLiteral("imported"), imported);
-    for (const char *key : {"samplesInstalled", "samplesImported", "samplesGrouped"})
-        defaults.setBool(QString::fromLatin1(key), true);
-
-    StudioEnvironment environment;
-    environment.home = home.path();
-    environment.defaults = &defaults;
-    environment.supportFolder = home.path() + QStringLiteral("/.local/share/Tolvan");
-    environment.openscad = QStringLiteral("/usr/bin/openscad");
+    const std::unique_ptr<UserDefaults> defaults = BenchHome::defaults(home, imported);
+    const StudioEnvironment environment
+        = BenchHome::environment(home, defaults.get(), QStringLiteral("/usr/bin/openscad"));
 
     // The first start writes every setting it finds missing and moves the earlier forms of the
     // settings, once per installation; the second is the start a returning user makes every day.
