@@ -170,7 +170,6 @@ void BuildsModel::restore(const Run &run)
 QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
 {
     std::optional<Shown> shown;
-    QString failure;
     try {
         auto reading = OffThread::run([store = m_studio.store(), kept]() -> std::optional<Shown> {
             QFile file(store.stlURL(kept));
@@ -182,10 +181,8 @@ QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
             return Shown(std::move(mesh), std::move(colours));
         });
         shown = co_await std::move(reading);
-        if (!shown)
-            failure = QStringLiteral("The mesh of this build is gone from the history.");
-    } catch (const TolvanError &error) {
-        failure = error.message();
+    } catch (const TolvanError &) {
+        // A mesh that cannot be read is as missing as one that is gone.
     }
     if (ticket.isCancelled())
         co_return;
@@ -199,7 +196,7 @@ QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
     if (!shown) {
         showMesh(nullptr, std::nullopt);
         if (!building)
-            setStatus(Status::failed(failure));
+            setStatus(Status::failed(QStringLiteral("This build's mesh is missing.")));
         co_return;
     }
     showMesh(std::move(shown->first), std::move(shown->second));

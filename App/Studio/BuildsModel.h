@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Studio/ExportItem.h"
 #include "App/Studio/StudioKey.h"
 #include "App/Studio/StudioStatus.h"
 
@@ -43,6 +44,7 @@ class BuildsModel : public QObject
     Q_PROPERTY(QString log READ log NOTIFY logChanged)
     Q_PROPERTY(bool previewing READ previewing NOTIFY previewingChanged)
     Q_PROPERTY(std::optional<QString> plateProgress READ plateProgress NOTIFY plateProgressChanged)
+    Q_PROPERTY(bool exportedOnly READ exportedOnly WRITE setExportedOnly NOTIFY exportedOnlyChanged)
 
 public:
     using Status = StudioStatus;
@@ -107,6 +109,35 @@ public:
     const std::optional<QString> &plateProgress() const { return m_plateProgress; }
     void setPlateProgress(const std::optional<QString> &text);
 
+    // --- The history strip
+    // The strip lists only builds with an export; not kept between launches.
+    bool exportedOnly() const { return m_exportedOnly; }
+    void setExportedOnly(bool on);
+    // The builds the strip lists, newest first.
+    QList<Run> visibleRuns() const;
+    // Every export of every kept build, whatever the strip lists, newest first; equal dates
+    // keep the order of the builds and of their records.
+    QList<ExportItem> exportItems() const;
+    // One line "name = value" per value of the build that the script's present defaults lack or
+    // differ from, by name; empty for a build of the defaults.
+    QStringList changes(const Run &run) const;
+    // The file the viewer selects for the build: its latest export, else its stored mesh, which
+    // need not exist. Showing it is the view's job.
+    QString revealPath(const Run &run) const;
+    // Deletes the build; when it was shown, the newest kept build is shown instead (also one the
+    // strip hides), or an empty stage with the status left as it is.
+    void remove(const Run &run);
+    // Takes every kept build out of the stack.
+    void dissolveStack(const QUuid &stack);
+    // Names the stack of the open script; a blank name clears it.
+    void renameStack(const QUuid &stack, const QString &typed);
+    // Shows the build `offset` places further along the strip (+1 older), clamped to its ends;
+    // the newest listed when the shown build is not listed.
+    void step(int offset);
+    // Names the shown build; a blank name shows its time again. Asking for the name is the
+    // view's job.
+    void renameCurrent(const QString &typed);
+
     // --- The mesh on the stage
     const std::shared_ptr<const StlMesh> &mesh() const { return m_mesh; }
     const std::optional<MeshColours> &colours() const { return m_colours; }
@@ -138,6 +169,7 @@ Q_SIGNALS:
     void logChanged();
     void previewingChanged();
     void plateProgressChanged();
+    void exportedOnlyChanged();
 
 private:
     // What a build task carries from its request.
@@ -187,6 +219,7 @@ private:
     QString m_log;
     bool m_previewing = false;
     std::optional<QString> m_plateProgress;
+    bool m_exportedOnly = false;
     QTimer m_previewTick;
     BuildTimer m_buildTimer;
 };

@@ -5,7 +5,9 @@ add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/BuildRoad.cpp
     ${TOLVAN_FOLDER}/BuildsModel.cpp ${TOLVAN_FOLDER}/BuildsModel.h
     ${TOLVAN_FOLDER}/GroupNaming.h
+    ${TOLVAN_FOLDER}/ExportItem.h
     ${TOLVAN_FOLDER}/GroupSection.h
+    ${TOLVAN_FOLDER}/HistoryActions.cpp
     ${TOLVAN_FOLDER}/LibraryActions.cpp
     ${TOLVAN_FOLDER}/LibraryGroups.cpp
     ${TOLVAN_FOLDER}/LibraryModel.cpp ${TOLVAN_FOLDER}/LibraryModel.h

@@ -4,3 +4,5 @@ tolvan_test(tst_studioscript SOURCES ${TOLVAN_FOLDER}/tst_studioscript.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
 tolvan_test(tst_studiobuild SOURCES ${TOLVAN_FOLDER}/tst_studiobuild.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
+tolvan_test(tst_studiohistory SOURCES ${TOLVAN_FOLDER}/tst_studiohistory.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
