@@ -17,4 +17,5 @@ struct StudioTasks
     TaskSlot quickLook;
     TaskSlot paint;
     TaskSlot thumbnail;
+    TaskSlot batch;
 };
