@@ -1,0 +1,25 @@
+#include "App/Window/BundledFont.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QString>
+
+// The resource lives in a static library, whose initialiser the linker drops unless asked for.
+static void initFontResource()
+{
+    Q_INIT_RESOURCE(fonts);
+}
+
+namespace BundledFont {
+
+void registerFonts()
+{
+    initFontResource();
+    for (const char *name : {"JetBrainsMono-Regular", "JetBrainsMono-Bold"}) {
+        const QString resource = QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(name));
+        if (QFile::exists(resource))
+            QFontDatabase::addApplicationFont(resource);
+    }
+}
+
+} // namespace BundledFont

@@ -1,0 +1,134 @@
+#include "App/Window/Accent.h"
+#include "App/Window/BundledFont.h"
+#include "App/Window/Symbols.h"
+#include "App/Window/Theme.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontInfo>
+#include <QtTest>
+
+class TestTheme : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { Theme::setAppearance(Theme::Appearance::light); }
+
+    void accentColourFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRgb>("expected");
+        const QRgb themeAccent = 0xC55100;
+        QTest::newRow("with hash") << "#1A9951" << QRgb(0x1A9951);
+        QTest::newRow("without hash") << "1a9951" << QRgb(0x1A9951);
+        QTest::newRow("blanks around") << " \t#1A9951 \t" << QRgb(0x1A9951);
+        QTest::newRow("five digits") << "#1A995" << themeAccent;
+        QTest::newRow("seven digits") << "#1A99510" << themeAccent;
+        QTest::newRow("letter past F") << "#1A99G1" << themeAccent;
+        QTest::newRow("sign") << "+1A995" << themeAccent;
+        QTest::newRow("hex prefix") << "0x1A99" << themeAccent;
+        QTest::newRow("inner blank") << "#1A 951" << themeAccent;
+        QTest::newRow("two hashes") << "##1A9951" << themeAccent;
+        QTest::newRow("empty") << "" << themeAccent;
+    }
+    void accentColourFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QRgb, expected);
+        QCOMPARE(Accent::color(text).rgb() & 0xFFFFFF, expected);
+        QCOMPARE(Accent::color(text).alpha(), 255);
+    }
+
+    void accentTextRoundTrips_data()
+    {
+        QTest::addColumn<QString>("digits");
+        for (const char *digits : {"000000", "FFFFFF", "c55100", "0a6d37", "7F8081"})
+            QTest::newRow(digits) << QString::fromLatin1(digits);
+    }
+    void accentTextRoundTrips()
+    {
+        QFETCH(QString, digits);
+        QCOMPARE(Accent::hex(Accent::color(digits)), QLatin1Char('#') + digits.toUpper());
+    }
+
+    void accentDefaults()
+    {
+        QCOMPARE(Accent::defaultHex(), QStringLiteral("#C55100"));
+        QCOMPARE(Accent::hex(QColor()), QStringLiteral("#C55100"));
+    }
+
+    void readableText_data()
+    {
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<bool>("black");
+        QTest::newRow("white") << "#FFFFFF" << true;
+        QTest::newRow("warm light") << "#FFEDD9" << true;
+        QTest::newRow("light grey") << "#9E9E9E" << true;
+        QTest::newRow("black") << "#000000" << false;
+        QTest::newRow("accent") << "#C55100" << false;
+        QTest::newRow("success") << "#1A9951" << false;
+        QTest::newRow("subtle text") << "#7D8085" << false;
+    }
+    void readableText()
+    {
+        QFETCH(QString, colour);
+        QFETCH(bool, black);
+        QCOMPARE(Accent::fg(Accent::color(colour)), black ? QColor(Qt::black) : QColor(Qt::white));
+    }
+
+    void tokensFollowTheAppearance()
+    {
+        Theme::setAppearance(Theme::Appearance::dark);
+        QCOMPARE(QColor(Theme::Colors::text).rgb() & 0xFFFFFF, QRgb(0xEFF0F2));
+        QCOMPARE(QColor(Theme::Colors::accent).rgb() & 0xFFFFFF, QRgb(0xC55100));
+        QCOMPARE(
+            QApplication::palette().color(QPalette::WindowText).rgb() & 0xFFFFFF, QRgb(0xEFF0F2));
+        QCOMPARE(QIcon::themeName(), QStringLiteral("breeze-dark"));
+
+        Theme::setAppearance(Theme::Appearance::light);
+        QCOMPARE(QColor(Theme::Colors::text).rgb() & 0xFFFFFF, QRgb(0x1E1F21));
+        QCOMPARE(QColor(Theme::Colors::accent).rgb() & 0xFFFFFF, QRgb(0xC55100));
+        QCOMPARE(QApplication::palette().color(QPalette::Window).rgb() & 0xFFFFFF, QRgb(0xFCFDFD));
+        QCOMPARE(QIcon::themeName(), QStringLiteral("breeze"));
+    }
+
+    void paletteCarriesTheUsersAccent()
+    {
+        Theme::setAccent(Accent::color(QStringLiteral("#FFEDD9")));
+        QCOMPARE(Theme::accent().rgb() & 0xFFFFFF, QRgb(0xFFEDD9));
+        const QPalette palette = QApplication::palette();
+        QCOMPARE(palette.color(QPalette::Highlight).rgb() & 0xFFFFFF, QRgb(0xFFEDD9));
+        // A light accent takes dark text, so selected rows stay readable.
+        QCOMPARE(palette.color(QPalette::HighlightedText), QColor(Qt::black));
+        Theme::setAccent(Theme::Colors::accent);
+    }
+
+    void everySymbolHasAThemeIcon()
+    {
+        Theme::setAppearance(Theme::Appearance::light);
+        const QStringList symbols = Symbols::symbols();
+        QVERIFY(symbols.contains(QStringLiteral("hammer")));
+        for (const QString &symbol : symbols) {
+            QVERIFY2(QIcon::hasThemeIcon(Symbols::themeName(symbol)), qPrintable(symbol));
+            QVERIFY2(!Symbols::icon(symbol).pixmap(22).isNull(), qPrintable(symbol));
+        }
+        QVERIFY(Symbols::icon(QStringLiteral("no.such.symbol")).isNull());
+        QVERIFY(Symbols::themeName(QStringLiteral("hammer.")).isEmpty());
+    }
+
+    void monoFontIsTheBundledFamily()
+    {
+        BundledFont::registerFonts();
+        QVERIFY(QFile::exists(QStringLiteral(":/fonts/JetBrainsMono-Regular.ttf")));
+        QVERIFY(QFile::exists(QStringLiteral(":/fonts/JetBrainsMono-Bold.ttf")));
+        const QFontInfo info(Theme::Fonts::mono());
+        QCOMPARE(info.family(), QStringLiteral("JetBrains Mono"));
+        QVERIFY(info.fixedPitch());
+        QCOMPARE(Theme::Headings::h3().weight(), QFont::DemiBold);
+        QCOMPARE(Theme::Fonts::xl4().pointSizeF(), 32.0);
+    }
+};
+
+QTEST_MAIN(TestTheme)
+#include "tst_theme.moc"
