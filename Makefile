@@ -5,6 +5,8 @@ BUILD_DIR := build/$(PRESET)
 # ccache keys on paths; CI builds in a fresh clone in another folder.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
+# Without these ccache refuses every source that includes a precompiled header.
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 .PHONY: all deps configure build run test format check-format clean
 
