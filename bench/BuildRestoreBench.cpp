@@ -106,6 +106,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "The script did not open. No ratio is printed.\n");
         return 1;
     }
+    // A script never built opens on a first preview; the measurements start once it has ended.
+    if (!waitUntil(
+            [&] { return !studio.builds().status().is(StudioStatus::Case::building); }, 600000)) {
+        std::fprintf(stderr, "The opening preview did not end. No ratio is printed.\n");
+        return 1;
+    }
 
     StallProbe probe;
     probe.start();

@@ -52,6 +52,7 @@ void BuildsModel::build(std::optional<bool> preview, std::optional<QString> name
     const ScriptModel &script = m_studio.scriptModel();
     if (!script.script())
         return;
+    m_studio.batches().stop();
     const bool coarse = preview.value_or(m_previewing);
     std::optional<QString> key = script.sourceKey();
     std::optional<Run> kept;
@@ -71,13 +72,7 @@ void BuildsModel::build(std::optional<bool> preview, std::optional<QString> name
 
     const std::optional<QString> openscad = m_studio.locateOpenSCAD();
     if (!openscad) {
-        const QString custom = m_studio.settings()
-                                   .defaults()
-                                   .stringValue(QStringLiteral("openscadPath"))
-                                   .value_or(QString());
-        setLog({});
-        setStatus(Status::failed(
-            OpenSCAD::notFoundMessage(custom.isEmpty() ? std::nullopt : std::optional(custom))));
+        reportMissingOpenSCAD();
         return;
     }
     QStringList defines;
@@ -251,10 +246,28 @@ std::optional<QString> BuildsModel::previewKey(const std::optional<QString> &sou
     return SourceKey::preview(*source, PreviewQuality(previewFacets()));
 }
 
+void BuildsModel::reportMissingOpenSCAD()
+{
+    const QString custom = m_studio.settings()
+                               .defaults()
+                               .stringValue(QStringLiteral("openscadPath"))
+                               .value_or(QString());
+    setLog({});
+    setStatus(Status::failed(
+        OpenSCAD::notFoundMessage(custom.isEmpty() ? std::nullopt : std::optional(custom))));
+}
+
+void BuildsModel::yieldToBatch()
+{
+    m_previewTick.stop();
+    cancelBuildTask();
+}
+
+// A preview would overtake a running batch like any build request; the batch's values win.
 void BuildsModel::scheduleLivePreview()
 {
     const ScriptModel &script = m_studio.scriptModel();
-    if (!m_previewing || !script.script() || script.sourceDirty())
+    if (!m_previewing || !script.script() || script.sourceDirty() || m_studio.batches().isRunning())
         return;
     m_previewTick.start(livePreviewDelayMs);
 }
@@ -262,7 +275,7 @@ void BuildsModel::scheduleLivePreview()
 void BuildsModel::livePreviewDue()
 {
     const ScriptModel &script = m_studio.scriptModel();
-    if (!m_previewing || !script.script() || script.sourceDirty())
+    if (!m_previewing || !script.script() || script.sourceDirty() || m_studio.batches().isRunning())
         return;
     if (valuesDirty())
         build(true);

@@ -2,6 +2,7 @@
 
 #include "App/Studio/BuildsModel.h"
 
+#include "App/Studio/KeptMesh.h"
 #include "App/Studio/ModelChange.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/SettingsWriter.h"
@@ -10,11 +11,8 @@
 
 #include "WexaCore/Stage/MeshScenePicture.h"
 #include "WexaCore/Support/Error.h"
-#include "WexaCore/Support/MappedFile.h"
 #include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/UserDefaults.h"
-
-#include <QFile>
 
 BuildsModel::BuildsModel(Studio &studio)
     : QObject(&studio)
@@ -25,6 +23,8 @@ BuildsModel::BuildsModel(Studio &studio)
         = studio.settings().defaults().boolValue(QStringLiteral("previewQuality")).value_or(false);
     m_previewTick.setSingleShot(true);
     connect(&m_previewTick, &QTimer::timeout, this, &BuildsModel::livePreviewDue);
+    connect(&studio.scriptModel(), &ScriptModel::sourceKeyChanged, this,
+        &BuildsModel::startPendingImport);
 }
 
 std::optional<Run> BuildsModel::preferred(
@@ -74,6 +74,8 @@ void BuildsModel::stopBuilding()
     m_previewTick.stop();
     cancelBuildTask();
     m_studio.tasks().mesh.cancel();
+    m_pendingImport.reset();
+    m_studio.tasks().setImport.cancel();
 }
 
 void BuildsModel::clear()
@@ -94,7 +96,8 @@ void BuildsModel::setPreviewing(bool on)
     m_studio.settings().writeBool(QStringLiteral("previewQuality"), on);
     m_previewTick.stop();
     const ScriptModel &script = m_studio.scriptModel();
-    if (!script.script())
+    // Switching live preview during a batch takes effect with the next value change after it.
+    if (!script.script() || m_studio.batches().isRunning())
         return;
     if (script.sourceDirty())
         markStale();
@@ -169,21 +172,9 @@ void BuildsModel::restore(const Run &run)
 
 QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
 {
-    std::optional<Shown> shown;
-    try {
-        auto reading = OffThread::run([store = m_studio.store(), kept]() -> std::optional<Shown> {
-            QFile file(store.stlURL(kept));
-            if (!file.open(QIODevice::ReadOnly))
-                return std::nullopt;
-            const MappedFile bytes(file);
-            auto mesh = std::make_shared<const StlMesh>(StlMesh::fromData(bytes.view()));
-            auto colours = store.colours(kept, mesh->triangleCount());
-            return Shown(std::move(mesh), std::move(colours));
-        });
-        shown = co_await std::move(reading);
-    } catch (const TolvanError &) {
-        // A mesh that cannot be read is as missing as one that is gone.
-    }
+    auto reading
+        = OffThread::run([store = m_studio.store(), kept] { return KeptMesh::read(store, kept); });
+    KeptMesh shown = co_await std::move(reading);
     if (ticket.isCancelled())
         co_return;
     m_studio.tasks().mesh.finish(ticket);
@@ -193,13 +184,13 @@ QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
     if (!m_currentRun || m_currentRun->id != kept.id)
         co_return;
     const bool building = m_status.is(Status::Case::building);
-    if (!shown) {
+    if (!shown.mesh) {
         showMesh(nullptr, std::nullopt);
         if (!building)
             setStatus(Status::failed(QStringLiteral("This build's mesh is missing.")));
         co_return;
     }
-    showMesh(std::move(shown->first), std::move(shown->second));
+    showMesh(std::move(shown.mesh), std::move(shown.colours));
     if (!building)
         setStatus(Status::done());
 }

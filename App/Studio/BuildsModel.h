@@ -5,9 +5,11 @@
 #include "App/Studio/StudioStatus.h"
 
 #include "WexaCore/Builds/BuildTimer.h"
+#include "WexaCore/Library/ParamImport.h"
 #include "WexaCore/Library/Run.h"
 #include "WexaCore/Meshes/MeshColours.h"
 #include "WexaCore/Meshes/StlMesh.h"
+#include "WexaCore/Scripts/ScriptSchema.h"
 #include "WexaCore/Support/TaskSlot.h"
 
 #include <QObject>
@@ -75,7 +77,8 @@ public:
     void markStale();
     // Shows a kept build: its values, its mesh and colours.
     void restore(const Run &run);
-    // Stops the build, the live preview and the mesh read, so nothing of them is applied.
+    // Stops the build, the live preview, the mesh read and the set import, so nothing of them is
+    // applied.
     void stopBuilding();
     // Empties what belongs to the open script.
     void clear();
@@ -87,10 +90,12 @@ public:
     // Builds the open script with its current values, unless a kept build stands for them, which
     // is then shown instead (and `name` is not applied to it). `preview` none takes the preview
     // switch. Returns at once; the build runs in the build slot and replaces the one running.
+    // Either way it overtakes a running batch.
     void build(
         std::optional<bool> preview = std::nullopt, std::optional<QString> name = std::nullopt);
     // Builds a preview once the values have rested for livePreviewDelayMs, while the preview
-    // switch is on and the text has no unsaved edits; a burst of changes gives one preview.
+    // switch is on, the text has no unsaved edits and no batch runs; a burst of changes gives one
+    // preview.
     void scheduleLivePreview();
     // The source key of a preview at the current facet setting ("<key>-fn24"), none for none.
     std::optional<QString> previewKey(const std::optional<QString> &source) const;
@@ -132,7 +137,7 @@ public:
     // Names the stack of the open script; a blank name clears it.
     void renameStack(const QUuid &stack, const QString &typed);
     // Shows the build `offset` places further along the strip (+1 older), clamped to its ends;
-    // the newest listed when the shown build is not listed.
+    // the newest listed when the shown build is not listed. Nothing while a batch runs.
     void step(int offset);
     // Names the shown build; a blank name shows its time again. Asking for the name is the
     // view's job.
@@ -158,6 +163,25 @@ public:
     void closeQuickLook();
     // The window's own keys: Space opens and closes Quick Look, Esc closes it. True when used.
     bool handleKey(const StudioKey &key);
+
+    // --- Saved parameter sets
+    // Builds the script's saved parameter sets that lack a build of its present source, one after
+    // the other at preview quality, each kept as an imported card; the first is shown when the
+    // stage is empty and no build runs. Starts once the source key is known and returns at once;
+    // replaces an import running. Quiet: no status, log, timing or usage event; a set that
+    // cannot be built is left out.
+    void importSets(const QString &script);
+    // The open script's saved sets lacking a build of its source, as the import would build them.
+    QList<ParamImport::Missing> missingSets() const;
+    // An import waits for the source key or builds.
+    bool importingSets() const;
+
+    // --- Batches
+    // Stops the build and the pending live preview, so a batch starting has OpenSCAD to itself.
+    void yieldToBatch();
+    // No OpenSCAD to build with: the status says so for the "openscadPath" setting, the log is
+    // emptied.
+    void reportMissingOpenSCAD();
 
 Q_SIGNALS:
     void runsChanged();
@@ -198,7 +222,21 @@ private:
     void livePreviewDue();
     int previewFacets() const;
 
-    using Shown = std::pair<std::shared_ptr<const StlMesh>, std::optional<MeshColours>>;
+    // What a set import carries from its start.
+    struct SetOrder
+    {
+        QString openscad;
+        QString script;
+        ScriptSchema schema;
+        int facets = 0;
+        QList<ParamImport::Missing> sets;
+    };
+    void startPendingImport();
+    QCoro::Task<> importTask(TaskSlot::Ticket ticket, SetOrder order);
+    // The card of a set, keyed with the preview key of the source as it is now.
+    Run importedRun(
+        const SetOrder &order, const ParamImport::Missing &set, const MeshBuild &built) const;
+
     QCoro::Task<> meshTask(TaskSlot::Ticket ticket, Run run);
     QCoro::Task<> quickLookTask(TaskSlot::Ticket ticket, Run run);
     QCoro::Task<> thumbnailTask(
@@ -222,4 +260,6 @@ private:
     bool m_exportedOnly = false;
     QTimer m_previewTick;
     BuildTimer m_buildTimer;
+    // The script whose sets are imported once its source key is known.
+    std::optional<QString> m_pendingImport;
 };

@@ -99,6 +99,9 @@ void BuildsModel::renameStack(const QUuid &stack, const QString &typed)
 
 void BuildsModel::step(int offset)
 {
+    // Restoring would put another build under the batch's progress.
+    if (m_studio.batches().isRunning())
+        return;
     const QList<Run> visible = visibleRuns();
     if (visible.isEmpty())
         return;

@@ -2,12 +2,10 @@
 
 #include "App/Studio/BuildsModel.h"
 
+#include "App/Studio/KeptMesh.h"
 #include "App/Studio/Studio.h"
 
-#include "WexaCore/Support/Error.h"
 #include "WexaCore/Support/OffThread.h"
-
-#include <QFile>
 
 namespace {
 
@@ -18,8 +16,8 @@ constexpr Qt::KeyboardModifiers counted
 
 bool BuildsModel::handleKey(const StudioKey &key)
 {
-    // While a batch runs the keys stay with the window; batches arrive with the builds.
-    if (!key.inMainWindow || key.sheetOpen)
+    // While a batch runs the keys stay with the window.
+    if (!key.inMainWindow || key.sheetOpen || m_studio.batches().isRunning())
         return false;
     const bool modified = (key.modifiers & counted) != Qt::NoModifier;
     const bool space = key.text == QStringLiteral(" ");
@@ -71,24 +69,14 @@ void BuildsModel::openQuickLook(const Run &run)
 
 QCoro::Task<> BuildsModel::quickLookTask(TaskSlot::Ticket ticket, Run kept)
 {
-    auto reading = OffThread::run([store = m_studio.store(), kept] {
-        Shown result;
-        QFile file(store.stlURL(kept));
-        if (!file.open(QIODevice::ReadOnly))
-            return result;
-        try {
-            auto mesh = std::make_shared<const StlMesh>(StlMesh::fromData(file.readAll()));
-            result.second = store.colours(kept, mesh->triangleCount());
-            result.first = std::move(mesh);
-        } catch (const TolvanError &) { }
-        return result;
-    });
-    const Shown shown = co_await std::move(reading);
+    auto reading
+        = OffThread::run([store = m_studio.store(), kept] { return KeptMesh::read(store, kept); });
+    const KeptMesh shown = co_await std::move(reading);
     if (ticket.isCancelled() || m_quickLook != kept.id)
         co_return;
     m_studio.tasks().quickLook.finish(ticket);
-    m_quickLookMesh = shown.first;
-    m_quickLookColours = shown.second;
+    m_quickLookMesh = shown.mesh;
+    m_quickLookColours = shown.colours;
     m_quickLookLoading = false;
     Q_EMIT quickLookChanged();
 }

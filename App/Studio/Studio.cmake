@@ -2,12 +2,16 @@
 # services), the settings they write and the task slots they share. Views live in folders of
 # their own; this library needs no widgets.
 add_library(tolvan_studio STATIC
+    ${TOLVAN_FOLDER}/BatchModel.cpp ${TOLVAN_FOLDER}/BatchModel.h
+    ${TOLVAN_FOLDER}/BatchProgress.h
+    ${TOLVAN_FOLDER}/BatchRun.cpp
     ${TOLVAN_FOLDER}/BuildRoad.cpp
     ${TOLVAN_FOLDER}/BuildsModel.cpp ${TOLVAN_FOLDER}/BuildsModel.h
     ${TOLVAN_FOLDER}/GroupNaming.h
     ${TOLVAN_FOLDER}/ExportItem.h
     ${TOLVAN_FOLDER}/GroupSection.h
     ${TOLVAN_FOLDER}/HistoryActions.cpp
+    ${TOLVAN_FOLDER}/KeptMesh.cpp ${TOLVAN_FOLDER}/KeptMesh.h
     ${TOLVAN_FOLDER}/LibraryActions.cpp
     ${TOLVAN_FOLDER}/LibraryGroups.cpp
     ${TOLVAN_FOLDER}/LibraryModel.cpp ${TOLVAN_FOLDER}/LibraryModel.h
@@ -15,6 +19,7 @@ add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/QuickLook.cpp
     ${TOLVAN_FOLDER}/ScriptModel.cpp ${TOLVAN_FOLDER}/ScriptModel.h
     ${TOLVAN_FOLDER}/ScriptUpkeep.cpp
+    ${TOLVAN_FOLDER}/SetImport.cpp
     ${TOLVAN_FOLDER}/ServiceSettings.cpp ${TOLVAN_FOLDER}/ServiceSettings.h
     ${TOLVAN_FOLDER}/SettingsWriter.cpp ${TOLVAN_FOLDER}/SettingsWriter.h
     ${TOLVAN_FOLDER}/StagePaint.cpp

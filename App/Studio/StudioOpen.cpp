@@ -3,6 +3,7 @@
 
 #include "App/Studio/Studio.h"
 
+#include "WexaCore/Library/BuildName.h"
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Scripts/IncludeCheck.h"
 #include "WexaCore/Scripts/ScadParser.h"
@@ -45,6 +46,7 @@ void Studio::leaveScript()
     m_script.writePending();
     m_script.stopScriptWork();
     m_builds.stopBuilding();
+    m_batches.stop();
 }
 
 void Studio::startLoad(const QString &path)
@@ -119,9 +121,16 @@ void Studio::install(const Loaded &loaded, const QString &path)
         m_script.setValues(wanted);
         m_builds.showMesh(nullptr, std::nullopt);
         m_builds.setCurrentRun(std::nullopt);
-        m_builds.setStatus(storedValues && !loaded.runs.isEmpty() ? BuildsModel::Status::stale()
-                                                                  : BuildsModel::Status::idle());
+        // A script never built opens on a first preview, unless its saved sets bring their own
+        // cards, the first of which is then shown.
+        if (loaded.runs.isEmpty() && m_builds.missingSets().isEmpty() && locateOpenSCAD())
+            m_builds.build(true, BuildName::cleaned(QStringLiteral("default")));
+        else
+            m_builds.setStatus(storedValues && !loaded.runs.isEmpty()
+                    ? BuildsModel::Status::stale()
+                    : BuildsModel::Status::idle());
     }
+    m_builds.importSets(path);
     settleLoad();
 }
 

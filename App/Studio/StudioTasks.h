@@ -18,4 +18,5 @@ struct StudioTasks
     TaskSlot paint;
     TaskSlot thumbnail;
     TaskSlot batch;
+    TaskSlot setImport;
 };

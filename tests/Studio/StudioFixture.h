@@ -5,6 +5,9 @@
 
 #include "App/Studio/Studio.h"
 
+#include "WexaCore/Builds/OpenSCAD.h"
+#include "WexaCore/Library/SourceKey.h"
+#include "WexaCore/Scripts/IncludeCheck.h"
 #include "WexaCore/Support/UserDefaults.h"
 
 #include <QDir>
@@ -18,6 +21,7 @@
 namespace StudioTest {
 
 inline const QString openscad = QStringLiteral("/usr/bin/openscad");
+inline constexpr int buildWaitMs = 60000;
 
 inline QString boxScript(int width = 20)
 {
@@ -120,6 +124,61 @@ inline bool opened(Studio &studio, const QString &script)
     QSignalSpy spy(&studio, &Studio::loadSettled);
     studio.open(script);
     return (spy.count() > 0 || spy.wait(10000)) && studio.scriptModel().script() == script;
+}
+
+// An OpenSCAD that writes one line of arguments into `calls` for each build (a call with an
+// output file), then runs the real one.
+inline QString recordingOpenSCAD(Home &home, const QString &calls)
+{
+    const QString wrapper = home.path(QStringLiteral("recording-openscad"));
+    Home::write(wrapper,
+        QStringLiteral("#!/bin/sh\n"
+                       "case \" $* \" in\n"
+                       "    *\" -o \"*) echo \"$*\" >> '%1' ;;\n"
+                       "esac\n"
+                       "exec '%2' \"$@\"\n")
+            .arg(calls, openscad));
+    if (!QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    return wrapper;
+}
+
+// The builds the recording OpenSCAD was asked for, one line of arguments each.
+inline QStringList builds(const QString &calls)
+{
+    return QString::fromUtf8(Home::contents(calls)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Waits until the source key holds the text, its includes and the version of the program, so
+// a second request sees the key the first one stored.
+inline bool keyed(
+    Studio &studio, const QString &script, const QString &text, const QString &program)
+{
+    const QString expected = SourceKey::of(text, IncludeCheck::closure(script, text, QStringList()),
+        OpenSCAD::cachedAbilities(program).version);
+    return QTest::qWaitFor(
+        [&] { return studio.scriptModel().sourceKey() == expected; }, buildWaitMs);
+}
+
+// Waits until the builds have left `building`.
+inline bool settledBuild(Studio &studio)
+{
+    return QTest::qWaitFor(
+        [&] { return !studio.builds().status().is(StudioStatus::Case::building); }, buildWaitMs);
+}
+
+// Opens the script and waits until the build its opening started, if any, has ended and its
+// mesh is shown: a script never built opens on a first preview.
+inline bool openedAndBuilt(Studio &studio, const QString &script)
+{
+    return opened(studio, script)
+        && QTest::qWaitFor(
+            [&] {
+                const StudioStatus &status = studio.builds().status();
+                return !status.is(StudioStatus::Case::building)
+                    && !status.is(StudioStatus::Case::opening);
+            },
+            buildWaitMs);
 }
 
 } // namespace StudioTest

@@ -6,3 +6,7 @@ tolvan_test(tst_studiobuild SOURCES ${TOLVAN_FOLDER}/tst_studiobuild.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
 tolvan_test(tst_studiohistory SOURCES ${TOLVAN_FOLDER}/tst_studiohistory.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
+tolvan_test(tst_studiosets SOURCES ${TOLVAN_FOLDER}/tst_studiosets.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
+tolvan_test(tst_studiobatch SOURCES ${TOLVAN_FOLDER}/tst_studiobatch.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)

@@ -5,18 +5,17 @@
 #include "StudioFixture.h"
 #include "TolvanTest.h"
 
-#include "WexaCore/Builds/OpenSCAD.h"
-#include "WexaCore/Library/SourceKey.h"
-#include "WexaCore/Scripts/IncludeCheck.h"
-
 #include <QElapsedTimer>
 #include <QImage>
 
+using StudioTest::builds;
+using StudioTest::buildWaitMs;
 using StudioTest::Home;
+using StudioTest::keyed;
+using StudioTest::recordingOpenSCAD;
+using StudioTest::settledBuild;
 
 namespace {
-
-constexpr int buildWaitMs = 60000;
 
 // A box that OpenSCAD refuses to build when it is too wide.
 QString guardedBox()
@@ -24,45 +23,6 @@ QString guardedBox()
     return QStringLiteral("width = 20; // [10:100]\n"
                           "assert(width < 50, \"too wide\");\n"
                           "cube([width, 10, 5]);\n");
-}
-
-// An OpenSCAD that writes one line of arguments into `calls` for each build (a call with an
-// output file), then runs the real one.
-QString recordingOpenSCAD(Home &home, const QString &calls)
-{
-    const QString wrapper = home.path(QStringLiteral("recording-openscad"));
-    Home::write(wrapper,
-        QStringLiteral("#!/bin/sh\n"
-                       "case \" $* \" in\n"
-                       "    *\" -o \"*) echo \"$*\" >> '%1' ;;\n"
-                       "esac\n"
-                       "exec '%2' \"$@\"\n")
-            .arg(calls, StudioTest::openscad));
-    if (!QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return {};
-    return wrapper;
-}
-
-QStringList builds(const QString &calls)
-{
-    return QString::fromUtf8(Home::contents(calls)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// Waits until the source key holds the text, its includes and the version of the program, so
-// a second request sees the key the first one stored.
-bool keyed(Studio &studio, const QString &script, const QString &text, const QString &program)
-{
-    const QString expected = SourceKey::of(text, IncludeCheck::closure(script, text, QStringList()),
-        OpenSCAD::cachedAbilities(program).version);
-    return QTest::qWaitFor(
-        [&] { return studio.scriptModel().sourceKey() == expected; }, buildWaitMs);
-}
-
-// Waits until the builds have left `building`.
-bool settledBuild(Studio &studio)
-{
-    return QTest::qWaitFor(
-        [&] { return !studio.builds().status().is(StudioStatus::Case::building); }, buildWaitMs);
 }
 
 } // namespace
@@ -93,17 +53,22 @@ void TestStudioBuild::buildIsStoredShownAndThenReused()
     const QString program = recordingOpenSCAD(home, calls);
     QVERIFY(!program.isEmpty());
     auto studio = home.start(program);
-    QVERIFY(StudioTest::opened(*studio, script));
+    // The script opens on a preview of its defaults.
+    QVERIFY(StudioTest::openedAndBuilt(*studio, script));
     QVERIFY(keyed(*studio, script, StudioTest::boxScript(), program));
     BuildsModel &model = studio->builds();
-    QVERIFY(model.valuesDirty());
+    QCOMPARE(builds(calls).size(), 1);
+    QVERIFY(model.currentRun()->preview);
+    QVERIFY(!model.valuesDirty());
 
     model.build(false, QStringLiteral("First"));
     QCOMPARE(model.status(), StudioStatus::building());
     QVERIFY(settledBuild(*studio));
     QCOMPARE(model.status(), StudioStatus::done());
-    QCOMPARE(builds(calls).size(), 1);
-    QVERIFY(builds(calls).first().contains(QLatin1String("width=20")));
+    QCOMPARE(builds(calls).size(), 2);
+    QVERIFY(builds(calls).last().contains(QLatin1String("width=20")));
+    QVERIFY(!builds(calls).last().contains(QLatin1String("$fn")));
+    // The full build takes the opening preview's place.
     QCOMPARE(model.runs().size(), 1);
     const Run first = model.runs().first();
     QCOMPARE(model.currentRun(), first);
@@ -120,15 +85,17 @@ void TestStudioBuild::buildIsStoredShownAndThenReused()
     const QImage thumbnail(studio->store().thumbnailURL(first));
     QCOMPARE(thumbnail.size(), QSize(320, 320));
     QCOMPARE(studio->library().thumbs().value(script), studio->store().thumbnailURL(first));
-    QCOMPARE(model.buildTimer().recent().size(), 1);
-    QCOMPARE(model.buildTimer().recent().first().script, QStringLiteral("main.scad"));
+    // The opening preview's timing, then this build's.
+    QCOMPARE(model.buildTimer().recent().size(), 2);
+    QCOMPARE(model.buildTimer().recent().last().script, QStringLiteral("main.scad"));
+    QVERIFY(!model.buildTimer().recent().last().preview);
 
     studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
     QCOMPARE(model.status(), StudioStatus::stale());
     model.build();
     QVERIFY(settledBuild(*studio));
     QCOMPARE(model.status(), StudioStatus::done());
-    QCOMPARE(builds(calls).size(), 2);
+    QCOMPARE(builds(calls).size(), 3);
     QCOMPARE(model.runs().size(), 2);
     QCOMPARE(model.mesh()->size()[0], 30.0);
 
@@ -138,7 +105,7 @@ void TestStudioBuild::buildIsStoredShownAndThenReused()
     QVERIFY(QTest::qWaitFor([&] { return model.status() == StudioStatus::done(); }, 10000));
     QCOMPARE(model.currentRun(), first);
     QCOMPARE(model.mesh()->size()[0], 20.0);
-    QCOMPARE(builds(calls).size(), 2);
+    QCOMPARE(builds(calls).size(), 3);
     QCOMPARE(studio->store().list(script).size(), 2);
 }
 
@@ -166,11 +133,15 @@ void TestStudioBuild::livePreviewBuildsCoarseAndAFullBuildReplacesIt()
     const QString program = recordingOpenSCAD(home, calls);
     QVERIFY(!program.isEmpty());
     auto studio = home.start(program);
-    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(StudioTest::openedAndBuilt(*studio, script));
     QVERIFY(keyed(*studio, script, StudioTest::boxScript(), program));
     BuildsModel &model = studio->builds();
     ScriptModel &values = studio->scriptModel();
     const QString fn = QStringLiteral("$fn=") + QString::number(facets);
+    // The opening preview, at the same facets.
+    QStringList made = builds(calls);
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(made.last().contains(fn), qPrintable(made.last()));
 
     // Quick changes give one preview, once the last has rested.
     QElapsedTimer clock;
@@ -191,8 +162,8 @@ void TestStudioBuild::livePreviewBuildsCoarseAndAFullBuildReplacesIt()
         qPrintable(QString::number(*started - lastChange)));
     QVERIFY(settledBuild(*studio));
     QCOMPARE(model.status(), StudioStatus::done());
-    QStringList made = builds(calls);
-    QCOMPARE(made.size(), 1);
+    made = builds(calls);
+    QCOMPARE(made.size(), 2);
     QVERIFY2(made.last().contains(QLatin1String("width=50")), qPrintable(made.last()));
     QVERIFY2(made.last().contains(fn), qPrintable(made.last()));
     QVERIFY(model.currentRun()->preview);
@@ -204,7 +175,7 @@ void TestStudioBuild::livePreviewBuildsCoarseAndAFullBuildReplacesIt()
     values.set(QStringLiteral("width"), ParamValue::number(60));
     values.set(QStringLiteral("width"), ParamValue::number(50));
     QTest::qWait(BuildsModel::livePreviewDelayMs * 3);
-    QCOMPARE(builds(calls).size(), 1);
+    QCOMPARE(builds(calls).size(), 2);
 
     // A full build of the same values runs OpenSCAD without the preview's facets and takes the
     // preview's place.
@@ -213,7 +184,7 @@ void TestStudioBuild::livePreviewBuildsCoarseAndAFullBuildReplacesIt()
     QVERIFY(settledBuild(*studio));
     QCOMPARE(model.status(), StudioStatus::done());
     made = builds(calls);
-    QCOMPARE(made.size(), 2);
+    QCOMPARE(made.size(), 3);
     QVERIFY(!made.last().contains(QLatin1String("$fn")));
     QVERIFY(!model.currentRun()->preview);
     QCOMPARE(model.runs().size(), 1);
@@ -293,10 +264,11 @@ void TestStudioBuild::newRequestStopsTheRunningBuild()
     const QString program = recordingOpenSCAD(home, calls);
     QVERIFY(!program.isEmpty());
     auto studio = home.start(program);
-    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(StudioTest::openedAndBuilt(*studio, script));
     BuildsModel &model = studio->builds();
+    QCOMPARE(builds(calls).size(), 1);
     model.build(false);
-    QVERIFY(QTest::qWaitFor([&] { return builds(calls).size() == 1; }, buildWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return builds(calls).size() == 2; }, buildWaitMs));
 
     // A quick one in its place: the first is stopped, never stored nor shown.
     studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
@@ -304,7 +276,8 @@ void TestStudioBuild::newRequestStopsTheRunningBuild()
     QCOMPARE(model.status(), StudioStatus::building());
     QVERIFY(settledBuild(*studio));
     QCOMPARE(model.status(), StudioStatus::done());
-    QCOMPARE(builds(calls).size(), 2);
+    QCOMPARE(builds(calls).size(), 3);
+    // The new preview takes the opening one's place.
     QCOMPARE(model.runs().size(), 1);
     QVERIFY(model.currentRun()->preview);
     QCOMPARE(model.currentRun()->values.value(QStringLiteral("width")), ParamValue::number(30));

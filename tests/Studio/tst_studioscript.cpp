@@ -85,7 +85,7 @@ void TestStudioScript::valueChangeWritesTheValuesFileOnceAfterThePause()
     home.skipSamples();
     const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
     auto studio = home.start();
-    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(StudioTest::openedAndBuilt(*studio, script));
     QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(20));
     QVERIFY(!QFile::exists(ScriptSettings::url(script)));
 
@@ -315,7 +315,7 @@ void TestStudioScript::outsideEditOfACleanScriptReloadsIt()
     home.skipSamples();
     const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
     auto studio = home.start();
-    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(StudioTest::openedAndBuilt(*studio, script));
     QSignalSpy schema(&studio->scriptModel(), &ScriptModel::schemaChanged);
     const QString changed = StudioTest::boxScript() + QStringLiteral("height = 3; // [1:9]\n");
     Home::write(script, QStringLiteral("height = 3; // [1:9]\n") + StudioTest::boxScript());
@@ -383,7 +383,7 @@ void TestStudioScript::agentTextIsStagedAndChangesAreDiscarded()
     const QString other = home.project(QStringLiteral("Lid"), StudioTest::boxScript(30));
     auto studio = home.start();
     ScriptModel &model = studio->scriptModel();
-    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(StudioTest::openedAndBuilt(*studio, script));
     const QString agent = StudioTest::boxScript(60);
     // Only the open script takes the agent's text.
     QVERIFY(!model.stageAgentText(agent, other));

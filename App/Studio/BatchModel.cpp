@@ -1,0 +1,84 @@
+// The batch model's state and queries: its progress, cancelling and overtaking a batch, the
+// parameters a batch can vary and the expected time of a build.
+
+#include "App/Studio/BatchModel.h"
+
+#include "App/Studio/ModelChange.h"
+#include "App/Studio/Studio.h"
+
+#include <algorithm>
+
+BatchModel::BatchModel(Studio &studio)
+    : QObject(&studio)
+    , m_studio(studio)
+{ }
+
+bool BatchModel::isRunning() const
+{
+    return m_studio.tasks().batch.isRunning();
+}
+
+void BatchModel::setShowBatch(bool shown)
+{
+    changeField(this, m_showBatch, shown, &BatchModel::showBatchChanged);
+}
+
+void BatchModel::setProgress(const std::optional<BatchProgress> &progress)
+{
+    changeField(this, m_progress, progress, &BatchModel::progressChanged);
+}
+
+bool BatchModel::follows(quint64 generation) const
+{
+    return m_studio.tasks().batch.generation() == generation;
+}
+
+void BatchModel::cancel()
+{
+    if (!isRunning())
+        return;
+    // The flag alone: the batch stays the one the window follows, so it still ends by showing
+    // what it built.
+    if (m_cancel)
+        m_cancel->cancel();
+    if (m_progress) {
+        BatchProgress cancelling = *m_progress;
+        cancelling.cancelling = true;
+        setProgress(cancelling);
+    }
+}
+
+void BatchModel::stop()
+{
+    m_studio.tasks().batch.cancel();
+    m_cancel.reset();
+    setProgress(std::nullopt);
+}
+
+QList<Parameter> BatchModel::parameters() const
+{
+    QList<Parameter> varied;
+    const QList<Parameter> &all = m_studio.scriptModel().schema().parameters;
+    std::copy_if(
+        all.begin(), all.end(), std::back_inserter(varied), [](const Parameter &parameter) {
+            return parameter.kind.type() != ParamKind::Type::vector;
+        });
+    return varied;
+}
+
+std::optional<double> BatchModel::averageBuildSeconds() const
+{
+    static constexpr int counted = 5;
+    double sum = 0;
+    int count = 0;
+    for (const Run &run : m_studio.builds().runs()) {
+        if (run.preview || run.imported)
+            continue;
+        sum += run.duration;
+        if (++count == counted)
+            break;
+    }
+    if (count == 0)
+        return std::nullopt;
+    return sum / count;
+}
