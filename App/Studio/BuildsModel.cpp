@@ -2,6 +2,7 @@
 
 #include "App/Studio/BuildsModel.h"
 
+#include "App/Studio/KeptBuild.h"
 #include "App/Studio/ModelChange.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/SettingsWriter.h"
@@ -10,11 +11,15 @@
 
 #include "WexaCore/Stage/MeshScenePicture.h"
 #include "WexaCore/Support/Error.h"
-#include "WexaCore/Support/MappedFile.h"
 #include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/UserDefaults.h"
 
-#include <QFile>
+namespace {
+
+const QString paintNotKept = QStringLiteral("The paint could not be kept and will be gone after a "
+                                            "restart. ");
+
+} // namespace
 
 BuildsModel::BuildsModel(Studio &studio)
     : QObject(&studio)
@@ -115,18 +120,25 @@ void BuildsModel::showMesh(std::shared_ptr<const StlMesh> mesh, std::optional<Me
 
 void BuildsModel::commitColours(const MeshColours &colours)
 {
-    if (!m_currentRun)
+    // While a kept build's mesh is being read the stage still shows the build before, so paint
+    // made on that mesh would be kept with a build it was not made on.
+    if (!m_currentRun || m_studio.tasks().mesh.isRunning())
         return;
     m_colours = colours;
     ++m_coloursRevision;
     Q_EMIT coloursRevisionChanged();
+    // Kept at once, so the next launch shows what the stage shows; when that fails the user is
+    // told, as the paint would otherwise be gone after a restart without a word.
     try {
         m_studio.store().setColours(colours, *m_currentRun);
-    } catch (const TolvanError &) {
-        // The stage shows the paint all the same; the next commit tries again.
+        if (m_status.is(Status::Case::failed) && m_status.message.startsWith(paintNotKept))
+            setStatus(Status::done());
+    } catch (const TolvanError &error) {
+        setStatus(Status::failed(paintNotKept + error.message()));
     }
     if (m_mesh)
         thumbnailTask(m_studio.tasks().thumbnail.begin(), *m_currentRun, m_mesh, colours);
+    m_studio.services().track(QStringLiteral("paint"));
 }
 
 QCoro::Task<> BuildsModel::thumbnailTask(
@@ -169,21 +181,9 @@ void BuildsModel::restore(const Run &run)
 
 QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
 {
-    std::optional<Shown> shown;
-    try {
-        auto reading = OffThread::run([store = m_studio.store(), kept]() -> std::optional<Shown> {
-            QFile file(store.stlURL(kept));
-            if (!file.open(QIODevice::ReadOnly))
-                return std::nullopt;
-            const MappedFile bytes(file);
-            auto mesh = std::make_shared<const StlMesh>(StlMesh::fromData(bytes.view()));
-            auto colours = store.colours(kept, mesh->triangleCount());
-            return Shown(std::move(mesh), std::move(colours));
-        });
-        shown = co_await std::move(reading);
-    } catch (const TolvanError &) {
-        // A mesh that cannot be read is as missing as one that is gone.
-    }
+    auto reading
+        = OffThread::run([store = m_studio.store(), kept] { return KeptBuild::load(store, kept); });
+    KeptBuild::Loaded shown = co_await std::move(reading);
     if (ticket.isCancelled())
         co_return;
     m_studio.tasks().mesh.finish(ticket);
@@ -193,13 +193,13 @@ QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
     if (!m_currentRun || m_currentRun->id != kept.id)
         co_return;
     const bool building = m_status.is(Status::Case::building);
-    if (!shown) {
+    if (!shown.mesh) {
         showMesh(nullptr, std::nullopt);
         if (!building)
             setStatus(Status::failed(QStringLiteral("This build's mesh is missing.")));
         co_return;
     }
-    showMesh(std::move(shown->first), std::move(shown->second));
+    showMesh(std::move(shown.mesh), std::move(shown.colours));
     if (!building)
         setStatus(Status::done());
 }

@@ -150,6 +150,16 @@ QCoro::Task<> LibraryModel::renameTask(Project project, bool heldOpen)
         if (!left || !self)
             co_return;
     }
+    // A build of the open script reads the folder being moved and would store its run under the
+    // history key the move takes away. Stopped, it has left nothing on the stage to be built.
+    if (heldOpen) {
+        BuildsModel &builds = m_studio.builds();
+        const bool busy = builds.status().is(BuildsModel::Status::Case::building)
+            || builds.status().is(BuildsModel::Status::Case::opening);
+        builds.stopBuilding();
+        if (busy)
+            builds.setStatus(BuildsModel::Status::stale());
+    }
     RenamedProject renamed;
     try {
         renamed = Library::rename(project, m_renameName, m_studio.store());

@@ -2,12 +2,17 @@
 # services), the settings they write and the task slots they share. Views live in folders of
 # their own; this library needs no widgets.
 add_library(tolvan_studio STATIC
+    ${TOLVAN_FOLDER}/BuildDrag.cpp
     ${TOLVAN_FOLDER}/BuildRoad.cpp
     ${TOLVAN_FOLDER}/BuildsModel.cpp ${TOLVAN_FOLDER}/BuildsModel.h
+    ${TOLVAN_FOLDER}/CommandApproval.cpp ${TOLVAN_FOLDER}/CommandApproval.h
+    ${TOLVAN_FOLDER}/CommandRequest.h
     ${TOLVAN_FOLDER}/GroupNaming.h
     ${TOLVAN_FOLDER}/ExportItem.h
     ${TOLVAN_FOLDER}/GroupSection.h
     ${TOLVAN_FOLDER}/HistoryActions.cpp
+    ${TOLVAN_FOLDER}/HistoryMarks.cpp
+    ${TOLVAN_FOLDER}/KeptBuild.cpp ${TOLVAN_FOLDER}/KeptBuild.h
     ${TOLVAN_FOLDER}/LibraryActions.cpp
     ${TOLVAN_FOLDER}/LibraryGroups.cpp
     ${TOLVAN_FOLDER}/LibraryModel.cpp ${TOLVAN_FOLDER}/LibraryModel.h
@@ -18,6 +23,8 @@ add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/ServiceSettings.cpp ${TOLVAN_FOLDER}/ServiceSettings.h
     ${TOLVAN_FOLDER}/SettingsWriter.cpp ${TOLVAN_FOLDER}/SettingsWriter.h
     ${TOLVAN_FOLDER}/StagePaint.cpp
+    ${TOLVAN_FOLDER}/StagePaintAgent.cpp
+    ${TOLVAN_FOLDER}/StagePaintCopy.cpp
     ${TOLVAN_FOLDER}/StageTool.h
     ${TOLVAN_FOLDER}/StageTools.cpp ${TOLVAN_FOLDER}/StageTools.h
     ${TOLVAN_FOLDER}/Studio.cpp ${TOLVAN_FOLDER}/Studio.h

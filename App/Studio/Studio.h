@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Studio/BuildsModel.h"
+#include "App/Studio/CommandApproval.h"
 #include "App/Studio/LibraryModel.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/ServiceSettings.h"
@@ -21,10 +22,10 @@
 
 // The window model: the one object behind the main window and its settings. Its state lives in
 // member models, one per concern, each owning its properties and change signals: the library,
-// the open script, the stage's tools, the builds and the services. Views bind to the member
-// they show; members reach one another through this object, never through a view. It owns the
-// members and the task slots, and keeps what spans them: start-up, opening and leaving a script,
-// and the guard asked before unsaved text would be left.
+// the open script, the stage's tools, the builds, the services and the agent's command requests.
+// Views bind to the member they show; members reach one another through this object, never
+// through a view. It owns the members and the task slots, and keeps what spans them: start-up,
+// opening and leaving a script, and the guard asked before unsaved text would be left.
 //
 // Lives on the main thread: every property and operation is used there. Work that must not block
 // the thread (listing the library, reading a script, preparing paint regions, OpenSCAD) runs on
@@ -64,6 +65,7 @@ public:
     BuildsModel &builds() { return m_builds; }
     const BuildsModel &builds() const { return m_builds; }
     ServiceSettings &services() { return m_services; }
+    CommandApproval &commandApproval() { return m_commandApproval; }
     const ServiceSettings &services() const { return m_services; }
     SettingsWriter &settings() { return m_settings; }
     StudioTasks &tasks() { return m_tasks; }
@@ -133,6 +135,7 @@ private:
     StageTools m_stage;
     BuildsModel m_builds;
     ServiceSettings m_services;
+    CommandApproval m_commandApproval;
     std::optional<QString> m_loadingScript;
     LeaveQuestion m_leaveQuestion;
 };
