@@ -14,6 +14,13 @@
 #include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/UserDefaults.h"
 
+namespace {
+
+const QString paintNotKept = QStringLiteral("The paint could not be kept and will be gone after a "
+                                            "restart. ");
+
+} // namespace
+
 BuildsModel::BuildsModel(Studio &studio)
     : QObject(&studio)
     , m_studio(studio)
@@ -118,18 +125,25 @@ void BuildsModel::showMesh(std::shared_ptr<const StlMesh> mesh, std::optional<Me
 
 void BuildsModel::commitColours(const MeshColours &colours)
 {
-    if (!m_currentRun)
+    // While a kept build's mesh is being read the stage still shows the build before, so paint
+    // made on that mesh would be kept with a build it was not made on.
+    if (!m_currentRun || m_studio.tasks().mesh.isRunning())
         return;
     m_colours = colours;
     ++m_coloursRevision;
     Q_EMIT coloursRevisionChanged();
+    // Kept at once, so the next launch shows what the stage shows; when that fails the user is
+    // told, as the paint would otherwise be gone after a restart without a word.
     try {
         m_studio.store().setColours(colours, *m_currentRun);
-    } catch (const TolvanError &) {
-        // The stage shows the paint all the same; the next commit tries again.
+        if (m_status.is(Status::Case::failed) && m_status.message.startsWith(paintNotKept))
+            setStatus(Status::done());
+    } catch (const TolvanError &error) {
+        setStatus(Status::failed(paintNotKept + error.message()));
     }
     if (m_mesh)
         thumbnailTask(m_studio.tasks().thumbnail.begin(), *m_currentRun, m_mesh, colours);
+    m_studio.services().track(QStringLiteral("paint"));
 }
 
 QCoro::Task<> BuildsModel::thumbnailTask(

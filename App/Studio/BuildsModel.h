@@ -143,6 +143,21 @@ public:
     // view's job.
     void renameCurrent(const QString &typed);
 
+    // --- Pins and notes
+    // Pins a kept build, so pruning keeps it, or unpins it.
+    void setPinned(const Run &run, bool pinned);
+    // Notes a kept build; a blank note clears it.
+    void setNote(const Run &run, const QString &typed);
+
+    // --- Dragging builds out
+    // The file that stands for a final build dragged out of the window: a copy of its stored
+    // mesh in the environment's drag folder, made off the main thread. None for a preview or an
+    // imported build, without a drag folder, or when the copy fails; the build can then still be
+    // dropped on a card by its text (RunDrag::payload).
+    QCoro::Task<std::optional<QString>> dragFile(Run run);
+    // The kept build of the open script that the texts dropped on a card name; none for none.
+    std::optional<Run> draggedRun(const QStringList &texts) const;
+
     // --- The mesh on the stage
     const std::shared_ptr<const StlMesh> &mesh() const { return m_mesh; }
     const std::optional<MeshColours> &colours() const { return m_colours; }
@@ -194,6 +209,8 @@ Q_SIGNALS:
     void previewingChanged();
     void plateProgressChanged();
     void exportedOnlyChanged();
+    // Opening Quick Look asks the window to take the keyboard focus from a text being edited.
+    void textFocusReleaseWanted();
 
 private:
     // What a build task carries from its request.

@@ -52,8 +52,14 @@ std::optional<Run> BuildsModel::quickLookRun() const
 void BuildsModel::openQuickLook(const Run &run)
 {
     m_studio.tasks().quickLook.cancel();
+    // Space and Esc go to Quick Look while it is open, not into a field being edited.
+    Q_EMIT textFocusReleaseWanted();
     m_quickLook = run.id;
-    if (m_currentRun && m_currentRun->id == run.id) {
+    // The build on the stage is shown as the stage has it, paint and all, without a read. While
+    // its mesh is still being read the stage holds the mesh of the build before, so it is read
+    // here as any other.
+    if (m_currentRun && m_currentRun->id == run.id && m_mesh
+        && !m_studio.tasks().mesh.isRunning()) {
         m_quickLookMesh = m_mesh;
         m_quickLookColours = m_colours;
         m_quickLookLoading = false;
@@ -71,12 +77,15 @@ QCoro::Task<> BuildsModel::quickLookTask(TaskSlot::Ticket ticket, Run kept)
 {
     auto reading
         = OffThread::run([store = m_studio.store(), kept] { return KeptMesh::read(store, kept); });
-    const KeptMesh shown = co_await std::move(reading);
-    if (ticket.isCancelled() || m_quickLook != kept.id)
+    KeptMesh shown = co_await std::move(reading);
+    if (ticket.isCancelled())
         co_return;
     m_studio.tasks().quickLook.finish(ticket);
-    m_quickLookMesh = shown.mesh;
-    m_quickLookColours = shown.colours;
+    // Another build looked at, or Quick Look closed, since the read began.
+    if (m_quickLook != kept.id)
+        co_return;
+    m_quickLookMesh = std::move(shown.mesh);
+    m_quickLookColours = std::move(shown.colours);
     m_quickLookLoading = false;
     Q_EMIT quickLookChanged();
 }

@@ -51,15 +51,10 @@ std::optional<MeshColours> StageTools::paintableColours(quint16 *slot)
 {
     BuildsModel &builds = m_studio.builds();
     std::optional<MeshColours> working = builds.colours();
-    if (!working) {
-        try {
-            const qint64 count = builds.mesh()->triangleCount();
-            working.emplace(count, QList<RGB>(),
-                std::vector<quint16>(size_t(std::max<qint64>(count, 0)), MeshColours::none));
-        } catch (const TolvanError &) {
-            return std::nullopt;
-        }
-    }
+    if (!working)
+        working = blankColours(builds.mesh()->triangleCount());
+    if (!working)
+        return std::nullopt;
     try {
         *slot = working->add(m_paintColour);
     } catch (const TolvanError &error) {
@@ -121,18 +116,34 @@ void StageTools::preparePaint()
     paintTask(m_studio.tasks().paint.begin(), builds.mesh(), run);
 }
 
-QCoro::Task<> StageTools::paintTask(
-    TaskSlot::Ticket ticket, std::shared_ptr<const StlMesh> mesh, QUuid run)
+std::optional<MeshColours> StageTools::blankColours(qint64 triangles)
+{
+    try {
+        return MeshColours(triangles, QList<RGB>(),
+            std::vector<quint16>(size_t(std::max<qint64>(triangles, 0)), MeshColours::none));
+    } catch (const TolvanError &) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<std::shared_ptr<const PaintRegions>> StageTools::regionsOf(
+    std::shared_ptr<const StlMesh> mesh)
 {
     using Regions = std::shared_ptr<const PaintRegions>;
-    auto preparing = OffThread::run([mesh] {
+    return OffThread::run([mesh] {
         try {
             return Regions(std::make_shared<PaintRegions>(*mesh));
         } catch (const TolvanError &) {
             return Regions();
         }
     });
-    const Regions regions = co_await std::move(preparing);
+}
+
+QCoro::Task<> StageTools::paintTask(
+    TaskSlot::Ticket ticket, std::shared_ptr<const StlMesh> mesh, QUuid run)
+{
+    auto preparing = regionsOf(mesh);
+    const std::shared_ptr<const PaintRegions> regions = co_await std::move(preparing);
     if (ticket.isCancelled() || m_paintRegionsFor != run)
         co_return;
     m_studio.tasks().paint.finish(ticket);

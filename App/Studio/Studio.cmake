@@ -5,12 +5,16 @@ add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/BatchModel.cpp ${TOLVAN_FOLDER}/BatchModel.h
     ${TOLVAN_FOLDER}/BatchProgress.h
     ${TOLVAN_FOLDER}/BatchRun.cpp
+    ${TOLVAN_FOLDER}/BuildDrag.cpp
     ${TOLVAN_FOLDER}/BuildRoad.cpp
     ${TOLVAN_FOLDER}/BuildsModel.cpp ${TOLVAN_FOLDER}/BuildsModel.h
+    ${TOLVAN_FOLDER}/CommandApproval.cpp ${TOLVAN_FOLDER}/CommandApproval.h
+    ${TOLVAN_FOLDER}/CommandRequest.h
     ${TOLVAN_FOLDER}/GroupNaming.h
     ${TOLVAN_FOLDER}/ExportItem.h
     ${TOLVAN_FOLDER}/GroupSection.h
     ${TOLVAN_FOLDER}/HistoryActions.cpp
+    ${TOLVAN_FOLDER}/HistoryMarks.cpp
     ${TOLVAN_FOLDER}/KeptMesh.cpp ${TOLVAN_FOLDER}/KeptMesh.h
     ${TOLVAN_FOLDER}/LibraryActions.cpp
     ${TOLVAN_FOLDER}/LibraryGroups.cpp
@@ -23,6 +27,8 @@ add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/ServiceSettings.cpp ${TOLVAN_FOLDER}/ServiceSettings.h
     ${TOLVAN_FOLDER}/SettingsWriter.cpp ${TOLVAN_FOLDER}/SettingsWriter.h
     ${TOLVAN_FOLDER}/StagePaint.cpp
+    ${TOLVAN_FOLDER}/StagePaintAgent.cpp
+    ${TOLVAN_FOLDER}/StagePaintCopy.cpp
     ${TOLVAN_FOLDER}/StageTool.h
     ${TOLVAN_FOLDER}/StageTools.cpp ${TOLVAN_FOLDER}/StageTools.h
     ${TOLVAN_FOLDER}/Studio.cpp ${TOLVAN_FOLDER}/Studio.h

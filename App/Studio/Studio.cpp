@@ -3,11 +3,13 @@
 #include "App/Studio/Studio.h"
 
 #include "WexaCore/Builds/OpenSCAD.h"
+#include "WexaCore/Library/DragFile.h"
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Library/LibraryScan.h"
 #include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/UserDefaults.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -22,6 +24,7 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     , m_builds(*this)
     , m_batches(*this)
     , m_services(m_settings, m_environment.mcp, m_environment.usage, this)
+    , m_commandApproval(this)
 {
     const UserDefaults &defaults = m_settings.defaults();
     const QStringList earlierFolders
@@ -40,8 +43,13 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
         m_library.settleLibraryFolder();
         m_services.readSettings();
     });
-    // What writes killed in an earlier run left in the store goes while the window starts.
-    QThreadPool::globalInstance()->start([store = m_store] { store.sweep(); });
+    // What writes killed in an earlier run left in the store, and the files of old drags, go
+    // while the window starts.
+    QThreadPool::globalInstance()->start([store = m_store, drags = m_environment.dragFolder] {
+        store.sweep();
+        if (!drags.isEmpty())
+            DragFile::prune(drags, QDateTime::currentDateTime());
+    });
     m_script.learnVersion();
     const std::optional<QString> last = defaults.stringValue(QStringLiteral("lastScript"));
     reopenTask(last.value_or(QString()), m_library.imported(), earlierFolders, unmerged);

@@ -19,6 +19,9 @@ struct StudioEnvironment
     UserDefaults *defaults = nullptr;
     // The product's data folder (the build history lives in its "runs").
     QString supportFolder;
+    // Where builds dragged out of the window become files, pruned at start; empty for none, so
+    // they leave the window only as text.
+    QString dragFolder;
     // The OpenSCAD executable used while the "openscadPath" setting is empty; none searches the
     // standard places.
     std::optional<QString> openscad;

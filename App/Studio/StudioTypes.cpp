@@ -23,5 +23,6 @@ StudioEnvironment StudioEnvironment::standard(UserDefaults *defaults)
     environment.supportFolder
         = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/Tolvan");
+    environment.dragFolder = QDir::tempPath() + QStringLiteral("/TolvanDrag");
     return environment;
 }

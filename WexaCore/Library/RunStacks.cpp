@@ -123,6 +123,17 @@ void RunStore::setNote(const Run &run, const QString &typed) const
     commit(historyFolder(run.scriptPath), read, read.runs);
 }
 
+void RunStore::setPinned(const Run &run, bool pinned) const
+{
+    const HistoryLock lock(lockPath(run.scriptPath));
+    RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
+    Run *stored = find(read.runs, run.id);
+    if (!stored || stored->pinned == pinned)
+        return;
+    stored->pinned = pinned;
+    commit(historyFolder(run.scriptPath), read, read.runs);
+}
+
 bool RunStore::moveHistory(const QString &from, const QString &to) const
 {
     if (from == to || key(from) == key(to))

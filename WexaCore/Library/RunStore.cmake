@@ -6,6 +6,7 @@ tolvan_core_library(wexacore_runs
         ${TOLVAN_FOLDER}/BuildName.cpp ${TOLVAN_FOLDER}/BuildName.h
         ${TOLVAN_FOLDER}/BuildReuse.cpp ${TOLVAN_FOLDER}/BuildReuse.h
         ${TOLVAN_FOLDER}/CoarseCard.cpp ${TOLVAN_FOLDER}/CoarseCard.h
+        ${TOLVAN_FOLDER}/DragFile.cpp ${TOLVAN_FOLDER}/DragFile.h
         ${TOLVAN_FOLDER}/ExportNamer.cpp ${TOLVAN_FOLDER}/ExportNamer.h
         ${TOLVAN_FOLDER}/ExportRecord.cpp ${TOLVAN_FOLDER}/ExportRecord.h
         ${TOLVAN_FOLDER}/HistoryLock.cpp ${TOLVAN_FOLDER}/HistoryLock.h

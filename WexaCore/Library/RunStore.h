@@ -90,10 +90,15 @@ public:
     void unstack(const Run &run) const;
     // Names every member of the stack, by the rule of BuildName; a blank name clears it. Throws.
     void renameStack(const QUuid &stack, const QString &scriptPath, const QString &typed) const;
+    // The next three change one field of the stored record under the history's lock; of `run`
+    // only the id and the script path count, so a copy read before another writer changed the
+    // record never puts its stale fields back. A run no longer stored changes nothing.
     // Names the build by the rule of BuildName; a blank name clears it. Throws.
     void rename(const Run &run, const QString &typed) const;
     // Sets the note, trimmed at both ends; a blank note clears it. Throws.
     void setNote(const Run &run, const QString &typed) const;
+    // Pins the build, which keeps it from pruning, or unpins it. Throws.
+    void setPinned(const Run &run, bool pinned) const;
     // Moves a script's history to the key of its new path and points its records there. False
     // when there is nothing to move, the new key is taken, or the move failed (the history is
     // put back when it can be). Never throws.

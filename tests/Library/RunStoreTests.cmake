@@ -10,6 +10,7 @@ add_dependencies(tst_runstore_threads history_lock_holder)
 target_compile_definitions(tst_runstore_threads PRIVATE
     TOLVAN_LOCK_HOLDER="$<TARGET_FILE:history_lock_holder>")
 tolvan_test(tst_buildreuse SOURCES ${TOLVAN_FOLDER}/tst_buildreuse.cpp LIBS wexacore_runs)
+tolvan_test(tst_dragfile SOURCES ${TOLVAN_FOLDER}/tst_dragfile.cpp LIBS wexacore_runs)
 tolvan_test(tst_runstacks SOURCES ${TOLVAN_FOLDER}/tst_runstacks.cpp LIBS wexacore_runs)
 tolvan_test(tst_runstore_openscad SOURCES ${TOLVAN_FOLDER}/tst_runstore_openscad.cpp
     LIBS wexacore_runs)

@@ -172,6 +172,70 @@ private Q_SLOTS:
         QVERIFY(!stored(runs[1]).pinned);
     }
 
+    // Each call changes its one field of the stored record, whatever the caller's copy holds:
+    // the copy here was read before another writer named, noted, exported and pinned the build.
+    void oneFieldChangesOverAStaleCopy_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("pin") << QStringLiteral("pin");
+        QTest::newRow("unpin") << QStringLiteral("unpin");
+        QTest::newRow("note") << QStringLiteral("note");
+        QTest::newRow("name") << QStringLiteral("name");
+    }
+
+    void oneFieldChangesOverAStaleCopy()
+    {
+        QFETCH(QString, change);
+        const Run stale = saved(2).first();
+        Run current = stored(stale);
+        current.name = QStringLiteral("Other");
+        current.note = QStringLiteral("Kept");
+        current.pinned = change == QStringLiteral("unpin");
+        current.exports.append({at(9), QStringLiteral("stl"), QStringLiteral("/tmp/out.stl")});
+        store().update(current);
+
+        Run expected = current;
+        if (change == QStringLiteral("pin")) {
+            store().setPinned(stale, true);
+            expected.pinned = true;
+        } else if (change == QStringLiteral("unpin")) {
+            store().setPinned(stale, false);
+            expected.pinned = false;
+        } else if (change == QStringLiteral("note")) {
+            store().setNote(stale, QStringLiteral(" New "));
+            expected.note = QStringLiteral("New");
+        } else {
+            store().rename(stale, QStringLiteral("Tall"));
+            expected.name = QStringLiteral("Tall");
+        }
+        QCOMPARE(stored(stale), expected);
+        QCOMPARE(store().list(gear).size(), 2);
+    }
+
+    // A pinned build outlives pruning; unpinned again, it goes like any other.
+    void pinningKeepsABuildFromPruning()
+    {
+        const QList<Run> runs = saved(3);
+        store().setPinned(runs[0], true);
+        store().prune(gear, 1);
+        QCOMPARE(store().list(gear).size(), 2);
+        QVERIFY(stored(runs[0]).pinned);
+        store().setPinned(runs[0], false);
+        store().prune(gear, 1);
+        const QList<Run> left = store().list(gear);
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first().id, runs[2].id);
+    }
+
+    void pinningARunNoLongerStoredChangesNothing()
+    {
+        const QList<Run> runs = saved(1);
+        const QByteArray before = index();
+        store().setPinned(run(gear, 5), true);
+        store().setPinned(runs[0], false);
+        QCOMPARE(index(), before);
+    }
+
     void moveHistory()
     {
         const QString from = QStringLiteral("/home/u/Old/src/main.scad");

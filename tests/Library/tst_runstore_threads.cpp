@@ -25,7 +25,7 @@ class RunStoreThreadsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // A batch saves from a worker while the window reads, renames and prunes the same history:
+    // A batch saves from a worker while the window reads, renames, pins and prunes one history:
     // every change reads and writes the index, so without one writer at a time records vanish.
     void workerSavesWhileTheWindowChangesLoseNothing()
     {
@@ -58,6 +58,7 @@ private Q_SLOTS:
             window.setNote(kept, QStringLiteral("round %1").arg(rounds));
             window.prune(script, batch + 10);
             window.rename(kept, QStringLiteral("kept %1").arg(rounds));
+            window.setPinned(kept, rounds % 2 == 1);
         }
         QVERIFY(worker->wait(60'000));
 
@@ -72,6 +73,7 @@ private Q_SLOTS:
         QCOMPARE(last.id, kept.id);
         QCOMPARE(last.note, std::optional<QString>(QStringLiteral("round %1").arg(rounds)));
         QCOMPARE(last.name, std::optional<QString>(QStringLiteral("kept %1").arg(rounds)));
+        QCOMPARE(last.pinned, rounds % 2 == 1);
         // No lock file stays behind.
         QCOMPARE(QDir(window.root()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }

@@ -88,6 +88,7 @@ public:
         environment.home = path();
         environment.defaults = m_defaults.get();
         environment.supportFolder = path(QStringLiteral(".local/share/Tolvan"));
+        environment.dragFolder = path(QStringLiteral("tmp/TolvanDrag"));
         environment.openscad = program;
         return environment;
     }

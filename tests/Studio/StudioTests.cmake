@@ -5,6 +5,14 @@ tolvan_test(tst_studioscript SOURCES ${TOLVAN_FOLDER}/tst_studioscript.cpp
 tolvan_test(tst_studiobuild SOURCES ${TOLVAN_FOLDER}/tst_studiobuild.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
 tolvan_test(tst_studiohistory SOURCES ${TOLVAN_FOLDER}/tst_studiohistory.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/KeptBuilds.h LIBS tolvan_studio)
+tolvan_test(tst_studiopaint SOURCES ${TOLVAN_FOLDER}/tst_studiopaint.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/KeptBuilds.h LIBS tolvan_studio)
+tolvan_test(tst_studioquicklook SOURCES ${TOLVAN_FOLDER}/tst_studioquicklook.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/KeptBuilds.h LIBS tolvan_studio)
+tolvan_test(tst_studiodrag SOURCES ${TOLVAN_FOLDER}/tst_studiodrag.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/KeptBuilds.h LIBS tolvan_studio)
+tolvan_test(tst_studiocommand SOURCES ${TOLVAN_FOLDER}/tst_studiocommand.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
 tolvan_test(tst_studiosets SOURCES ${TOLVAN_FOLDER}/tst_studiosets.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)

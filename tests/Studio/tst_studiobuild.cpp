@@ -5,6 +5,11 @@
 #include "StudioFixture.h"
 #include "TolvanTest.h"
 
+#include "WexaCore/Builds/OpenSCAD.h"
+#include "WexaCore/Library/RunStore.h"
+#include "WexaCore/Library/SourceKey.h"
+#include "WexaCore/Scripts/IncludeCheck.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 
@@ -38,6 +43,8 @@ private Q_SLOTS:
     void failingBuildKeepsTheShownBuild();
     void failingBuildDuringARestoreShowsTheRestoredBuild();
     void newRequestStopsTheRunningBuild();
+    void renamingTheProjectStopsItsBuild_data();
+    void renamingTheProjectStopsItsBuild();
     void plateProgressGoesWithTheBuildTask_data();
     void plateProgressGoesWithTheBuildTask();
     void historyKeep_data();
@@ -283,6 +290,78 @@ void TestStudioBuild::newRequestStopsTheRunningBuild()
     QCOMPARE(model.currentRun()->values.value(QStringLiteral("width")), ParamValue::number(30));
     QTest::qWait(500);
     QCOMPARE(studio->store().list(script).size(), 1);
+}
+
+void TestStudioBuild::renamingTheProjectStopsItsBuild_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("renamed") << QStringLiteral("Crate") << true;
+    QTest::newRow("name taken") << QStringLiteral("Taken") << false;
+}
+
+void TestStudioBuild::renamingTheProjectStopsItsBuild()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, renamed);
+
+    Home home;
+    home.skipSamples();
+    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    const QString taken = home.project(QStringLiteral("Taken"), StudioTest::boxScript());
+    auto studio = home.start();
+    LibraryModel &library = studio->library();
+    library.add({home.path(QStringLiteral("Documents/Tolvan"))});
+    QVERIFY(QTest::qWaitFor([&] { return library.visibleProjects().size() == 2; }));
+    QVERIFY(StudioTest::opened(*studio, script));
+    const QList<Project> projects = library.visibleProjects();
+    const auto box = std::find_if(projects.cbegin(), projects.cend(), [&](const Project &project) {
+        return std::any_of(project.scripts.cbegin(), project.scripts.cend(),
+            [&](const ScriptEntry &entry) { return entry.path == script; });
+    });
+    QVERIFY(box != projects.cend());
+    const Project project = *box;
+
+    BuildsModel &model = studio->builds();
+    model.build(false);
+    QCOMPARE(model.status(), StudioStatus::building());
+    // Whether the build still ran when the project had moved and the sheet closed.
+    std::optional<bool> buildingWhenMoved;
+    connect(&library, &LibraryModel::renamingChanged, this, [&] {
+        if (!library.renaming())
+            buildingWhenMoved = studio->tasks().build.isRunning();
+    });
+    library.setRenaming(project);
+    library.setRenameName(name);
+    library.renameProject();
+    QCOMPARE(library.renameError().has_value(), !renamed);
+    if (renamed)
+        QCOMPARE(buildingWhenMoved, std::optional(false));
+    QVERIFY(!studio->tasks().build.isRunning());
+
+    // Long enough for the box to have been built and stored had the build gone on.
+    QTest::qWait(3000);
+    const QString now
+        = renamed ? home.path(QStringLiteral("Documents/Tolvan/Crate/src/main.scad")) : script;
+    QCOMPARE(studio->scriptModel().script(), std::optional(now));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !model.status().is(StudioStatus::Case::building); }, StudioTest::buildWaitMs));
+    // The stopped full build kept nothing. The moved script, never built, reopens on its first
+    // preview; the one left in place stays stale.
+    const auto fullBuilds = [](const QList<Run> &runs) {
+        return std::count_if(
+            runs.cbegin(), runs.cend(), [](const Run &run) { return !run.preview; });
+    };
+    QCOMPARE(fullBuilds(model.runs()), 0);
+    if (!renamed) {
+        QCOMPARE(model.status(), StudioStatus::stale());
+        QVERIFY(model.runs().isEmpty());
+    }
+    const RunStore store(studio->store().root());
+    QCOMPARE(fullBuilds(store.list(now)), 0);
+    QVERIFY(store.list(taken).isEmpty());
+    if (renamed)
+        QVERIFY(store.list(script).isEmpty());
 }
 
 // How the build slot's task is replaced.

@@ -2,6 +2,7 @@
 // deleting, naming and unstacking, each read back from the store on disk by a store of its own,
 // and the lists the history strip shows.
 
+#include "KeptBuilds.h"
 #include "StudioFixture.h"
 #include "TolvanTest.h"
 
@@ -10,70 +11,9 @@
 #include <QFile>
 
 using StudioTest::Home;
+using StudioTest::Kept;
 
 namespace {
-
-constexpr int buildWaitMs = 60000;
-
-// A window model with the box script open and one full build per width, newest first in runs.
-struct Kept
-{
-    Home home;
-    QString script;
-    std::unique_ptr<Studio> studio;
-
-    bool make(const QList<int> &widths)
-    {
-        home.skipSamples();
-        script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-        studio = home.start();
-        if (!StudioTest::opened(*studio, script))
-            return false;
-        for (const int width : widths) {
-            studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(width));
-            studio->builds().build(false);
-            if (!settled() || !studio->builds().status().is(StudioStatus::Case::done))
-                return false;
-        }
-        return model().runs().size() == widths.size();
-    }
-
-    BuildsModel &model() { return studio->builds(); }
-
-    // Waits until the model is neither building nor opening a kept build.
-    bool settled()
-    {
-        return QTest::qWaitFor(
-            [this] {
-                const StudioStatus &status = model().status();
-                return !status.is(StudioStatus::Case::building)
-                    && !status.is(StudioStatus::Case::opening);
-            },
-            buildWaitMs);
-    }
-
-    // The history as a store of its own reads it from disk.
-    QList<Run> stored() const { return RunStore(studio->store().root()).list(script); }
-
-    // Gives the build at `index` of runs an export record, written as another writer would.
-    void markExported(int index, const QDateTime &date = QDateTime::currentDateTimeUtc())
-    {
-        Run run = model().runs().at(index);
-        run.exports.append({date, QStringLiteral("stl"), home.path(QStringLiteral("out.stl"))});
-        RunStore(studio->store().root()).update(run);
-        model().reloadRuns();
-    }
-
-    qsizetype indexOfCurrent() const
-    {
-        const QList<Run> &runs = studio->builds().runs();
-        for (qsizetype i = 0; i < runs.size(); ++i) {
-            if (studio->builds().currentRun() && runs.at(i).id == studio->builds().currentRun()->id)
-                return i;
-        }
-        return -1;
-    }
-};
 
 Run runWith(const ParamValues &values)
 {
@@ -96,6 +36,8 @@ private Q_SLOTS:
     void missingMeshEmptiesTheStage();
     void deleteChangesTheStore_data();
     void deleteChangesTheStore();
+    void pinAndNoteChangeOneField_data();
+    void pinAndNoteChangeOneField();
     void renameChangesOnlyTheName_data();
     void renameChangesOnlyTheName();
     void stacksAreNamedAndTakenApart();
@@ -242,6 +184,60 @@ void TestStudioHistory::deleteChangesTheStore()
         QCOMPARE(model.mesh()->size()[0], shownWidth);
         QCOMPARE(model.status(), StudioStatus::done());
     }
+}
+
+// Another writer names and exports the shown build after the strip listed it; pinning or noting
+// the listed copy changes its one field and keeps theirs.
+void TestStudioHistory::pinAndNoteChangeOneField_data()
+{
+    QTest::addColumn<bool>("pinnedBefore");
+    QTest::addColumn<std::optional<bool>>("pin");
+    QTest::addColumn<std::optional<QString>>("note");
+    QTest::addColumn<std::optional<QString>>("expectedNote");
+
+    const std::optional<QString> none;
+    QTest::newRow("pin") << false << std::optional(true) << none << none;
+    QTest::newRow("unpin") << true << std::optional(false) << none << none;
+    QTest::newRow("note") << false << std::optional<bool>()
+                          << std::optional(QStringLiteral(" Thin "))
+                          << std::optional(QStringLiteral("Thin"));
+    QTest::newRow("blank note") << false << std::optional<bool>()
+                                << std::optional(QStringLiteral(" \n ")) << none;
+}
+
+void TestStudioHistory::pinAndNoteChangeOneField()
+{
+    QFETCH(bool, pinnedBefore);
+    QFETCH(std::optional<bool>, pin);
+    QFETCH(std::optional<QString>, note);
+    QFETCH(std::optional<QString>, expectedNote);
+
+    Kept kept;
+    QVERIFY(kept.make({20, 30}));
+    BuildsModel &model = kept.model();
+    const Run listed = *model.currentRun();
+    const RunStore other(kept.studio->store().root());
+    Run theirs = kept.stored().first();
+    theirs.name = QStringLiteral("Theirs");
+    theirs.note = QStringLiteral("Old note");
+    theirs.pinned = pinnedBefore;
+    theirs.exports.append({QDateTime::currentDateTimeUtc(), QStringLiteral("stl"),
+        kept.home.path(QStringLiteral("out.stl"))});
+    other.update(theirs);
+
+    Run expected = theirs;
+    if (pin) {
+        model.setPinned(listed, *pin);
+        expected.pinned = *pin;
+    } else {
+        model.setNote(listed, *note);
+        expected.note = expectedNote;
+    }
+    const QList<Run> stored = RunStore(kept.studio->store().root()).list(kept.script);
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.first(), expected);
+    QCOMPARE(model.runs(), stored);
+    QCOMPARE(model.currentRun(), std::optional(expected));
 }
 
 void TestStudioHistory::renameChangesOnlyTheName_data()
