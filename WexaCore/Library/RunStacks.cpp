@@ -123,6 +123,17 @@ void RunStore::setNote(const Run &run, const QString &typed) const
     commit(historyFolder(run.scriptPath), read, read.runs);
 }
 
+void RunStore::addExport(const Run &run, const ExportRecord &record) const
+{
+    const HistoryLock lock(lockPath(run.scriptPath));
+    RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
+    Run *stored = find(read.runs, run.id);
+    if (!stored)
+        return;
+    stored->exports.append(record);
+    commit(historyFolder(run.scriptPath), read, read.runs);
+}
+
 bool RunStore::moveHistory(const QString &from, const QString &to) const
 {
     if (from == to || key(from) == key(to))

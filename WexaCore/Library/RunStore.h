@@ -94,6 +94,9 @@ public:
     void rename(const Run &run, const QString &typed) const;
     // Sets the note, trimmed at both ends; a blank note clears it. Throws.
     void setNote(const Run &run, const QString &typed) const;
+    // Appends the record to the exports the store holds for the run, so a change another writer
+    // made to the record meanwhile is kept. A run missing from the index gets nothing. Throws.
+    void addExport(const Run &run, const ExportRecord &record) const;
     // Moves a script's history to the key of its new path and points its records there. False
     // when there is nothing to move, the new key is taken, or the move failed (the history is
     // put back when it can be). Never throws.
