@@ -20,6 +20,7 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     , m_script(*this)
     , m_stage(*this)
     , m_builds(*this)
+    , m_exports(*this)
     , m_services(m_settings, m_environment.mcp, m_environment.usage, this)
 {
     const UserDefaults &defaults = m_settings.defaults();

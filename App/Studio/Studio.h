@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Studio/BuildsModel.h"
+#include "App/Studio/ExportModel.h"
 #include "App/Studio/LibraryModel.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/ServiceSettings.h"
@@ -21,10 +22,10 @@
 
 // The window model: the one object behind the main window and its settings. Its state lives in
 // member models, one per concern, each owning its properties and change signals: the library,
-// the open script, the stage's tools, the builds and the services. Views bind to the member
-// they show; members reach one another through this object, never through a view. It owns the
-// members and the task slots, and keeps what spans them: start-up, opening and leaving a script,
-// and the guard asked before unsaved text would be left.
+// the open script, the stage's tools, the builds, the exports and the services. Views bind to the
+// member they show; members reach one another through this object, never through a view. It owns
+// the members and the task slots, and keeps what spans them: start-up, opening and leaving a
+// script, and the guard asked before unsaved text would be left.
 //
 // Lives on the main thread: every property and operation is used there. Work that must not block
 // the thread (listing the library, reading a script, preparing paint regions, OpenSCAD) runs on
@@ -63,6 +64,8 @@ public:
     const StageTools &stageTools() const { return m_stage; }
     BuildsModel &builds() { return m_builds; }
     const BuildsModel &builds() const { return m_builds; }
+    ExportModel &exports() { return m_exports; }
+    const ExportModel &exports() const { return m_exports; }
     ServiceSettings &services() { return m_services; }
     const ServiceSettings &services() const { return m_services; }
     SettingsWriter &settings() { return m_settings; }
@@ -132,6 +135,7 @@ private:
     ScriptModel m_script;
     StageTools m_stage;
     BuildsModel m_builds;
+    ExportModel m_exports;
     ServiceSettings m_services;
     std::optional<QString> m_loadingScript;
     LeaveQuestion m_leaveQuestion;
