@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "TolvanTest.h"
 
+#include "App/Printing/BambuProfiles.h"
 #include "WexaCore/Meshes/ZipArchive.h"
 #include "WexaCore/Support/Json.h"
 
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void oneBuild();
     void aCopyTakesAFreeName();
     void printSettingsAreKeptPerScript();
+    void profileWallsAreThePrintersOwn();
     void coarseBuildsAreRefused_data();
     void coarseBuildsAreRefused();
     void exportsAreRefusedDuringABatch_data();
@@ -237,6 +239,31 @@ void TestStudioExport::printSettingsAreKeptPerScript()
     QCOMPARE(studio.exports().exportSettings(), global);
     QVERIFY(StudioTest::opened(studio, s->script));
     QCOMPARE(studio.exports().exportSettings(), settings);
+}
+
+void TestStudioExport::profileWallsAreThePrintersOwn()
+{
+    auto s = start(StudioTest::boxScript());
+    QVERIFY(s);
+    ExportModel &exports = s->studio->exports();
+    ExportSettings settings;
+    settings.walls = 7;
+    exports.saveExportSettings(settings);
+    s->studio->services().setPrinters(ExportTest::printer(QStringLiteral("Bambu A1 mini")));
+    const std::optional<BambuProfile> own
+        = BambuProfiles::profile(s->studio->services().printers().printer());
+    QVERIFY(own);
+    const QString stored
+        = Json::parseObject(own->settings.toUtf8())->value("wall_loops").toString();
+    QVERIFY(!stored.isEmpty());
+    // The sheet shows the printer's count, not the one the settings write.
+    QCOMPARE(QString::number(exports.profileWalls()), stored);
+    QVERIFY(exports.bambuProfile());
+    QCOMPARE(Json::parseObject(exports.bambuProfile()->settings.toUtf8())->value("wall_loops"),
+        QJsonValue("7"));
+    s->studio->services().setPrinters(ExportTest::printer(QStringLiteral("Prusa MK4S")));
+    QCOMPARE(exports.profileWalls(), 2);
+    QVERIFY(!exports.bambuProfile());
 }
 
 void TestStudioExport::coarseBuildsAreRefused_data()
