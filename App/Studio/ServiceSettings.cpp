@@ -29,6 +29,7 @@ void ServiceSettings::readSettings()
     const qint64 port = defaults.intValue(QStringLiteral("mcpPort")).value_or(0);
     setMcpPort(port >= 1 ? port : defaultMcpPort);
     setMcpEnabled(defaults.boolValue(QStringLiteral("mcpEnabled")).value_or(false));
+    readPrinting();
 }
 
 void ServiceSettings::sendOrClearUsage()

@@ -2,6 +2,9 @@
 
 #include "App/Studio/StudioEnvironment.h"
 
+#include "WexaCore/Printing/PrinterList.h"
+#include "WexaCore/Printing/Slicer.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,8 +13,9 @@
 class SettingsWriter;
 
 // The services the window drives and their switches: anonymous usage counts, the local MCP
-// server, the agent's limits and its web search. Each assignment writes its key at once, also of
-// an unchanged value; a change signal is sent only for a real change. Main thread only.
+// server, the agent's limits and its web search, and the printers and slicers builds go to. Each
+// assignment writes its key at once, also of an unchanged value; a change signal is sent only for a
+// real change. Main thread only.
 class ServiceSettings : public QObject
 {
     Q_OBJECT
@@ -21,6 +25,10 @@ class ServiceSettings : public QObject
     Q_PROPERTY(qint64 mcpPort READ mcpPort WRITE setMcpPort NOTIFY mcpPortChanged)
     Q_PROPERTY(bool webSearchEnabled READ webSearchEnabled WRITE setWebSearchEnabled NOTIFY
             webSearchEnabledChanged)
+    Q_PROPERTY(PrinterList printers READ printers WRITE setPrinters NOTIFY printersChanged)
+    Q_PROPERTY(QList<Slicer> slicers READ slicers WRITE setSlicers NOTIFY slicersChanged)
+    Q_PROPERTY(
+        QString defaultSlicer READ defaultSlicer WRITE setDefaultSlicer NOTIFY defaultSlicerChanged)
 
 public:
     static constexpr quint16 defaultMcpPort = 8765;
@@ -29,8 +37,8 @@ public:
     ServiceSettings(
         SettingsWriter &settings, McpService *mcp, UsageRecorder *usage, QObject *parent = nullptr);
 
-    // Start-up: reads the switches (web search without writing it back), then the usage counts
-    // are sent or cleared as the switch says.
+    // Start-up: reads the switches (web search without writing it back) and the printers and
+    // slicers, then the usage counts are sent or cleared as the switch says.
     void readSettings();
     void sendOrClearUsage();
 
@@ -45,6 +53,20 @@ public:
     bool webSearchEnabled() const { return m_webSearchEnabled; }
     void setWebSearchEnabled(bool on);
 
+    // --- Printers and slicers
+    // The printers, the current one among them. At start: the stored list, with the catalogue's
+    // new printers added once after a catalogue change; the catalogue when none is stored.
+    const PrinterList &printers() const { return m_printers; }
+    void setPrinters(const PrinterList &printers);
+    // The slicers in the user's order. At start: the stored list (also an empty one), else the
+    // known slicers installed on this machine.
+    const QList<Slicer> &slicers() const { return m_slicers; }
+    void setSlicers(const QList<Slicer> &slicers);
+    // The name of the slicer used when the current printer names none; empty for none. At
+    // start: the stored name, else the first slicer's.
+    const QString &defaultSlicer() const { return m_defaultSlicer; }
+    void setDefaultSlicer(const QString &name);
+
     // Counts one use of a kind while counts are shared.
     void track(const QString &kind);
     // Brings the server in line with the switch and port; a start under way is followed by one
@@ -57,9 +79,13 @@ Q_SIGNALS:
     void mcpEnabledChanged();
     void mcpPortChanged();
     void webSearchEnabledChanged();
+    void printersChanged();
+    void slicersChanged();
+    void defaultSlicerChanged();
 
 private:
     QCoro::Task<> mcpStartTask(quint16 port);
+    void readPrinting();
 
     SettingsWriter &m_settings;
     McpService *m_mcp;
@@ -69,6 +95,9 @@ private:
     bool m_mcpEnabled = false;
     qint64 m_mcpPort = defaultMcpPort;
     bool m_webSearchEnabled = false;
+    PrinterList m_printers;
+    QList<Slicer> m_slicers;
+    QString m_defaultSlicer;
     bool m_mcpSyncing = false;
     bool m_mcpResync = false;
 };

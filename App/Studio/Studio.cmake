@@ -1,6 +1,6 @@
 # The window model: Studio and its member models (library, open script, stage tools, builds,
-# services), the settings they write and the task slots they share. Views live in folders of
-# their own; this library needs no widgets.
+# exports, services), the settings they write and the task slots they share. Views live in
+# folders of their own; this library needs no widgets.
 add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/BatchModel.cpp ${TOLVAN_FOLDER}/BatchModel.h
     ${TOLVAN_FOLDER}/BatchProgress.h
@@ -12,6 +12,11 @@ add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/CommandRequest.h
     ${TOLVAN_FOLDER}/GroupNaming.h
     ${TOLVAN_FOLDER}/ExportItem.h
+    ${TOLVAN_FOLDER}/ExportModel.cpp ${TOLVAN_FOLDER}/ExportModel.h
+    ${TOLVAN_FOLDER}/ExportOne.cpp
+    ${TOLVAN_FOLDER}/ExportPlace.h
+    ${TOLVAN_FOLDER}/ExportPlates.cpp
+    ${TOLVAN_FOLDER}/FreePath.h
     ${TOLVAN_FOLDER}/GroupSection.h
     ${TOLVAN_FOLDER}/HistoryActions.cpp
     ${TOLVAN_FOLDER}/HistoryMarks.cpp
@@ -20,12 +25,14 @@ add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/LibraryGroups.cpp
     ${TOLVAN_FOLDER}/LibraryModel.cpp ${TOLVAN_FOLDER}/LibraryModel.h
     ${TOLVAN_FOLDER}/ModelChange.h
+    ${TOLVAN_FOLDER}/PrintingSettings.cpp
     ${TOLVAN_FOLDER}/QuickLook.cpp
     ${TOLVAN_FOLDER}/ScriptModel.cpp ${TOLVAN_FOLDER}/ScriptModel.h
     ${TOLVAN_FOLDER}/ScriptUpkeep.cpp
     ${TOLVAN_FOLDER}/SetImport.cpp
     ${TOLVAN_FOLDER}/ServiceSettings.cpp ${TOLVAN_FOLDER}/ServiceSettings.h
     ${TOLVAN_FOLDER}/SettingsWriter.cpp ${TOLVAN_FOLDER}/SettingsWriter.h
+    ${TOLVAN_FOLDER}/SlicerHandOff.cpp
     ${TOLVAN_FOLDER}/StagePaint.cpp
     ${TOLVAN_FOLDER}/StagePaintAgent.cpp
     ${TOLVAN_FOLDER}/StagePaintCopy.cpp
@@ -44,7 +51,8 @@ target_include_directories(tolvan_studio PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_studio PUBLIC
     wexacore_library wexacore_runs wexacore_scripts wexacore_scripttext wexacore_builds
     wexacore_paint wexacore_snapshots wexacore_meshes wexacore_gizmo wexacore_userdefaults
-    wexacore_tasks
+    wexacore_tasks wexacore_plates wexacore_export wexacore_printing wexacore_slicers
+    wexacore_launch tolvan_printing
     wexacore_support Qt6::Core Qt6::Gui QCoro6::Core Qt6::Concurrent)
 target_compile_options(tolvan_studio PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_studio PUBLIC QT_NO_KEYWORDS)

@@ -23,6 +23,7 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     , m_stage(*this)
     , m_builds(*this)
     , m_batches(*this)
+    , m_exports(*this)
     , m_services(m_settings, m_environment.mcp, m_environment.usage, this)
     , m_commandApproval(this)
 {

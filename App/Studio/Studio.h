@@ -3,6 +3,7 @@
 #include "App/Studio/BatchModel.h"
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/CommandApproval.h"
+#include "App/Studio/ExportModel.h"
 #include "App/Studio/LibraryModel.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/ServiceSettings.h"
@@ -23,11 +24,11 @@
 
 // The window model: the one object behind the main window and its settings. Its state lives in
 // member models, one per concern, each owning its properties and change signals: the library,
-// the open script, the stage's tools, the builds, the batches, the services and the agent's
-// command requests. Views bind to the member they show; members reach one another through this
-// object, never through a view. It owns the members and the task slots, and keeps what spans
-// them: start-up, opening and leaving a script, and the guard asked before unsaved text would
-// be left.
+// the open script, the stage's tools, the builds, the batches, the exports, the services and the
+// agent's command requests. Views bind to the member they show; members reach one another
+// through this object, never through a view. It owns the members and the task slots, and keeps
+// what spans them: start-up, opening and leaving a script, and the guard asked before unsaved
+// text would be left.
 //
 // Lives on the main thread: every property and operation is used there. Work that must not block
 // the thread (listing the library, reading a script, preparing paint regions, OpenSCAD) runs on
@@ -68,6 +69,8 @@ public:
     const BuildsModel &builds() const { return m_builds; }
     BatchModel &batches() { return m_batches; }
     const BatchModel &batches() const { return m_batches; }
+    ExportModel &exports() { return m_exports; }
+    const ExportModel &exports() const { return m_exports; }
     ServiceSettings &services() { return m_services; }
     const ServiceSettings &services() const { return m_services; }
     CommandApproval &commandApproval() { return m_commandApproval; }
@@ -139,6 +142,7 @@ private:
     StageTools m_stage;
     BuildsModel m_builds;
     BatchModel m_batches;
+    ExportModel m_exports;
     ServiceSettings m_services;
     CommandApproval m_commandApproval;
     std::optional<QString> m_loadingScript;

@@ -105,6 +105,7 @@ void Studio::install(const Loaded &loaded, const QString &path)
     m_script.install(path, loaded.text, loaded.schema, loaded.missingIncludes, loaded.settings);
     m_builds.setRuns(loaded.runs);
     m_stage.install();
+    m_exports.install();
     m_settings.writeString(QStringLiteral("lastScript"), path);
     m_builds.setLog({});
 
@@ -141,6 +142,7 @@ void Studio::closeScript()
     m_script.clear();
     m_builds.clear();
     m_stage.clear();
+    m_exports.install();
     m_settings.remove(QStringLiteral("lastScript"));
     settleLoad();
 }

@@ -100,38 +100,49 @@ void RunStore::renameStack(
     commit(historyFolder(scriptPath), read, read.runs);
 }
 
-void RunStore::rename(const Run &run, const QString &typed) const
+void RunStore::changeRecord(const Run &run, const std::function<bool(Run &)> &change) const
 {
     const HistoryLock lock(lockPath(run.scriptPath));
     RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
     Run *stored = find(read.runs, run.id);
-    if (!stored)
+    if (!stored || !change(*stored))
         return;
-    stored->name = BuildName::cleaned(typed);
     commit(historyFolder(run.scriptPath), read, read.runs);
+}
+
+void RunStore::rename(const Run &run, const QString &typed) const
+{
+    changeRecord(run, [name = BuildName::cleaned(typed)](Run &stored) {
+        stored.name = name;
+        return true;
+    });
 }
 
 void RunStore::setNote(const Run &run, const QString &typed) const
 {
-    const HistoryLock lock(lockPath(run.scriptPath));
-    RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
-    Run *stored = find(read.runs, run.id);
-    if (!stored)
-        return;
     const QString note = typed.trimmed();
-    stored->note = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
-    commit(historyFolder(run.scriptPath), read, read.runs);
+    changeRecord(run, [&note](Run &stored) {
+        stored.note = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
+        return true;
+    });
 }
 
 void RunStore::setPinned(const Run &run, bool pinned) const
 {
-    const HistoryLock lock(lockPath(run.scriptPath));
-    RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
-    Run *stored = find(read.runs, run.id);
-    if (!stored || stored->pinned == pinned)
-        return;
-    stored->pinned = pinned;
-    commit(historyFolder(run.scriptPath), read, read.runs);
+    changeRecord(run, [pinned](Run &stored) {
+        if (stored.pinned == pinned)
+            return false;
+        stored.pinned = pinned;
+        return true;
+    });
+}
+
+void RunStore::addExport(const Run &run, const ExportRecord &record) const
+{
+    changeRecord(run, [&record](Run &stored) {
+        stored.exports.append(record);
+        return true;
+    });
 }
 
 bool RunStore::moveHistory(const QString &from, const QString &to) const

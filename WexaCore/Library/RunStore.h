@@ -99,6 +99,9 @@ public:
     void setNote(const Run &run, const QString &typed) const;
     // Pins the build, which keeps it from pruning, or unpins it. Throws.
     void setPinned(const Run &run, bool pinned) const;
+    // Appends the record to the exports the store holds for the run, so a change another writer
+    // made to the record meanwhile is kept. A run missing from the index gets nothing. Throws.
+    void addExport(const Run &run, const ExportRecord &record) const;
     // Moves a script's history to the key of its new path and points its records there. False
     // when there is nothing to move, the new key is taken, or the move failed (the history is
     // put back when it can be). Never throws.
@@ -120,6 +123,9 @@ private:
     QString lockPath(const QString &scriptPath) const;
     QString lockPathOfKey(const QString &key) const;
     QString runFolder(const Run &run) const;
+    // Changes the stored record of the run under the history's lock, from the index as it is on
+    // disk so other writers' changes are kept; writes only when `change` says it changed it.
+    void changeRecord(const Run &run, const std::function<bool(Run &)> &change) const;
     // Writes `runs` as the index of the folder. When what was `read` there was damaged, the file
     // is set aside first; when that fails, or the index was refused, nothing is written and
     // RunStoreError is thrown.

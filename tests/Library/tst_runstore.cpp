@@ -135,6 +135,24 @@ private Q_SLOTS:
         QCOMPARE(store().list(gear), QList<Run> {a});
     }
 
+    // A record added to a stale copy of the run keeps what another writer changed meanwhile.
+    void addExportKeepsOtherChanges()
+    {
+        const Run a = run(gear, 1);
+        store().save(a, "m", std::nullopt, std::nullopt);
+        store().rename(a, QStringLiteral("Named meanwhile"));
+        const ExportRecord first {at(10), QStringLiteral("stl"), QStringLiteral("/tmp/a.stl")};
+        const ExportRecord second {at(20), QStringLiteral("3mf"), QStringLiteral("/tmp/a.3mf")};
+        store().addExport(a, first);
+        store().addExport(a, second);
+        Run expected = a;
+        expected.name = QStringLiteral("Named meanwhile");
+        expected.exports = {first, second};
+        QCOMPARE(store().list(gear), QList<Run> {expected});
+        store().addExport(run(gear, 5), first);
+        QCOMPARE(store().list(gear), QList<Run> {expected});
+    }
+
     void removeDissolvesAStackOfOne()
     {
         QList<Run> runs;

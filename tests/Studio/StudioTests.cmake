@@ -18,3 +18,8 @@ tolvan_test(tst_studiosets SOURCES ${TOLVAN_FOLDER}/tst_studiosets.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
 tolvan_test(tst_studiobatch SOURCES ${TOLVAN_FOLDER}/tst_studiobatch.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
+tolvan_test(tst_studioexport SOURCES ${TOLVAN_FOLDER}/tst_studioexport.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/ExportFixture.h LIBS tolvan_studio)
+tolvan_use_peer(lib3mf_check TEST tst_studioexport DEFINE TOLVAN_LIB3MF_CHECK)
+tolvan_test(tst_studioslicer SOURCES ${TOLVAN_FOLDER}/tst_studioslicer.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/ExportFixture.h LIBS tolvan_studio)

@@ -1,0 +1,193 @@
+// The exports' print settings, the current printer's slicer profile, the place an export starts
+// in, and how an export's failure and success show in the status.
+
+#include "App/Studio/ExportModel.h"
+
+#include "App/Studio/ModelChange.h"
+#include "App/Studio/ScriptModel.h"
+#include "App/Studio/SettingsWriter.h"
+#include "App/Studio/Studio.h"
+
+#include "App/Printing/BambuProfiles.h"
+#include "WexaCore/Printing/PrintProfile.h"
+#include "WexaCore/Printing/PrintSettingsError.h"
+#include "WexaCore/Support/Json.h"
+#include "WexaCore/Support/UserDefaults.h"
+
+#include <charconv>
+
+namespace {
+
+const QString settingsPrefix = QStringLiteral("exportSettings:");
+const QString settingsDefault = QStringLiteral("exportSettings:default");
+const QString vasePrefix = QStringLiteral("vase:");
+const QString folderPrefix = QStringLiteral("exportDir:");
+const QString folderFallback = QStringLiteral("exportDir");
+constexpr int defaultWalls = 2;
+
+std::optional<ExportSettings> storedSettings(const UserDefaults &defaults, const QString &key)
+{
+    const std::optional<QJsonValue> json = defaults.jsonValue(key);
+    if (!json)
+        return std::nullopt;
+    try {
+        return ExportSettings::fromJson(*json);
+    } catch (const PrintSettingsError &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+ExportModel::ExportModel(Studio &studio)
+    : m_studio(studio)
+{ }
+
+void ExportModel::install()
+{
+    const UserDefaults &defaults = m_studio.settings().defaults();
+    const std::optional<QString> &script = m_studio.scriptModel().script();
+    std::optional<ExportSettings> settings;
+    if (script)
+        settings = storedSettings(defaults, settingsPrefix + *script);
+    if (!settings)
+        settings = storedSettings(defaults, settingsDefault);
+    ExportSettings loaded = settings.value_or(ExportSettings());
+    loaded.vase = script && defaults.boolValue(vasePrefix + *script).value_or(false);
+    setExportSettings(loaded);
+}
+
+void ExportModel::setExportSettings(const ExportSettings &settings)
+{
+    changeField(this, m_exportSettings, settings, &ExportModel::exportSettingsChanged);
+}
+
+void ExportModel::saveExportSettings(const ExportSettings &settings)
+{
+    setExportSettings(settings);
+    SettingsWriter &writer = m_studio.settings();
+    // Settings JSON cannot hold are kept in the window only.
+    try {
+        const QJsonObject own = settings.toJson();
+        if (const std::optional<QString> &script = m_studio.scriptModel().script()) {
+            writer.writeJson(settingsPrefix + *script, own);
+            writer.writeBool(vasePrefix + *script, settings.vase);
+        }
+        writer.writeJson(settingsDefault, settings.global().toJson());
+    } catch (const PrintSettingsError &) { }
+}
+
+void ExportModel::setShowExportSheet(bool on)
+{
+    changeField(this, m_showExportSheet, on, &ExportModel::showExportSheetChanged);
+}
+
+std::optional<BambuProfile> ExportModel::bambuProfile() const
+{
+    const std::optional<BambuProfile> own
+        = BambuProfiles::profile(m_studio.services().printers().printer());
+    if (!own)
+        return std::nullopt;
+    return PrintProfile::applying(*own, m_exportSettings);
+}
+
+int ExportModel::profileWalls() const
+{
+    const std::optional<BambuProfile> own
+        = BambuProfiles::profile(m_studio.services().printers().printer());
+    if (!own)
+        return defaultWalls;
+    const std::optional<QJsonObject> settings = Json::parseObject(own->settings.toUtf8());
+    if (!settings)
+        return defaultWalls;
+    const QJsonValue walls = settings->value(QLatin1String("wall_loops"));
+    if (!walls.isString())
+        return defaultWalls;
+    QByteArray digits = walls.toString().toUtf8();
+    // from_chars takes a leading "-" but no "+".
+    if (digits.startsWith('+') && !digits.startsWith("+-"))
+        digits.remove(0, 1);
+    int count = 0;
+    const char *end = digits.constData() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.constData(), end, count);
+    return !digits.isEmpty() && error == std::errc() && stop == end ? count : defaultWalls;
+}
+
+QString ExportModel::exportFolder() const
+{
+    const UserDefaults &defaults = m_studio.settings().defaults();
+    const QString script = m_studio.scriptModel().script().value_or(QString());
+    if (const std::optional<QString> own = defaults.stringValue(folderPrefix + script))
+        return *own;
+    if (const std::optional<QString> shared = defaults.stringValue(folderFallback))
+        return *shared;
+    return m_studio.environment().home + QStringLiteral("/Documents/WexaExports");
+}
+
+void ExportModel::remember(const QString &folder)
+{
+    if (const std::optional<QString> &script = m_studio.scriptModel().script())
+        m_studio.settings().writeString(folderPrefix + *script, folder);
+}
+
+bool ExportModel::batchRuns() const
+{
+    return m_studio.tasks().batch.isRunning();
+}
+
+QCoro::Task<std::optional<QString>> ExportModel::ask(ExportPlace place)
+{
+    if (!m_placeQuestion)
+        co_return std::nullopt;
+    auto asking = m_placeQuestion(std::move(place));
+    std::optional<QString> chosen = co_await std::move(asking);
+    if (chosen && chosen->isEmpty())
+        chosen.reset();
+    co_return chosen;
+}
+
+void ExportModel::fail(const QString &message)
+{
+    BuildsModel &builds = m_studio.builds();
+    StudioStatus before = builds.status();
+    if (m_beforePlates && m_beforePlates->first == m_studio.tasks().build.generation()
+        && before.is(StudioStatus::Case::building))
+        before = m_beforePlates->second;
+    m_beforePlates.reset();
+    // A failure shown over an earlier one still gives way to the status before both.
+    if (m_failure && builds.status() == m_failure->first)
+        before = m_failure->second;
+    const StudioStatus failed = StudioStatus::failed(message);
+    m_failure = std::pair(failed, before);
+    builds.setStatus(failed);
+}
+
+void ExportModel::succeeded()
+{
+    BuildsModel &builds = m_studio.builds();
+    if (m_failure && builds.status() == m_failure->first)
+        builds.setStatus(m_failure->second);
+    m_failure.reset();
+}
+
+void ExportModel::setExportNotice(const std::optional<QString> &notice)
+{
+    changeField(this, m_exportNotice, notice, &ExportModel::exportNoticeChanged);
+}
+
+TaskSlot::Ticket ExportModel::beginPlates()
+{
+    BuildsModel &builds = m_studio.builds();
+    const StudioStatus before = builds.status();
+    builds.setStatus(StudioStatus::building());
+    const TaskSlot::Ticket ticket = builds.beginBuildTask();
+    m_beforePlates = std::pair(ticket.generation, before);
+    return ticket;
+}
+
+void ExportModel::platesDone()
+{
+    m_beforePlates.reset();
+    m_failure.reset();
+    m_studio.builds().setStatus(StudioStatus::done());
+}

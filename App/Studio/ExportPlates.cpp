@@ -1,0 +1,319 @@
+// Exports of several parts: a stack of builds, and the plates of a multi-plate script, built
+// again one OpenSCAD run per plate in the build slot.
+
+#include "App/Studio/ExportModel.h"
+
+#include "App/Studio/FreePath.h"
+#include "App/Studio/ScriptModel.h"
+#include "App/Studio/SettingsWriter.h"
+#include "App/Studio/StageTools.h"
+#include "App/Studio/Studio.h"
+
+#include "WexaCore/Builds/BuildError.h"
+#include "WexaCore/Builds/MeshBuild.h"
+#include "WexaCore/Builds/OpenSCAD.h"
+#include "WexaCore/Library/ExportNamer.h"
+#include "WexaCore/Meshes/MultiPlate.h"
+#include "WexaCore/Meshes/ThreeMF.h"
+#include "WexaCore/Scripts/Defines.h"
+#include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/OffThread.h"
+#include "WexaCore/Support/TaskCancelled.h"
+#include "WexaCore/Support/UserDefaults.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+const QString exportFailed = QStringLiteral("Export failed: ");
+
+QString displayName(const Studio &studio)
+{
+    return ExportNamer::displayName(studio.scriptModel().script().value_or(QString()));
+}
+
+} // namespace
+
+QString ExportModel::buildLabel(const Run &run, qsizetype index)
+{
+    if (run.name)
+        return *run.name;
+    const QString time = QLocale().toString(run.date.time(), QLocale::ShortFormat);
+    return time.isEmpty() ? QStringLiteral("Plate ") + QString::number(index + 1) : time;
+}
+
+QCoro::Task<> ExportModel::exportStack(QUuid stack, bool onOnePlate)
+{
+    const std::optional<QString> script = m_studio.scriptModel().script();
+    if (!script || batchRuns())
+        co_return;
+    QList<Run> members;
+    for (const Run &run : m_studio.builds().runs()) {
+        if (run.stack == stack && run.isExportable())
+            members.append(run);
+    }
+    std::stable_sort(
+        members.begin(), members.end(), [](const Run &a, const Run &b) { return a.date < b.date; });
+    if (members.isEmpty()) {
+        fail(QStringLiteral("Nothing in that stack can be exported yet. Press Build on the "
+                            "values you want, then export."));
+        co_return;
+    }
+    QPointer<ExportModel> self(this);
+    auto asking = ask({ExportPlace::Kind::file, exportFolder(),
+        displayName(m_studio) + QStringLiteral("-stack.3mf"), QStringLiteral("3mf"), {}, {}});
+    const std::optional<QString> path = co_await std::move(asking);
+    if (!self || !path || m_studio.scriptModel().script() != script)
+        co_return;
+    setExportNotice(std::nullopt);
+    QStringList labels;
+    for (qsizetype i = 0; i < members.size(); ++i)
+        labels.append(buildLabel(members.at(i), i));
+
+    const ScriptSchema schema = m_studio.scriptModel().schema();
+    const QList<qint64> plates = MultiPlate::plates(schema);
+    if (plates.size() < 2) {
+        std::optional<QList<ThreeMFPlate>> parts;
+        std::optional<QString> failure;
+        try {
+            auto reading = OffThread::run([store = m_studio.store(), members, labels,
+                                              placement = m_studio.stageTools().placement()] {
+                QList<ThreeMFPlate> read;
+                for (qsizetype i = 0; i < members.size(); ++i) {
+                    StlMesh mesh = placement.applied(storedMesh(store, members.at(i)));
+                    std::optional<MeshColours> colours
+                        = store.colours(members.at(i), mesh.triangleCount());
+                    read.append(ThreeMFPlate(labels.at(i), std::move(mesh), std::move(colours)));
+                }
+                return read;
+            });
+            parts = co_await std::move(reading);
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        if (!self)
+            co_return;
+        if (failure) {
+            fail(exportFailed + *failure);
+            co_return;
+        }
+        auto writing = writeStack(*parts, *script, members, *path, onOnePlate);
+        const bool written = co_await std::move(writing);
+        if (written)
+            succeeded();
+        co_return;
+    }
+
+    const std::optional<QString> openscad = locateForPlates();
+    if (!openscad)
+        co_return;
+    QList<PlateOrder> orders;
+    try {
+        for (qsizetype i = 0; i < members.size(); ++i)
+            orders.append({Defines::make(schema, members.at(i).values), labels.at(i)});
+    } catch (const TolvanError &error) {
+        fail(error.message());
+        co_return;
+    }
+    const TaskSlot::Ticket ticket = beginPlates();
+    auto building = buildPlates(ticket, *openscad, *script, orders, plates, true);
+    const std::optional<QList<ThreeMFPlate>> parts = co_await std::move(building);
+    if (!parts || !self)
+        co_return;
+    auto writing = writeStack(*parts, *script, members, *path, onOnePlate);
+    const bool written = co_await std::move(writing);
+    if (!written)
+        co_return;
+    platesDone();
+    Q_EMIT openOffered(*path);
+}
+
+QCoro::Task<> ExportModel::exportPlates(QString format)
+{
+    const std::optional<QString> script = m_studio.scriptModel().script();
+    const std::optional<Run> run = m_studio.builds().currentRun();
+    if (!script || !run || batchRuns())
+        co_return;
+    const ScriptSchema schema = m_studio.scriptModel().schema();
+    const QList<qint64> plates = MultiPlate::plates(schema);
+    if (plates.size() < 2)
+        co_return;
+    if (!run->isExportable()) {
+        fail(coarseRefusal);
+        co_return;
+    }
+    const std::optional<BambuProfile> profile = bambuProfile();
+    const bool stl = format == QLatin1String("stl");
+    const QString name = displayName(m_studio);
+    ExportPlace place {ExportPlace::Kind::file, exportFolder(),
+        name + QStringLiteral("-plates.3mf"), QStringLiteral("3mf"), {}, {}};
+    if (stl)
+        place = {ExportPlace::Kind::folder, exportFolder(), {}, {}, QStringLiteral("Export Here"),
+            QStringLiteral("One STL per plate, %1 files.").arg(plates.size())};
+    QPointer<ExportModel> self(this);
+    auto asking = ask(place);
+    const std::optional<QString> destination = co_await std::move(asking);
+    if (!self || !destination || m_studio.scriptModel().script() != script)
+        co_return;
+    const std::optional<QString> openscad = locateForPlates();
+    if (!openscad)
+        co_return;
+    QStringList defines;
+    try {
+        defines = Defines::make(schema, run->values);
+    } catch (const TolvanError &error) {
+        fail(error.message());
+        co_return;
+    }
+    const TaskSlot::Ticket ticket = beginPlates();
+    auto building = buildPlates(ticket, *openscad, *script, {{defines, {}}}, plates, false);
+    const std::optional<QList<ThreeMFPlate>> parts = co_await std::move(building);
+    if (!parts || !self)
+        co_return;
+
+    QStringList outputs;
+    std::optional<QString> failure;
+    try {
+        if (stl) {
+            // Each file is written as soon as it has a free name, so the names of one export
+            // never clash with each other either.
+            for (const ThreeMFPlate &part : *parts) {
+                const QString path = FreePath::in(
+                    *destination, ExportNamer::fileSafe(ExportNamer::sanitise(part.name)), format);
+                auto writing = OffThread::run(
+                    [path, bytes = part.mesh.binarySTL()] { AtomicFile::write(path, bytes); });
+                co_await std::move(writing);
+                outputs.append(path);
+            }
+        } else {
+            PartsFile file = partsFile(*parts, *destination, false, QStringLiteral("Plate 1"));
+            file.profile = profile;
+            auto writing = OffThread::run([file] { write(file); });
+            co_await std::move(writing);
+            outputs.append(*destination);
+        }
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        fail(exportFailed + *failure);
+        co_return;
+    }
+    remember(stl ? *destination : QFileInfo(*destination).absolutePath());
+    for (const QString &output : std::as_const(outputs))
+        record(*run, format, output);
+    platesDone();
+    m_studio.services().track(QStringLiteral("export"));
+    if (!stl)
+        Q_EMIT openOffered(*destination);
+}
+
+std::optional<QString> ExportModel::locateForPlates()
+{
+    if (const std::optional<QString> openscad = m_studio.locateOpenSCAD())
+        return openscad;
+    const QString custom = m_studio.settings()
+                               .defaults()
+                               .stringValue(QStringLiteral("openscadPath"))
+                               .value_or(QString());
+    fail(OpenSCAD::notFoundMessage(custom.isEmpty() ? std::nullopt : std::optional(custom)));
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QList<ThreeMFPlate>>> ExportModel::buildPlates(TaskSlot::Ticket ticket,
+    QString openscad, QString script, QList<PlateOrder> orders, QList<qint64> plates, bool stack)
+{
+    BuildsModel &builds = m_studio.builds();
+    const QString name = ExportNamer::displayName(script);
+    QList<ThreeMFPlate> parts;
+    std::optional<QString> failure;
+    std::optional<QString> failedLog;
+    for (qsizetype i = 0; i < orders.size() && !failure; ++i) {
+        for (qsizetype j = 0; j < plates.size() && !failure; ++j) {
+            if (ticket.isCancelled())
+                co_return std::nullopt;
+            const QString plate = QStringLiteral("plate %1 of %2").arg(j + 1).arg(plates.size());
+            builds.setPlateProgress(stack
+                    ? QStringLiteral("Build %1 of %2, ").arg(i + 1).arg(orders.size()) + plate
+                    : plate.at(0).toUpper() + plate.mid(1));
+            try {
+                auto building = MeshBuild::run(OpenSCAD(openscad), script, orders.at(i).defines,
+                    OpenSCAD::buildTimeout, ticket.cancel, int(plates.at(j)));
+                const MeshBuild built = co_await std::move(building);
+                const QString plateName = MultiPlate::plateName(name, plates.at(j));
+                parts.append(ThreeMFPlate(
+                    stack ? orders.at(i).label + QLatin1Char(' ') + plateName : plateName,
+                    built.mesh->mesh, built.mesh->colours));
+            } catch (const TaskCancelled &) {
+                co_return std::nullopt;
+            } catch (const BuildError &error) {
+                failure = error.message();
+                failedLog = error.log();
+            } catch (const std::exception &error) {
+                failure = QString::fromUtf8(error.what());
+            }
+        }
+    }
+    if (ticket.isCancelled())
+        co_return std::nullopt;
+    m_studio.tasks().build.finish(ticket);
+    builds.setPlateProgress(std::nullopt);
+    if (failure) {
+        if (failedLog)
+            builds.setLog(*failedLog);
+        fail(*failure);
+        co_return std::nullopt;
+    }
+    co_return parts;
+}
+
+ExportModel::PartsFile ExportModel::partsFile(
+    QList<ThreeMFPlate> parts, const QString &path, bool onOnePlate, const QString &title) const
+{
+    const std::optional<Printer> printer = m_studio.services().printers().printer();
+    return {std::move(parts), path, bambuProfile(),
+        printer ? std::optional(printer->bed) : std::nullopt, onOnePlate, title};
+}
+
+bool ExportModel::write(const PartsFile &file)
+{
+    return ThreeMF::write(file.parts, file.path, file.profile, file.bed,
+        file.onOnePlate ? ThreeMF::Arrangement::onePlate : ThreeMF::Arrangement::platePerBuild,
+        file.title);
+}
+
+QCoro::Task<bool> ExportModel::writeStack(
+    QList<ThreeMFPlate> parts, QString script, QList<Run> builds, QString path, bool onOnePlate)
+{
+    QPointer<ExportModel> self(this);
+    std::optional<bool> fits;
+    std::optional<QString> failure;
+    try {
+        auto writing
+            = OffThread::run([file = partsFile(std::move(parts), path, onOnePlate,
+                                  ExportNamer::displayName(script) + QStringLiteral(" stack"))] {
+                  return write(file);
+              });
+        fits = co_await std::move(writing);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return false;
+    if (failure) {
+        fail(exportFailed + *failure);
+        co_return false;
+    }
+    setExportNotice(*fits ? std::nullopt : std::optional(largeNotice));
+    remember(QFileInfo(path).absolutePath());
+    for (const Run &run : std::as_const(builds))
+        record(run, QStringLiteral("3mf"), path);
+    m_studio.services().track(QStringLiteral("export"));
+    co_return true;
+}

@@ -1,0 +1,62 @@
+// The printers and slicers of the window's settings: read at start and stored after every change.
+
+#include "App/Studio/ServiceSettings.h"
+
+#include "App/Studio/ModelChange.h"
+#include "App/Studio/SettingsWriter.h"
+
+#include "WexaCore/Launch/Applications.h"
+#include "WexaCore/Printing/SlicerCatalog.h"
+#include "WexaCore/Support/UserDefaults.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+const QString printersKey = QStringLiteral("printers");
+const QString seedVersionKey = QStringLiteral("printerSeedVersion");
+const QString slicersKey = QStringLiteral("slicers");
+const QString defaultSlicerKey = QStringLiteral("defaultSlicer");
+
+} // namespace
+
+void ServiceSettings::readPrinting()
+{
+    const UserDefaults &defaults = m_settings.defaults();
+    // Anything but an object is refused by the decoder just as absent data is.
+    std::optional<QByteArray> stored;
+    if (const std::optional<QJsonValue> json = defaults.jsonValue(printersKey);
+        json && json->isObject())
+        stored = QJsonDocument(json->toObject()).toJson(QJsonDocument::Compact);
+    PrinterList printers = PrinterList::decode(stored);
+    if (defaults.intValue(seedVersionKey).value_or(0) < PrinterList::seedVersion) {
+        printers.addMissingSeeds();
+        m_settings.writeInt(seedVersionKey, PrinterList::seedVersion);
+    }
+    setPrinters(printers);
+
+    std::optional<QList<Slicer>> slicers;
+    if (const std::optional<QJsonValue> json = defaults.jsonValue(slicersKey))
+        slicers = Slicer::listFromJson(*json);
+    setSlicers(slicers ? *slicers : SlicerCatalog::installed(Applications::installed()));
+    const std::optional<QString> name = defaults.stringValue(defaultSlicerKey);
+    setDefaultSlicer(name ? *name : m_slicers.isEmpty() ? QString() : m_slicers.first().name);
+}
+
+void ServiceSettings::setPrinters(const PrinterList &printers)
+{
+    changeField(this, m_printers, printers, &ServiceSettings::printersChanged);
+    m_settings.writeJson(printersKey, QJsonDocument::fromJson(m_printers.encoded()).object());
+}
+
+void ServiceSettings::setSlicers(const QList<Slicer> &slicers)
+{
+    changeField(this, m_slicers, slicers, &ServiceSettings::slicersChanged);
+    m_settings.writeJson(slicersKey, Slicer::listToJson(m_slicers));
+}
+
+void ServiceSettings::setDefaultSlicer(const QString &name)
+{
+    changeField(this, m_defaultSlicer, name, &ServiceSettings::defaultSlicerChanged);
+    m_settings.writeString(defaultSlicerKey, name);
+}
