@@ -11,6 +11,7 @@ add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/LibraryActions.cpp
     ${TOLVAN_FOLDER}/LibraryGroups.cpp
     ${TOLVAN_FOLDER}/LibraryModel.cpp ${TOLVAN_FOLDER}/LibraryModel.h
+    ${TOLVAN_FOLDER}/LibraryReceive.cpp
     ${TOLVAN_FOLDER}/ModelChange.h
     ${TOLVAN_FOLDER}/QuickLook.cpp
     ${TOLVAN_FOLDER}/ScriptModel.cpp ${TOLVAN_FOLDER}/ScriptModel.h

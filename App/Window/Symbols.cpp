@@ -37,6 +37,7 @@ constexpr auto table = std::to_array<Row>({
     {"chevron.down", "go-down"},
     {"chevron.right", "go-next"},
     {"chevron.up.chevron.down", "arrow-down-double"},
+    {"circle.dotted", "draw-circle"},
     {"circle.lefthalf.filled", "color-management"},
     {"clock", "clock"},
     {"cube", "draw-cuboid"},
