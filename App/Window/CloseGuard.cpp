@@ -69,9 +69,18 @@ void CloseGuard::askThenClose(QPointer<QWidget> window)
         guard->m_asking = false;
         if (!leave || !window)
             co_return;
-        guard->m_allowed = true;
-        window->close();
-        guard->m_allowed = false;
+        // From the event queue: an answer given at once arrives inside the refused close, and
+        // a window ignores a close asked for while it is closing.
+        QMetaObject::invokeMethod(
+            guard,
+            [guard, window] {
+                if (!guard || !window)
+                    return;
+                guard->m_allowed = true;
+                window->close();
+                guard->m_allowed = false;
+            },
+            Qt::QueuedConnection);
     }(this, std::move(window));
 }
 
@@ -87,7 +96,6 @@ void CloseGuard::askThenQuit()
         guard->m_asking = false;
         if (!leave)
             co_return;
-        guard->m_allowed = true;
         QCoreApplication::quit();
     }(this);
 }

@@ -3,3 +3,6 @@ tolvan_test(tst_mainwindow GL SOURCES ${TOLVAN_FOLDER}/tst_mainwindow.cpp
     ${TOLVAN_FOLDER}/WindowTestSupport.h LIBS tolvan_window)
 tolvan_test(tst_statuspill GL SOURCES ${TOLVAN_FOLDER}/tst_statuspill.cpp
     ${TOLVAN_FOLDER}/WindowTestSupport.h LIBS tolvan_window)
+tolvan_test(tst_application GL SOURCES ${TOLVAN_FOLDER}/tst_application.cpp
+    ${TOLVAN_FOLDER}/WindowTestSupport.h LIBS tolvan_window Qt6::Concurrent)
+tolvan_use_peer(tolvan TEST tst_application DEFINE TOLVAN_APP)
