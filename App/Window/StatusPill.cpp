@@ -23,7 +23,8 @@ StatusPill::StatusPill(Studio &studio, QWidget *parent)
     , m_studio(studio)
 {
     setObjectName(QStringLiteral("statusPill"));
-    setFocusPolicy(Qt::TabFocus);
+    // Like every toolbar button it takes no focus, so Space stays with the window's keys.
+    setFocusPolicy(Qt::NoFocus);
     setFont(Theme::Fonts::sm());
     m_spin.setInterval(80);
     connect(&m_spin, &QTimer::timeout, this, [this] {

@@ -4,6 +4,7 @@
 #include "App/Window/CloseGuard.h"
 #include "App/Window/DesktopInstall.h"
 #include "App/Window/InstanceChannel.h"
+#include "App/Window/KeyMonitor.h"
 #include "App/Window/LeaveQuestionBox.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/MainWindow.h"
@@ -88,6 +89,7 @@ void TolvanApp::start(const QStringList &files)
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     studio.setLeaveQuestion(LeaveQuestionBox::over(m_window));
     m_guard->install(m_window);
+    m_keys = std::make_unique<KeyMonitor>(studio, m_window);
     m_window->show();
     if (!files.isEmpty())
         studio.library().receive(files);

@@ -10,6 +10,7 @@
 
 class CloseGuard;
 class InstanceChannel;
+class KeyMonitor;
 class MainWindow;
 class Studio;
 class SystemScheme;
@@ -53,5 +54,6 @@ private:
     std::unique_ptr<SystemScheme> m_scheme;
     std::unique_ptr<ThemeFollower> m_theme;
     std::unique_ptr<CloseGuard> m_guard;
+    std::unique_ptr<KeyMonitor> m_keys;
     QPointer<MainWindow> m_window;
 };

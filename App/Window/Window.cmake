@@ -22,6 +22,7 @@ add_library(tolvan_window STATIC
     ${TOLVAN_FOLDER}/DesktopInstall.cpp ${TOLVAN_FOLDER}/DesktopInstall.h
     ${TOLVAN_FOLDER}/DroppedFiles.cpp ${TOLVAN_FOLDER}/DroppedFiles.h
     ${TOLVAN_FOLDER}/InstanceChannel.cpp ${TOLVAN_FOLDER}/InstanceChannel.h
+    ${TOLVAN_FOLDER}/KeyMonitor.cpp ${TOLVAN_FOLDER}/KeyMonitor.h
     ${TOLVAN_FOLDER}/LeaveQuestionBox.cpp ${TOLVAN_FOLDER}/LeaveQuestionBox.h
     ${TOLVAN_FOLDER}/LogView.cpp ${TOLVAN_FOLDER}/LogView.h
     ${TOLVAN_FOLDER}/MainLayout.cpp ${TOLVAN_FOLDER}/MainLayout.h

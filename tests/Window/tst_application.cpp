@@ -12,6 +12,8 @@
 #include "App/Window/MainWindow.h"
 #include "App/Window/TolvanApp.h"
 
+#include <QToolBar>
+
 #include "WexaCore/Launch/Applications.h"
 #include "WexaCore/Launch/DesktopExec.h"
 
@@ -20,6 +22,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QtConcurrent/QtConcurrentRun>
@@ -111,6 +114,51 @@ private Q_SLOTS:
         }
         QCOMPARE(Home::contents(script) == edit.toUtf8(), saved);
         QVERIFY(!app.closeGuard().isAsking());
+    }
+
+    void spaceOpensQuickLookInTheWindow_data()
+    {
+        QTest::addColumn<bool>("inField");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("window") << false << true;
+        QTest::newRow("text field keeps the space") << true << false;
+    }
+    void spaceOpensQuickLookInTheWindow()
+    {
+        QFETCH(bool, inField);
+        QFETCH(bool, opens);
+        Home home;
+        home.skipSamples();
+        TolvanApp app(home.environment(), home.path(QStringLiteral("channel")));
+        app.start({});
+        Studio &studio = app.migrated();
+        QVERIFY(StudioTest::started(studio));
+        Run run;
+        run.id = QUuid::createUuid();
+        studio.builds().setRuns({run});
+        studio.builds().setCurrentRun(run);
+        MainWindow *window = app.mainWindow();
+        // A text field of the window, as the inspector and the sidebar have.
+        QLineEdit *field = nullptr;
+        if (inField) {
+            field = new QLineEdit(&window->toolbar());
+            window->toolbar().addWidget(field);
+        }
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        if (field) {
+            field->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), field);
+        }
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QTest::keyClick(target, Qt::Key_Space);
+        QCOMPARE(studio.builds().quickLook().has_value(), opens);
+        if (field)
+            QCOMPARE(field->text(), QStringLiteral(" "));
+        if (opens) {
+            QTest::keyClick(target, Qt::Key_Escape);
+            QVERIFY(!studio.builds().quickLook());
+        }
     }
 
     void theWindowModelIsMadeOnce()
