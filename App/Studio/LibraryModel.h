@@ -118,6 +118,14 @@ public:
     // first script among them opened by the path the library holds for it.
     void add(const QStringList &paths);
     void importFolders(const QStringList &folders);
+    // Files and folders from outside the window (a drop, the command line, a second start):
+    // the folders are scanned off the main thread, taking at most maxReceivedPerFolder scripts
+    // of each, the scripts join the library and the last one named is opened. Unlike an import,
+    // this leaves the library folder as it is. Ends with receivedFiles().
+    void receive(const QStringList &paths);
+    static constexpr qsizetype maxReceivedPerFolder = 2000;
+    // A folder or a ".scad" file (any case) on disk: what receive() takes in.
+    static bool usable(const QString &path);
     // Adds the scripts of a folder (a new project) to the library.
     void include(const QString &folder);
     void startNewModel();
@@ -174,11 +182,14 @@ Q_SIGNALS:
     void renameErrorChanged();
     // A library listing was applied (also when nothing in it changed).
     void rescanned();
+    // Files from outside were taken in; the script to open, if any, is being opened.
+    void receivedFiles();
 
 private:
     // setImported without the write: for a list the store holds already.
     void showImported(const QStringList &paths);
     QCoro::Task<> scanTask(TaskSlot::Ticket ticket, QStringList files);
+    QCoro::Task<> receiveTask(TaskSlot::Ticket ticket, QStringList paths);
     QCoro::Task<> renameTask(Project project, bool heldOpen);
     QCoro::Task<> deleteTask(Project project, bool heldOpen);
     void storeGroups();

@@ -24,6 +24,7 @@ add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/LibraryActions.cpp
     ${TOLVAN_FOLDER}/LibraryGroups.cpp
     ${TOLVAN_FOLDER}/LibraryModel.cpp ${TOLVAN_FOLDER}/LibraryModel.h
+    ${TOLVAN_FOLDER}/LibraryReceive.cpp
     ${TOLVAN_FOLDER}/ModelChange.h
     ${TOLVAN_FOLDER}/PrintingSettings.cpp
     ${TOLVAN_FOLDER}/QuickLook.cpp

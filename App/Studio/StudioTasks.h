@@ -8,6 +8,7 @@
 struct StudioTasks
 {
     TaskSlot scan;
+    TaskSlot receive;
     TaskSlot load;
     TaskSlot check;
     TaskSlot sourceKey;

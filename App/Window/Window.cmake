@@ -16,13 +16,34 @@ file(CONFIGURE OUTPUT "${TOLVAN_FONTS_QRC}" CONTENT "${fonts_qrc}")
 
 add_library(tolvan_window STATIC
     ${TOLVAN_FOLDER}/Accent.cpp ${TOLVAN_FOLDER}/Accent.h
+    ${TOLVAN_FOLDER}/AppearanceSetting.cpp ${TOLVAN_FOLDER}/AppearanceSetting.h
     ${TOLVAN_FOLDER}/BundledFont.cpp ${TOLVAN_FOLDER}/BundledFont.h
+    ${TOLVAN_FOLDER}/CloseGuard.cpp ${TOLVAN_FOLDER}/CloseGuard.h
+    ${TOLVAN_FOLDER}/DesktopInstall.cpp ${TOLVAN_FOLDER}/DesktopInstall.h
+    ${TOLVAN_FOLDER}/DroppedFiles.cpp ${TOLVAN_FOLDER}/DroppedFiles.h
+    ${TOLVAN_FOLDER}/InstanceChannel.cpp ${TOLVAN_FOLDER}/InstanceChannel.h
+    ${TOLVAN_FOLDER}/KeyMonitor.cpp ${TOLVAN_FOLDER}/KeyMonitor.h
+    ${TOLVAN_FOLDER}/LeaveQuestionBox.cpp ${TOLVAN_FOLDER}/LeaveQuestionBox.h
+    ${TOLVAN_FOLDER}/LogView.cpp ${TOLVAN_FOLDER}/LogView.h
+    ${TOLVAN_FOLDER}/MainLayout.cpp ${TOLVAN_FOLDER}/MainLayout.h
+    ${TOLVAN_FOLDER}/MainPanes.cpp ${TOLVAN_FOLDER}/MainPanes.h
+    ${TOLVAN_FOLDER}/MainWindow.cpp ${TOLVAN_FOLDER}/MainWindow.h
+    ${TOLVAN_FOLDER}/PaneDivider.cpp ${TOLVAN_FOLDER}/PaneDivider.h
+    ${TOLVAN_FOLDER}/PaneFit.cpp ${TOLVAN_FOLDER}/PaneFit.h
+    ${TOLVAN_FOLDER}/PanePlaceholder.cpp ${TOLVAN_FOLDER}/PanePlaceholder.h
+    ${TOLVAN_FOLDER}/PaneSize.cpp ${TOLVAN_FOLDER}/PaneSize.h
+    ${TOLVAN_FOLDER}/PaneSplitter.cpp ${TOLVAN_FOLDER}/PaneSplitter.h
+    ${TOLVAN_FOLDER}/StatusLook.cpp ${TOLVAN_FOLDER}/StatusLook.h
+    ${TOLVAN_FOLDER}/StatusPill.cpp ${TOLVAN_FOLDER}/StatusPill.h
     ${TOLVAN_FOLDER}/Symbols.cpp ${TOLVAN_FOLDER}/Symbols.h
+    ${TOLVAN_FOLDER}/SystemScheme.cpp ${TOLVAN_FOLDER}/SystemScheme.h
     ${TOLVAN_FOLDER}/Theme.cpp ${TOLVAN_FOLDER}/Theme.h
+    ${TOLVAN_FOLDER}/ThemeFollower.cpp ${TOLVAN_FOLDER}/ThemeFollower.h
+    ${TOLVAN_FOLDER}/TolvanApp.cpp ${TOLVAN_FOLDER}/TolvanApp.h
     ${TOLVAN_FONTS_QRC}
 )
 set_target_properties(tolvan_window PROPERTIES AUTORCC ON)
 target_include_directories(tolvan_window PUBLIC "${PROJECT_SOURCE_DIR}")
-target_link_libraries(tolvan_window PUBLIC tolvan_studio Qt6::Widgets)
+target_link_libraries(tolvan_window PUBLIC tolvan_studio wexacore_launch Qt6::Widgets Qt6::Network Qt6::DBus)
 target_compile_options(tolvan_window PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_window PUBLIC QT_NO_KEYWORDS)

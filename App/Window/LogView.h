@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class Studio;
+
+// The log popover's content: the failure message, the OpenSCAD log of the last build (or "—"),
+// and, when OpenSCAD cannot be found, the buttons to set it up. Follows the window model live.
+// Every text of the user or of OpenSCAD is shown as plain text.
+class LogView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit LogView(Studio &studio, QWidget *parent = nullptr);
+
+    // The home page "Download…" opens.
+    static inline const QString openscadSite = QStringLiteral("https://openscad.org/");
+
+    const QLabel &failure() const { return *m_failure; }
+    const QPlainTextEdit &logText() const { return *m_log; }
+    const QWidget &setupRow() const { return *m_setup; }
+
+Q_SIGNALS:
+    void settingsRequested();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void update();
+    void paintTokens();
+
+    Studio &m_studio;
+    QWidget *m_failureRow;
+    QLabel *m_failureMark;
+    QLabel *m_failure;
+    QPlainTextEdit *m_log;
+    QWidget *m_setup;
+};

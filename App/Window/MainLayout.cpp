@@ -1,0 +1,161 @@
+#include "App/Window/MainLayout.h"
+
+#include "App/Window/PaneFit.h"
+#include "App/Window/PaneSplitter.h"
+
+#include "App/Studio/Studio.h"
+
+#include "WexaCore/Support/UserDefaults.h"
+
+#include <QHBoxLayout>
+#include <QJsonValue>
+
+namespace {
+
+// Fixes the pane to its size range along the splitter's axis, so a drag stops at the bounds;
+// a pane whose content needs more keeps its own minimum, and the window grows to hold it.
+void limit(QWidget *pane, Qt::Orientation orientation, const PaneSize &size)
+{
+    const QSize own = pane->minimumSize().expandedTo(pane->minimumSizeHint());
+    if (orientation == Qt::Horizontal) {
+        pane->setMinimumWidth(std::max(size.minimum, own.width()));
+        pane->setMaximumWidth(std::max(size.maximum, own.width()));
+    } else {
+        pane->setMinimumHeight(std::max(size.minimum, own.height()));
+        pane->setMaximumHeight(std::max(size.maximum, own.height()));
+    }
+}
+
+int room(const PaneSplitter *splitter)
+{
+    int handles = 0;
+    for (int i = 1; i < splitter->count(); ++i) {
+        if (!splitter->widget(i)->isHidden())
+            handles += splitter->handleWidth();
+    }
+    const QSize inner = splitter->contentsRect().size();
+    return (splitter->orientation() == Qt::Horizontal ? inner.width() : inner.height()) - handles;
+}
+
+} // namespace
+
+MainLayout::MainLayout(Studio &studio, MainPanes panes, QWidget *parent)
+    : QWidget(parent)
+    , m_studio(studio)
+    , m_panes(panes)
+    , m_outer(new PaneSplitter(Qt::Horizontal, this))
+    , m_row(new PaneSplitter(Qt::Horizontal, m_outer))
+    , m_column(new PaneSplitter(Qt::Vertical, m_row))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_outer);
+
+    m_outer->addWidget(m_panes.sidebar);
+    m_outer->addWidget(m_row);
+    m_outer->setStretchFactor(1, 1);
+    limit(m_panes.sidebar, Qt::Horizontal, PaneSize::sidebar);
+
+    m_row->addWidget(m_column);
+    m_row->addWidget(m_panes.inspector);
+    m_row->addWidget(m_panes.chat);
+    m_row->setStretchFactor(0, 1);
+    limit(m_panes.inspector, Qt::Horizontal, PaneSize::params);
+    limit(m_panes.chat, Qt::Horizontal, PaneSize::agent);
+
+    m_column->addWidget(m_panes.stage);
+    m_column->addWidget(m_panes.source);
+    m_column->addWidget(m_panes.strip);
+    m_column->setStretchFactor(0, 1);
+    m_panes.stage->setMinimumSize(stageMinimum.expandedTo(m_panes.stage->minimumSize()));
+    limit(m_panes.source, Qt::Vertical, PaneSize::code);
+    limit(m_panes.strip, Qt::Vertical, PaneSize::strip);
+
+    connect(m_outer, &PaneSplitter::resized, this, &MainLayout::fitSidebar);
+    connect(m_row, &PaneSplitter::resized, this, &MainLayout::fitRow);
+    connect(m_column, &PaneSplitter::resized, this, &MainLayout::fitColumn);
+    connect(m_outer, &QSplitter::splitterMoved, this,
+        [this] { store(PaneSize::sidebar, m_panes.sidebar->width()); });
+    // A divider stores the size of the pane it stands before; the others keep theirs.
+    connect(m_row, &QSplitter::splitterMoved, this, [this](int, int index) {
+        store(index == 1 ? PaneSize::params : PaneSize::agent, m_row->widget(index)->width());
+    });
+    connect(m_column, &QSplitter::splitterMoved, this, [this](int, int index) {
+        store(index == 1 ? PaneSize::code : PaneSize::strip, m_column->widget(index)->height());
+    });
+
+    connect(
+        &m_studio.settings().defaults(), &UserDefaults::changed, this, [this](const QString &key) {
+            if (key == showParametersKey || key == showAgentKey || key == showCodeKey)
+                updatePanes();
+        });
+    connect(&m_studio.scriptModel(), &ScriptModel::scriptChanged, this, &MainLayout::updatePanes);
+    updatePanes();
+}
+
+bool MainLayout::setting(const QString &key, bool fallback) const
+{
+    return m_studio.settings().defaults().boolValue(key).value_or(fallback);
+}
+
+void MainLayout::updatePanes()
+{
+    const bool script = m_studio.scriptModel().script().has_value();
+    m_panes.inspector->setVisible(setting(showParametersKey, true));
+    m_panes.chat->setVisible(setting(showAgentKey, false));
+    m_panes.source->setVisible(script && setting(showCodeKey, false));
+    m_panes.strip->setVisible(script);
+    fitSidebar();
+    fitRow();
+    fitColumn();
+    Q_EMIT panesChanged();
+}
+
+void MainLayout::fitSidebar()
+{
+    const int width = PaneFit::fit(room(m_outer), m_row->minimumSizeHint().width(),
+        {{PaneSize::sidebar.read(m_studio.settings().defaults()), PaneSize::sidebar.minimum}})
+                          .first();
+    m_outer->setSizes({width, std::max(0, room(m_outer) - width)});
+}
+
+void MainLayout::fitRow()
+{
+    const UserDefaults &defaults = m_studio.settings().defaults();
+    const bool inspector = !m_panes.inspector->isHidden();
+    const bool chat = !m_panes.chat->isHidden();
+    QList<PaneFit::Want> wants;
+    if (inspector)
+        wants.append({PaneSize::params.read(defaults), PaneSize::params.minimum});
+    if (chat)
+        wants.append({PaneSize::agent.read(defaults), PaneSize::agent.minimum});
+    const int available = room(m_row);
+    const QList<int> fitted = PaneFit::fit(available, stageMinimum.width(), wants);
+    const int inspectorWidth = inspector ? fitted.first() : 0;
+    const int chatWidth = chat ? fitted.last() : 0;
+    m_row->setSizes(
+        {std::max(0, available - inspectorWidth - chatWidth), inspectorWidth, chatWidth});
+}
+
+void MainLayout::fitColumn()
+{
+    const UserDefaults &defaults = m_studio.settings().defaults();
+    const bool source = !m_panes.source->isHidden();
+    const bool strip = !m_panes.strip->isHidden();
+    QList<PaneFit::Want> wants;
+    if (source)
+        wants.append({PaneSize::code.read(defaults), PaneSize::code.minimum});
+    if (strip)
+        wants.append({PaneSize::strip.read(defaults), PaneSize::strip.minimum});
+    const int available = room(m_column);
+    const QList<int> fitted = PaneFit::fit(available, stageMinimum.height(), wants);
+    const int sourceHeight = source ? fitted.first() : 0;
+    const int stripHeight = strip ? fitted.last() : 0;
+    m_column->setSizes(
+        {std::max(0, available - sourceHeight - stripHeight), sourceHeight, stripHeight});
+}
+
+void MainLayout::store(const PaneSize &size, int pixels)
+{
+    m_studio.settings().writeJson(size.key, QJsonValue(double(pixels)));
+}

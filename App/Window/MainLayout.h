@@ -1,0 +1,53 @@
+#pragma once
+
+#include "App/Window/MainPanes.h"
+#include "App/Window/PaneSize.h"
+
+#include <QSize>
+#include <QWidget>
+
+class PaneSplitter;
+class Studio;
+
+// The panes of the main window: the library sidebar, then the stage column (the stage over the
+// script source and the history strip), the parameter inspector and the agent chat, each optional
+// pane with its divider on the side facing the stage. The panes keep their stored sizes and the
+// stage takes the rest; when the window is too small for that the panes give way down to their
+// minimums, and the stage never goes below its own. Dragging a divider stores the pane's size.
+//
+// Which panes show follows the settings "showParameters", "showAgent" and "showCode" (the
+// source shows only while a script is open, the strip whenever one is).
+class MainLayout : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The smallest stage: room for its empty state and tool bars.
+    static constexpr QSize stageMinimum {200, 160};
+
+    static inline const QString showParametersKey = QStringLiteral("showParameters");
+    static inline const QString showAgentKey = QStringLiteral("showAgent");
+    static inline const QString showCodeKey = QStringLiteral("showCode");
+
+    MainLayout(Studio &studio, MainPanes panes, QWidget *parent = nullptr);
+
+    const MainPanes &panes() const { return m_panes; }
+
+Q_SIGNALS:
+    // A pane was shown or hidden, so the smallest size of the layout may have changed.
+    void panesChanged();
+
+private:
+    void updatePanes();
+    void fitRow();
+    void fitColumn();
+    void fitSidebar();
+    void store(const PaneSize &size, int pixels);
+    bool setting(const QString &key, bool fallback) const;
+
+    Studio &m_studio;
+    MainPanes m_panes;
+    PaneSplitter *m_outer;
+    PaneSplitter *m_row;
+    PaneSplitter *m_column;
+};

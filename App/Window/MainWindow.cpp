@@ -1,0 +1,103 @@
+#include "App/Window/MainWindow.h"
+
+#include "App/Window/DroppedFiles.h"
+#include "App/Window/MainLayout.h"
+#include "App/Window/StatusPill.h"
+
+#include "App/Studio/Studio.h"
+
+#include "WexaCore/Library/ExportNamer.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLayout>
+#include <QMimeData>
+#include <QToolBar>
+
+MainWindow::MainWindow(Studio &studio, MainPanes panes, QWidget *parent)
+    : QMainWindow(parent)
+    , m_studio(studio)
+    , m_toolbar(new QToolBar(QStringLiteral("Toolbar"), this))
+    , m_layout(new MainLayout(studio, panes, this))
+{
+    setObjectName(QStringLiteral("main"));
+    m_toolbar->setObjectName(QStringLiteral("toolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->toggleViewAction()->setEnabled(false);
+    m_toolbar->addWidget(new StatusPill(studio, m_toolbar));
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setCentralWidget(m_layout);
+    setAcceptDrops(true);
+    resize(1280, 800);
+
+    connect(&m_studio.scriptModel(), &ScriptModel::scriptChanged, this, &MainWindow::updateTitle);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive)
+            m_studio.library().rescan();
+    });
+    updateTitle();
+    updateMinimum();
+}
+
+QString MainWindow::title(const std::optional<QString> &script)
+{
+    if (!script)
+        return QStringLiteral("Tolvan");
+    // The file name stands where the platform shows no subtitle.
+    return ExportNamer::displayName(*script) + QStringLiteral(" \u2014 ")
+        + QFileInfo(*script).fileName();
+}
+
+void MainWindow::updateTitle()
+{
+    setWindowTitle(title(m_studio.scriptModel().script()));
+}
+
+void MainWindow::updateMinimum()
+{
+    // The layout's own minimum counts every pane shown; the explicit minimum the design asks
+    // for would otherwise keep the window from growing it.
+    const QSize needed = designMinimum.expandedTo(layout()->totalMinimumSize());
+    if (needed != minimumSize())
+        setMinimumSize(needed);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    // A pane shown, hidden or given a new minimum lays the window out again.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        updateMinimum();
+    return handled;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (DroppedFiles::usable(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (DroppedFiles::usable(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = DroppedFiles::usable(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_studio.library().receive(paths);
+}

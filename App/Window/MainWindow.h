@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <optional>
+
+class MainLayout;
+class QToolBar;
+class Studio;
+struct MainPanes;
+
+// The main window: its panes (MainLayout), the toolbar, the title of the open script, and the
+// files dropped on it. It shows the window model and passes gestures to it; it keeps no state
+// of its own. The library is read again each time the application becomes active.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The smallest window the layout is designed for; the window grows its minimum when the
+    // panes shown need more.
+    static constexpr QSize designMinimum {980, 620};
+
+    MainWindow(Studio &studio, MainPanes panes, QWidget *parent = nullptr);
+
+    // "Tolvan" without a script; with one, its display name and its file name.
+    static QString title(const std::optional<QString> &script);
+
+    MainLayout &layoutOfPanes() const { return *m_layout; }
+    QToolBar &toolbar() const { return *m_toolbar; }
+
+protected:
+    bool event(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void updateTitle();
+    void updateMinimum();
+
+    Studio &m_studio;
+    QToolBar *m_toolbar;
+    MainLayout *m_layout;
+};

@@ -1,0 +1,107 @@
+#include "App/Window/TolvanApp.h"
+
+#include "App/Window/BundledFont.h"
+#include "App/Window/CloseGuard.h"
+#include "App/Window/DesktopInstall.h"
+#include "App/Window/InstanceChannel.h"
+#include "App/Window/KeyMonitor.h"
+#include "App/Window/LeaveQuestionBox.h"
+#include "App/Window/MainPanes.h"
+#include "App/Window/MainWindow.h"
+#include "App/Window/SystemScheme.h"
+#include "App/Window/ThemeFollower.h"
+
+#include "App/Studio/Studio.h"
+
+#include "WexaCore/Library/Rename.h"
+#include "WexaCore/Support/UserDefaults.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStyleFactory>
+
+TolvanApp::TolvanApp(StudioEnvironment environment, QString channel, QObject *parent)
+    : QObject(parent)
+    , m_environment(std::move(environment))
+    , m_channel(std::make_unique<InstanceChannel>(std::move(channel)))
+{ }
+
+TolvanApp::~TolvanApp()
+{
+    delete m_window;
+}
+
+int TolvanApp::run(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tolvan"));
+    QApplication::setDesktopFileName(QStringLiteral("tolvan"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QStringList files = QApplication::arguments().mid(1);
+    for (QString &file : files)
+        file = QFileInfo(file).absoluteFilePath();
+
+    UserDefaults defaults;
+    TolvanApp app(StudioEnvironment::standard(&defaults), InstanceChannel::standardName());
+    if (app.handOver(files))
+        return 0;
+    app.start(files);
+    DesktopInstall::install(QCoreApplication::applicationFilePath(),
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return QApplication::exec();
+}
+
+MainWindow *TolvanApp::mainWindow() const
+{
+    return m_window;
+}
+
+bool TolvanApp::handOver(const QStringList &files) const
+{
+    return m_channel->handOver(files);
+}
+
+Studio &TolvanApp::migrated()
+{
+    if (!m_studio) {
+        const QFileInfo support(m_environment.supportFolder);
+        Rename::moveSupportFolder(support.path(), Rename::oldFolder, support.fileName());
+        Rename::copyDefaults(Rename::oldDomain, *m_environment.defaults);
+        m_studio = std::make_unique<Studio>(m_environment);
+    }
+    return *m_studio;
+}
+
+void TolvanApp::start(const QStringList &files)
+{
+    m_channel->listen();
+    connect(m_channel.get(), &InstanceChannel::received, this, &TolvanApp::receive);
+    BundledFont::registerFonts();
+    Studio &studio = migrated();
+    // The desktop's scheme is read before the theme replaces the palette it comes with.
+    m_scheme = std::make_unique<SystemScheme>();
+    m_theme = std::make_unique<ThemeFollower>(*m_environment.defaults, *m_scheme);
+    m_guard = std::make_unique<CloseGuard>(studio);
+    m_guard->guardSession();
+
+    m_window = new MainWindow(studio, MainPanes::make(studio, nullptr));
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    studio.setLeaveQuestion(LeaveQuestionBox::over(m_window));
+    m_guard->install(m_window);
+    m_keys = std::make_unique<KeyMonitor>(studio, m_window);
+    m_window->show();
+    if (!files.isEmpty())
+        studio.library().receive(files);
+}
+
+void TolvanApp::receive(const QStringList &files)
+{
+    if (!files.isEmpty())
+        migrated().library().receive(files);
+    if (m_window) {
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    }
+}

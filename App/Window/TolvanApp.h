@@ -1,0 +1,59 @@
+#pragma once
+
+#include "App/Studio/StudioEnvironment.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class CloseGuard;
+class InstanceChannel;
+class KeyMonitor;
+class MainWindow;
+class Studio;
+class SystemScheme;
+class ThemeFollower;
+
+// The application: the one window model of the process, made after the data of the product's
+// earlier name has moved; the theme kept on the settings; the main window with its close
+// guard; and the files handed over from outside (the command line, a second start). Made once
+// the QApplication exists; main() only starts it.
+class TolvanApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `channel` names the local socket a second start hands its files over on.
+    TolvanApp(StudioEnvironment environment, QString channel, QObject *parent = nullptr);
+    ~TolvanApp() override;
+
+    // The whole process: the Fusion style, a hand-over to a studio already running (then this
+    // process ends), else the window; returns the exit code.
+    static int run(int argc, char **argv);
+
+    // Hands the files to a studio that already runs; true when it took them.
+    bool handOver(const QStringList &files) const;
+    // Listens for later starts, registers the fonts, follows the theme, shows the main window
+    // and takes in the files.
+    void start(const QStringList &files);
+
+    // The one window model, made on the first call, after the earlier name's support folder has
+    // moved and its settings have been copied; every later call gives the same object.
+    Studio &migrated();
+    MainWindow *mainWindow() const;
+    const CloseGuard &closeGuard() const { return *m_guard; }
+
+private:
+    void receive(const QStringList &files);
+
+    StudioEnvironment m_environment;
+    std::unique_ptr<InstanceChannel> m_channel;
+    std::unique_ptr<Studio> m_studio;
+    std::unique_ptr<SystemScheme> m_scheme;
+    std::unique_ptr<ThemeFollower> m_theme;
+    std::unique_ptr<CloseGuard> m_guard;
+    std::unique_ptr<KeyMonitor> m_keys;
+    QPointer<MainWindow> m_window;
+};
