@@ -10,6 +10,7 @@ add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/HistoryActions.cpp
     ${TOLVAN_FOLDER}/LibraryActions.cpp
     ${TOLVAN_FOLDER}/LibraryGroups.cpp
+    ${TOLVAN_FOLDER}/LibraryLists.cpp ${TOLVAN_FOLDER}/LibraryLists.h
     ${TOLVAN_FOLDER}/LibraryModel.cpp ${TOLVAN_FOLDER}/LibraryModel.h
     ${TOLVAN_FOLDER}/ModelChange.h
     ${TOLVAN_FOLDER}/QuickLook.cpp
