@@ -133,6 +133,13 @@ void LibraryModel::createModel()
     m_studio.open(created);
 }
 
+void LibraryModel::startRename(const Project &project)
+{
+    setRenaming(project);
+    setRenameName(project.name);
+    changeField(this, m_renameError, std::nullopt, &LibraryModel::renameErrorChanged);
+}
+
 void LibraryModel::renameProject()
 {
     if (!m_renaming)

@@ -11,14 +11,6 @@
 
 #include <QDir>
 
-QList<GroupSection> LibraryModel::groupSections() const
-{
-    QList<GroupSection> sections;
-    for (const auto &[name, projects] : m_groups.sections(otherProjects()))
-        sections.append({name, projects, m_collapsedGroups.contains(name)});
-    return sections;
-}
-
 QString LibraryModel::createGroup(const QString &typed)
 {
     ProjectGroups groups = m_groups;

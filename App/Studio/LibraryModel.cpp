@@ -22,18 +22,6 @@ QSet<QString> toSet(const QStringList &list)
     return QSet<QString>(list.cbegin(), list.cend());
 }
 
-bool anyIn(const Project &project, const QSet<QString> &identities)
-{
-    return std::any_of(project.scripts.cbegin(), project.scripts.cend(),
-        [&](const ScriptEntry &entry) { return identities.contains(entry.identity()); });
-}
-
-bool allIn(const Project &project, const QSet<QString> &identities)
-{
-    return std::all_of(project.scripts.cbegin(), project.scripts.cend(),
-        [&](const ScriptEntry &entry) { return identities.contains(entry.identity()); });
-}
-
 bool holds(const Project &project, const QString &path)
 {
     return std::any_of(project.scripts.cbegin(), project.scripts.cend(),
@@ -216,48 +204,45 @@ void LibraryModel::setSearch(const QString &text)
     changeField(this, m_search, text, &LibraryModel::searchChanged);
 }
 
+LibraryLists::Source LibraryModel::listSource() const
+{
+    return {m_entries, m_search, m_favourites, m_hidden, m_showHidden, m_projectSort, m_groups,
+        m_collapsedGroups};
+}
+
 QList<Project> LibraryModel::visibleProjects() const
 {
-    return m_projectSort.sorted(Library::filter(
-        Library::projects(m_entries), m_search, m_favourites, m_hidden, m_showHidden));
+    return LibraryLists::of(listSource()).visible;
 }
 
 QList<Project> LibraryModel::favouriteProjects() const
 {
-    QList<Project> result;
-    for (const Project &project : visibleProjects()) {
-        if (anyIn(project, m_favourites))
-            result.append(project);
-    }
-    return result;
+    return LibraryLists::of(listSource()).favourites;
 }
 
 QList<Project> LibraryModel::otherProjects() const
 {
-    QList<Project> result;
-    for (const Project &project : visibleProjects()) {
-        if (!anyIn(project, m_favourites))
-            result.append(project);
-    }
-    return result;
+    return LibraryLists::of(listSource()).others;
 }
 
 int LibraryModel::hiddenProjects() const
 {
-    int count = 0;
-    for (const Project &project : Library::projects(m_entries))
-        count += allIn(project, m_hidden) ? 1 : 0;
-    return count;
+    return LibraryLists::of(listSource()).hidden;
+}
+
+QList<GroupSection> LibraryModel::groupSections() const
+{
+    return LibraryLists::of(listSource()).sections;
 }
 
 bool LibraryModel::isFavourite(const Project &project) const
 {
-    return anyIn(project, m_favourites);
+    return LibraryLists::isFavourite(project, m_favourites);
 }
 
 bool LibraryModel::isHidden(const Project &project) const
 {
-    return allIn(project, m_hidden);
+    return LibraryLists::isHidden(project, m_hidden);
 }
 
 bool LibraryModel::isOpen(const Project &project) const

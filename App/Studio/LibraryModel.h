@@ -2,6 +2,7 @@
 
 #include "App/Studio/GroupNaming.h"
 #include "App/Studio/GroupSection.h"
+#include "App/Studio/LibraryLists.h"
 
 #include "WexaCore/Library/Project.h"
 #include "WexaCore/Library/ProjectGroups.h"
@@ -95,7 +96,9 @@ public:
     // A script's newest build has a new thumbnail file.
     void setThumb(const QString &script, const QString &file);
 
-    // --- Derived lists of the sidebar, computed on every read.
+    // --- Derived lists of the sidebar, computed on every read. A view of a large library
+    // derives them off the main thread from a copy of what they rest on.
+    LibraryLists::Source listSource() const;
     QList<Project> visibleProjects() const;
     QList<Project> favouriteProjects() const;
     QList<Project> otherProjects() const;
@@ -130,6 +133,8 @@ public:
     void include(const QString &folder);
     void startNewModel();
     void createModel();
+    // Rename…: opens the rename sheet for the project, its name in the field and no error.
+    void startRename(const Project &project);
     void renameProject();
     void deleteProject(const Project &project);
     // Find the File…: `chosen` replaces the project's missing scripts and is opened.

@@ -23,6 +23,7 @@ add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/KeptMesh.cpp ${TOLVAN_FOLDER}/KeptMesh.h
     ${TOLVAN_FOLDER}/LibraryActions.cpp
     ${TOLVAN_FOLDER}/LibraryGroups.cpp
+    ${TOLVAN_FOLDER}/LibraryLists.cpp ${TOLVAN_FOLDER}/LibraryLists.h
     ${TOLVAN_FOLDER}/LibraryModel.cpp ${TOLVAN_FOLDER}/LibraryModel.h
     ${TOLVAN_FOLDER}/LibraryReceive.cpp
     ${TOLVAN_FOLDER}/ModelChange.h

@@ -1,0 +1,28 @@
+#include "App/Window/FileReveal.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace FileReveal {
+
+void show(const QString &path)
+{
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface()
+        && bus.interface()->isServiceRegistered(service).value()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service,
+            QStringLiteral("/org/freedesktop/FileManager1"), service, QStringLiteral("ShowItems"));
+        call << QStringList {QUrl::fromLocalFile(path).toString()} << QString();
+        // Asynchronous: a file manager that is slow to start must not hold up the window.
+        if (bus.send(call))
+            return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+} // namespace FileReveal

@@ -1,0 +1,80 @@
+#include "App/Window/GroupNameSheet.h"
+
+#include "App/Studio/Studio.h"
+#include "App/Window/SheetParts.h"
+
+#include "WexaCore/Support/Error.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+GroupNameSheet::GroupNameSheet(Studio &studio, GroupNaming naming, QWidget *parent)
+    : QDialog(parent)
+    , m_studio(studio)
+    , m_naming(std::move(naming))
+{
+    const bool renaming = m_naming.kind == GroupNaming::Kind::rename;
+    setWindowTitle(renaming ? QStringLiteral("Rename Group") : QStringLiteral("New Group"));
+    setFixedWidth(360);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+    column->addWidget(SheetParts::heading(windowTitle(), this));
+
+    m_field = new QLineEdit(this);
+    m_field->setPlaceholderText(QStringLiteral("Group name"));
+    m_field->setAccessibleName(QStringLiteral("Group name"));
+    if (renaming)
+        m_field->setText(m_naming.value);
+    column->addWidget(m_field);
+
+    m_error = SheetParts::error(this);
+    column->addWidget(m_error);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton *cancel = SheetParts::cancel(this);
+    m_confirm
+        = SheetParts::confirm(renaming ? QStringLiteral("Rename") : QStringLiteral("Create"), this);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_confirm);
+    column->addLayout(buttons);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_confirm, &QPushButton::clicked, this, &GroupNameSheet::commit);
+    connect(m_field, &QLineEdit::returnPressed, this, &GroupNameSheet::commit);
+    connect(m_field, &QLineEdit::textChanged, this, &GroupNameSheet::follow);
+    follow();
+}
+
+void GroupNameSheet::follow()
+{
+    m_confirm->setEnabled(!m_field->text().trimmed().isEmpty());
+}
+
+void GroupNameSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void GroupNameSheet::commit()
+{
+    SheetParts::showError(m_error, std::nullopt);
+    LibraryModel &library = m_studio.library();
+    try {
+        if (m_naming.kind == GroupNaming::Kind::rename)
+            library.renameGroup(m_naming.value, m_field->text());
+        else
+            library.createGroup(m_field->text());
+    } catch (const TolvanError &error) {
+        SheetParts::showError(m_error, error.message());
+        m_field->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    accept();
+}

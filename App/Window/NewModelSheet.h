@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+class ElidedLabel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Studio;
+
+// The sheet that makes a new project in the library folder. Its name field, its message and
+// whether it is shown are the library's: it edits `newModelName`, shows `newModelError` and
+// Create and Return call createModel(), which closes the sheet when the project is made.
+class NewModelSheet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit NewModelSheet(Studio &studio, QWidget *parent = nullptr);
+
+    // The folder as the sheet shows it: the home folder shortened to "~".
+    static QString shortened(const QString &folder, const QString &home);
+    // Change…: a folder chooser, window-modal on the sheet; a chosen folder becomes the library
+    // folder at once, whether or not a project is made.
+    void chooseFolder();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void follow();
+
+    Studio &m_studio;
+    QLineEdit *m_field;
+    ElidedLabel *m_folder;
+    QLabel *m_error;
+    QPushButton *m_create;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "WexaCore/Library/Project.h"
+
+#include <QDialog>
+
+class ElidedLabel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Studio;
+
+// The sheet that renames a project folder; its scripts and their builds move with it. It edits
+// the library's `renameName` and shows `renameError`; Rename and Return call renameProject(),
+// which closes the sheet on success. The project is the one the sheet was opened for: title and
+// placeholder keep the name it had then.
+class RenameSheet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    RenameSheet(Studio &studio, Project project, QWidget *parent = nullptr);
+
+    const Project &project() const { return m_project; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void follow();
+
+    Studio &m_studio;
+    Project m_project;
+    QLineEdit *m_field;
+    QLabel *m_error;
+    QPushButton *m_rename;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+class QActionGroup;
+class QLabel;
+class QToolButton;
+class SidebarItems;
+class Studio;
+
+// The bar under the library list: the add menu, the import button, the sort menu and the count
+// of projects ("9 of 12" under Visible, "12" under All). The count is the whole library's,
+// whatever the search, as the sidebar's rows last derived it.
+class SidebarFooter : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SidebarFooter(Studio &studio, const SidebarItems &items, QWidget *parent = nullptr);
+
+    QToolButton *addButton() const { return m_add; }
+    QToolButton *importButton() const { return m_import; }
+    QToolButton *sortButton() const { return m_sort; }
+    QLabel *countLabel() const { return m_count; }
+
+    // "T" under All, else "T − H of T".
+    static QString countText(int total, int hidden, bool showHidden);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void followSort();
+    void followCount();
+    void applyColours();
+
+    Studio &m_studio;
+    const SidebarItems &m_items;
+    QToolButton *m_add;
+    QToolButton *m_import;
+    QToolButton *m_sort;
+    QActionGroup *m_sortItems;
+    QLabel *m_count;
+};

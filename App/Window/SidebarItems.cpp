@@ -1,0 +1,164 @@
+#include "App/Window/SidebarItems.h"
+
+#include "App/Studio/Studio.h"
+#include "App/Window/ProjectRow.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+SidebarItems::SidebarItems(Studio &studio, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_studio(studio)
+{
+    LibraryModel &library = studio.library();
+    for (auto signal : {&LibraryModel::entriesChanged, &LibraryModel::favouritesChanged,
+             &LibraryModel::hiddenChanged, &LibraryModel::showHiddenChanged,
+             &LibraryModel::projectSortChanged, &LibraryModel::groupsChanged,
+             &LibraryModel::collapsedGroupsChanged, &LibraryModel::searchChanged})
+        connect(&library, signal, this, &SidebarItems::refresh);
+    connect(&library, &LibraryModel::thumbsChanged, this, &SidebarItems::repaint);
+    connect(&library, &LibraryModel::importedChanged, this, &SidebarItems::repaint);
+    connect(&studio, &Studio::loadingScriptChanged, this, &SidebarItems::repaint);
+    connect(&studio.scriptModel(), &ScriptModel::scriptChanged, this, &SidebarItems::repaint);
+    connect(&m_deriving, &QFutureWatcher<Derived>::finished, this, &SidebarItems::apply);
+    refresh();
+}
+
+int SidebarItems::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+void SidebarItems::repaint()
+{
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+}
+
+void SidebarItems::refresh()
+{
+    if (m_deriving.isRunning()) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
+    const LibraryModel &library = m_studio.library();
+    m_deriving.setFuture(QtConcurrent::run([source = library.listSource()] {
+        Derived derived;
+        derived.lists = LibraryLists::of(source);
+        derived.rows = rowsOf(derived.lists, source.groups);
+        return derived;
+    }));
+}
+
+void SidebarItems::apply()
+{
+    if (m_stale) {
+        refresh();
+        return;
+    }
+    Derived derived = m_deriving.result();
+    m_lists = std::move(derived.lists);
+    if (derived.rows != m_rows) {
+        beginResetModel();
+        m_rows = std::move(derived.rows);
+        endResetModel();
+    }
+    Q_EMIT listed();
+}
+
+QList<SidebarRow> SidebarItems::rowsOf(const LibraryLists &lists, const ProjectGroups &groups)
+{
+    QList<SidebarRow> rows;
+    const auto addProjects = [&rows](const QList<Project> &projects) {
+        for (const Project &project : projects)
+            rows.append({SidebarRow::Kind::project, {}, 0, false, project});
+    };
+    if (!lists.favourites.isEmpty()) {
+        rows.append({SidebarRow::Kind::heading, QStringLiteral("Favourites"), 0, false, {}});
+        addProjects(lists.favourites);
+    }
+    for (const GroupSection &section : lists.sections) {
+        rows.append({SidebarRow::Kind::group, section.name, int(section.projects.size()),
+            section.collapsed, {}});
+        if (!section.collapsed)
+            addProjects(section.projects);
+    }
+    QList<Project> ungrouped;
+    for (const Project &project : lists.others) {
+        if (!groups.group(project.id))
+            ungrouped.append(project);
+    }
+    if (!ungrouped.isEmpty()) {
+        rows.append({SidebarRow::Kind::heading,
+            lists.favourites.isEmpty() ? QStringLiteral("Projects") : QStringLiteral("Others"), 0,
+            false, {}});
+        addProjects(ungrouped);
+    }
+    return rows;
+}
+
+QVariant SidebarItems::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const SidebarRow &item = m_rows.at(index.row());
+    if (role == kindRole)
+        return int(item.kind);
+    if (item.kind == SidebarRow::Kind::project)
+        return projectData(item.project, role);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return item.title;
+    case Qt::ToolTipRole:
+        if (item.kind == SidebarRow::Kind::group)
+            return (item.collapsed ? QStringLiteral("Expand ") : QStringLiteral("Collapse "))
+                + item.title;
+        return {};
+    case countRole:
+        return item.kind == SidebarRow::Kind::group ? QVariant(item.count) : QVariant();
+    case collapsedRole:
+        return item.collapsed;
+    default:
+        return {};
+    }
+}
+
+QVariant SidebarItems::projectData(const Project &project, int role) const
+{
+    const LibraryModel &library = m_studio.library();
+    const QString &home = m_studio.environment().home;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return project.name;
+    case Qt::ToolTipRole:
+        return ProjectRow::help(project);
+    case subtitleRole:
+        return ProjectRow::subtitle(project, home);
+    case subtitleWarnsRole:
+        return ProjectRow::subtitleWarns(project);
+    case subtitleHelpRole:
+        return ProjectRow::subtitleHelp(project, home);
+    case statusRole:
+        return int(ProjectRow::status(library, project));
+    case statusHelpRole:
+        return ProjectRow::statusHelp(ProjectRow::status(library, project), project);
+    case countRole:
+        return ProjectRow::shownCount(library, project);
+    case hiddenRole:
+        return library.isHidden(project);
+    case favouriteRole:
+        return library.isFavourite(project);
+    case openRole:
+        return library.isOpen(project);
+    case missingRole:
+        return project.missing();
+    case thumbRole:
+        return library.thumb(project).value_or(QString());
+    case opacityRole:
+        return ProjectRow::opacity(library, project);
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "App/Studio/LibraryLists.h"
+#include "App/Window/SidebarRow.h"
+
+#include <QAbstractListModel>
+#include <QFutureWatcher>
+#include <QList>
+
+class Studio;
+
+// The rows of the library sidebar as one flat list for a list view: Favourites, one section per
+// group, then the projects in no group, each section under its header; a collapsed group shows
+// its header alone. The rows follow the library: a change of its entries, marks, groups, search
+// or order derives them anew on the thread pool (LibraryLists, from a copy of what they rest
+// on), at most one derivation at a time; changes that come while one runs are taken together by
+// the next, and only the newest result is shown, so typing never waits for a derivation. What a
+// project row shows (open, loading, marks) is asked of the library at each read, so it is never
+// stale. Used on the main thread.
+class SidebarItems : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Role {
+        kindRole = Qt::UserRole + 1, // SidebarRow::Kind as int
+        subtitleRole,
+        subtitleWarnsRole,
+        subtitleHelpRole,
+        statusRole, // ProjectRow::Status as int
+        statusHelpRole,
+        countRole, // the script count shown, 0 when none; a group's project count
+        hiddenRole,
+        favouriteRole,
+        openRole,
+        missingRole,
+        thumbRole, // the thumbnail file's path, or empty
+        opacityRole,
+        collapsedRole,
+    };
+
+    SidebarItems(Studio &studio, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    const SidebarRow &row(int index) const { return m_rows.at(index); }
+
+    // The lists the rows were made from: also the footer's counts.
+    const LibraryLists &lists() const { return m_lists; }
+    // Derives the rows anew from the library as it is now.
+    void refresh();
+    // The rows as the lists give them.
+    static QList<SidebarRow> rowsOf(const LibraryLists &lists, const ProjectGroups &groups);
+
+Q_SIGNALS:
+    // A derivation was applied; the rows may be unchanged.
+    void listed();
+
+private:
+    struct Derived
+    {
+        LibraryLists lists;
+        QList<SidebarRow> rows;
+    };
+
+    void repaint();
+    void apply();
+    QVariant projectData(const Project &project, int role) const;
+
+    Studio &m_studio;
+    LibraryLists m_lists;
+    QList<SidebarRow> m_rows;
+    QFutureWatcher<Derived> m_deriving;
+    // A change came while a derivation ran.
+    bool m_stale = false;
+};

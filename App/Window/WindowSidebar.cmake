@@ -1,0 +1,28 @@
+# The library sidebar of the main window: its list of projects and groups, the project rows, and
+# the sheets that name groups, make new models and rename projects. Part of tolvan_window, which
+# Window.cmake declares (this fragment is read after it).
+find_package(Qt6 REQUIRED COMPONENTS DBus)
+target_sources(tolvan_window PRIVATE
+    ${TOLVAN_FOLDER}/ElidedLabel.cpp ${TOLVAN_FOLDER}/ElidedLabel.h
+    ${TOLVAN_FOLDER}/EmptyState.cpp ${TOLVAN_FOLDER}/EmptyState.h
+    ${TOLVAN_FOLDER}/FileReveal.cpp ${TOLVAN_FOLDER}/FileReveal.h
+    ${TOLVAN_FOLDER}/GroupHeaderMenu.cpp ${TOLVAN_FOLDER}/GroupHeaderMenu.h
+    ${TOLVAN_FOLDER}/GroupNameSheet.cpp ${TOLVAN_FOLDER}/GroupNameSheet.h
+    ${TOLVAN_FOLDER}/LibraryPanels.cpp ${TOLVAN_FOLDER}/LibraryPanels.h
+    ${TOLVAN_FOLDER}/LibrarySheets.cpp ${TOLVAN_FOLDER}/LibrarySheets.h
+    ${TOLVAN_FOLDER}/LibrarySidebar.cpp ${TOLVAN_FOLDER}/LibrarySidebar.h
+    ${TOLVAN_FOLDER}/NewModelSheet.cpp ${TOLVAN_FOLDER}/NewModelSheet.h
+    ${TOLVAN_FOLDER}/PlainText.cpp ${TOLVAN_FOLDER}/PlainText.h
+    ${TOLVAN_FOLDER}/ProjectRow.cpp ${TOLVAN_FOLDER}/ProjectRow.h
+    ${TOLVAN_FOLDER}/ProjectRowLayout.cpp ${TOLVAN_FOLDER}/ProjectRowLayout.h
+    ${TOLVAN_FOLDER}/ProjectRowMenu.cpp ${TOLVAN_FOLDER}/ProjectRowMenu.h
+    ${TOLVAN_FOLDER}/RenameSheet.cpp ${TOLVAN_FOLDER}/RenameSheet.h
+    ${TOLVAN_FOLDER}/SheetParts.cpp ${TOLVAN_FOLDER}/SheetParts.h
+    ${TOLVAN_FOLDER}/SidebarDelegate.cpp ${TOLVAN_FOLDER}/SidebarDelegate.h
+    ${TOLVAN_FOLDER}/SidebarFooter.cpp ${TOLVAN_FOLDER}/SidebarFooter.h
+    ${TOLVAN_FOLDER}/SidebarItems.cpp ${TOLVAN_FOLDER}/SidebarItems.h
+    ${TOLVAN_FOLDER}/SidebarRow.h
+    ${TOLVAN_FOLDER}/SymbolPixmap.cpp ${TOLVAN_FOLDER}/SymbolPixmap.h
+    ${TOLVAN_FOLDER}/TildePath.cpp ${TOLVAN_FOLDER}/TildePath.h
+)
+target_link_libraries(tolvan_window PUBLIC Qt6::DBus)

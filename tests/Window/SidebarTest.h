@@ -1,0 +1,94 @@
+#pragma once
+
+// What the library sidebar's widget tests share: a QApplication in the look the window uses
+// (Fusion with the theme's palette, the bundled fonts and icons), a window model over a home of
+// the test's own with a library the test writes, and screenshots into the build folder.
+
+#include "TolvanTest.h"
+
+#include "Studio/StudioFixture.h"
+
+#include "App/Window/BundledFont.h"
+#include "App/Window/Symbols.h"
+#include "App/Window/Theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace SidebarTest {
+
+// The application as the window sets it up.
+class Application : public QApplication
+{
+public:
+    Application(int &argc, char **argv)
+        : QApplication(argc, argv)
+    {
+        setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        BundledFont::registerFonts();
+        Symbols::useBundledTheme();
+        setPalette(Theme::palette());
+    }
+};
+
+// A home with projects in its library folder, listed as imported, and the window model started
+// over it with its first listing done.
+class Library
+{
+public:
+    Library() { m_home.skipSamples(); }
+
+    StudioTest::Home &home() { return m_home; }
+
+    // <library>/<name>/src/main.scad.
+    QString project(const QString &name) { return m_home.project(name, StudioTest::boxScript()); }
+
+    // A further script beside a project's main.scad.
+    QString script(const QString &projectName, const QString &fileName)
+    {
+        const QString path = m_home.path(
+            QStringLiteral("Documents/Tolvan/") + projectName + QStringLiteral("/src/") + fileName);
+        StudioTest::Home::write(path, StudioTest::boxScript());
+        return path;
+    }
+
+    // Starts the window model with these scripts imported and waits for its listing.
+    Studio &start(const QStringList &imported)
+    {
+        m_home.defaults().setStringList(QStringLiteral("imported"), imported);
+        m_studio = m_home.start();
+        QSignalSpy listed(&m_studio->library(), &LibraryModel::rescanned);
+        if (m_studio->library().entries().size() != imported.size())
+            listed.wait(10000);
+        return *m_studio;
+    }
+
+    // Runs a new listing and waits for it.
+    bool rescanned()
+    {
+        QSignalSpy listed(&m_studio->library(), &LibraryModel::rescanned);
+        m_studio->library().rescan();
+        return listed.wait(10000);
+    }
+
+private:
+    StudioTest::Home m_home;
+    std::unique_ptr<Studio> m_studio;
+};
+
+// Saves what the widget shows now as screenshots/<name>.png beside the test program; false
+// when it could not be written.
+inline bool screenshot(QWidget &widget, const QString &name)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    return widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace SidebarTest
+
+#define TOLVAN_SIDEBAR_TEST_MAIN(TestObject)                                                       \
+    TOLVAN_TEST_MAIN_IMPL(TestObject, SidebarTest::Application)
