@@ -98,6 +98,29 @@ private:
     std::unique_ptr<UserDefaults> m_defaults;
 };
 
+// An OpenSCAD that writes one line of arguments into `calls` for each build (a call with an
+// output file), then runs the real one.
+inline QString recordingOpenSCAD(Home &home, const QString &calls)
+{
+    const QString wrapper = home.path(QStringLiteral("recording-openscad"));
+    Home::write(wrapper,
+        QStringLiteral("#!/bin/sh\n"
+                       "case \" $* \" in\n"
+                       "    *\" -o \"*) echo \"$*\" >> '%1' ;;\n"
+                       "esac\n"
+                       "exec '%2' \"$@\"\n")
+            .arg(calls, openscad));
+    if (!QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    return wrapper;
+}
+
+// The argument lines of the recorded builds, oldest first.
+inline QStringList builds(const QString &calls)
+{
+    return QString::fromUtf8(Home::contents(calls)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 // Waits until the running load of the script has ended.
 inline bool settled(Studio &studio)
 {

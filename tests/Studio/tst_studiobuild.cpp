@@ -12,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 
+using StudioTest::builds;
 using StudioTest::Home;
+using StudioTest::recordingOpenSCAD;
 
 namespace {
 
@@ -24,28 +26,6 @@ QString guardedBox()
     return QStringLiteral("width = 20; // [10:100]\n"
                           "assert(width < 50, \"too wide\");\n"
                           "cube([width, 10, 5]);\n");
-}
-
-// An OpenSCAD that writes one line of arguments into `calls` for each build (a call with an
-// output file), then runs the real one.
-QString recordingOpenSCAD(Home &home, const QString &calls)
-{
-    const QString wrapper = home.path(QStringLiteral("recording-openscad"));
-    Home::write(wrapper,
-        QStringLiteral("#!/bin/sh\n"
-                       "case \" $* \" in\n"
-                       "    *\" -o \"*) echo \"$*\" >> '%1' ;;\n"
-                       "esac\n"
-                       "exec '%2' \"$@\"\n")
-            .arg(calls, StudioTest::openscad));
-    if (!QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return {};
-    return wrapper;
-}
-
-QStringList builds(const QString &calls)
-{
-    return QString::fromUtf8(Home::contents(calls)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // Waits until the source key holds the text, its includes and the version of the program, so
