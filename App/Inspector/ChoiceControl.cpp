@@ -30,6 +30,8 @@ ChoiceControl::ChoiceControl(QList<ParamOption> options, QWidget *parent)
             m_segments->addButton(segment, int(i));
             row->addWidget(segment);
         }
+        if (!m_segments->buttons().isEmpty())
+            setFocusProxy(m_segments->buttons().first());
         connect(m_segments, &QButtonGroup::idClicked, this,
             [this](int index) { Q_EMIT edited(m_options.at(index).value); });
     } else {
@@ -38,6 +40,7 @@ ChoiceControl::ChoiceControl(QList<ParamOption> options, QWidget *parent)
         for (const ParamOption &option : std::as_const(m_options))
             m_menu->addItem(option.label);
         row->addWidget(m_menu);
+        setFocusProxy(m_menu);
         connect(m_menu, &QComboBox::activated, this,
             [this](int index) { Q_EMIT edited(m_options.at(index).value); });
     }

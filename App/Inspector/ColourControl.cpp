@@ -48,6 +48,7 @@ ColourControl::ColourControl(QWidget *parent)
     row->setSpacing(8);
     row->addWidget(m_well);
     row->addWidget(m_text, 1);
+    setFocusProxy(m_well);
     connect(m_well, &QPushButton::clicked, this, &ColourControl::pick);
 }
 

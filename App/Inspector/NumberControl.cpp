@@ -11,6 +11,7 @@ NumberControl::NumberControl(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_field);
+    setFocusProxy(m_field);
     connect(m_field, &NumberField::valueEdited, this,
         [this](double value) { Q_EMIT edited(ParamValue::number(sixDecimals(value))); });
 }

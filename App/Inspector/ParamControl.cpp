@@ -15,15 +15,18 @@
 ParamControl *ParamControl::make(const Parameter &parameter, QWidget *parent)
 {
     ParamControl *control = nullptr;
+    bool titled = true;
     switch (parameter.kind.type()) {
     case ParamKind::Type::slider:
         control = new SliderControl(parameter.kind.range(), parent);
+        titled = false;
         break;
     case ParamKind::Type::choice:
         control = new ChoiceControl(parameter.kind.options(), parent);
         break;
     case ParamKind::Type::number:
         control = new NumberControl(parent);
+        titled = false;
         break;
     case ParamKind::Type::toggle:
         control = new ToggleControl(parent);
@@ -34,13 +37,16 @@ ParamControl *ParamControl::make(const Parameter &parameter, QWidget *parent)
         break;
     case ParamKind::Type::vector:
         control = new VectorControl(parent);
+        titled = false;
         break;
     case ParamKind::Type::color:
         control = new ColourControl(parent);
         break;
     }
-    // The picker, switch, text field and colour well carry the label as their hidden title.
-    control->setAccessibleName(parameter.label());
+    // The picker, switch, text field and colour well carry the label as their hidden title; the
+    // label line above already shows it.
+    if (titled && control->focusProxy())
+        control->focusProxy()->setAccessibleName(parameter.label());
     return control;
 }
 

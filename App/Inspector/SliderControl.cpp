@@ -18,6 +18,7 @@ SliderControl::SliderControl(const ParamKind::Range &range, QWidget *parent)
     row->addWidget(m_slider, 1, Qt::AlignVCenter);
     row->addWidget(m_field, 0, Qt::AlignVCenter);
     m_field->setFixedWidth(fieldWidth);
+    setFocusProxy(m_slider);
     m_slider->setRange(0, m_scale.positions);
     m_slider->setEnabled(m_scale.movable());
     connect(m_slider, &QSlider::valueChanged, this,

@@ -13,6 +13,7 @@ TextControl::TextControl(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_field);
+    setFocusProxy(m_field);
     m_field->setFont(Theme::Fonts::base());
     connect(m_field, &QLineEdit::textEdited, this,
         [this](const QString &text) { Q_EMIT edited(ParamValue::string(text)); });

@@ -12,6 +12,7 @@ ToggleControl::ToggleControl(QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_box);
     row->addStretch(1);
+    setFocusProxy(m_box);
     connect(m_box, &QCheckBox::toggled, this,
         [this](bool on) { Q_EMIT edited(ParamValue::boolean(on)); });
 }

@@ -45,4 +45,6 @@ struct Opened
 
 } // namespace InspectorTest
 
+#ifndef TOLVAN_WIDGET_TEST_MAIN
 #define TOLVAN_WIDGET_TEST_MAIN(TestObject) TOLVAN_TEST_MAIN_IMPL(TestObject, QApplication)
+#endif

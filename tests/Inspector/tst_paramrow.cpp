@@ -103,37 +103,43 @@ void TestParamRow::controlOfEachKind_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("titled");
     QTest::newRow("slider") << "width"
-                            << "SliderControl";
+                            << "SliderControl" << false;
     QTest::newRow("number") << "count"
-                            << "NumberControl";
+                            << "NumberControl" << false;
     QTest::newRow("toggle") << "lid"
-                            << "ToggleControl";
+                            << "ToggleControl" << true;
     QTest::newRow("text") << "label"
-                          << "TextControl";
+                          << "TextControl" << true;
     QTest::newRow("font") << "face"
-                          << "TextControl";
+                          << "TextControl" << true;
     QTest::newRow("vector") << "size"
-                            << "VectorControl";
+                            << "VectorControl" << false;
     QTest::newRow("colour") << "tint"
-                            << "ColourControl";
+                            << "ColourControl" << true;
     QTest::newRow("three short options") << "style"
-                                         << "ChoiceControl";
+                                         << "ChoiceControl" << true;
     QTest::newRow("four options") << "shape"
-                                  << "ChoiceControl";
+                                  << "ChoiceControl" << true;
 }
 
 void TestParamRow::controlOfEachKind()
 {
     QFETCH(QString, name);
     QFETCH(QString, control);
+    QFETCH(bool, titled);
     Opened opened;
     QVERIFY(opened.open(allKinds, noOpenSCAD));
     Row row(*opened.studio, name);
     QVERIFY(row.row);
     QCOMPARE(row.row->control()->metaObject()->className(), control.toLatin1());
     QCOMPARE(row.row->toolTip(), name);
-    QCOMPARE(row.row->control()->accessibleName(), row.row->parameter().label());
+    // The picker, switch, text field and colour well carry the label as their hidden title.
+    const QWidget *focus = row.row->control()->focusProxy();
+    QCOMPARE(focus && !focus->accessibleName().isEmpty(), titled);
+    if (titled)
+        QCOMPARE(focus->accessibleName(), row.row->parameter().label());
     if (auto *choice = row.control<ChoiceControl>()) {
         const bool segmented = name == QLatin1String("style");
         QCOMPARE(choice->segments() != nullptr, segmented);
@@ -295,6 +301,7 @@ void TestParamRow::vectorSendsAllComponentsWithOneReplaced()
     QVERIFY(opened.open(allKinds, noOpenSCAD));
     Row size(*opened.studio, QStringLiteral("size"));
     auto *vector = size.control<VectorControl>();
+    QVERIFY(vector);
     QCOMPARE(vector->fields().size(), 3);
     QCOMPARE(vector->fields().at(1)->text(), QStringLiteral("20"));
     vector->fields().at(1)->setText(QStringLiteral("25.1234567"));
