@@ -8,6 +8,8 @@
 #include "App/Inspector/InspectorGroup.h"
 #include "App/Inspector/NumberField.h"
 #include "App/Inspector/ParamControl.h"
+#include "App/Inspector/PresetChip.h"
+#include "App/Inspector/Rule.h"
 #include "App/Inspector/SliderScale.h"
 
 #include "WexaCore/Scripts/ScadParser.h"
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void numberReading();
     void sixDecimals_data();
     void sixDecimals();
+    void tokensAreReadWhilePainting();
 };
 
 void TestInspectorRules::sliderScale_data()
@@ -354,6 +357,36 @@ void TestInspectorRules::sixDecimals()
     QFETCH(double, value);
     QFETCH(double, sent);
     QCOMPARE(ParamControl::sixDecimals(value), sent);
+}
+
+void TestInspectorRules::tokensAreReadWhilePainting()
+{
+    InspectorTest::useApplicationLook();
+    PresetChip chip(QStringLiteral("Wide"));
+    chip.resize(chip.sizeHint());
+    Rule rule;
+    rule.resize(20, 1);
+    // Inside the capsule, left of the name.
+    const QPoint inside(4, PresetChip::chipHeight / 2);
+    const auto fill = [&] { return chip.grab().toImage().pixelColor(inside).rgb() & 0xFFFFFF; };
+    const auto line = [&] { return rule.grab().toImage().pixelColor(0, 0).rgb() & 0xFFFFFF; };
+    QCOMPARE(fill(), Theme::Colors::surface.light);
+    QCOMPARE(line(), Theme::Colors::borderSubtle.light);
+    chip.setActive(true);
+    QCOMPARE(fill(), Theme::Colors::accentSubtle.light);
+
+    Theme::setAppearance(Theme::Appearance::dark);
+    QCOMPARE(fill(), Theme::Colors::accentSubtle.dark);
+    QCOMPARE(line(), Theme::Colors::borderSubtle.dark);
+    // A colour of the user's own gives the active chip shades of it.
+    Theme::setAccent(QColor(0x2A7AE2));
+    const QColor custom = QColor::fromRgb(fill());
+    QVERIFY2(custom.blue() > custom.red(), qPrintable(custom.name()));
+    chip.setActive(false);
+    QCOMPARE(fill(), Theme::Colors::surface.dark);
+
+    Theme::setAccent(Theme::Colors::accent.resolved());
+    Theme::setAppearance(Theme::Appearance::light);
 }
 
 TOLVAN_WIDGET_TEST_MAIN(TestInspectorRules)
