@@ -1,5 +1,6 @@
 #include "NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -20,6 +21,27 @@ QString format(double value)
     std::array<char, 32> buffer {};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
+}
+
+QString rounded(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return format(value);
+    // 1.8e308 in fixed form has 309 digits before the point.
+    std::array<char, 400> buffer {};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+        std::chars_format::fixed, std::max(decimals, 0));
+    QString text = QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    // A negative number that rounds to zero reads as plain 0.
+    if (text == QStringLiteral("-0"))
+        return QStringLiteral("0");
+    return text;
 }
 
 std::optional<double> parse(QStringView text)

@@ -38,6 +38,34 @@ private Q_SLOTS:
         QCOMPARE(NumberText::format(value), text);
     }
 
+    void rounded_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 3.0 << 4 << "3";
+        QTest::newRow("half") << 2.5 << 4 << "2.5";
+        QTest::newRow("third") << 1.0 / 3.0 << 4 << "0.3333";
+        QTest::newRow("three decimals kept") << 12345.678 << 4 << "12345.678";
+        QTest::newRow("rounded up") << 1.23456789 << 4 << "1.2346";
+        QTest::newRow("sum without noise") << 0.1 + 0.2 << 4 << "0.3";
+        QTest::newRow("negative rounds to zero") << -0.00001 << 4 << "0";
+        QTest::newRow("negative zero") << -0.0 << 4 << "0";
+        QTest::newRow("negative") << -12.75 << 4 << "-12.75";
+        QTest::newRow("no exponent for large") << 1e20 << 4 << "100000000000000000000";
+        QTest::newRow("no exponent for small") << 2.5e-7 << 4 << "0";
+        QTest::newRow("no decimals") << 2.6 << 0 << "3";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 4 << "inf";
+    }
+
+    void rounded()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(NumberText::rounded(value, decimals), text);
+    }
+
     void formatRoundTrips_data()
     {
         QTest::addColumn<double>("value");
@@ -108,10 +136,12 @@ private Q_SLOTS:
         }
         QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray(","));
         const QString text = NumberText::format(1.5);
+        const QString decimals = NumberText::rounded(1.25, 4);
         const auto parsed = NumberText::parse(QStringLiteral("2.25"));
         std::setlocale(LC_NUMERIC, saved.constData());
         qunsetenv("LOCPATH");
         QCOMPARE(text, QStringLiteral("1.5"));
+        QCOMPARE(decimals, QStringLiteral("1.25"));
         QVERIFY(parsed);
         QCOMPARE(*parsed, 2.25);
     }

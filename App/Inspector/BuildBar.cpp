@@ -1,0 +1,65 @@
+#include "App/Inspector/BuildBar.h"
+
+#include "App/Inspector/BuildBarLook.h"
+#include "App/Inspector/BuildButton.h"
+#include "App/Studio/Studio.h"
+#include "App/Window/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include <algorithm>
+
+BuildBar::BuildBar(Studio &studio, QWidget *parent)
+    : QWidget(parent)
+    , m_studio(studio)
+    , m_build(new BuildButton(this))
+    , m_batch(new QPushButton(QStringLiteral("Batch…"), this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(8);
+    row->addWidget(m_build, 1, Qt::AlignVCenter);
+    row->addWidget(m_batch, 0, Qt::AlignVCenter);
+    m_build->setIcon(Symbols::icon(QStringLiteral("hammer.fill")));
+    m_build->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_batch->setMinimumHeight(BuildButton::largeHeight);
+    connect(m_build, &QPushButton::clicked, this, &BuildBar::build);
+    connect(m_batch, &QPushButton::clicked, this, &BuildBar::batchSheetRequested);
+
+    BuildsModel &builds = m_studio.builds();
+    ScriptModel &script = m_studio.scriptModel();
+    connect(&builds, &BuildsModel::statusChanged, this, &BuildBar::follow);
+    connect(&builds, &BuildsModel::currentRunChanged, this, &BuildBar::follow);
+    connect(&script, &ScriptModel::valuesChanged, this, &BuildBar::follow);
+    connect(&script, &ScriptModel::sessionChanged, this, &BuildBar::follow);
+    connect(&script, &ScriptModel::schemaChanged, this, &BuildBar::follow);
+    follow();
+}
+
+void BuildBar::follow()
+{
+    const QList<Parameter> &parameters = m_studio.scriptModel().schema().parameters;
+    BuildBarLook::State state;
+    state.status = m_studio.builds().status();
+    state.valuesDirty = m_studio.builds().valuesDirty();
+    state.sourceDirty = m_studio.scriptModel().sourceDirty();
+    // A batch varies every kind of parameter but vectors.
+    state.batchable = std::any_of(parameters.cbegin(), parameters.cend(),
+        [](const Parameter &p) { return p.kind.type() != ParamKind::Type::vector; });
+    const BuildBarLook look = BuildBarLook::of(state);
+    m_build->setText(look.buildTitle);
+    m_build->setProminent(look.prominent);
+    m_build->setToolTip(look.buildHelp);
+    m_build->setEnabled(look.buildEnabled);
+    m_batch->setToolTip(look.batchHelp);
+    m_batch->setEnabled(look.batchEnabled);
+}
+
+void BuildBar::build()
+{
+    // A batch owns the builds until it ends.
+    if (m_studio.tasks().batch.isRunning())
+        return;
+    m_studio.builds().build(false);
+}

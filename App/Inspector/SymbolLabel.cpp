@@ -1,0 +1,50 @@
+#include "App/Inspector/SymbolLabel.h"
+
+#include "App/Window/Symbols.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+SymbolLabel::SymbolLabel(
+    const QString &symbol, const Theme::Colour &colour, const QFont &font, QWidget *parent)
+    : QWidget(parent)
+    , m_symbol(symbol)
+    , m_colour(&colour)
+    , m_side(QFontMetrics(font).height())
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SymbolLabel::setRotation(qreal degrees)
+{
+    if (m_rotation == degrees)
+        return;
+    m_rotation = degrees;
+    update();
+}
+
+QSize SymbolLabel::sizeHint() const
+{
+    return {m_side, m_side};
+}
+
+void SymbolLabel::paintEvent(QPaintEvent *)
+{
+    const qreal ratio = devicePixelRatioF();
+    QPixmap tinted = Symbols::icon(m_symbol).pixmap(QSize(m_side, m_side), ratio);
+    if (tinted.isNull())
+        return;
+    {
+        QPainter tint(&tinted);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(tinted.rect(), m_colour->resolved());
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF centre = QRectF(rect()).center();
+    painter.translate(centre);
+    painter.rotate(m_rotation);
+    const QSizeF size = QSizeF(tinted.size()) / tinted.devicePixelRatio();
+    painter.drawPixmap(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), tinted,
+        QRectF(tinted.rect()));
+}
