@@ -209,6 +209,16 @@ ScriptPane::ScriptPane(Studio &studio, QWidget *parent)
 
 ScriptPane::~ScriptPane() = default;
 
+QFrame *ScriptPane::findingsPopup() const
+{
+    return m_popup;
+}
+
+ConflictSheet *ScriptPane::conflictSheet() const
+{
+    return m_sheet;
+}
+
 void ScriptPane::refresh()
 {
     if (palette().color(QPalette::Window) != QColor(Theme::Colors::bg)) {

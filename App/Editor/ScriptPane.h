@@ -36,8 +36,9 @@ public:
     FindBar &findBar() const { return *m_find; }
     SourceFoldController &folds() { return m_folds; }
     // The open problems list, or null while it is closed.
-    QFrame *findingsPopup() const { return m_popup; }
-    ConflictSheet *conflictSheet() const { return m_sheet; }
+    QFrame *findingsPopup() const;
+    // The sheet shown for the window model's pending conflict, or null.
+    ConflictSheet *conflictSheet() const;
 
     // Saves unsaved text, then opens the script in the user's own editor; stays here when the
     // save did not go through.

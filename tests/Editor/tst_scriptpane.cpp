@@ -13,8 +13,10 @@
 #include "WexaCore/Library/Samples.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -105,6 +107,43 @@ private Q_SLOTS:
         opened.studio->scriptModel().setEditingAllowed(true);
         QVERIFY(!opened.find<QToolButton>("readOnly")->isVisible());
         QVERIFY(!opened.pane->textView().isReadOnly());
+    }
+
+    void aProjectWithSeveralScriptsOffersTheOthers()
+    {
+        StudioTest::Home home;
+        home.skipSamples();
+        const QString main = home.project(QStringLiteral("Box"), lidded);
+        const QString lid = QFileInfo(main).absolutePath() + QStringLiteral("/lid.scad");
+        StudioTest::Home::write(lid, QStringLiteral("cube(1);\n"));
+        home.defaults().setStringList(QStringLiteral("imported"), {main, lid});
+        const auto studio = home.start();
+        QVERIFY(StudioTest::started(*studio));
+        QVERIFY(StudioTest::settled(*studio));
+        QTRY_COMPARE(studio->library().entries().size(), 2);
+        QVERIFY(StudioTest::opened(*studio, main));
+        ScriptPane pane(*studio);
+        pane.show();
+        auto *scripts = pane.findChild<QToolButton *>(QStringLiteral("scripts"));
+        QVERIFY(scripts->isVisible());
+        QVERIFY(!pane.findChild<QLabel *>(QStringLiteral("title"))->isVisible());
+        QCOMPARE(scripts->text(), QStringLiteral("main.scad"));
+        QMap<QString, bool> ticked;
+        QAction *other = nullptr;
+        for (QAction *action : scripts->menu()->actions()) {
+            ticked.insert(action->text(), action->isChecked());
+            if (!action->isChecked())
+                other = action;
+        }
+        QCOMPARE(ticked,
+            (QMap<QString, bool> {{QStringLiteral("Box"), true}, {QStringLiteral("lid"), false}}));
+        QVERIFY(other);
+        QSignalSpy settled(studio.get(), &Studio::loadSettled);
+        other->trigger();
+        QVERIFY(settled.wait(10000));
+        QCOMPARE(studio->scriptModel().script(), lid);
+        QCOMPARE(pane.textView().text(), QStringLiteral("cube(1);\n"));
+        QCOMPARE(scripts->text(), QStringLiteral("lid.scad"));
     }
 
     void typingUndoAndSave()
