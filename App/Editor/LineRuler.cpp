@@ -1,0 +1,96 @@
+#include "App/Editor/LineRuler.h"
+
+#include "App/Editor/ScriptTextView.h"
+#include "App/Editor/SourceFont.h"
+#include "App/Window/Theme.h"
+
+#include "WexaCore/Support/NumberText.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+LineRuler::LineRuler(ScriptTextView &view)
+    : QWidget(&view)
+    , m_view(&view)
+{
+    setCursor(Qt::ArrowCursor);
+}
+
+int LineRuler::preferredWidth() const
+{
+    const int lines = m_view ? m_view->blockCount() : 1;
+    const qreal digits = QFontMetricsF(SourceFont::gutterMarked())
+                             .horizontalAdvance(NumberText::format(double(std::max(lines, 1))));
+    return std::max(minimumWidth, int(std::ceil(chevronZone + digits + numberMargin)));
+}
+
+void LineRuler::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(Theme::Colors::bg));
+    painter.fillRect(QRectF(width() - 1, 0, 1, height()), QColor(Theme::Colors::borderSubtle));
+    if (!m_view)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    const std::optional<int> marked = m_view->line();
+    const QHash<int, ScadFinding::Severity> issues = m_view->issues();
+    const QSet<int> foldable = m_view->foldableLines();
+    const QSet<int> folded = m_view->foldedLines();
+    // The ruler stands level with the viewport, so both share their heights.
+    for (const ScriptTextView::VisibleLine &visible : m_view->visibleLines()) {
+        const qreal y = visible.top;
+        const bool isMarked = marked == visible.line;
+        const QFont &font = isMarked ? SourceFont::gutterMarked() : SourceFont::gutter();
+        const QString label = NumberText::format(visible.line);
+        const QFontMetricsF metrics(font);
+        if (const auto issue = issues.constFind(visible.line); issue != issues.cend()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(
+                QColor(*issue == ScadFinding::Severity::warning ? Theme::Colors::warningText
+                                                                : Theme::Colors::dangerText));
+            painter.drawEllipse(QRectF(4, y + 4, 6, 6));
+        }
+        painter.setFont(font);
+        painter.setPen(QColor(isMarked ? Theme::Colors::dangerText : Theme::Colors::textSubtle));
+        const qreal labelWidth = metrics.horizontalAdvance(label);
+        // Numbers share the text line's baseline, so they sit level with the code.
+        painter.drawText(QPointF(width() - labelWidth - numberMargin, y + visible.baseline), label);
+        if (foldable.contains(visible.line))
+            drawChevron(painter, y + visible.height / 2, !folded.contains(visible.line));
+    }
+}
+
+void LineRuler::drawChevron(QPainter &painter, qreal y, bool open) const
+{
+    QPainterPath path;
+    if (open) {
+        path.moveTo(8, y - 1.5);
+        path.lineTo(14, y - 1.5);
+        path.lineTo(11, y + 1.5);
+    } else {
+        path.moveTo(8, y - 3);
+        path.lineTo(8, y + 3);
+        path.lineTo(11, y);
+    }
+    path.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(Theme::Colors::textMuted));
+    painter.drawPath(path);
+}
+
+void LineRuler::mousePressEvent(QMouseEvent *event)
+{
+    if (m_view && event->position().x() < chevronZone) {
+        if (const std::optional<int> line = m_view->lineAt(event->position().y());
+            line && m_view->foldableLines().contains(*line)) {
+            m_view->toggleFold(*line);
+            event->accept();
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}

@@ -1,0 +1,458 @@
+#include "App/Editor/ScriptPane.h"
+
+#include "App/Editor/ConflictSheet.h"
+#include "App/Editor/ExternalEditor.h"
+#include "App/Editor/FindBar.h"
+#include "App/Editor/ScriptTextView.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/LibraryModel.h"
+#include "App/Studio/ScriptModel.h"
+#include "App/Studio/SettingsWriter.h"
+#include "App/Studio/Studio.h"
+#include "App/Window/Symbols.h"
+#include "App/Window/Theme.h"
+
+#include "WexaCore/Launch/LaunchError.h"
+#include "WexaCore/Library/ExportNamer.h"
+#include "WexaCore/Support/NumberText.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Page { spinnerPage, emptyPage, editorPage };
+
+// Style sheets are costly to apply, and the pane refreshes on every keystroke.
+void restyle(QWidget *widget, const QString &sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
+QString colourStyle(const QColor &colour)
+{
+    return QStringLiteral("color: %1;").arg(colour.name());
+}
+
+QToolButton *iconButton(const QString &symbol, const QString &help, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(Symbols::icon(symbol));
+    button->setToolTip(help);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(16, 16));
+    return button;
+}
+
+QLabel *dot(const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setFixedSize(6, 6);
+    restyle(label, QStringLiteral("background: %1; border-radius: 3px;").arg(colour.name()));
+    return label;
+}
+
+bool hasError(const QList<ScadFinding> &findings)
+{
+    return std::any_of(findings.cbegin(), findings.cend(),
+        [](const ScadFinding &f) { return f.severity == ScadFinding::Severity::error; });
+}
+
+} // namespace
+
+ScriptPane::ScriptPane(Studio &studio, QWidget *parent)
+    : QWidget(parent)
+    , m_studio(studio)
+{
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_header = new QWidget(this);
+    auto *header = new QHBoxLayout(m_header);
+    header->setContentsMargins(12, 8, 12, 8);
+    header->setSpacing(8);
+    m_title = new QLabel(m_header);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(Theme::Fonts::mono());
+    m_scripts = new QToolButton(m_header);
+    m_scripts->setObjectName(QStringLiteral("scripts"));
+    m_scripts->setAutoRaise(true);
+    m_scripts->setPopupMode(QToolButton::InstantPopup);
+    m_scripts->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_scripts->setLayoutDirection(Qt::RightToLeft);
+    m_scripts->setFont(Theme::Fonts::mono());
+    m_scripts->setToolTip(QStringLiteral("Other models in this project"));
+    m_scripts->setMenu(new QMenu(m_scripts));
+    m_badge = new QToolButton(m_header);
+    m_badge->setObjectName(QStringLiteral("readOnly"));
+    m_badge->setText(QStringLiteral("read only"));
+    m_badge->setIcon(Symbols::icon(QStringLiteral("lock.fill")));
+    m_badge->setIconSize(QSize(12, 12));
+    m_badge->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_badge->setAutoRaise(true);
+    m_badge->setFocusPolicy(Qt::NoFocus);
+    m_badge->setFont(Theme::Fonts::xs());
+    m_badge->setToolTip(QStringLiteral("This script cannot be typed into. Change the values to "
+                                       "change the model, or click Read only on the stage to "
+                                       "edit the text."));
+    m_dirty = dot(Theme::Colors::warning, m_header);
+    m_dirty->setObjectName(QStringLiteral("unsaved"));
+    m_dirty->setToolTip(QStringLiteral("Unsaved changes"));
+    m_checks = iconButton(QStringLiteral("checkmark.seal.fill"), {}, m_header);
+    m_checks->setObjectName(QStringLiteral("checks"));
+    m_foldMenu = iconButton(QStringLiteral("chevron.up.chevron.down"),
+        QStringLiteral("Fold or unfold every block"), m_header);
+    m_foldMenu->setObjectName(QStringLiteral("foldMenu"));
+    m_foldMenu->setPopupMode(QToolButton::InstantPopup);
+    auto *foldMenu = new QMenu(m_foldMenu);
+    foldMenu->addAction(QStringLiteral("Fold All"), this, [this] { m_folds.foldAll(); });
+    foldMenu->addAction(QStringLiteral("Unfold All"), this, [this] { m_folds.unfoldAll(); });
+    m_foldMenu->setMenu(foldMenu);
+    m_save = iconButton(QStringLiteral("square.and.arrow.down"),
+        QStringLiteral("Save the script (Ctrl+S)"), m_header);
+    m_save->setObjectName(QStringLiteral("save"));
+    m_openElsewhere = iconButton(
+        QStringLiteral("arrow.up.forward.square"), QStringLiteral("Open in your editor"), m_header);
+    m_openElsewhere->setObjectName(QStringLiteral("openInEditor"));
+    header->addWidget(m_title);
+    header->addWidget(m_scripts);
+    header->addWidget(m_badge);
+    header->addWidget(m_dirty);
+    header->addStretch(1);
+    header->addWidget(m_checks);
+    header->addWidget(m_foldMenu);
+    header->addWidget(m_save);
+    header->addWidget(m_openElsewhere);
+    layout->addWidget(m_header);
+
+    m_hairline = new QFrame(this);
+    m_hairline->setFixedHeight(1);
+    m_hairline->setAutoFillBackground(true);
+    layout->addWidget(m_hairline);
+
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("notice"));
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setWordWrap(true);
+    m_notice->setFont(Theme::Fonts::sm());
+    layout->addWidget(m_notice);
+
+    m_content = new QStackedWidget(this);
+    auto *spinner = new QWidget(m_content);
+    auto *spinnerLayout = new QVBoxLayout(spinner);
+    auto *busy = new QProgressBar(spinner);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(64, 6);
+    spinnerLayout->addWidget(busy, 0, Qt::AlignCenter);
+    m_content->addWidget(spinner);
+
+    auto *empty = new QWidget(m_content);
+    auto *emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->setContentsMargins(16, 16, 16, 16);
+    emptyLayout->setSpacing(8);
+    emptyLayout->addStretch(1);
+    auto *emptyIcon = new QLabel(empty);
+    emptyIcon->setPixmap(Symbols::icon(QStringLiteral("doc.text")).pixmap(28, 28));
+    emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    m_emptyText = new QLabel(empty);
+    m_emptyText->setObjectName(QStringLiteral("emptyText"));
+    m_emptyText->setTextFormat(Qt::PlainText);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setWordWrap(true);
+    m_emptyText->setFont(Theme::Fonts::sm());
+    emptyLayout->addWidget(m_emptyText);
+    emptyLayout->addStretch(1);
+    m_content->addWidget(empty);
+
+    auto *editor = new QWidget(m_content);
+    auto *editorLayout = new QVBoxLayout(editor);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    editorLayout->setSpacing(0);
+    m_view = new ScriptTextView(editor);
+    m_find = new FindBar(*m_view, editor);
+    editorLayout->addWidget(m_find);
+    editorLayout->addWidget(m_view, 1);
+    m_content->addWidget(editor);
+    layout->addWidget(m_content, 1);
+
+    m_view->connectFolds(m_folds);
+    ScriptModel &model = studio.scriptModel();
+    connect(m_view, &ScriptTextView::edited, &model, &ScriptModel::editSource);
+    connect(m_save, &QToolButton::clicked, &model, &ScriptModel::saveSource);
+    connect(m_openElsewhere, &QToolButton::clicked, this, &ScriptPane::openInEditor);
+    connect(m_checks, &QToolButton::clicked, this, &ScriptPane::showFindings);
+
+    for (const auto signal : {&ScriptModel::scriptChanged, &ScriptModel::sessionChanged,
+             &ScriptModel::sourceErrorChanged, &ScriptModel::findingsChanged,
+             &ScriptModel::editingAllowedChanged})
+        connect(&model, signal, this, &ScriptPane::refresh);
+    connect(&model, &ScriptModel::sourceConflictChanged, this, &ScriptPane::refreshConflict);
+    connect(&studio, &Studio::loadingScriptChanged, this, &ScriptPane::refresh);
+    connect(&studio.builds(), &BuildsModel::statusChanged, this, &ScriptPane::refresh);
+    connect(&studio.builds(), &BuildsModel::logChanged, this, &ScriptPane::refresh);
+    connect(&studio.library(), &LibraryModel::entriesChanged, this, &ScriptPane::refresh);
+    refresh();
+    refreshConflict();
+}
+
+ScriptPane::~ScriptPane() = default;
+
+QFrame *ScriptPane::findingsPopup() const
+{
+    return m_popup;
+}
+
+ConflictSheet *ScriptPane::conflictSheet() const
+{
+    return m_sheet;
+}
+
+void ScriptPane::refresh()
+{
+    if (palette().color(QPalette::Window) != QColor(Theme::Colors::bg)) {
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, Theme::Colors::bg);
+        setPalette(colours);
+    }
+    if (m_hairline->palette().color(QPalette::Window) != QColor(Theme::Colors::borderSubtle)) {
+        QPalette line = m_hairline->palette();
+        line.setColor(QPalette::Window, Theme::Colors::borderSubtle);
+        m_hairline->setPalette(line);
+    }
+    refreshHeader();
+    refreshNotice();
+    refreshContent();
+}
+
+void ScriptPane::refreshHeader()
+{
+    const ScriptModel &model = m_studio.scriptModel();
+    const std::optional<QString> &script = model.script();
+    m_header->setVisible(script.has_value());
+    m_hairline->setVisible(script.has_value());
+    if (!script)
+        return;
+    const QString name = QFileInfo(*script).fileName();
+    const QString elided = m_title->fontMetrics().elidedText(name, Qt::ElideMiddle, 280);
+    const bool menu = m_studio.library().projectScripts().size() >= 2;
+    m_title->setVisible(!menu);
+    m_scripts->setVisible(menu);
+    m_title->setText(elided);
+    m_title->setToolTip(name);
+    restyle(m_title, colourStyle(Theme::Colors::textMuted));
+    m_scripts->setText(elided);
+    m_scripts->setIcon(Symbols::icon(QStringLiteral("chevron.down")));
+    m_scripts->setIconSize(QSize(10, 10));
+    restyle(m_scripts,
+        QStringLiteral("QToolButton { %1 } QToolButton::menu-indicator "
+                       "{ image: none; width: 0; }")
+            .arg(colourStyle(Theme::Colors::textMuted)));
+    if (menu)
+        buildScriptMenu();
+
+    m_badge->setVisible(!model.editingAllowed());
+    restyle(m_badge,
+        QStringLiteral("QToolButton { %1 border: none; }")
+            .arg(colourStyle(Theme::Colors::warningText)));
+    m_dirty->setVisible(model.sourceDirty());
+    restyle(m_dirty,
+        QStringLiteral("background: %1; border-radius: 3px;")
+            .arg(QColor(Theme::Colors::warning).name()));
+    m_save->setEnabled(model.sourceDirty());
+
+    const QList<ScadFinding> &findings = model.findings();
+    m_checks->setIcon(
+        Symbols::icon(findings.isEmpty() ? QStringLiteral("checkmark.seal.fill")
+                                         : QStringLiteral("exclamationmark.seal.fill")));
+    m_checks->setToolTip(findings.isEmpty()
+            ? QStringLiteral("No problems found")
+            : NumberText::format(double(findings.size())) + QStringLiteral(" to check"));
+    const QColor tint = findings.isEmpty() ? QColor(Theme::Colors::success)
+        : hasError(findings)               ? QColor(Theme::Colors::danger)
+                                           : QColor(Theme::Colors::warning);
+    m_checks->setProperty("tint", tint);
+    restyle(
+        m_checks, QStringLiteral("QToolButton { border-bottom: 2px solid %1; }").arg(tint.name()));
+}
+
+void ScriptPane::buildScriptMenu()
+{
+    QMenu *menu = m_scripts->menu();
+    menu->clear();
+    const std::optional<QString> &script = m_studio.scriptModel().script();
+    for (const ScriptEntry &entry : m_studio.library().projectScripts()) {
+        const bool open = script && Studio::same(entry.path, *script);
+        QAction *action = menu->addAction(ExportNamer::displayName(entry.path));
+        action->setData(entry.path);
+        action->setEnabled(entry.exists);
+        action->setCheckable(true);
+        action->setChecked(open);
+        if (!open) {
+            const QString path = entry.path;
+            connect(action, &QAction::triggered, this, [this, path] { m_studio.open(path); });
+        }
+    }
+}
+
+void ScriptPane::refreshNotice()
+{
+    const std::optional<QString> &error = m_studio.scriptModel().sourceError();
+    const QString text = error ? *error : m_launchError;
+    m_notice->setVisible(!text.isEmpty());
+    m_notice->setText(text);
+    restyle(m_notice,
+        QStringLiteral("QLabel { margin: 8px; padding: 6px 8px; color: %1; "
+                       "background: %2; border-radius: 6px; }")
+            .arg(QColor(Theme::Colors::dangerText).name(),
+                QColor(Theme::Colors::dangerSubtle).name()));
+}
+
+void ScriptPane::refreshContent()
+{
+    const ScriptModel &model = m_studio.scriptModel();
+    if (m_studio.loadingScript()) {
+        m_content->setCurrentIndex(spinnerPage);
+        return;
+    }
+    if (!model.script()) {
+        const StudioStatus &status = m_studio.builds().status();
+        m_emptyText->setText(status.is(StudioStatus::Case::failed)
+                ? status.message
+                : QStringLiteral("Open a model to see its source"));
+        restyle(m_emptyText, colourStyle(Theme::Colors::textMuted));
+        m_content->setCurrentIndex(emptyPage);
+        return;
+    }
+    m_view->setText(model.source());
+    m_view->setLine(model.failedLine());
+    m_view->setFindings(model.findings());
+    m_view->setEditable(model.editingAllowed());
+    m_content->setCurrentIndex(editorPage);
+}
+
+void ScriptPane::refreshConflict()
+{
+    const std::optional<SourceConflict> &conflict = m_studio.scriptModel().sourceConflict();
+    if (m_sheet && (!conflict || m_sheet->conflict().id() != conflict->id())) {
+        m_sheet->hide();
+        m_sheet->deleteLater();
+        m_sheet = nullptr;
+    }
+    if (conflict && !m_sheet) {
+        m_sheet = new ConflictSheet(*conflict, m_studio.scriptModel(), window());
+        m_sheet->open();
+    }
+}
+
+void ScriptPane::showFindings()
+{
+    if (m_popup) {
+        m_popup->close();
+        return;
+    }
+    const QList<ScadFinding> findings = m_studio.scriptModel().findings();
+    auto *popup = new QFrame(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("findings"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameShape(QFrame::StyledPanel);
+    popup->setMaximumWidth(360);
+    auto *list = new QVBoxLayout(popup);
+    list->setContentsMargins(12, 12, 12, 12);
+    list->setSpacing(4);
+    for (const ScadFinding &finding : findings) {
+        auto *row = new QPushButton(popup);
+        row->setFlat(true);
+        row->setEnabled(finding.line.has_value());
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(4, 2, 4, 2);
+        rowLayout->setSpacing(8);
+        rowLayout->addWidget(
+            dot(finding.severity == ScadFinding::Severity::error ? Theme::Colors::danger
+                                                                 : Theme::Colors::warning,
+                row));
+        if (finding.line) {
+            auto *number = new QLabel(NumberText::format(*finding.line), row);
+            number->setFont(Theme::Fonts::mono());
+            restyle(number, colourStyle(Theme::Colors::textMuted));
+            rowLayout->addWidget(number);
+        }
+        auto *message = new QLabel(finding.message, row);
+        message->setTextFormat(Qt::PlainText);
+        message->setWordWrap(true);
+        message->setFont(Theme::Fonts::sm());
+        restyle(message, colourStyle(Theme::Colors::text));
+        rowLayout->addWidget(message, 1);
+        row->setMinimumHeight(rowLayout->sizeHint().height());
+        const std::optional<int> line = finding.line;
+        connect(row, &QPushButton::clicked, popup, [this, popup, line] {
+            popup->close();
+            if (line && m_content->currentIndex() == editorPage)
+                m_folds.reveal(*line);
+        });
+        list->addWidget(row);
+    }
+    if (hasError(findings)) {
+        auto *divider = new QFrame(popup);
+        divider->setFrameShape(QFrame::HLine);
+        list->addWidget(divider);
+        auto *fix = new QPushButton(Symbols::icon(QStringLiteral("wand.and.stars")),
+            QStringLiteral("Fix with agent"), popup);
+        fix->setObjectName(QStringLiteral("fixWithAgent"));
+        fix->setFlat(true);
+        fix->setFont(Theme::Fonts::sm());
+        restyle(fix, colourStyle(Theme::accent()));
+        connect(fix, &QPushButton::clicked, popup, [this, popup, findings] {
+            popup->close();
+            m_studio.settings().writeBool(QStringLiteral("showAgent"), true);
+            Q_EMIT fixRequested(findings);
+        });
+        list->addWidget(fix);
+    }
+    m_popup = popup;
+    popup->adjustSize();
+    popup->move(m_checks->mapToGlobal(QPoint(0, m_checks->height())));
+    popup->show();
+}
+
+void ScriptPane::openInEditor()
+{
+    ScriptModel &model = m_studio.scriptModel();
+    const std::optional<QString> script = model.script();
+    if (!script)
+        return;
+    m_launchError.clear();
+    // The other editor reads the file, so it must hold what the pane shows; a save that did not
+    // go through (a failure, or a conflict now asked about) leaves it where it was.
+    if (model.sourceDirty())
+        model.saveSource();
+    if (model.sourceDirty() || model.sourceConflict() || model.sourceError()) {
+        refreshNotice();
+        return;
+    }
+    try {
+        ExternalEditor::open(*script);
+    } catch (const LaunchError &error) {
+        m_launchError = error.message();
+    }
+    refreshNotice();
+}
+
+void ScriptPane::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Refreshing sets the palette only when the theme's colours differ from it.
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+        refresh();
+}

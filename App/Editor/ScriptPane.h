@@ -1,0 +1,84 @@
+#pragma once
+
+#include "App/Editor/SourceFoldController.h"
+
+#include "WexaCore/Scripts/ScadFinding.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class ConflictSheet;
+class FindBar;
+class QFrame;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+class ScriptTextView;
+class Studio;
+
+// The pane below the stage that shows the open script's text: a header with the script's name
+// (a menu of the project's other scripts when it has some), the read-only badge, the unsaved
+// mark, the problems button and its list, the fold menu, Save and "Open in your editor"; the
+// latest problem with the script's files; then the text view, or a spinner while a script is
+// being opened, or an empty state without one. It follows the window model at once and keeps no
+// copy of the text: each edit goes to the window model, which runs the checks and marks the
+// build stale. While the window model holds a disk-change conflict the pane shows the conflict
+// sheet over its window. Main thread only.
+class ScriptPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ScriptPane(Studio &studio, QWidget *parent = nullptr);
+    ~ScriptPane() override;
+
+    ScriptTextView &textView() const { return *m_view; }
+    FindBar &findBar() const { return *m_find; }
+    SourceFoldController &folds() { return m_folds; }
+    // The open problems list, or null while it is closed.
+    QFrame *findingsPopup() const;
+    // The sheet shown for the window model's pending conflict, or null.
+    ConflictSheet *conflictSheet() const;
+
+    // Saves unsaved text, then opens the script in the user's own editor; stays here when the
+    // save did not go through.
+    void openInEditor();
+    void showFindings();
+
+Q_SIGNALS:
+    // "Fix with agent": the window shows the chat pane and sends it the fix request.
+    void fixRequested(const QList<ScadFinding> &findings);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void refresh();
+    void refreshHeader();
+    void refreshContent();
+    void refreshNotice();
+    void refreshConflict();
+    void buildScriptMenu();
+
+    Studio &m_studio;
+    SourceFoldController m_folds;
+    QWidget *m_header = nullptr;
+    QFrame *m_hairline = nullptr;
+    QLabel *m_title = nullptr;
+    QToolButton *m_scripts = nullptr;
+    QToolButton *m_badge = nullptr;
+    QLabel *m_dirty = nullptr;
+    QToolButton *m_checks = nullptr;
+    QToolButton *m_foldMenu = nullptr;
+    QToolButton *m_save = nullptr;
+    QToolButton *m_openElsewhere = nullptr;
+    QLabel *m_notice = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QLabel *m_emptyText = nullptr;
+    ScriptTextView *m_view = nullptr;
+    FindBar *m_find = nullptr;
+    QPointer<QFrame> m_popup;
+    QPointer<ConflictSheet> m_sheet;
+    // The failure of the last "Open in your editor", until the next attempt.
+    QString m_launchError;
+};

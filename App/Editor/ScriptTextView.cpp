@@ -1,0 +1,426 @@
+#include "App/Editor/ScriptTextView.h"
+
+#include "App/Editor/LineRuler.h"
+#include "App/Editor/ScadHighlighter.h"
+#include "App/Editor/SourceFoldController.h"
+#include "App/Editor/SourceFont.h"
+#include "App/Window/Theme.h"
+
+#include "WexaCore/Scripts/ScadFormat.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <memory>
+
+ScriptTextView::ScriptTextView(QWidget *parent)
+    : QPlainTextEdit(parent)
+    , m_highlighter(new ScadHighlighter(document()))
+    , m_ruler(new LineRuler(*this))
+{
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setFrameShape(QFrame::NoFrame);
+    setFont(SourceFont::regular());
+    document()->setDefaultFont(SourceFont::regular());
+    document()->setDocumentMargin(8);
+    setTabStopDistance(SourceFont::tabWidth(SourceFont::regular()));
+    setTextInteractionFlags(Qt::TextEditorInteraction);
+
+    m_refreshTick.setSingleShot(true);
+    m_refreshTick.setInterval(refreshDelayMs);
+    connect(&m_refreshTick, &QTimer::timeout, this, &ScriptTextView::paintMarks);
+    connect(this, &QPlainTextEdit::textChanged, this, &ScriptTextView::textEdited);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ScriptTextView::unfoldAtCaret);
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &ScriptTextView::layoutRuler);
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+        if (dy != 0)
+            m_ruler->scroll(0, dy);
+        m_ruler->update();
+    });
+
+    auto *format = new QAction(QStringLiteral("Format Script"), this);
+    format->setObjectName(QStringLiteral("formatScript"));
+    format->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    format->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(format, &QAction::triggered, this, &ScriptTextView::formatScript);
+    addAction(format);
+
+    layoutRuler();
+    applyTheme();
+}
+
+ScriptTextView::~ScriptTextView() = default;
+
+QString ScriptTextView::documentText() const
+{
+    // toPlainText() would turn non-breaking spaces into plain ones; the raw text keeps every
+    // character and marks line breaks with the paragraph separator.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void ScriptTextView::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_refreshTick.stop();
+    m_text = text;
+    m_settingText = true;
+    setPlainText(text);
+    m_settingText = false;
+    refreshFolds();
+    paintMarks();
+    if (m_line)
+        reveal(*m_line);
+}
+
+void ScriptTextView::textEdited()
+{
+    if (m_settingText)
+        return;
+    QString text = documentText();
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    // Folds follow at once, so a fold never hides lines by the numbers of the text before.
+    refreshFolds();
+    Q_EMIT edited(m_text);
+    unfoldAtCaret();
+    m_refreshTick.start();
+}
+
+void ScriptTextView::setLine(std::optional<int> line)
+{
+    if (line == m_line)
+        return;
+    m_line = line;
+    m_ruler->update();
+    paintMarks();
+    if (m_line)
+        reveal(*m_line);
+}
+
+void ScriptTextView::setFindings(const QList<ScadFinding> &findings)
+{
+    if (findings == m_findings)
+        return;
+    m_findings = findings;
+    m_issues.clear();
+    for (const ScadFinding &finding : findings) {
+        if (!finding.line)
+            continue;
+        const auto known = m_issues.constFind(*finding.line);
+        if (known == m_issues.cend() || finding.severity == ScadFinding::Severity::error)
+            m_issues.insert(*finding.line, finding.severity);
+    }
+    m_ruler->update();
+    paintMarks();
+}
+
+void ScriptTextView::setEditable(bool editable)
+{
+    if (editable == !isReadOnly())
+        return;
+    setReadOnly(!editable);
+    // Read-only text stays selectable by mouse and keys, for copying and searching.
+    setTextInteractionFlags(editable ? Qt::TextEditorInteraction
+                                     : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (!editable && hasFocus())
+        clearFocus();
+}
+
+void ScriptTextView::connectFolds(SourceFoldController &folds)
+{
+    const QPointer<ScriptTextView> view(this);
+    folds.install(
+        [view] {
+            if (view)
+                view->setFoldedEverything(true);
+        },
+        [view] {
+            if (view)
+                view->setFoldedEverything(false);
+        },
+        [view](int line) {
+            if (view)
+                view->reveal(line);
+        });
+}
+
+QSet<int> ScriptTextView::foldableLines() const
+{
+    QSet<int> lines;
+    for (const ScadFolds::Region &region : m_regions)
+        lines.insert(region.openLine);
+    return lines;
+}
+
+QSet<int> ScriptTextView::foldedLines() const
+{
+    QSet<int> lines;
+    for (const ScadFolds::Region &region : m_regions) {
+        if (m_folded.contains(region.key))
+            lines.insert(region.openLine);
+    }
+    return lines;
+}
+
+void ScriptTextView::toggleFold(int line)
+{
+    const auto region = std::find_if(m_regions.cbegin(), m_regions.cend(),
+        [line](const ScadFolds::Region &r) { return r.openLine == line; });
+    if (region == m_regions.cend())
+        return;
+    if (!m_folded.remove(region->key))
+        m_folded.insert(region->key);
+    applyFolds();
+}
+
+void ScriptTextView::setFoldedEverything(bool folded)
+{
+    m_folded.clear();
+    if (folded) {
+        for (const ScadFolds::Region &region : m_regions)
+            m_folded.insert(region.key);
+    }
+    applyFolds();
+}
+
+void ScriptTextView::refreshFolds()
+{
+    m_regions = ScadFolds::regions(m_text);
+    QSet<QString> keys;
+    for (const ScadFolds::Region &region : m_regions)
+        keys.insert(region.key);
+    m_folded.intersect(keys);
+    applyFolds();
+}
+
+void ScriptTextView::applyFolds()
+{
+    QTextDocument *doc = document();
+    const int count = doc->blockCount();
+    // depth[n] > 0: 0-based block n lies strictly inside a folded region.
+    std::vector<int> depth(size_t(count) + 1, 0);
+    for (const ScadFolds::Region &region : m_regions) {
+        if (!m_folded.contains(region.key))
+            continue;
+        const int first = std::clamp(region.openLine, 0, count);
+        const int end = std::clamp(region.closeLine - 1, 0, count);
+        if (first >= end)
+            continue;
+        ++depth[size_t(first)];
+        --depth[size_t(end)];
+    }
+    // A fold made with the caret on a line it hides parks the caret at the end of the nearest
+    // line above that stays visible: the opening line of the outermost such fold.
+    const int caretBlock = textCursor().blockNumber();
+    int park = -1;
+    int firstChanged = -1;
+    int lastChanged = -1;
+    int inside = 0;
+    int lastVisible = 0;
+    for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next()) {
+        const int n = block.blockNumber();
+        inside += depth[size_t(n)];
+        const bool visible = inside <= 0;
+        if (visible)
+            lastVisible = n;
+        else if (n == caretBlock)
+            park = lastVisible;
+        if (block.isVisible() != visible) {
+            block.setVisible(visible);
+            block.setLineCount(visible ? std::max(block.layout()->lineCount(), 1) : 0);
+            if (firstChanged < 0)
+                firstChanged = block.position();
+            lastChanged = block.position() + block.length();
+        }
+    }
+    if (park >= 0) {
+        QTextCursor cursor(doc->findBlockByNumber(park));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        const QSignalBlocker blocker(this);
+        setTextCursor(cursor);
+    }
+    if (firstChanged >= 0) {
+        doc->markContentsDirty(firstChanged, lastChanged - firstChanged);
+        viewport()->update();
+    }
+    m_ruler->update();
+}
+
+void ScriptTextView::unfoldAtCaret()
+{
+    if (m_folded.isEmpty() || textCursor().block().isVisible())
+        return;
+    const int line = textCursor().blockNumber() + 1;
+    qsizetype opened = 0;
+    for (const ScadFolds::Region &region : m_regions) {
+        if (region.openLine < line && line < region.closeLine)
+            opened += m_folded.remove(region.key) ? 1 : 0;
+    }
+    if (opened > 0)
+        applyFolds();
+}
+
+void ScriptTextView::reveal(int line)
+{
+    QTextBlock block = document()->findBlockByNumber(line - 1);
+    if (line < 1 || !block.isValid())
+        return;
+    qsizetype opened = 0;
+    for (const ScadFolds::Region &region : m_regions) {
+        if (region.openLine < line && line < region.closeLine)
+            opened += m_folded.remove(region.key) ? 1 : 0;
+    }
+    if (opened > 0)
+        applyFolds();
+    const qreal lineHeight = std::max(QFontMetricsF(font()).lineSpacing(), 1.0);
+    const int third = int(viewport()->height() / lineHeight / 3);
+    verticalScrollBar()->setValue(std::max(block.firstLineNumber() - third, 0));
+    m_ruler->update();
+}
+
+void ScriptTextView::formatScript()
+{
+    if (isReadOnly())
+        return;
+    const QString formatted = ScadFormat::format(m_text);
+    if (formatted == m_text)
+        return;
+    const int caretLine = textCursor().blockNumber();
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(formatted);
+    QTextCursor caret(
+        document()->findBlockByNumber(std::min(caretLine, document()->blockCount() - 1)));
+    setTextCursor(caret);
+}
+
+void ScriptTextView::paintMarks()
+{
+    QList<QTextEdit::ExtraSelection> selections;
+    QTextDocument *doc = document();
+    if (m_line && *m_line >= 1 && *m_line <= doc->blockCount()) {
+        QTextEdit::ExtraSelection failure;
+        failure.cursor = QTextCursor(doc->findBlockByNumber(*m_line - 1));
+        failure.format.setBackground(QColor(Theme::Colors::dangerSubtle));
+        failure.format.setProperty(QTextFormat::FullWidthSelection, true);
+        selections.append(failure);
+    }
+    // On a line with several findings the last one's severity colours the underline.
+    QHash<int, ScadFinding::Severity> underlined;
+    QList<int> order;
+    for (const ScadFinding &finding : m_findings) {
+        if (!finding.line || *finding.line < 1 || *finding.line > doc->blockCount())
+            continue;
+        if (!underlined.contains(*finding.line))
+            order.append(*finding.line);
+        underlined.insert(*finding.line, finding.severity);
+    }
+    for (const int line : order) {
+        const QTextBlock block = doc->findBlockByNumber(line - 1);
+        QString text = block.text();
+        while (!text.isEmpty() && (text.back() == u'\r' || text.back() == u'\n'))
+            text.chop(1);
+        if (text.isEmpty())
+            continue;
+        QTextEdit::ExtraSelection underline;
+        underline.cursor = QTextCursor(block);
+        underline.cursor.setPosition(block.position() + int(text.size()), QTextCursor::KeepAnchor);
+        underline.format.setUnderlineStyle(QTextCharFormat::DotLine);
+        underline.format.setUnderlineColor(QColor(
+            underlined.value(line) == ScadFinding::Severity::warning ? Theme::Colors::warningText
+                                                                     : Theme::Colors::dangerText));
+        selections.append(underline);
+    }
+    setExtraSelections(selections);
+}
+
+void ScriptTextView::applyTheme()
+{
+    const QScopedValueRollback applying(m_applyingTheme, true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Theme::Colors::bg);
+    colours.setColor(QPalette::Window, Theme::Colors::bg);
+    // The highlighter colours every character, so the text colour only draws the caret.
+    colours.setColor(QPalette::Text, Theme::accent());
+    setPalette(colours);
+    m_highlighter->rehighlight();
+    paintMarks();
+    m_ruler->update();
+}
+
+void ScriptTextView::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    // A window hears of a new appearance or accent through its application palette, a widget
+    // inside one through its own palette; applying the theme sets the palette again.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ApplicationPaletteChange || type == QEvent::PaletteChange)
+        && !m_applyingTheme)
+        applyTheme();
+}
+
+void ScriptTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    menu->addSeparator();
+    const QList<QAction *> own = actions();
+    for (QAction *action : own) {
+        action->setEnabled(!isReadOnly());
+        menu->addAction(action);
+    }
+    menu->exec(event->globalPos());
+}
+
+void ScriptTextView::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    layoutRuler();
+}
+
+void ScriptTextView::layoutRuler()
+{
+    const int width = m_ruler->preferredWidth();
+    setViewportMargins(width, 0, 0, 0);
+    const QRect area = contentsRect();
+    m_ruler->setGeometry(QRect(area.left(), area.top(), width, area.height()));
+}
+
+QList<ScriptTextView::VisibleLine> ScriptTextView::visibleLines() const
+{
+    QList<VisibleLine> lines;
+    const qreal bottom = viewport()->height();
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        if (!block.isVisible())
+            continue;
+        const QRectF box = blockBoundingGeometry(block).translated(offset);
+        if (box.top() > bottom)
+            break;
+        const QTextLayout *layout = block.layout();
+        const qreal baseline = layout && layout->lineCount() > 0
+            ? layout->lineAt(0).y() + layout->lineAt(0).ascent()
+            : QFontMetricsF(font()).ascent();
+        lines.append({block.blockNumber() + 1, box.top(), box.height(), baseline});
+    }
+    return lines;
+}
+
+std::optional<int> ScriptTextView::lineAt(qreal y) const
+{
+    for (const VisibleLine &visible : visibleLines()) {
+        if (y >= visible.top && y < visible.top + visible.height)
+            return visible.line;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "WexaCore/Scripts/ScadFinding.h"
+#include "WexaCore/Scripts/ScadFolds.h"
+
+#include <QHash>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QTimer>
+
+#include <optional>
+
+class LineRuler;
+class ScadHighlighter;
+class SourceFoldController;
+
+// The editor of the open script's text: the editor font with four-space tabs, syntax colours,
+// the failure line's background, dotted underlines under lines with problems, the line ruler on
+// its left and folding of brace blocks. Lines never wrap.
+//
+// The window model's text is the truth: every edit is sent up at once with the whole text
+// (edited()), and setText() with the text already shown does nothing, so the round trip never
+// disturbs the caret, the selection or the undo history.
+//
+// A folded block hides the lines between its opening and its closing line; both of those stay
+// visible. The hidden lines stay part of the text (saved, searched, copied, undone). When the
+// caret is on a hidden line, by a click, a search or a key, the blocks that hide it open; a fold
+// made while the caret is inside it first parks the caret at the end of the opening line.
+// Folds are kept by key, so a block stays folded while the text around it changes and opens
+// again when an edit changes its opening line. Main thread only.
+class ScriptTextView : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    // After a burst of typing, the marks and underlines are brought up to date once.
+    static constexpr int refreshDelayMs = 120;
+
+    struct VisibleLine
+    {
+        // 1-based.
+        int line = 0;
+        // In viewport coordinates.
+        qreal top = 0;
+        qreal height = 0;
+        qreal baseline = 0;
+    };
+
+    explicit ScriptTextView(QWidget *parent = nullptr);
+    ~ScriptTextView() override;
+
+    // Replaces the text unless it is the one shown; does not send edited().
+    void setText(const QString &text);
+    const QString &text() const { return m_text; }
+    // The 1-based line the last build failed on; scrolled into view when set.
+    void setLine(std::optional<int> line);
+    const std::optional<int> &line() const { return m_line; }
+    void setFindings(const QList<ScadFinding> &findings);
+    const QList<ScadFinding> &findings() const { return m_findings; }
+    // Lines with problems: an error when any finding of the line is one.
+    const QHash<int, ScadFinding::Severity> &issues() const { return m_issues; }
+    // Read-only text can still be selected, copied and searched; the view gives up the focus.
+    void setEditable(bool editable);
+    // Installs fold all, unfold all and reveal into the controller.
+    void connectFolds(SourceFoldController &folds);
+
+    const QList<ScadFolds::Region> &regions() const { return m_regions; }
+    const QSet<QString> &folded() const { return m_folded; }
+    // Opening lines of every region, and of the folded ones.
+    QSet<int> foldableLines() const;
+    QSet<int> foldedLines() const;
+    // Folds or unfolds the block that opens on the 1-based line; nothing for other lines.
+    void toggleFold(int line);
+    void setFoldedEverything(bool folded);
+    // Scrolls the line to a third of the way down, opening the folds that hide it.
+    void reveal(int line);
+    // Re-indents the whole text as one undoable edit; nothing while read-only.
+    void formatScript();
+
+    // For the ruler: the lines shown in the viewport, and the line at a viewport height.
+    QList<VisibleLine> visibleLines() const;
+    std::optional<int> lineAt(qreal y) const;
+    LineRuler &ruler() const { return *m_ruler; }
+
+Q_SIGNALS:
+    // The whole text after an edit of the user's.
+    void edited(const QString &text);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    QString documentText() const;
+    void textEdited();
+    void refreshFolds();
+    void applyFolds();
+    void unfoldAtCaret();
+    void paintMarks();
+    void applyTheme();
+    void layoutRuler();
+
+    ScadHighlighter *m_highlighter = nullptr;
+    LineRuler *m_ruler = nullptr;
+    QTimer m_refreshTick;
+    QString m_text;
+    std::optional<int> m_line;
+    QList<ScadFinding> m_findings;
+    QHash<int, ScadFinding::Severity> m_issues;
+    QList<ScadFolds::Region> m_regions;
+    QSet<QString> m_folded;
+    bool m_settingText = false;
+    bool m_applyingTheme = false;
+};

@@ -1,0 +1,388 @@
+#include "EditorTest.h"
+
+#include "App/Editor/ConflictSheet.h"
+#include "App/Editor/FindBar.h"
+#include "App/Editor/ScriptPane.h"
+#include "App/Editor/ScriptTextView.h"
+#include "App/Studio/ScriptModel.h"
+#include "App/Window/Theme.h"
+#include "Launch/LaunchTestSupport.h"
+#include "Studio/StudioFixture.h"
+#include "TestFiles.h"
+
+#include "WexaCore/Library/Samples.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString lidded = QStringLiteral("// Width of the box\n"
+                                      "width = 20; // [10:100]\n"
+                                      "module lid() {\n"
+                                      "    translate([0, 0, 5])\n"
+                                      "        cube([width, 10, 1]);\n"
+                                      "}\n"
+                                      "cube([width, 10, 5]);\n"
+                                      "lid();\n");
+
+// A started window model with one project open in a pane.
+struct Opened
+{
+    StudioTest::Home home;
+    QString script;
+    std::unique_ptr<Studio> studio;
+    std::unique_ptr<ScriptPane> pane;
+
+    explicit Opened(const QString &text, bool editable = true)
+    {
+        home.skipSamples();
+        script = home.project(QStringLiteral("Box"), text);
+        studio = home.start();
+        if (!StudioTest::started(*studio) || !StudioTest::settled(*studio)
+            || !StudioTest::opened(*studio, script))
+            return;
+        studio->scriptModel().setEditingAllowed(editable);
+        pane = std::make_unique<ScriptPane>(*studio);
+        pane->resize(640, 420);
+    }
+
+    bool ready() const { return pane != nullptr; }
+    template <typename T> T *find(const char *name) const
+    {
+        return pane->findChild<T *>(QString::fromLatin1(name));
+    }
+};
+
+void placeCaret(ScriptTextView &view, int line, int column)
+{
+    QTextCursor cursor(view.document()->findBlockByNumber(line - 1));
+    cursor.setPosition(cursor.position() + column);
+    view.setTextCursor(cursor);
+}
+
+} // namespace
+
+class TestScriptPane : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { Theme::setAppearance(Theme::Appearance::light); }
+
+    void withoutAScriptThePaneIsEmpty()
+    {
+        StudioTest::Home home;
+        home.skipSamples();
+        const auto studio = home.start();
+        QVERIFY(StudioTest::started(*studio));
+        ScriptPane pane(*studio);
+        pane.show();
+        QVERIFY(pane.findChild<QLabel *>(QStringLiteral("emptyText"))->isVisible());
+        QCOMPARE(pane.findChild<QLabel *>(QStringLiteral("emptyText"))->text(),
+            QStringLiteral("Open a model to see its source"));
+        QVERIFY(!pane.findChild<QLabel *>(QStringLiteral("title"))->isVisible());
+        QVERIFY(!pane.textView().isVisible());
+    }
+
+    void theLockFollowsTheWindowModel()
+    {
+        Opened opened(lidded, false);
+        QVERIFY(opened.ready());
+        opened.pane->show();
+        QCOMPARE(opened.pane->textView().text(), lidded);
+        QCOMPARE(opened.find<QLabel>("title")->text(), QStringLiteral("main.scad"));
+        QVERIFY(opened.find<QToolButton>("readOnly")->isVisible());
+        QVERIFY(opened.pane->textView().isReadOnly());
+        opened.studio->scriptModel().setEditingAllowed(true);
+        QVERIFY(!opened.find<QToolButton>("readOnly")->isVisible());
+        QVERIFY(!opened.pane->textView().isReadOnly());
+    }
+
+    void aProjectWithSeveralScriptsOffersTheOthers()
+    {
+        StudioTest::Home home;
+        home.skipSamples();
+        const QString main = home.project(QStringLiteral("Box"), lidded);
+        const QString lid = QFileInfo(main).absolutePath() + QStringLiteral("/lid.scad");
+        StudioTest::Home::write(lid, QStringLiteral("cube(1);\n"));
+        home.defaults().setStringList(QStringLiteral("imported"), {main, lid});
+        const auto studio = home.start();
+        QVERIFY(StudioTest::started(*studio));
+        QVERIFY(StudioTest::settled(*studio));
+        QTRY_COMPARE(studio->library().entries().size(), 2);
+        QVERIFY(StudioTest::opened(*studio, main));
+        ScriptPane pane(*studio);
+        pane.show();
+        auto *scripts = pane.findChild<QToolButton *>(QStringLiteral("scripts"));
+        QVERIFY(scripts->isVisible());
+        QVERIFY(!pane.findChild<QLabel *>(QStringLiteral("title"))->isVisible());
+        QCOMPARE(scripts->text(), QStringLiteral("main.scad"));
+        QMap<QString, bool> ticked;
+        QAction *other = nullptr;
+        for (QAction *action : scripts->menu()->actions()) {
+            ticked.insert(action->text(), action->isChecked());
+            if (!action->isChecked())
+                other = action;
+        }
+        QCOMPARE(ticked,
+            (QMap<QString, bool> {{QStringLiteral("Box"), true}, {QStringLiteral("lid"), false}}));
+        QVERIFY(other);
+        QSignalSpy settled(studio.get(), &Studio::loadSettled);
+        other->trigger();
+        QVERIFY(settled.wait(10000));
+        QCOMPARE(studio->scriptModel().script(), lid);
+        QCOMPARE(pane.textView().text(), QStringLiteral("cube(1);\n"));
+        QCOMPARE(scripts->text(), QStringLiteral("lid.scad"));
+    }
+
+    void typingUndoAndSave()
+    {
+        Opened opened(lidded);
+        QVERIFY(opened.ready());
+        QVERIFY(EditorTest::activate(*opened.pane));
+        ScriptTextView &view = opened.pane->textView();
+        auto *save = opened.find<QToolButton>("save");
+        QVERIFY(!save->isEnabled());
+        QVERIFY(!opened.find<QLabel>("unsaved")->isVisible());
+        placeCaret(view, 8, 6);
+        view.setFocus();
+        QTest::keyClicks(view.viewport(), QStringLiteral(" // on top"));
+        const QString typed
+            = QString(lidded).replace(QStringLiteral("lid();"), QStringLiteral("lid(); // on top"));
+        QCOMPARE(opened.studio->scriptModel().source(), typed);
+        QVERIFY(opened.find<QLabel>("unsaved")->isVisible());
+        QVERIFY(save->isEnabled());
+        // Undo goes back a step through the window model too.
+        QTest::keyClick(view.viewport(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(opened.studio->scriptModel().source(), view.text());
+        QVERIFY(view.text() != typed);
+        QTest::keyClick(view.viewport(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(opened.studio->scriptModel().source(), typed);
+        save->click();
+        QCOMPARE(TestFiles::read(opened.script), typed.toUtf8());
+        QVERIFY(!opened.find<QLabel>("unsaved")->isVisible());
+        QVERIFY(!save->isEnabled());
+    }
+
+    void findOpensTheFoldThatHidesAMatch()
+    {
+        Opened opened(lidded);
+        QVERIFY(opened.ready());
+        QVERIFY(EditorTest::activate(*opened.pane));
+        ScriptTextView &view = opened.pane->textView();
+        opened.pane->folds().foldAll();
+        QCOMPARE(view.foldedLines(), QSet<int> {3});
+        view.setFocus();
+        QTest::keyClick(view.viewport(), Qt::Key_F, Qt::ControlModifier);
+        QLineEdit &field = opened.pane->findBar().field();
+        QTRY_VERIFY(field.hasFocus());
+        QTest::keyClicks(&field, QStringLiteral("cube([w"));
+        QCOMPARE(view.textCursor().selectedText(), QStringLiteral("cube([w"));
+        QCOMPARE(view.textCursor().blockNumber() + 1, 5);
+        QVERIFY(view.folded().isEmpty());
+        // Return goes on to the next match, past the end and round.
+        QTest::keyClick(&field, Qt::Key_Return);
+        QCOMPARE(view.textCursor().blockNumber() + 1, 7);
+        QTest::keyClick(&field, Qt::Key_Return);
+        QCOMPARE(view.textCursor().blockNumber() + 1, 5);
+        QTest::keyClick(&field, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(view.textCursor().blockNumber() + 1, 7);
+        QTest::keyClick(&field, Qt::Key_Escape);
+        QVERIFY(!opened.pane->findBar().isVisible());
+        QVERIFY(view.hasFocus());
+    }
+
+    void theConflictSheetAsksBeforeAnythingIsWritten_data()
+    {
+        QTest::addColumn<bool>("takeTheirs");
+        QTest::newRow("keep mine") << false;
+        QTest::newRow("take theirs") << true;
+    }
+    void theConflictSheetAsksBeforeAnythingIsWritten()
+    {
+        QFETCH(bool, takeTheirs);
+        Opened opened(lidded);
+        QVERIFY(opened.ready());
+        QVERIFY(EditorTest::activate(*opened.pane));
+        ScriptTextView &view = opened.pane->textView();
+        ScriptModel &model = opened.studio->scriptModel();
+        placeCaret(view, 1, 0);
+        view.setFocus();
+        QTest::keyClicks(view.viewport(), QStringLiteral("// mine"));
+        QTest::keyClick(view.viewport(), Qt::Key_Return);
+        const QString mine = QStringLiteral("// mine\n") + lidded;
+        QCOMPARE(model.source(), mine);
+        const QString theirs
+            = QString(lidded).replace(QStringLiteral("width = 20"), QStringLiteral("width = 30"));
+        QVERIFY(TestFiles::write(opened.script, theirs.toUtf8()));
+        model.reloadFromDisk();
+        ConflictSheet *sheet = opened.pane->conflictSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        QVERIFY(sheet->isModal());
+        QCOMPARE(sheet->conflict().base, lidded);
+        QCOMPARE(sheet->conflict().mine, mine);
+        QCOMPARE(sheet->conflict().theirs, theirs);
+        QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("title"))->text(),
+            QStringLiteral("main.scad changed on disk"));
+        const QString diff
+            = sheet->findChild<QPlainTextEdit *>(QStringLiteral("diff"))->toPlainText();
+        QVERIFY2(diff.contains(QStringLiteral("-width = 20; // [10:100]")), qPrintable(diff));
+        QVERIFY2(diff.contains(QStringLiteral("+width = 30; // [10:100]")), qPrintable(diff));
+        QVERIFY(!diff.contains(QStringLiteral("mine")));
+        // Nothing was written, and a second change on disk does not alter the question.
+        QCOMPARE(TestFiles::read(opened.script), theirs.toUtf8());
+        QVERIFY(TestFiles::write(opened.script, lidded.toUtf8() + "// later\n"));
+        model.reloadFromDisk();
+        QCOMPARE(opened.pane->conflictSheet(), sheet);
+        QCOMPARE(sheet->conflict().theirs, theirs);
+        QVERIFY(TestFiles::write(opened.script, theirs.toUtf8()));
+        // Escape leaves the sheet open.
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QVERIFY(sheet->isVisible());
+        QVERIFY(model.sourceConflict());
+        if (takeTheirs)
+            sheet->findChild<QPushButton *>(QStringLiteral("takeTheirs"))->click();
+        else
+            QTest::keyClick(sheet, Qt::Key_Return);
+        QVERIFY(!model.sourceConflict());
+        QTRY_VERIFY(!opened.pane->conflictSheet());
+        QCOMPARE(view.text(), takeTheirs ? theirs : mine);
+        QCOMPARE(opened.find<QLabel>("unsaved")->isVisible(), !takeTheirs);
+        if (!takeTheirs) {
+            opened.find<QToolButton>("save")->click();
+            QCOMPARE(TestFiles::read(opened.script), mine.toUtf8());
+        }
+    }
+
+    void openInYourEditorSavesFirstAndSkipsThisApplication()
+    {
+        QTemporaryDir root;
+        const QString system = LaunchTestSupport::useDataFolders(root);
+        const LaunchTestSupport::Recorder recorder(root.path());
+        QVERIFY(recorder.ready());
+        const QString type = QStringLiteral("application/x-openscad;");
+        // This very program claims scripts too, and is the user's default for them.
+        QVERIFY(LaunchTestSupport::writeEntry(system, QStringLiteral("tolvan-self.desktop"),
+            QStringLiteral("Tolvan"), QCoreApplication::applicationFilePath() + " %f", type));
+        QVERIFY(LaunchTestSupport::writeEntry(system, QStringLiteral("editor.desktop"),
+            QStringLiteral("Editor"), "\"" + recorder.program() + "\" %f", type));
+        QVERIFY(TestFiles::write(root.filePath(QStringLiteral("etc/mimeapps.list")),
+            "[Default "
+            "Applications]\napplication/x-openscad=tolvan-self.desktop;editor.desktop;\n"));
+
+        Opened opened(lidded);
+        QVERIFY(opened.ready());
+        QVERIFY(EditorTest::activate(*opened.pane));
+        ScriptTextView &view = opened.pane->textView();
+        placeCaret(view, 1, 0);
+        view.setFocus();
+        QTest::keyClicks(view.viewport(), QStringLiteral("// edited"));
+        QTest::keyClick(view.viewport(), Qt::Key_Return);
+        opened.find<QToolButton>("openInEditor")->click();
+        QCOMPARE(TestFiles::read(opened.script), ("// edited\n" + lidded).toUtf8());
+        QVERIFY(recorder.waitForRun());
+        QCOMPARE(recorder.arguments(), QStringList {opened.script});
+        QVERIFY(!opened.find<QLabel>("notice")->isVisible());
+    }
+
+    void problemsListRevealsTheirLines()
+    {
+        QString text = lidded;
+        for (int n = 0; n < 60; ++n)
+            text += QStringLiteral("echo(%1);\n").arg(n);
+        text += QStringLiteral("cube(;\n");
+        Opened opened(text);
+        QVERIFY(opened.ready());
+        QVERIFY(EditorTest::activate(*opened.pane));
+        ScriptModel &model = opened.studio->scriptModel();
+        // An edit runs the checks, which find the broken last line.
+        ScriptTextView &view = opened.pane->textView();
+        placeCaret(view, 1, 0);
+        view.setFocus();
+        QTest::keyClicks(view.viewport(), QStringLiteral(" "));
+        QTRY_VERIFY_WITH_TIMEOUT(!model.findings().isEmpty(), 10000);
+        auto *checks = opened.find<QToolButton>("checks");
+        QTRY_COMPARE(checks->toolTip(),
+            QString::number(model.findings().size()) + QStringLiteral(" to check"));
+        QCOMPARE(checks->property("tint").value<QColor>(), QColor(Theme::Colors::danger));
+        const QList<ScadFinding> findings = model.findings();
+        const auto lined = std::find_if(findings.cbegin(), findings.cend(),
+            [](const ScadFinding &finding) { return finding.line.has_value(); });
+        QVERIFY(lined != findings.cend());
+        QCOMPARE(view.issues().value(*lined->line), ScadFinding::Severity::error);
+        checks->click();
+        QFrame *popup = opened.pane->findingsPopup();
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->isVisible());
+        QSignalSpy fix(opened.pane.get(), &ScriptPane::fixRequested);
+        QVERIFY(popup->findChild<QPushButton *>(QStringLiteral("fixWithAgent")));
+        const int line = *lined->line;
+        QPushButton *row = popup->findChildren<QPushButton *>().at(lined - findings.cbegin());
+        QVERIFY(row->isEnabled());
+        view.verticalScrollBar()->setValue(0);
+        row->click();
+        QTRY_VERIFY(!opened.pane->findingsPopup());
+        QList<int> shown;
+        for (const auto &visible : view.visibleLines())
+            shown.append(visible.line);
+        QVERIFY2(shown.contains(line), qPrintable(QString::number(line)));
+        QVERIFY(!shown.contains(1));
+        checks->click();
+        QTRY_VERIFY(opened.pane->findingsPopup());
+        opened.pane->findingsPopup()
+            ->findChild<QPushButton *>(QStringLiteral("fixWithAgent"))
+            ->click();
+        QCOMPARE(fix.count(), 1);
+        QCOMPARE(fix.first().first().value<QList<ScadFinding>>(), model.findings());
+        QCOMPARE(opened.home.defaults().boolValue(QStringLiteral("showAgent")), true);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<Theme::Appearance>("appearance");
+        QTest::newRow("light") << Theme::Appearance::light;
+        QTest::newRow("dark") << Theme::Appearance::dark;
+    }
+    void screenshots()
+    {
+        QFETCH(Theme::Appearance, appearance);
+        Theme::setAppearance(appearance);
+        const Samples::Sample &sample = Samples::all().at(5);
+        Opened opened(sample.source);
+        QVERIFY(opened.ready());
+        opened.pane->resize(760, 460);
+        QVERIFY(EditorTest::activate(*opened.pane));
+        ScriptTextView &view = opened.pane->textView();
+        QCOMPARE(view.text(), sample.source);
+        if (!view.regions().isEmpty())
+            view.toggleFold(view.regions().last().openLine);
+        view.setFindings({{3, ScadFinding::Severity::warning, QStringLiteral("Look here.")}});
+        QTest::qWait(200);
+        const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
+        QVERIFY(QDir().mkpath(folder));
+        const QString name = folder
+            + QStringLiteral("editor-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));
+        const QImage shot = opened.pane->grab().toImage();
+        QVERIFY(shot.save(name));
+        // The editor's background is the theme's.
+        const QPoint inside
+            = view.viewport()->mapTo(opened.pane.get(), QPoint(view.viewport()->width() - 3, 3));
+        QCOMPARE(shot.pixelColor(inside * shot.devicePixelRatio()).rgb(),
+            QColor(Theme::Colors::bg).rgb());
+    }
+};
+
+TOLVAN_WIDGET_TEST_MAIN(TestScriptPane)
+#include "tst_scriptpane.moc"

@@ -1,0 +1,435 @@
+#include "EditorTest.h"
+
+#include "App/Editor/LineRuler.h"
+#include "App/Editor/ScriptTextView.h"
+#include "App/Editor/SourceFoldController.h"
+#include "App/Editor/SourceFont.h"
+#include "App/Window/Theme.h"
+
+#include "WexaCore/Scripts/ScadFormat.h"
+#include "WexaCore/Scripts/ScadSyntax.h"
+
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QtTest>
+
+namespace {
+
+const QString boxes = QStringLiteral("module box(size) {\n" // 1
+                                     "    cube(size);\n" // 2
+                                     "    translate([0, 0, 1])\n" // 3
+                                     "        sphere(2);\n" // 4
+                                     "}\n" // 5
+                                     "module lid() {\n" // 6
+                                     "    cylinder(r = 3);\n" // 7
+                                     "}\n" // 8
+                                     "box(4);\n"); // 9
+
+// The foreground the view shows at each character of its document.
+QList<QRgb> shownColours(ScriptTextView &view)
+{
+    QList<QRgb> colours;
+    for (QTextBlock block = view.document()->firstBlock(); block.isValid(); block = block.next()) {
+        QList<QRgb> line(block.length() - 1, 0);
+        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+            for (int at = range.start; at < range.start + range.length && at < line.size(); ++at)
+                line[at] = range.format.foreground().color().rgb();
+        }
+        colours += line;
+        if (block.next().isValid())
+            colours.append(0);
+    }
+    return colours;
+}
+
+// The colours the core's scanner gives over the whole text, line breaks as 0.
+QList<QRgb> scannedColours(const QString &text)
+{
+    QList<QRgb> colours(text.size(), QColor(Theme::Colors::text).rgb());
+    for (const ScadSyntax::Span &span : ScadSyntax::spans(text)) {
+        QColor colour;
+        switch (span.kind) {
+        case ScadSyntax::Kind::keyword:
+            colour = Theme::accent();
+            break;
+        case ScadSyntax::Kind::string:
+            colour = Theme::Colors::successText;
+            break;
+        case ScadSyntax::Kind::number:
+            colour = Theme::Colors::textMuted;
+            break;
+        case ScadSyntax::Kind::comment:
+            colour = Theme::Colors::textSubtle;
+            break;
+        case ScadSyntax::Kind::annotation:
+            colour = Theme::Colors::warningText;
+            break;
+        }
+        for (qsizetype at = span.range.location; at < span.range.end(); ++at)
+            colours[at] = colour.rgb();
+    }
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] == u'\n')
+            colours[at] = 0;
+    }
+    return colours;
+}
+
+QList<int> numberedLines(const ScriptTextView &view)
+{
+    QList<int> lines;
+    for (const ScriptTextView::VisibleLine &visible : view.visibleLines())
+        lines.append(visible.line);
+    return lines;
+}
+
+void placeCaret(ScriptTextView &view, int line, int column)
+{
+    QTextCursor cursor(view.document()->findBlockByNumber(line - 1));
+    cursor.setPosition(cursor.position() + column);
+    view.setTextCursor(cursor);
+}
+
+} // namespace
+
+class TestScriptTextView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { Theme::setAppearance(Theme::Appearance::light); }
+
+    void coloursMatchTheWholeTextScan_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("keywords numbers strings")
+            << QStringLiteral("module a() { echo(\"hi\", 1.5e3); }\n$fn = 24;\n");
+        QTest::newRow("block comment over lines")
+            << QStringLiteral("x = 1; /* one\ntwo { }\nthree */ y = 2;\n");
+        QTest::newRow("annotation over lines")
+            << QStringLiteral("/* [Size]\n   10 */\nwidth = 10; // [1:20]\n");
+        QTest::newRow("comment opened then decided by its first word")
+            << QStringLiteral("/* note\n [not an annotation] */\nz = 3;\n");
+        QTest::newRow("string carried by a backslash")
+            << QStringLiteral("s = \"first\\\nsecond\"; t = 4;\n");
+        QTest::newRow("escaped backslash ends the line")
+            << QStringLiteral("s = \"a\\\\\"; u = 5;\nv = \"b\\\\\nw = 6;\n");
+        QTest::newRow("unclosed comment runs to the end")
+            << QStringLiteral("a = 1;\n/* open\nfor (i = [0:2]) {}\n");
+        QTest::newRow("line comment stops at its line") << QStringLiteral("// if\nif (true) {}\n");
+    }
+    void coloursMatchTheWholeTextScan()
+    {
+        QFETCH(QString, text);
+        ScriptTextView view;
+        view.setText(text);
+        QCOMPARE(shownColours(view), scannedColours(text));
+        // An edit above re-colours the lines below it that depend on it.
+        view.textCursor().insertText(QStringLiteral("/*"));
+        const QString edited = QStringLiteral("/*") + text;
+        QCOMPARE(view.text(), edited);
+        QCOMPARE(shownColours(view), scannedColours(edited));
+    }
+
+    void typingSendsTheWholeTextAndTheRoundTripKeepsUndo()
+    {
+        ScriptTextView view;
+        view.resize(500, 300);
+        view.setText(boxes);
+        QVERIFY(EditorTest::activate(view));
+        QSignalSpy edited(&view, &ScriptTextView::edited);
+        placeCaret(view, 9, 7);
+        QTest::keyClicks(view.viewport(), QStringLiteral(" // four"));
+        const QString typed
+            = QString(boxes).replace(QStringLiteral("box(4);"), QStringLiteral("box(4); // four"));
+        QCOMPARE(edited.count(), 8);
+        QCOMPARE(edited.last().first().toString(), typed);
+        const int caret = view.textCursor().position();
+        // The window model hands the same text back.
+        view.setText(typed);
+        QCOMPARE(view.textCursor().position(), caret);
+        QVERIFY(view.document()->isUndoAvailable());
+        QTest::keyClick(view.viewport(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(view.text() != typed);
+        QVERIFY(view.text().startsWith(boxes.chopped(1)));
+        QCOMPARE(edited.last().first().toString(), view.text());
+    }
+
+    void editingKeepsNonBreakingSpaces()
+    {
+        ScriptTextView view;
+        const QString text = QStringLiteral("label = \"a\u00A0b\";\n");
+        view.setText(text);
+        QSignalSpy edited(&view, &ScriptTextView::edited);
+        QTextCursor cursor(view.document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("x = 1;"));
+        QCOMPARE(edited.last().first().toString(), text + QStringLiteral("x = 1;"));
+    }
+
+    void foldingHidesTheInnerLinesAndTheirNumbers()
+    {
+        ScriptTextView view;
+        view.resize(500, 400);
+        view.setText(boxes);
+        view.show();
+        QCOMPARE(view.foldableLines(), (QSet<int> {1, 6}));
+        view.toggleFold(1);
+        QCOMPARE(view.foldedLines(), QSet<int> {1});
+        for (int line = 1; line <= 9; ++line) {
+            const bool hidden = line > 1 && line < 5;
+            QCOMPARE(view.document()->findBlockByNumber(line - 1).isVisible(), !hidden);
+        }
+        QCOMPARE(numberedLines(view).mid(0, 4), (QList<int> {1, 5, 6, 7}));
+        view.toggleFold(1);
+        QCOMPARE(numberedLines(view).mid(0, 4), (QList<int> {1, 2, 3, 4}));
+        // A line that opens nothing folds nothing.
+        view.toggleFold(2);
+        QVERIFY(view.folded().isEmpty());
+    }
+
+    void caretAndFolds_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("folds");
+        QTest::addColumn<int>("caretLine");
+        QTest::addColumn<int>("caretColumn");
+        // A fold with the caret inside parks it at the end of the opening line, where it stays
+        // folded; so do carets on the two lines that stay visible.
+        QTest::newRow("inside") << 3 << 6 << true << 1 << 18;
+        QTest::newRow("opening line") << 1 << 4 << true << 1 << 4;
+        QTest::newRow("closing line, column 0") << 5 << 0 << true << 5 << 0;
+        QTest::newRow("last hidden line") << 4 << 0 << true << 1 << 18;
+    }
+    void caretAndFolds()
+    {
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(bool, folds);
+        QFETCH(int, caretLine);
+        QFETCH(int, caretColumn);
+        ScriptTextView view;
+        view.setText(boxes);
+        placeCaret(view, line, column);
+        view.toggleFold(1);
+        QCOMPARE(!view.folded().isEmpty(), folds);
+        QCOMPARE(view.textCursor().blockNumber() + 1, caretLine);
+        QCOMPARE(view.textCursor().positionInBlock(), caretColumn);
+    }
+
+    void aCaretOnAHiddenLineOpensItsFolds()
+    {
+        ScriptTextView view;
+        view.setText(boxes);
+        view.setFoldedEverything(true);
+        QCOMPARE(view.foldedLines(), (QSet<int> {1, 6}));
+        placeCaret(view, 5, 0);
+        QCOMPARE(view.foldedLines(), (QSet<int> {1, 6}));
+        placeCaret(view, 7, 2);
+        QCOMPARE(view.foldedLines(), QSet<int> {1});
+        QVERIFY(view.document()->findBlockByNumber(6).isVisible());
+    }
+
+    void foldsFollowTheirKeys()
+    {
+        ScriptTextView view;
+        view.setText(boxes);
+        view.toggleFold(6);
+        // An edit above the block moves it; its key stays, and so does the fold.
+        QTextCursor cursor(view.document());
+        cursor.insertText(QStringLiteral("a = 1;\n"));
+        QCOMPARE(view.foldedLines(), QSet<int> {7});
+        QVERIFY(!view.document()->findBlockByNumber(7).isVisible());
+        // An edit of its opening line changes the key: the block opens.
+        QTextCursor opening(view.document()->findBlockByNumber(6));
+        opening.movePosition(QTextCursor::NextWord);
+        opening.insertText(QStringLiteral("big_"));
+        QVERIFY(view.folded().isEmpty());
+        QVERIFY(view.document()->findBlockByNumber(7).isVisible());
+    }
+
+    void theFoldControllerWorksWhileTheViewLives()
+    {
+        SourceFoldController folds;
+        folds.foldAll();
+        {
+            ScriptTextView view;
+            view.setText(boxes);
+            view.connectFolds(folds);
+            folds.foldAll();
+            QCOMPARE(view.foldedLines(), (QSet<int> {1, 6}));
+            folds.reveal(3);
+            QCOMPARE(view.foldedLines(), QSet<int> {6});
+            folds.unfoldAll();
+            QVERIFY(view.folded().isEmpty());
+        }
+        folds.foldAll();
+        folds.reveal(2);
+    }
+
+    void aClickOnAChevronToggles_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QSet<int>>("folded");
+        QTest::newRow("chevron of a block") << 10 << 1 << QSet<int> {1};
+        QTest::newRow("right of the chevrons") << 30 << 1 << QSet<int> {};
+        QTest::newRow("line that opens nothing") << 10 << 2 << QSet<int> {};
+    }
+    void aClickOnAChevronToggles()
+    {
+        QFETCH(int, x);
+        QFETCH(int, line);
+        QFETCH(QSet<int>, folded);
+        ScriptTextView view;
+        view.resize(500, 400);
+        view.setText(boxes);
+        QVERIFY(EditorTest::activate(view));
+        const ScriptTextView::VisibleLine row = view.visibleLines().at(line - 1);
+        const int y = view.ruler()
+                          .mapFromGlobal(view.viewport()->mapToGlobal(
+                              QPoint(0, int(row.top + row.height / 2))))
+                          .y();
+        QTest::mouseClick(&view.ruler(), Qt::LeftButton, {}, QPoint(x, y));
+        QCOMPARE(view.foldedLines(), folded);
+    }
+
+    void formatIsOneUndoableEdit()
+    {
+        const QString messy
+            = QStringLiteral("module a() {\ncube(1);\n  if (true) {\nsphere(1);\n}\n}\n");
+        ScriptTextView view;
+        view.setText(messy);
+        QVERIFY(EditorTest::activate(view));
+        view.setFocus();
+        QSignalSpy edited(&view, &ScriptTextView::edited);
+        QTest::keyClick(view.viewport(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.text(), ScadFormat::format(messy));
+        QVERIFY(view.text() != messy);
+        QCOMPARE(edited.last().first().toString(), view.text());
+        view.undo();
+        QCOMPARE(view.text(), messy);
+    }
+
+    void readOnlyTextCanBeCopiedNotTyped()
+    {
+        ScriptTextView view;
+        view.setText(boxes);
+        QVERIFY(EditorTest::activate(view));
+        view.setFocus();
+        QVERIFY(view.hasFocus());
+        view.setEditable(false);
+        QVERIFY(!view.hasFocus());
+        QSignalSpy edited(&view, &ScriptTextView::edited);
+        QTest::keyClicks(view.viewport(), QStringLiteral("xyz"));
+        QTest::keyClick(view.viewport(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.text(), boxes);
+        QCOMPARE(edited.count(), 0);
+        view.selectAll();
+        view.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), boxes);
+    }
+
+    void findingsMarkLines()
+    {
+        using S = ScadFinding::Severity;
+        ScriptTextView view;
+        view.setText(QStringLiteral("a = 1;\n\nb = ;\nc = 2;\n"));
+        view.setFindings({{3, S::error, QStringLiteral("Missing value.")},
+            {3, S::warning, QStringLiteral("Odd.")}, {4, S::warning, QStringLiteral("Unused.")},
+            {2, S::error, QStringLiteral("Empty.")}, {std::nullopt, S::error, QStringLiteral("X")},
+            {40, S::error, QStringLiteral("Past the end.")}});
+        // The ruler marks a line with any error as an error.
+        QCOMPARE(view.issues().value(3), S::error);
+        QCOMPARE(view.issues().value(4), S::warning);
+        QVERIFY(!view.issues().contains(0));
+        // Underlines: not on the empty line 2 nor past the end; the last finding of a line
+        // decides its colour.
+        QList<QPair<int, QRgb>> underlines;
+        for (const QTextEdit::ExtraSelection &selection : view.extraSelections()) {
+            if (selection.format.underlineStyle() != QTextCharFormat::DotLine)
+                continue;
+            QCOMPARE(selection.cursor.selectedText(), selection.cursor.block().text());
+            underlines.append(
+                {selection.cursor.blockNumber() + 1, selection.format.underlineColor().rgb()});
+        }
+        const QRgb warning = QColor(Theme::Colors::warningText).rgb();
+        QCOMPARE(underlines, (QList<QPair<int, QRgb>> {{3, warning}, {4, warning}}));
+    }
+
+    void theFailureLine_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("inside") << 30 << true;
+        QTest::newRow("past the end") << 300 << false;
+    }
+    void theFailureLine()
+    {
+        QFETCH(int, line);
+        QFETCH(bool, painted);
+        QString text;
+        for (int n = 1; n <= 120; ++n)
+            text += QStringLiteral("x%1 = %1;\n").arg(n);
+        ScriptTextView view;
+        view.resize(400, 200);
+        view.show();
+        view.setText(text);
+        view.setLine(line);
+        const auto selections = view.extraSelections();
+        QCOMPARE(selections.size(), painted ? 1 : 0);
+        const QList<int> shown = numberedLines(view);
+        if (painted) {
+            QCOMPARE(selections.first().cursor.blockNumber() + 1, line);
+            QVERIFY(shown.contains(line));
+            QVERIFY(shown.first() > 1);
+        } else {
+            QCOMPARE(shown.first(), 1);
+        }
+    }
+
+    void aTabIsFourSpaces()
+    {
+        ScriptTextView view;
+        view.setText(QStringLiteral("\tx\n    x\n"));
+        view.show();
+        placeCaret(view, 1, 1);
+        const int afterTab = view.cursorRect().left();
+        placeCaret(view, 2, 4);
+        QCOMPARE(view.cursorRect().left(), afterTab);
+        QVERIFY(afterTab > view.cursorRect(QTextCursor(view.document())).left());
+        QCOMPARE(view.tabStopDistance(), SourceFont::tabWidth(SourceFont::regular()));
+    }
+
+    void theAppearanceRecolours()
+    {
+        // Inside a window, as in the pane: windows hear of the palette through their own.
+        QWidget window;
+        ScriptTextView &view = *new ScriptTextView(&window);
+        const QString text = QStringLiteral("// note\nmodule a() {}\n");
+        view.setText(text);
+        const QList<QRgb> light = shownColours(view);
+        Theme::setAppearance(Theme::Appearance::dark);
+        QCoreApplication::processEvents();
+        const QList<QRgb> dark = shownColours(view);
+        QVERIFY(light != dark);
+        QCOMPARE(dark, scannedColours(text));
+        QCOMPARE(view.palette().color(QPalette::Base).rgb(), QColor(Theme::Colors::bg).rgb());
+    }
+
+    void theRulerIsWideEnoughForItsNumbers()
+    {
+        ScriptTextView view;
+        view.setText(QStringLiteral("a;\n"));
+        const int small = view.ruler().width();
+        QCOMPARE(small, LineRuler::minimumWidth);
+        view.setText(QString(QStringLiteral("a;\n")).repeated(100000));
+        QVERIFY(view.ruler().width() > small);
+        QCOMPARE(view.viewport()->geometry().left(), view.ruler().geometry().right() + 1);
+    }
+};
+
+TOLVAN_WIDGET_TEST_MAIN(TestScriptTextView)
+#include "tst_scripttextview.moc"
