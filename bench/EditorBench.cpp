@@ -8,7 +8,7 @@
 #include "App/Editor/ScriptTextView.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/Studio.h"
-#include "App/Window/BundledFont.h"
+#include "App/Theme/BundledFont.h"
 #include "BenchHome.h"
 #include "BenchTiming.h"
 #include "StallProbe.h"

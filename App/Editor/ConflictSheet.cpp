@@ -1,8 +1,8 @@
 #include "App/Editor/ConflictSheet.h"
 
 #include "App/Studio/ScriptModel.h"
-#include "App/Window/Accent.h"
-#include "App/Window/Theme.h"
+#include "App/Theme/Accent.h"
+#include "App/Theme/Theme.h"
 
 #include "WexaCore/Scripts/SourceAnswer.h"
 

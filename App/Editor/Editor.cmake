@@ -12,6 +12,6 @@ add_library(tolvan_editor STATIC
     ${TOLVAN_FOLDER}/SourceFont.cpp ${TOLVAN_FOLDER}/SourceFont.h
 )
 target_include_directories(tolvan_editor PUBLIC "${PROJECT_SOURCE_DIR}")
-target_link_libraries(tolvan_editor PUBLIC tolvan_window tolvan_studio wexacore_launch Qt6::Widgets)
+target_link_libraries(tolvan_editor PUBLIC tolvan_theme tolvan_studio wexacore_launch Qt6::Widgets)
 target_compile_options(tolvan_editor PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_editor PUBLIC QT_NO_KEYWORDS)

@@ -1,6 +1,6 @@
 #include "App/Editor/FindBar.h"
 
-#include "App/Window/Theme.h"
+#include "App/Theme/Theme.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "App/Editor/ScriptTextView.h"
 #include "App/Editor/SourceFont.h"
-#include "App/Window/Theme.h"
+#include "App/Theme/Theme.h"
 
 #include "WexaCore/Support/NumberText.h"
 

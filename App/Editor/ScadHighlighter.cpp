@@ -1,6 +1,6 @@
 #include "App/Editor/ScadHighlighter.h"
 
-#include "App/Window/Theme.h"
+#include "App/Theme/Theme.h"
 
 #include "WexaCore/Scripts/ScadSyntax.h"
 

@@ -9,8 +9,8 @@
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/SettingsWriter.h"
 #include "App/Studio/Studio.h"
-#include "App/Window/Symbols.h"
-#include "App/Window/Theme.h"
+#include "App/Theme/Symbols.h"
+#include "App/Theme/Theme.h"
 
 #include "WexaCore/Launch/LaunchError.h"
 #include "WexaCore/Library/ExportNamer.h"
@@ -78,6 +78,9 @@ ScriptPane::ScriptPane(Studio &studio, QWidget *parent)
     layout->setSpacing(0);
 
     m_header = new QWidget(this);
+    // In the narrowest column the window allows, the header's last buttons are clipped rather
+    // than the pane pushing the panes beside its column out of the window.
+    m_header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *header = new QHBoxLayout(m_header);
     header->setContentsMargins(12, 8, 12, 8);
     header->setSpacing(8);

@@ -4,7 +4,7 @@
 #include "App/Editor/ScadHighlighter.h"
 #include "App/Editor/SourceFoldController.h"
 #include "App/Editor/SourceFont.h"
-#include "App/Window/Theme.h"
+#include "App/Theme/Theme.h"
 
 #include "WexaCore/Scripts/ScadFormat.h"
 

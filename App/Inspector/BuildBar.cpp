@@ -3,7 +3,7 @@
 #include "App/Inspector/BuildBarLook.h"
 #include "App/Inspector/BuildButton.h"
 #include "App/Studio/Studio.h"
-#include "App/Window/Symbols.h"
+#include "App/Theme/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

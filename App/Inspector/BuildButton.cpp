@@ -1,7 +1,7 @@
 #include "App/Inspector/BuildButton.h"
 
-#include "App/Window/Accent.h"
-#include "App/Window/Theme.h"
+#include "App/Theme/Accent.h"
+#include "App/Theme/Theme.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>

@@ -9,6 +9,6 @@ foreach(part BuildBar BuildBarLook BuildButton ChoiceControl ColourControl Inspe
 endforeach()
 add_library(tolvan_inspector STATIC ${inspector_sources})
 target_include_directories(tolvan_inspector PUBLIC "${PROJECT_SOURCE_DIR}")
-target_link_libraries(tolvan_inspector PUBLIC tolvan_window tolvan_studio Qt6::Widgets)
+target_link_libraries(tolvan_inspector PUBLIC tolvan_theme tolvan_studio Qt6::Widgets)
 target_compile_options(tolvan_inspector PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_inspector PUBLIC QT_NO_KEYWORDS)

@@ -4,7 +4,7 @@
 #include "App/Inspector/SymbolLabel.h"
 #include "App/Inspector/ThemedLabel.h"
 #include "App/Studio/Studio.h"
-#include "App/Window/Theme.h"
+#include "App/Theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "App/Inspector/NumberField.h"
 
-#include "App/Window/Theme.h"
+#include "App/Theme/Theme.h"
 
 #include "WexaCore/Support/NumberText.h"
 

@@ -4,8 +4,8 @@
 #include "App/Inspector/SymbolLabel.h"
 #include "App/Inspector/ThemedLabel.h"
 #include "App/Studio/Studio.h"
-#include "App/Window/Symbols.h"
-#include "App/Window/Theme.h"
+#include "App/Theme/Symbols.h"
+#include "App/Theme/Theme.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

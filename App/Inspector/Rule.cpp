@@ -1,6 +1,6 @@
 #include "App/Inspector/Rule.h"
 
-#include "App/Window/Theme.h"
+#include "App/Theme/Theme.h"
 
 #include <QPainter>
 

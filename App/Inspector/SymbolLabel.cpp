@@ -1,6 +1,6 @@
 #include "App/Inspector/SymbolLabel.h"
 
-#include "App/Window/Symbols.h"
+#include "App/Theme/Symbols.h"
 
 #include <QFontMetrics>
 #include <QPainter>

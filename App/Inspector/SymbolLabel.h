@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Window/Theme.h"
+#include "App/Theme/Theme.h"
 
 #include <QFont>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "App/Inspector/TextControl.h"
 
-#include "App/Window/Theme.h"
+#include "App/Theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

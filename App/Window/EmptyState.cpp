@@ -1,7 +1,7 @@
 #include "App/Window/EmptyState.h"
 
+#include "App/Theme/Theme.h"
 #include "App/Window/SymbolPixmap.h"
-#include "App/Window/Theme.h"
 
 #include <QEvent>
 #include <QLabel>

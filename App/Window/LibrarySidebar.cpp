@@ -1,6 +1,8 @@
 #include "App/Window/LibrarySidebar.h"
 
 #include "App/Studio/Studio.h"
+#include "App/Theme/Symbols.h"
+#include "App/Theme/Theme.h"
 #include "App/Window/EmptyState.h"
 #include "App/Window/GroupHeaderMenu.h"
 #include "App/Window/LibraryPanels.h"
@@ -9,8 +11,6 @@
 #include "App/Window/SidebarDelegate.h"
 #include "App/Window/SidebarFooter.h"
 #include "App/Window/SidebarItems.h"
-#include "App/Window/Symbols.h"
-#include "App/Window/Theme.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "App/Window/LogView.h"
 
-#include "App/Window/Symbols.h"
-#include "App/Window/Theme.h"
+#include "App/Theme/Symbols.h"
+#include "App/Theme/Theme.h"
 
 #include "App/Studio/Studio.h"
 

@@ -1,6 +1,6 @@
 #include "App/Window/PanePlaceholder.h"
 
-#include "App/Window/Theme.h"
+#include "App/Theme/Theme.h"
 
 #include <QPainter>
 

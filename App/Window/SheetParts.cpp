@@ -1,6 +1,6 @@
 #include "App/Window/SheetParts.h"
 
-#include "App/Window/Theme.h"
+#include "App/Theme/Theme.h"
 
 #include <QLabel>
 #include <QPushButton>

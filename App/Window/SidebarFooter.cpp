@@ -1,10 +1,10 @@
 #include "App/Window/SidebarFooter.h"
 
 #include "App/Studio/Studio.h"
+#include "App/Theme/Symbols.h"
+#include "App/Theme/Theme.h"
 #include "App/Window/LibraryPanels.h"
 #include "App/Window/SidebarItems.h"
-#include "App/Window/Symbols.h"
-#include "App/Window/Theme.h"
 
 #include <QActionGroup>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "App/Window/StatusPill.h"
 
+#include "App/Theme/Symbols.h"
+#include "App/Theme/Theme.h"
 #include "App/Window/LogView.h"
-#include "App/Window/Symbols.h"
-#include "App/Window/Theme.h"
 
 #include "App/Studio/Studio.h"
 

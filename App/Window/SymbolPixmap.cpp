@@ -1,6 +1,6 @@
 #include "App/Window/SymbolPixmap.h"
 
-#include "App/Window/Symbols.h"
+#include "App/Theme/Symbols.h"
 
 #include <QIcon>
 #include <QPainter>

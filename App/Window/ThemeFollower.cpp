@@ -1,9 +1,9 @@
 #include "App/Window/ThemeFollower.h"
 
-#include "App/Window/Accent.h"
+#include "App/Theme/Accent.h"
+#include "App/Theme/Theme.h"
 #include "App/Window/AppearanceSetting.h"
 #include "App/Window/SystemScheme.h"
-#include "App/Window/Theme.h"
 
 #include "WexaCore/Support/UserDefaults.h"
 

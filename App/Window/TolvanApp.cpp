@@ -1,6 +1,6 @@
 #include "App/Window/TolvanApp.h"
 
-#include "App/Window/BundledFont.h"
+#include "App/Theme/BundledFont.h"
 #include "App/Window/CloseGuard.h"
 #include "App/Window/DesktopInstall.h"
 #include "App/Window/InstanceChannel.h"

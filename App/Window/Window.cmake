@@ -1,23 +1,7 @@
-# The views of the application shell and the main window: the theme, the icons, the window and
-# its panes and sheets. A library the tests link; the executable only starts it.
-
-# The monospaced font travels inside the program, taken at configure time from Debian's
-# fonts-jetbrains-mono; without the files the resource is empty and the system font stands in.
-set(TOLVAN_FONT_DIR /usr/share/fonts/truetype/jetbrains-mono)
-set(TOLVAN_FONTS_QRC "${CMAKE_CURRENT_BINARY_DIR}/fonts.qrc")
-set(fonts_qrc "<RCC>\n<qresource prefix=\"/fonts\">\n")
-foreach(font JetBrainsMono-Regular JetBrainsMono-Bold)
-    if(EXISTS "${TOLVAN_FONT_DIR}/${font}.ttf")
-        string(APPEND fonts_qrc "<file alias=\"${font}.ttf\">${TOLVAN_FONT_DIR}/${font}.ttf</file>\n")
-    endif()
-endforeach()
-string(APPEND fonts_qrc "</qresource>\n</RCC>\n")
-file(CONFIGURE OUTPUT "${TOLVAN_FONTS_QRC}" CONTENT "${fonts_qrc}")
+# The views of the application shell and the main window: the window, its panes and sheets. A library the tests link; the executable only starts it.
 
 add_library(tolvan_window STATIC
-    ${TOLVAN_FOLDER}/Accent.cpp ${TOLVAN_FOLDER}/Accent.h
     ${TOLVAN_FOLDER}/AppearanceSetting.cpp ${TOLVAN_FOLDER}/AppearanceSetting.h
-    ${TOLVAN_FOLDER}/BundledFont.cpp ${TOLVAN_FOLDER}/BundledFont.h
     ${TOLVAN_FOLDER}/CloseGuard.cpp ${TOLVAN_FOLDER}/CloseGuard.h
     ${TOLVAN_FOLDER}/DesktopInstall.cpp ${TOLVAN_FOLDER}/DesktopInstall.h
     ${TOLVAN_FOLDER}/DroppedFiles.cpp ${TOLVAN_FOLDER}/DroppedFiles.h
@@ -35,15 +19,11 @@ add_library(tolvan_window STATIC
     ${TOLVAN_FOLDER}/PaneSplitter.cpp ${TOLVAN_FOLDER}/PaneSplitter.h
     ${TOLVAN_FOLDER}/StatusLook.cpp ${TOLVAN_FOLDER}/StatusLook.h
     ${TOLVAN_FOLDER}/StatusPill.cpp ${TOLVAN_FOLDER}/StatusPill.h
-    ${TOLVAN_FOLDER}/Symbols.cpp ${TOLVAN_FOLDER}/Symbols.h
     ${TOLVAN_FOLDER}/SystemScheme.cpp ${TOLVAN_FOLDER}/SystemScheme.h
-    ${TOLVAN_FOLDER}/Theme.cpp ${TOLVAN_FOLDER}/Theme.h
     ${TOLVAN_FOLDER}/ThemeFollower.cpp ${TOLVAN_FOLDER}/ThemeFollower.h
     ${TOLVAN_FOLDER}/TolvanApp.cpp ${TOLVAN_FOLDER}/TolvanApp.h
-    ${TOLVAN_FONTS_QRC}
 )
-set_target_properties(tolvan_window PROPERTIES AUTORCC ON)
 target_include_directories(tolvan_window PUBLIC "${PROJECT_SOURCE_DIR}")
-target_link_libraries(tolvan_window PUBLIC tolvan_studio wexacore_launch Qt6::Widgets Qt6::Network Qt6::DBus)
+target_link_libraries(tolvan_window PUBLIC tolvan_theme tolvan_inspector tolvan_editor tolvan_studio wexacore_launch Qt6::Widgets Qt6::Network Qt6::DBus)
 target_compile_options(tolvan_window PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_window PUBLIC QT_NO_KEYWORDS)

@@ -1,4 +1,4 @@
 tolvan_test(tst_scripttextview GL SOURCES ${TOLVAN_FOLDER}/tst_scripttextview.cpp
-    ${TOLVAN_FOLDER}/EditorTest.h LIBS tolvan_editor)
+    ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h LIBS tolvan_editor)
 tolvan_test(tst_scriptpane GL SOURCES ${TOLVAN_FOLDER}/tst_scriptpane.cpp
-    ${TOLVAN_FOLDER}/EditorTest.h LIBS tolvan_editor)
+    ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h LIBS tolvan_editor)

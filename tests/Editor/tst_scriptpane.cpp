@@ -1,11 +1,11 @@
-#include "EditorTest.h"
+#include "WidgetTest.h"
 
 #include "App/Editor/ConflictSheet.h"
 #include "App/Editor/FindBar.h"
 #include "App/Editor/ScriptPane.h"
 #include "App/Editor/ScriptTextView.h"
 #include "App/Studio/ScriptModel.h"
-#include "App/Window/Theme.h"
+#include "App/Theme/Theme.h"
 #include "Launch/LaunchTestSupport.h"
 #include "Studio/StudioFixture.h"
 #include "TestFiles.h"
@@ -150,7 +150,7 @@ private Q_SLOTS:
     {
         Opened opened(lidded);
         QVERIFY(opened.ready());
-        QVERIFY(EditorTest::activate(*opened.pane));
+        QVERIFY(WidgetTest::activate(*opened.pane));
         ScriptTextView &view = opened.pane->textView();
         auto *save = opened.find<QToolButton>("save");
         QVERIFY(!save->isEnabled());
@@ -179,7 +179,7 @@ private Q_SLOTS:
     {
         Opened opened(lidded);
         QVERIFY(opened.ready());
-        QVERIFY(EditorTest::activate(*opened.pane));
+        QVERIFY(WidgetTest::activate(*opened.pane));
         ScriptTextView &view = opened.pane->textView();
         opened.pane->folds().foldAll();
         QCOMPARE(view.foldedLines(), QSet<int> {3});
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QFETCH(bool, takeTheirs);
         Opened opened(lidded);
         QVERIFY(opened.ready());
-        QVERIFY(EditorTest::activate(*opened.pane));
+        QVERIFY(WidgetTest::activate(*opened.pane));
         ScriptTextView &view = opened.pane->textView();
         ScriptModel &model = opened.studio->scriptModel();
         placeCaret(view, 1, 0);
@@ -284,7 +284,7 @@ private Q_SLOTS:
 
         Opened opened(lidded);
         QVERIFY(opened.ready());
-        QVERIFY(EditorTest::activate(*opened.pane));
+        QVERIFY(WidgetTest::activate(*opened.pane));
         ScriptTextView &view = opened.pane->textView();
         placeCaret(view, 1, 0);
         view.setFocus();
@@ -305,7 +305,7 @@ private Q_SLOTS:
         text += QStringLiteral("cube(;\n");
         Opened opened(text);
         QVERIFY(opened.ready());
-        QVERIFY(EditorTest::activate(*opened.pane));
+        QVERIFY(WidgetTest::activate(*opened.pane));
         ScriptModel &model = opened.studio->scriptModel();
         // An edit runs the checks, which find the broken last line.
         ScriptTextView &view = opened.pane->textView();
@@ -363,17 +363,15 @@ private Q_SLOTS:
         Opened opened(sample.source);
         QVERIFY(opened.ready());
         opened.pane->resize(760, 460);
-        QVERIFY(EditorTest::activate(*opened.pane));
+        QVERIFY(WidgetTest::activate(*opened.pane));
         ScriptTextView &view = opened.pane->textView();
         QCOMPARE(view.text(), sample.source);
         if (!view.regions().isEmpty())
             view.toggleFold(view.regions().last().openLine);
         view.setFindings({{3, ScadFinding::Severity::warning, QStringLiteral("Look here.")}});
         QTest::qWait(200);
-        const QString folder = QCoreApplication::applicationDirPath() + "/screenshots/";
-        QVERIFY(QDir().mkpath(folder));
-        const QString name = folder
-            + QStringLiteral("editor-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));
+        const QString name = WidgetTest::screenshotFolder()
+            + QStringLiteral("/editor-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));
         const QImage shot = opened.pane->grab().toImage();
         QVERIFY(shot.save(name));
         // The editor's background is the theme's.

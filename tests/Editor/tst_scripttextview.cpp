@@ -1,10 +1,10 @@
-#include "EditorTest.h"
+#include "WidgetTest.h"
 
 #include "App/Editor/LineRuler.h"
 #include "App/Editor/ScriptTextView.h"
 #include "App/Editor/SourceFoldController.h"
 #include "App/Editor/SourceFont.h"
-#include "App/Window/Theme.h"
+#include "App/Theme/Theme.h"
 
 #include "WexaCore/Scripts/ScadFormat.h"
 #include "WexaCore/Scripts/ScadSyntax.h"
@@ -137,7 +137,7 @@ private Q_SLOTS:
         ScriptTextView view;
         view.resize(500, 300);
         view.setText(boxes);
-        QVERIFY(EditorTest::activate(view));
+        QVERIFY(WidgetTest::activate(view));
         QSignalSpy edited(&view, &ScriptTextView::edited);
         placeCaret(view, 9, 7);
         QTest::keyClicks(view.viewport(), QStringLiteral(" // four"));
@@ -286,7 +286,7 @@ private Q_SLOTS:
         ScriptTextView view;
         view.resize(500, 400);
         view.setText(boxes);
-        QVERIFY(EditorTest::activate(view));
+        QVERIFY(WidgetTest::activate(view));
         const ScriptTextView::VisibleLine row = view.visibleLines().at(line - 1);
         const int y = view.ruler()
                           .mapFromGlobal(view.viewport()->mapToGlobal(
@@ -302,7 +302,7 @@ private Q_SLOTS:
             = QStringLiteral("module a() {\ncube(1);\n  if (true) {\nsphere(1);\n}\n}\n");
         ScriptTextView view;
         view.setText(messy);
-        QVERIFY(EditorTest::activate(view));
+        QVERIFY(WidgetTest::activate(view));
         view.setFocus();
         QSignalSpy edited(&view, &ScriptTextView::edited);
         QTest::keyClick(view.viewport(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
@@ -317,7 +317,7 @@ private Q_SLOTS:
     {
         ScriptTextView view;
         view.setText(boxes);
-        QVERIFY(EditorTest::activate(view));
+        QVERIFY(WidgetTest::activate(view));
         view.setFocus();
         QVERIFY(view.hasFocus());
         view.setEditable(false);

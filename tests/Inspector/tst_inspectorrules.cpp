@@ -361,7 +361,6 @@ void TestInspectorRules::sixDecimals()
 
 void TestInspectorRules::tokensAreReadWhilePainting()
 {
-    InspectorTest::useApplicationLook();
     PresetChip chip(QStringLiteral("Wide"));
     chip.resize(chip.sizeHint());
     Rule rule;

@@ -22,7 +22,7 @@
 #include "App/Inspector/ThemedLabel.h"
 #include "App/Inspector/ToggleControl.h"
 #include "App/Inspector/VectorControl.h"
-#include "App/Window/Accent.h"
+#include "App/Theme/Accent.h"
 
 #include "WexaCore/Library/Samples.h"
 #include "WexaCore/Scripts/ParameterSets.h"
@@ -161,13 +161,6 @@ QString mismatch(const Parameter &parameter, ParamControl *control, const ParamV
         + QString::fromLatin1(control->metaObject()->className());
 }
 
-QString screenshotFolder()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    return folder;
-}
-
 } // namespace
 
 class TestInspectorView : public QObject
@@ -175,7 +168,6 @@ class TestInspectorView : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { InspectorTest::useApplicationLook(); }
     void cleanup()
     {
         Theme::setAccent(Theme::Colors::accent.resolved());
@@ -652,7 +644,7 @@ void TestInspectorView::screenshots()
     QVERIFY(!shot.isNull());
     // The pane is drawn in the appearance's background.
     QCOMPARE(shot.pixelColor(shot.width() - 2, shot.height() / 2).lightness() < 128, dark);
-    const QString file = screenshotFolder()
+    const QString file = WidgetTest::screenshotFolder()
         + (dark ? QStringLiteral("/inspector-dark.png") : QStringLiteral("/inspector-light.png"));
     QVERIFY(shot.save(file));
 }

@@ -81,7 +81,6 @@ class TestParamRow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { InspectorTest::useApplicationLook(); }
     void controlOfEachKind_data();
     void controlOfEachKind();
     void showingTheModelsValueSendsNothing_data();

@@ -4,13 +4,13 @@
 // (Fusion with the theme's palette, the bundled fonts and icons), a window model over a home of
 // the test's own with a library the test writes, and screenshots into the build folder.
 
-#include "TolvanTest.h"
+#include "WidgetTest.h"
 
 #include "Studio/StudioFixture.h"
 
-#include "App/Window/BundledFont.h"
-#include "App/Window/Symbols.h"
-#include "App/Window/Theme.h"
+#include "App/Theme/BundledFont.h"
+#include "App/Theme/Symbols.h"
+#include "App/Theme/Theme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,20 +19,6 @@
 #include <QWidget>
 
 namespace SidebarTest {
-
-// The application as the window sets it up.
-class Application : public QApplication
-{
-public:
-    Application(int &argc, char **argv)
-        : QApplication(argc, argv)
-    {
-        setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        BundledFont::registerFonts();
-        Symbols::useBundledTheme();
-        setPalette(Theme::palette());
-    }
-};
 
 // A home with projects in its library folder, listed as imported, and the window model started
 // over it with its first listing done.
@@ -79,16 +65,4 @@ private:
     std::unique_ptr<Studio> m_studio;
 };
 
-// Saves what the widget shows now as screenshots/<name>.png beside the test program; false
-// when it could not be written.
-inline bool screenshot(QWidget &widget, const QString &name)
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    return widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 } // namespace SidebarTest
-
-#define TOLVAN_SIDEBAR_TEST_MAIN(TestObject)                                                       \
-    TOLVAN_TEST_MAIN_IMPL(TestObject, SidebarTest::Application)

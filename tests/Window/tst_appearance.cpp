@@ -1,8 +1,10 @@
 // The appearance and accent settings, and the theme kept on them while the application runs.
 
-#include "WindowTestSupport.h"
+#include "WidgetTest.h"
 
-#include "App/Window/Accent.h"
+#include "App/Theme/Symbols.h"
+
+#include "App/Theme/Accent.h"
 #include "App/Window/AppearanceSetting.h"
 #include "App/Window/SystemScheme.h"
 #include "App/Window/ThemeFollower.h"

@@ -2,7 +2,7 @@
 // hand-over of files from a second start, the one window model of the process, and the desktop
 // entry the desktop opens scripts with.
 
-#include "WindowTestSupport.h"
+#include "WidgetTest.h"
 
 #include "../Studio/StudioFixture.h"
 
@@ -146,6 +146,10 @@ private Q_SLOTS:
         }
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
+        // Activation may focus the first field of a pane; the case without a field starts with
+        // none focused.
+        if (QApplication::focusWidget())
+            QApplication::focusWidget()->clearFocus();
         if (field) {
             field->setFocus();
             QTRY_COMPARE(QApplication::focusWidget(), field);

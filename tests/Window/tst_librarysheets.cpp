@@ -133,7 +133,7 @@ void TestLibrarySheets::groupSheetRefuses()
     QVERIFY(library.groups().names().isEmpty());
     QCOMPARE(library.namingGroup(), GroupNaming::forProject(gear));
     if (QTest::currentDataTag() == QLatin1String("a slash"))
-        QVERIFY(SidebarTest::screenshot(*sheet, QStringLiteral("group-sheet-refused")));
+        QVERIFY(WidgetTest::screenshot(*sheet, QStringLiteral("group-sheet-refused")));
 
     // Corrected, the name is taken: the project goes into the new group and the sheet closes.
     typeInto(field, QString(40, QLatin1Char('g')));
@@ -278,7 +278,7 @@ void TestLibrarySheets::newModelSheetCreates()
     auto *folder = sheet->findChild<ElidedLabel *>();
     QCOMPARE(folder->text(), QStringLiteral("~/Documents/Tolvan"));
     QVERIFY(folder->toolTip().contains(setup.home().path(QStringLiteral("Documents/Tolvan"))));
-    QVERIFY(SidebarTest::screenshot(*sheet, QStringLiteral("new-model-sheet")));
+    QVERIFY(WidgetTest::screenshot(*sheet, QStringLiteral("new-model-sheet")));
 
     // Escape closes it and makes nothing.
     QTest::keyClick(field, Qt::Key_Escape);
@@ -360,7 +360,7 @@ void TestLibrarySheets::renameSheetRenames()
     RenameSheet *sheet = window.sidebar.sheets()->renameSheet();
     QVERIFY(active(sheet));
     auto *field = sheet->findChild<QLineEdit *>();
-    QVERIFY(SidebarTest::screenshot(*sheet, QStringLiteral("rename-sheet")));
+    QVERIFY(WidgetTest::screenshot(*sheet, QStringLiteral("rename-sheet")));
 
     // One trailing space enables Rename; the core trims it back, so nothing moves.
     QTest::keyClicks(field, QStringLiteral(" "));
@@ -392,5 +392,5 @@ void TestLibrarySheets::renameSheetRenames()
     QVERIFY(!library.renaming());
 }
 
-TOLVAN_SIDEBAR_TEST_MAIN(TestLibrarySheets)
+TOLVAN_WIDGET_TEST_MAIN(TestLibrarySheets)
 #include "tst_librarysheets.moc"

@@ -267,7 +267,7 @@ void TestLibrarySidebar::emptyLibraryShowsThePlaceholder()
     QCOMPARE(sidebar.emptyState()->titleLabel()->text(),
         QStringLiteral("No projects yet. Import a folder of models, or start a new one."));
     QCOMPARE(sidebar.items()->rowCount(), 0);
-    QVERIFY(SidebarTest::screenshot(sidebar, QStringLiteral("sidebar-empty")));
+    QVERIFY(WidgetTest::screenshot(sidebar, QStringLiteral("sidebar-empty")));
 
     // Its "New Model…" opens the new-model sheet with the first free name.
     auto *newModel = sidebar.emptyState()->findChild<QAbstractButton *>();
@@ -623,8 +623,8 @@ void TestLibrarySidebar::screenshot()
     QTRY_COMPARE(rowTexts(*sidebar.items()),
         (QStringList {"H:Favourites", "P:Hinge", "G:Workshop 2", "P:Bracket", "P:Gear Train",
             "H:Others", "P:Lamp Shade", "P:Lost", "P:Planter"}));
-    QVERIFY(SidebarTest::screenshot(sidebar, QStringLiteral("sidebar")));
+    QVERIFY(WidgetTest::screenshot(sidebar, QStringLiteral("sidebar")));
 }
 
-TOLVAN_SIDEBAR_TEST_MAIN(TestLibrarySidebar)
+TOLVAN_WIDGET_TEST_MAIN(TestLibrarySidebar)
 #include "tst_librarysidebar.moc"

@@ -1,11 +1,11 @@
 // The main window's panes under a real X server: their size rules at the smallest window, the
 // dividers and what they store, and screenshots of the window in both appearances.
 
-#include "WindowTestSupport.h"
+#include "WidgetTest.h"
 
 #include "../Studio/StudioFixture.h"
 
-#include "App/Window/Accent.h"
+#include "App/Theme/Accent.h"
 #include "App/Window/MainLayout.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/MainWindow.h"
@@ -211,7 +211,7 @@ private Q_SLOTS:
         // Giving way leaves the stored sizes alone.
         QCOMPARE(home.defaults().doubleValue(PaneSize::params.key), 560.0);
         QVERIFY(dividerShown(panes.strip));
-        QVERIFY(WindowTest::screenshot(*shown.window, QStringLiteral("mainwindow-smallest")));
+        QVERIFY(WidgetTest::screenshot(*shown.window, QStringLiteral("mainwindow-smallest")));
     }
 
     void windowGrowsItsMinimumForWiderPanes()
@@ -372,7 +372,10 @@ private Q_SLOTS:
         QCOMPARE(
             shown.window->palette().color(QPalette::Highlight).rgb(), Accent::color(accent).rgb());
         QVERIFY(dividerShown(shown.window->layoutOfPanes().panes().strip));
-        QVERIFY(WindowTest::screenshot(
+        // The picture shows the window at rest: the opening build done, the panes redrawn.
+        QVERIFY(StudioTest::settledBuild(*shown.studio));
+        QTest::qWait(100);
+        QVERIFY(WidgetTest::screenshot(
             *shown.window, QStringLiteral("mainwindow-sample-") + appearance));
         Theme::setAppearance(Theme::Appearance::light);
         Theme::setAccent(Accent::color(Accent::defaultHex()));

@@ -1,6 +1,6 @@
 // The toolbar's status pill and its log popover, following the real window model.
 
-#include "WindowTestSupport.h"
+#include "WidgetTest.h"
 
 #include "../Studio/StudioFixture.h"
 
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(view->logText().isReadOnly());
         QCOMPARE(view->setupRow().isVisible(), setupShown);
         QCOMPARE(view->size(), QSize(520, 320));
-        QVERIFY(WindowTest::screenshot(*pill.popover(),
+        QVERIFY(WidgetTest::screenshot(*pill.popover(),
             QStringLiteral("log-")
                 + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
         // A second click closes it.
@@ -204,7 +204,7 @@ private Q_SLOTS:
         StatusPill pill(studio);
         put(studio, StudioStatus::done(), QString(), 1.25);
         pill.resize(pill.sizeHint());
-        QVERIFY(WindowTest::screenshot(pill, QStringLiteral("statuspill-done")));
+        QVERIFY(WidgetTest::screenshot(pill, QStringLiteral("statuspill-done")));
     }
 };
 

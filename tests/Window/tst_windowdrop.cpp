@@ -1,7 +1,7 @@
 // Files dropped on the main window: what it takes, what it refuses, and what the library does
 // with a drop.
 
-#include "WindowTestSupport.h"
+#include "WidgetTest.h"
 
 #include "../Studio/StudioFixture.h"
 

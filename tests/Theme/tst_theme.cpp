@@ -1,7 +1,7 @@
-#include "App/Window/Accent.h"
-#include "App/Window/BundledFont.h"
-#include "App/Window/Symbols.h"
-#include "App/Window/Theme.h"
+#include "App/Theme/Accent.h"
+#include "App/Theme/BundledFont.h"
+#include "App/Theme/Symbols.h"
+#include "App/Theme/Theme.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "App/Window/Accent.h"
+#include "App/Theme/Accent.h"
 
-#include "App/Window/Theme.h"
+#include "App/Theme/Theme.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "App/Window/Symbols.h"
+#include "App/Theme/Symbols.h"
 
-#include "App/Window/Theme.h"
+#include "App/Theme/Theme.h"
 
 #include <QStandardPaths>
 

@@ -1,4 +1,4 @@
-#include "App/Window/BundledFont.h"
+#include "App/Theme/BundledFont.h"
 
 #include <QFile>
 #include <QFontDatabase>

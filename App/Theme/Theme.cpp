@@ -1,7 +1,7 @@
-#include "App/Window/Theme.h"
+#include "App/Theme/Theme.h"
 
-#include "App/Window/Accent.h"
-#include "App/Window/Symbols.h"
+#include "App/Theme/Accent.h"
+#include "App/Theme/Symbols.h"
 
 #include <QApplication>
 

@@ -1,0 +1,28 @@
+# The design tokens every view draws with: colours for light and dark, the accent, fonts and the
+# icon table. The lowest library of the views, so each pane's library can use it.
+
+# The monospaced font travels inside the program, taken at configure time from Debian's
+# fonts-jetbrains-mono; without the files the resource is empty and the system font stands in.
+set(TOLVAN_FONT_DIR /usr/share/fonts/truetype/jetbrains-mono)
+set(TOLVAN_FONTS_QRC "${CMAKE_CURRENT_BINARY_DIR}/fonts.qrc")
+set(fonts_qrc "<RCC>\n<qresource prefix=\"/fonts\">\n")
+foreach(font JetBrainsMono-Regular JetBrainsMono-Bold)
+    if(EXISTS "${TOLVAN_FONT_DIR}/${font}.ttf")
+        string(APPEND fonts_qrc "<file alias=\"${font}.ttf\">${TOLVAN_FONT_DIR}/${font}.ttf</file>\n")
+    endif()
+endforeach()
+string(APPEND fonts_qrc "</qresource>\n</RCC>\n")
+file(CONFIGURE OUTPUT "${TOLVAN_FONTS_QRC}" CONTENT "${fonts_qrc}")
+
+add_library(tolvan_theme STATIC
+    ${TOLVAN_FOLDER}/Accent.cpp ${TOLVAN_FOLDER}/Accent.h
+    ${TOLVAN_FOLDER}/BundledFont.cpp ${TOLVAN_FOLDER}/BundledFont.h
+    ${TOLVAN_FOLDER}/Symbols.cpp ${TOLVAN_FOLDER}/Symbols.h
+    ${TOLVAN_FOLDER}/Theme.cpp ${TOLVAN_FOLDER}/Theme.h
+    ${TOLVAN_FONTS_QRC}
+)
+set_target_properties(tolvan_theme PROPERTIES AUTORCC ON)
+target_include_directories(tolvan_theme PUBLIC "${PROJECT_SOURCE_DIR}")
+target_link_libraries(tolvan_theme PUBLIC Qt6::Widgets)
+target_compile_options(tolvan_theme PRIVATE -Wall -Wextra -Wpedantic)
+target_compile_definitions(tolvan_theme PUBLIC QT_NO_KEYWORDS)

@@ -1,0 +1,59 @@
+#pragma once
+
+// What every widget test shares: a QApplication in the look the window starts with (Fusion, the
+// theme's light palette, the bundled fonts and icons) in a temporary home, a way to make a widget
+// the active window before keys are sent, and screenshots into the build folder.
+
+#include "TolvanTest.h"
+
+#include "App/Theme/BundledFont.h"
+#include "App/Theme/Theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStyleFactory>
+#include <QTest>
+#include <QWidget>
+
+namespace WidgetTest {
+
+class Application : public QApplication
+{
+public:
+    Application(int &argc, char **argv)
+        : QApplication(argc, argv)
+    {
+        setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        BundledFont::registerFonts();
+        // Also installs the bundled icon theme and the palette.
+        Theme::setAppearance(Theme::Appearance::light);
+    }
+};
+
+// Shows the widget as the active window, so typed keys reach it.
+inline bool activate(QWidget &widget)
+{
+    widget.show();
+    widget.activateWindow();
+    return QTest::qWaitForWindowActive(&widget);
+}
+
+// The folder beside the test program where screenshots go for a person to look at.
+inline QString screenshotFolder()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Writes the widget's picture to screenshots/<name>.png; false when it could not be written.
+inline bool screenshot(QWidget &widget, const QString &name)
+{
+    return widget.grab().save(
+        screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace WidgetTest
+
+#define TOLVAN_WIDGET_TEST_MAIN(TestObject)                                                        \
+    TOLVAN_TEST_MAIN_IMPL(TestObject, WidgetTest::Application)
