@@ -35,16 +35,9 @@ GroupNameSheet::GroupNameSheet(Studio &studio, GroupNaming naming, QWidget *pare
     m_error = SheetParts::error(this);
     column->addWidget(m_error);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    QPushButton *cancel = SheetParts::cancel(this);
-    m_confirm
-        = SheetParts::confirm(renaming ? QStringLiteral("Rename") : QStringLiteral("Create"), this);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_confirm);
-    column->addLayout(buttons);
+    m_confirm = SheetParts::buttons(
+        this, column, renaming ? QStringLiteral("Rename") : QStringLiteral("Create"));
 
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &GroupNameSheet::commit);
     connect(m_field, &QLineEdit::returnPressed, this, &GroupNameSheet::commit);
     connect(m_field, &QLineEdit::textChanged, this, &GroupNameSheet::follow);

@@ -65,15 +65,8 @@ NewModelSheet::NewModelSheet(Studio &studio, QWidget *parent)
     m_error = SheetParts::error(this);
     column->addWidget(m_error);
 
-    auto *buttons = new QHBoxLayout;
-    QPushButton *cancel = SheetParts::cancel(this);
-    m_create = SheetParts::confirm(QStringLiteral("Create"), this);
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(m_create);
-    column->addLayout(buttons);
+    m_create = SheetParts::buttons(this, column, QStringLiteral("Create"));
 
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, &library, &LibraryModel::createModel);
     connect(m_field, &QLineEdit::returnPressed, &library, &LibraryModel::createModel);
     connect(m_field, &QLineEdit::textEdited, &library, &LibraryModel::setNewModelName);

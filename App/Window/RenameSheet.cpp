@@ -53,15 +53,8 @@ RenameSheet::RenameSheet(Studio &studio, Project project, QWidget *parent)
     m_error = SheetParts::error(this);
     column->addWidget(m_error);
 
-    auto *buttons = new QHBoxLayout;
-    QPushButton *cancel = SheetParts::cancel(this);
-    m_rename = SheetParts::confirm(QStringLiteral("Rename"), this);
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(m_rename);
-    column->addLayout(buttons);
+    m_rename = SheetParts::buttons(this, column, QStringLiteral("Rename"));
 
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_rename, &QPushButton::clicked, &library, &LibraryModel::renameProject);
     connect(m_field, &QLineEdit::returnPressed, &library, &LibraryModel::renameProject);
     connect(m_field, &QLineEdit::textEdited, &library, &LibraryModel::setRenameName);

@@ -2,6 +2,8 @@
 
 #include "App/Theme/Theme.h"
 
+#include <QBoxLayout>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 
@@ -60,7 +62,7 @@ void showError(QLabel *label, const std::optional<QString> &message)
     label->window()->adjustSize();
 }
 
-QPushButton *confirm(const QString &text, QWidget *parent)
+static QPushButton *confirm(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QStringLiteral("confirm"));
@@ -75,12 +77,19 @@ QPushButton *confirm(const QString &text, QWidget *parent)
     return button;
 }
 
-QPushButton *cancel(QWidget *parent)
+QPushButton *buttons(QDialog *sheet, QBoxLayout *column, const QString &confirmText)
 {
-    auto *button = new QPushButton(QStringLiteral("Cancel"), parent);
-    button->setObjectName(QStringLiteral("cancel"));
-    button->setAutoDefault(false);
-    return button;
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), sheet);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+    QPushButton *confirming = confirm(confirmText, sheet);
+    auto *row = new QHBoxLayout;
+    row->addWidget(cancel);
+    row->addStretch(1);
+    row->addWidget(confirming);
+    column->addLayout(row);
+    return confirming;
 }
 
 } // namespace SheetParts

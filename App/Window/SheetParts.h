@@ -4,13 +4,15 @@
 
 #include <optional>
 
+class QBoxLayout;
+class QDialog;
 class QLabel;
 class QPushButton;
 class QWidget;
 
 // The pieces the library's sheets share: a heading, a muted line under it, the message of a
-// refusal, and the prominent confirming button. Every text is plain: names and messages are
-// shown exactly as written.
+// refusal, and the row of Cancel and the prominent confirming button. Every text is plain: names
+// and messages are shown exactly as written.
 namespace SheetParts {
 
 QLabel *heading(const QString &text, QWidget *parent);
@@ -18,9 +20,10 @@ QLabel *note(const QString &text, QWidget *parent);
 // Wraps onto as many lines as it needs, in the danger colour; hidden while there is none.
 QLabel *error(QWidget *parent);
 void showError(QLabel *label, const std::optional<QString> &message);
-// The button that confirms a sheet, filled with the theme's accent. It is no default button:
-// Return in a sheet's field runs the sheet's action itself, also while the button is disabled.
-QPushButton *confirm(const QString &text, QWidget *parent);
-QPushButton *cancel(QWidget *parent);
+// Adds the sheet's button row to its column: "Cancel" on the left, which rejects the sheet, a
+// flexible space, and the confirming button on the right, filled with the theme's accent, which
+// is returned. Neither is a default button: Return in a sheet's field runs the sheet's action
+// itself, also while the confirming button is disabled.
+QPushButton *buttons(QDialog *sheet, QBoxLayout *column, const QString &confirmText);
 
 } // namespace SheetParts
