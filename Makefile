@@ -22,11 +22,7 @@ build: configure
 	@cmake --build --preset $(PRESET)
 
 run: build
-	@if [ -x "$(BUILD_DIR)/App/tolvan" ]; then \
-		exec "$(BUILD_DIR)/App/tolvan"; \
-	else \
-		echo "The core and its tests are built; no application is built yet."; \
-	fi
+	@exec "$(BUILD_DIR)/App/tolvan"
 
 test: build check-format
 	@ctest --preset $(PRESET)
