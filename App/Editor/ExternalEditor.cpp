@@ -38,9 +38,8 @@ std::optional<DesktopEntry> choose(const QString &file)
     return std::nullopt;
 }
 
-void open(const QString &file)
+void open(const std::optional<DesktopEntry> &entry, const QString &file)
 {
-    const std::optional<DesktopEntry> entry = choose(file);
     if (!entry) {
         throw LaunchError(QStringLiteral("Cannot open %1 in another editor. No other "
                                          "application that opens it is installed.")

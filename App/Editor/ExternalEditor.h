@@ -14,8 +14,9 @@ std::optional<DesktopEntry> choose(const QString &file);
 // Whether an entry starts this program: its desktop file ID is ours, or its program is our own
 // executable.
 bool isThisApplication(const DesktopEntry &entry);
-// Opens the file with the chosen application; throws LaunchError when there is none or it
-// cannot be started.
-void open(const QString &file);
+// Opens the file with the application `choose` gave; throws LaunchError when there is none or
+// it cannot be started. Choosing reads every desktop entry, so it belongs off the main thread;
+// starting is quick.
+void open(const std::optional<DesktopEntry> &entry, const QString &file);
 
 } // namespace ExternalEditor

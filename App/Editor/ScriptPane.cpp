@@ -15,6 +15,7 @@
 #include "WexaCore/Launch/LaunchError.h"
 #include "WexaCore/Library/ExportNamer.h"
 #include "WexaCore/Support/NumberText.h"
+#include "WexaCore/Support/OffThread.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -444,8 +445,18 @@ void ScriptPane::openInEditor()
         refreshNotice();
         return;
     }
+    launchInEditor(*script);
+}
+
+QCoro::Task<> ScriptPane::launchInEditor(QString script)
+{
+    QPointer<ScriptPane> self(this);
+    auto choosing = OffThread::run([script] { return ExternalEditor::choose(script); });
+    const std::optional<DesktopEntry> entry = co_await std::move(choosing);
+    if (!self)
+        co_return;
     try {
-        ExternalEditor::open(*script);
+        ExternalEditor::open(entry, script);
     } catch (const LaunchError &error) {
         m_launchError = error.message();
     }

@@ -4,7 +4,10 @@
 
 #include "WexaCore/Scripts/ScadFinding.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 class ConflictSheet;
@@ -57,6 +60,8 @@ private:
     void refreshHeader();
     void refreshContent();
     void refreshNotice();
+    // Chooses the other editor off the main thread, then starts it.
+    QCoro::Task<> launchInEditor(QString script);
     void refreshConflict();
     void buildScriptMenu();
 

@@ -257,11 +257,8 @@ void ScriptTextView::applyFolds()
     m_ruler->update();
 }
 
-void ScriptTextView::unfoldAtCaret()
+void ScriptTextView::unfoldAround(int line)
 {
-    if (m_folded.isEmpty() || textCursor().block().isVisible())
-        return;
-    const int line = textCursor().blockNumber() + 1;
     qsizetype opened = 0;
     for (const ScadFolds::Region &region : m_regions) {
         if (region.openLine < line && line < region.closeLine)
@@ -271,18 +268,20 @@ void ScriptTextView::unfoldAtCaret()
         applyFolds();
 }
 
+void ScriptTextView::unfoldAtCaret()
+{
+    if (m_folded.isEmpty() || textCursor().block().isVisible())
+        return;
+    const int line = textCursor().blockNumber() + 1;
+    unfoldAround(line);
+}
+
 void ScriptTextView::reveal(int line)
 {
     QTextBlock block = document()->findBlockByNumber(line - 1);
     if (line < 1 || !block.isValid())
         return;
-    qsizetype opened = 0;
-    for (const ScadFolds::Region &region : m_regions) {
-        if (region.openLine < line && line < region.closeLine)
-            opened += m_folded.remove(region.key) ? 1 : 0;
-    }
-    if (opened > 0)
-        applyFolds();
+    unfoldAround(line);
     const qreal lineHeight = std::max(QFontMetricsF(font()).lineSpacing(), 1.0);
     const int third = int(viewport()->height() / lineHeight / 3);
     verticalScrollBar()->setValue(std::max(block.firstLineNumber() - third, 0));

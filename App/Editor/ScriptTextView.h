@@ -96,6 +96,8 @@ private:
     void textEdited();
     void refreshFolds();
     void applyFolds();
+    // Opens every fold that hides the line (1-based).
+    void unfoldAround(int line);
     void unfoldAtCaret();
     void paintMarks();
     void applyTheme();

@@ -24,7 +24,6 @@
 #include "WexaCore/Support/TaskCancelled.h"
 #include "WexaCore/Support/UserDefaults.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -166,15 +165,7 @@ QCoro::Task<> BuildsModel::buildTask(TaskSlot::Ticket ticket, BuildOrder order)
 
 Run BuildsModel::madeRun(const BuildOrder &order, const MeshBuild &built)
 {
-    Run run;
-    run.id = QUuid::createUuid();
-    run.scriptPath = order.script;
-    run.date = QDateTime::currentDateTime();
-    run.values = order.values;
-    run.duration = built.result.duration;
-    const StlMesh::Point size = built.mesh->mesh.size();
-    run.size = {size[0], size[1], size[2]};
-    run.triangleCount = built.mesh->mesh.triangleCount();
+    Run run = built.madeRun(order.script, order.values);
     run.preview = order.preview;
     run.name = order.name;
     run.sourceHash = order.key;

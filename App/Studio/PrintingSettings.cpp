@@ -7,9 +7,11 @@
 
 #include "WexaCore/Launch/Applications.h"
 #include "WexaCore/Printing/SlicerCatalog.h"
+#include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/UserDefaults.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 
 namespace {
 
@@ -35,11 +37,37 @@ void ServiceSettings::readPrinting()
     }
     setPrinters(printers);
 
-    std::optional<QList<Slicer>> slicers;
-    if (const std::optional<QJsonValue> json = defaults.jsonValue(slicersKey))
-        slicers = Slicer::listFromJson(*json);
-    setSlicers(slicers ? *slicers : SlicerCatalog::installed(Applications::installed()));
-    const std::optional<QString> name = defaults.stringValue(defaultSlicerKey);
+    if (const std::optional<QList<Slicer>> slicers = storedSlicers()) {
+        setSlicers(*slicers);
+        takeStoredDefaultSlicer();
+    } else {
+        findSlicersTask();
+    }
+}
+
+std::optional<QList<Slicer>> ServiceSettings::storedSlicers() const
+{
+    const std::optional<QJsonValue> json = m_settings.defaults().jsonValue(slicersKey);
+    return json ? Slicer::listFromJson(*json) : std::nullopt;
+}
+
+QCoro::Task<> ServiceSettings::findSlicersTask()
+{
+    // Reading every desktop entry of the machine would hold up the first start.
+    QPointer<ServiceSettings> self(this);
+    auto finding
+        = OffThread::run([] { return SlicerCatalog::installed(Applications::installed()); });
+    const QList<Slicer> found = co_await std::move(finding);
+    // A list set meanwhile is stored, and is the user's choice.
+    if (!self || storedSlicers())
+        co_return;
+    setSlicers(found);
+    takeStoredDefaultSlicer();
+}
+
+void ServiceSettings::takeStoredDefaultSlicer()
+{
+    const std::optional<QString> name = m_settings.defaults().stringValue(defaultSlicerKey);
     setDefaultSlicer(name ? *name : m_slicers.isEmpty() ? QString() : m_slicers.first().name);
 }
 

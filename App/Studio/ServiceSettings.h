@@ -59,7 +59,7 @@ public:
     const PrinterList &printers() const { return m_printers; }
     void setPrinters(const PrinterList &printers);
     // The slicers in the user's order. At start: the stored list (also an empty one), else the
-    // known slicers installed on this machine.
+    // known slicers installed on this machine, found soon after start.
     const QList<Slicer> &slicers() const { return m_slicers; }
     void setSlicers(const QList<Slicer> &slicers);
     // The name of the slicer used when the current printer names none; empty for none. At
@@ -86,6 +86,11 @@ Q_SIGNALS:
 private:
     QCoro::Task<> mcpStartTask(quint16 port);
     void readPrinting();
+    // Without a stored list, the known slicers installed here, found off the main thread.
+    QCoro::Task<> findSlicersTask();
+    // The stored list; none when absent or unreadable.
+    std::optional<QList<Slicer>> storedSlicers() const;
+    void takeStoredDefaultSlicer();
 
     SettingsWriter &m_settings;
     McpService *m_mcp;

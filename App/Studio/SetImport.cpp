@@ -141,15 +141,7 @@ QCoro::Task<> BuildsModel::importTask(TaskSlot::Ticket ticket, SetOrder order)
 Run BuildsModel::importedRun(
     const SetOrder &order, const ParamImport::Missing &set, const MeshBuild &built) const
 {
-    Run run;
-    run.id = QUuid::createUuid();
-    run.scriptPath = order.script;
-    run.date = QDateTime::currentDateTime();
-    run.values = set.values;
-    run.duration = built.result.duration;
-    const StlMesh::Point size = built.mesh->mesh.size();
-    run.size = {size[0], size[1], size[2]};
-    run.triangleCount = built.mesh->mesh.triangleCount();
+    Run run = built.madeRun(order.script, set.values);
     run.preview = true;
     run.name = BuildName::cleaned(set.name);
     run.sourceHash = previewKey(m_studio.scriptModel().sourceKey());

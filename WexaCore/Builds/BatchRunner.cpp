@@ -8,7 +8,6 @@
 #include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/TaskCancelled.h"
 
-#include <QDateTime>
 #include <QUuid>
 
 namespace BatchRunner {
@@ -18,15 +17,7 @@ namespace {
 Run pieceRun(const QString &script, const ParamValues &values, const MeshBuild &built,
     const QString &label, const std::optional<QString> &source)
 {
-    Run run;
-    run.id = QUuid::createUuid();
-    run.scriptPath = script;
-    run.date = QDateTime::currentDateTime();
-    run.values = values;
-    run.duration = built.result.duration;
-    const StlMesh::Point size = built.mesh->mesh.size();
-    run.size = {size[0], size[1], size[2]};
-    run.triangleCount = built.mesh->mesh.triangleCount();
+    Run run = built.madeRun(script, values);
     run.name = BuildName::cleaned(label);
     run.sourceHash = source;
     return run;

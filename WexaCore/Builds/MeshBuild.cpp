@@ -6,6 +6,7 @@
 #include "WexaCore/Support/MappedFile.h"
 #include "WexaCore/Support/OffThread.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -40,6 +41,20 @@ Read readMesh(const QString &path, bool threeMF)
 MeshBuild::KeptFile::~KeptFile()
 {
     QFile::remove(path);
+}
+
+Run MeshBuild::madeRun(const QString &script, const ParamValues &values) const
+{
+    Run run;
+    run.id = QUuid::createUuid();
+    run.scriptPath = script;
+    run.date = QDateTime::currentDateTime();
+    run.values = values;
+    run.duration = result.duration;
+    const StlMesh::Point size = mesh->mesh.size();
+    run.size = {size[0], size[1], size[2]};
+    run.triangleCount = mesh->mesh.triangleCount();
+    return run;
 }
 
 void MeshBuild::saveInto(

@@ -21,6 +21,9 @@ struct MeshBuild
     // Seconds spent reading the mesh.
     double meshLoad = 0;
 
+    // A new record of this build of the script with the values: a fresh id, the time now, and
+    // the build's duration, size and triangle count. The caller names and keys it.
+    Run madeRun(const QString &script, const ParamValues &values) const;
     // Saves the build as `run`: OpenSCAD's own binary STL moves into the store when there is one
     // (so a large mesh is neither encoded nor written twice), else the mesh is encoded now.
     // Afterwards the file belongs to the store. Throws what RunStore::save throws.

@@ -36,6 +36,8 @@ class TestStudioSlicer : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void aFirstStartFindsTheInstalledSlicers_data();
+    void aFirstStartFindsTheInstalledSlicers();
     void theSlicerOfThePrinter_data();
     void theSlicerOfThePrinter();
     void sendingStartsTheSlicerOnACopy_data();
@@ -43,6 +45,43 @@ private Q_SLOTS:
     void failedSends_data();
     void failedSends();
 };
+
+void TestStudioSlicer::aFirstStartFindsTheInstalledSlicers_data()
+{
+    QTest::addColumn<std::optional<QString>>("storedDefault");
+    QTest::addColumn<QString>("defaultSlicer");
+    QTest::newRow("no default stored: the first found")
+        << std::optional<QString>() << QStringLiteral("OrcaSlicer");
+    QTest::newRow("the stored default")
+        << std::optional<QString>(QStringLiteral("PrusaSlicer")) << QStringLiteral("PrusaSlicer");
+}
+
+void TestStudioSlicer::aFirstStartFindsTheInstalledSlicers()
+{
+    QFETCH(std::optional<QString>, storedDefault);
+    QFETCH(QString, defaultSlicer);
+    Home home;
+    home.skipSamples();
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QVERIFY(LaunchTestSupport::writeEntry(
+        data, "test-prusa.desktop", "PrusaSlicer", "/bin/true %f", "model/stl;"));
+    QVERIFY(LaunchTestSupport::writeEntry(
+        data, "test-orca.desktop", "OrcaSlicer", "/bin/true %f", "model/3mf;"));
+    if (storedDefault)
+        home.defaults().setString(QStringLiteral("defaultSlicer"), *storedDefault);
+    auto studio = home.start();
+    const ServiceSettings &services = studio->services();
+    // Found off the main thread, in the catalogue's order, and then stored.
+    QTRY_COMPARE(services.slicers().size(), 2);
+    QCOMPARE(services.slicers().at(0).name, QStringLiteral("OrcaSlicer"));
+    QCOMPARE(services.slicers().at(0).target, QStringLiteral("test-orca.desktop"));
+    QCOMPARE(services.slicers().at(1).name, QStringLiteral("PrusaSlicer"));
+    QCOMPARE(services.defaultSlicer(), defaultSlicer);
+    const QList<Slicer> found = services.slicers();
+    studio.reset();
+    studio = home.start();
+    QCOMPARE(studio->services().slicers(), found);
+}
 
 void TestStudioSlicer::theSlicerOfThePrinter_data()
 {
