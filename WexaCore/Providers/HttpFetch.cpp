@@ -13,7 +13,18 @@ QCoro::Task<Answer> await(std::shared_ptr<QNetworkAccessManager> session, QNetwo
     // The session stays alive in this frame for as long as its reply runs.
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         raw, [](QNetworkReply *r) { r->deleteLater(); });
+    const auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+        [tooLarge, r = reply.get()](qint64 received, qint64) {
+            if (received > maxBody && !*tooLarge) {
+                *tooLarge = true;
+                r->abort();
+            }
+        });
     co_await reply.get();
+    if (*tooLarge)
+        throw TransportError(QNetworkReply::UnknownContentError,
+            QStringLiteral("the answer was larger than %1 MB").arg(maxBody / (1024 * 1024)));
     if (isTransportFailure(reply->error()))
         throw TransportError(reply->error(), reply->errorString());
     Answer answer;

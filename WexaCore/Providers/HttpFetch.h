@@ -22,11 +22,16 @@ struct Answer
     bool succeeded() const { return status && *status >= 200 && *status <= 299; }
 };
 
+// The most an answer may hold: the largest model list of a provider is a few megabytes, and a
+// server that sends without end must not fill the memory.
+inline constexpr qint64 maxBody = 32 * 1024 * 1024;
+
 // Whether a reply's error comes from the network (no connection, time-out, cut off) rather
 // than from an HTTP status the server sent.
 bool isTransportFailure(QNetworkReply::NetworkError error);
 
-// Throws TransportError when the network fails; an HTTP error status is an Answer.
+// Throws TransportError when the network fails or the answer grows past maxBody; an HTTP
+// error status is an Answer.
 QCoro::Task<Answer> get(std::shared_ptr<QNetworkAccessManager> session, QNetworkRequest request);
 QCoro::Task<Answer> post(
     std::shared_ptr<QNetworkAccessManager> session, QNetworkRequest request, QByteArray body);

@@ -5,6 +5,7 @@
 #include "Settled.h"
 
 #include "WexaCore/Providers/EventLines.h"
+#include "WexaCore/Providers/HttpFetch.h"
 #include "WexaCore/Providers/OutputLimits.h"
 #include "WexaCore/Providers/ProviderClient.h"
 #include "WexaCore/Providers/ProviderError.h"
@@ -675,6 +676,23 @@ private Q_SLOTS:
             ProviderClient(Provider::ollama, std::nullopt, QStringLiteral("not a url at all:::"))
                 .base(),
             Provider(Provider::ollama).baseURL());
+    }
+
+    void anEndlessAnswerIsCutOff()
+    {
+        // A list that never ends must fail as a transport failure, not fill the memory.
+        FakeProvider server;
+        const QByteArray list = "{\"data\":[" + QByteArray(HttpFetch::maxBody + 4096, ' ') + "]}";
+        server.route = [&](const FakeProvider::Request &) {
+            FakeProvider::Answer answer = FakeProvider::json(200, list);
+            answer.pieceSize = 1024 * 1024;
+            return answer;
+        };
+        const ProviderClient client(
+            Provider::ollama, std::nullopt, server.base(QStringLiteral("/v1")));
+        QCOMPARE(QCoro::waitFor(settle(client.models())).error,
+            QStringLiteral("The connection to the provider failed: the answer was larger than 32 "
+                           "MB."));
     }
 
     void deadServerIsATransportError()
