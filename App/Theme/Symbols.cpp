@@ -77,7 +77,7 @@ constexpr auto table = std::to_array<Row>({
     {"printer", "printer"},
     {"puzzlepiece.extension", "plugins"},
     {"questionmark.folder", "folder-important"},
-    {"rotate.3d", "transform-rotate"},
+    {"rotate.3d", "object-rotate-left"},
     {"ruler", "measure"},
     {"ruler.fill", "measure"},
     {"slider.horizontal.3", "configure-toolbars"},

@@ -35,8 +35,12 @@ void WindowActions::tint(Command command, const QString &symbol, bool accented)
     const qreal ratio = m_window ? m_window->devicePixelRatioF() : 1.0;
     const QColor colour = accented ? Theme::accent() : QColor(Theme::Colors::text);
     QIcon icon;
-    for (const int side : {16, 22})
+    for (const int side : {16, 22}) {
         icon.addPixmap(SymbolPixmap::tinted(symbol, side, colour, ratio));
+        // The style's own greying barely lightens a dark symbol: a disabled one is drawn faint.
+        icon.addPixmap(
+            SymbolPixmap::tinted(symbol, side, Theme::Colors::textSubtle, ratio), QIcon::Disabled);
+    }
     action(command)->setIcon(icon);
 }
 

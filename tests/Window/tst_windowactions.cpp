@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -220,6 +221,14 @@ QList<QAction *> everyAction(QWidget &window)
     return all;
 }
 
+// The toolbar as the window paints it, states and all, into screenshots/toolbar-<name>.png.
+bool toolbarShot(Window &w, const QString &name)
+{
+    return w.window->grab(w.window->toolbar().geometry())
+        .save(WidgetTest::screenshotFolder() + QStringLiteral("/toolbar-") + name
+            + QStringLiteral(".png"));
+}
+
 QString keys(const QAction *action)
 {
     return action->shortcut().toString(QKeySequence::NativeText);
@@ -358,13 +367,11 @@ private Q_SLOTS:
         auto *picker = w.window->findChild<PrinterPicker *>();
         QVERIFY(picker);
         QCOMPARE(picker->isEnabled(), pickerEnabled);
+        QVERIFY(toolbarShot(w, QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
         if (state == State::batch) {
             checkBatchPill(w);
             QVERIFY(w.endBatch());
         }
-        QVERIFY(WidgetTest::screenshot(w.window->toolbar(),
-            QStringLiteral("toolbar-")
-                + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
     }
 
     void noTwoActionsShareAShortcut()
@@ -381,6 +388,11 @@ private Q_SLOTS:
                 seen.insert(keys, action->text());
                 ++bound;
             }
+        }
+        // Shortcuts of the panes' own, which would make a window key ambiguous as well.
+        for (const QShortcut *shortcut : w.window->findChildren<QShortcut *>()) {
+            QVERIFY2(!seen.contains(shortcut->key()), qPrintable(shortcut->key().toString()));
+            seen.insert(shortcut->key(), shortcut->objectName());
         }
         QVERIFY(bound >= 30);
         // Ctrl+Alt+Backspace can end the desktop session; painting has its own key.
@@ -503,6 +515,18 @@ private Q_SLOTS:
         w.action(C::batch)->trigger();
         QCOMPARE(settings.count(), 1);
         QCOMPARE(batch.count(), 1);
+        // The inspector's batch button and the log's set-up button ask through the same signals.
+        QPushButton *inspectorBatch = nullptr;
+        for (QPushButton *button :
+            w.window->layoutOfPanes().panes().inspector->findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("Batch\u2026"))
+                inspectorBatch = button;
+        }
+        QVERIFY(inspectorBatch);
+        inspectorBatch->click();
+        QCOMPARE(batch.count(), 2);
+        Q_EMIT w.window->findChild<StatusPill *>()->settingsRequested();
+        QCOMPARE(settings.count(), 2);
 
         // The sidebar goes and comes back at the same width.
         QWidget *sidebar = w.window->layoutOfPanes().panes().sidebar;
@@ -590,12 +614,14 @@ private Q_SLOTS:
         };
         QVERIFY(accented(measure));
         QVERIFY(!accented(rotate));
-        QVERIFY(
-            WidgetTest::screenshot(w.window->toolbar(), QStringLiteral("toolbar-") + appearance));
+        QVERIFY(toolbarShot(w, appearance));
         QVERIFY(
             WidgetTest::screenshot(*w.window, QStringLiteral("mainwindow-menus-") + appearance));
         for (QMenu *menu :
             w.window->menuBar()->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly)) {
+            // The bar's own menu of the menus that do not fit has no title.
+            if (menu->title().isEmpty())
+                continue;
             menu->popup(w.window->mapToGlobal(QPoint(40, 40)));
             QVERIFY(QTest::qWaitForWindowExposed(menu));
             const QString name = menu->title().remove(QLatin1Char('&')).toLower();
