@@ -34,6 +34,9 @@ LogView::LogView(Studio &studio, QWidget *parent)
     , m_failureMark(new QLabel(m_failureRow))
     , m_failure(new QLabel(m_failureRow))
     , m_log(new QPlainTextEdit(this))
+    , m_batch(new QWidget(this))
+    , m_batchText(new QLabel(m_batch))
+    , m_stopBatch(new QPushButton(QStringLiteral("Stop Batch"), m_batch))
     , m_setup(new QWidget(this))
 {
     setFixedSize(520, 320);
@@ -60,6 +63,22 @@ LogView::LogView(Studio &studio, QWidget *parent)
     m_log->setFrameShape(QFrame::NoFrame);
     layout->addWidget(m_log, 1);
 
+    auto *batchLayout = new QVBoxLayout(m_batch);
+    batchLayout->setContentsMargins(0, 0, 0, 0);
+    batchLayout->setSpacing(8);
+    batchLayout->addWidget(divider(m_batch));
+    auto *batchRow = new QHBoxLayout;
+    batchRow->setSpacing(8);
+    m_batchText->setTextFormat(Qt::PlainText);
+    m_batchText->setFont(Theme::Fonts::sm());
+    m_stopBatch->setFont(Theme::Fonts::sm());
+    connect(m_stopBatch, &QPushButton::clicked, this, [this] { m_studio.batches().cancel(); });
+    batchRow->addWidget(m_batchText);
+    batchRow->addStretch(1);
+    batchRow->addWidget(m_stopBatch);
+    batchLayout->addLayout(batchRow);
+    layout->addWidget(m_batch);
+
     auto *setupLayout = new QVBoxLayout(m_setup);
     setupLayout->setContentsMargins(0, 0, 0, 0);
     setupLayout->setSpacing(8);
@@ -84,6 +103,7 @@ LogView::LogView(Studio &studio, QWidget *parent)
     BuildsModel &builds = m_studio.builds();
     connect(&builds, &BuildsModel::statusChanged, this, &LogView::update);
     connect(&builds, &BuildsModel::logChanged, this, &LogView::update);
+    connect(&m_studio.batches(), &BatchModel::progressChanged, this, &LogView::update);
     paintTokens();
     update();
 }
@@ -98,6 +118,13 @@ void LogView::update()
     const QString shown = log.isEmpty() ? QStringLiteral("\u2014") : log;
     if (m_log->toPlainText() != shown)
         m_log->setPlainText(shown);
+    const std::optional<BatchProgress> &batch = m_studio.batches().progress();
+    m_batch->setVisible(batch.has_value());
+    if (batch) {
+        m_batchText->setText(
+            QStringLiteral("Batch: %1 of %2 built").arg(batch->done).arg(batch->total));
+        m_stopBatch->setVisible(batch->done < batch->total);
+    }
     m_setup->setVisible(failed && m_studio.openscadMissing());
 }
 
@@ -110,6 +137,9 @@ void LogView::paintTokens()
     logPalette.setColor(QPalette::Text, Theme::Colors::textMuted);
     logPalette.setColor(QPalette::Base, palette().color(QPalette::Window));
     m_log->setPalette(logPalette);
+    QPalette batchPalette = m_batchText->palette();
+    batchPalette.setColor(QPalette::WindowText, Theme::Colors::textMuted);
+    m_batchText->setPalette(batchPalette);
 }
 
 void LogView::changeEvent(QEvent *event)

@@ -8,7 +8,8 @@ class QPushButton;
 class Studio;
 
 // The log popover's content: the failure message, the OpenSCAD log of the last build (or "—"),
-// and, when OpenSCAD cannot be found, the buttons to set it up. Follows the window model live.
+// the progress of a running batch with the button that stops it, and, when OpenSCAD cannot be
+// found, the buttons to set it up. Follows the window model live.
 // Every text of the user or of OpenSCAD is shown as plain text.
 class LogView : public QWidget
 {
@@ -23,6 +24,9 @@ public:
     const QLabel &failure() const { return *m_failure; }
     const QPlainTextEdit &logText() const { return *m_log; }
     const QWidget &setupRow() const { return *m_setup; }
+    const QWidget &batchRow() const { return *m_batch; }
+    const QLabel &batchText() const { return *m_batchText; }
+    QPushButton &stopBatch() const { return *m_stopBatch; }
 
 Q_SIGNALS:
     void settingsRequested();
@@ -39,5 +43,8 @@ private:
     QLabel *m_failureMark;
     QLabel *m_failure;
     QPlainTextEdit *m_log;
+    QWidget *m_batch;
+    QLabel *m_batchText;
+    QPushButton *m_stopBatch;
     QWidget *m_setup;
 };

@@ -111,8 +111,21 @@ void MainLayout::updatePanes()
     Q_EMIT panesChanged();
 }
 
+void MainLayout::showSidebar(bool shown)
+{
+    if (m_panes.sidebar->isHidden() != shown)
+        return;
+    m_panes.sidebar->setVisible(shown);
+    fitSidebar();
+    Q_EMIT panesChanged();
+}
+
 void MainLayout::fitSidebar()
 {
+    if (m_panes.sidebar->isHidden()) {
+        m_outer->setSizes({0, room(m_outer)});
+        return;
+    }
     const int width = PaneFit::fit(room(m_outer), m_row->minimumSizeHint().width(),
         {{PaneSize::sidebar.read(m_studio.settings().defaults()), PaneSize::sidebar.minimum}})
                           .first();

@@ -32,6 +32,8 @@ public:
     MainLayout(Studio &studio, MainPanes panes, QWidget *parent = nullptr);
 
     const MainPanes &panes() const { return m_panes; }
+    // Shows or hides the library sidebar; the rest of the row takes its room.
+    void showSidebar(bool shown);
 
 Q_SIGNALS:
     // A pane was shown or hidden, so the smallest size of the layout may have changed.

@@ -1,8 +1,13 @@
 #include "App/Window/MainWindow.h"
 
+#include "App/Inspector/InspectorView.h"
 #include "App/Window/DroppedFiles.h"
+#include "App/Window/ExportMenu.h"
 #include "App/Window/MainLayout.h"
+#include "App/Window/MainMenus.h"
+#include "App/Window/MainToolbar.h"
 #include "App/Window/StatusPill.h"
+#include "App/Window/WindowActions.h"
 
 #include "App/Studio/Studio.h"
 
@@ -13,6 +18,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLayout>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QToolBar>
 
@@ -21,14 +27,27 @@ MainWindow::MainWindow(Studio &studio, MainPanes panes, QWidget *parent)
     , m_studio(studio)
     , m_toolbar(new QToolBar(QStringLiteral("Toolbar"), this))
     , m_layout(new MainLayout(studio, panes, this))
+    , m_actions(new WindowActions(studio, this))
 {
     setObjectName(QStringLiteral("main"));
     m_toolbar->setObjectName(QStringLiteral("toolbar"));
     m_toolbar->setMovable(false);
     m_toolbar->setFloatable(false);
     m_toolbar->toggleViewAction()->setEnabled(false);
-    m_toolbar->addWidget(new StatusPill(studio, m_toolbar));
+    const MainToolbar::Items items = MainToolbar::fill(*m_toolbar, studio, *m_actions);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
+    MainMenus::fill(*menuBar(), *m_actions);
+
+    connect(m_actions, &WindowActions::settingsRequested, this, &MainWindow::settingsRequested);
+    connect(items.pill, &StatusPill::settingsRequested, this, &MainWindow::settingsRequested);
+    connect(m_actions, &WindowActions::batchSheetRequested, this, &MainWindow::batchSheetRequested);
+    if (auto *inspector = qobject_cast<InspectorView *>(panes.inspector)) {
+        connect(
+            inspector, &InspectorView::batchSheetRequested, this, &MainWindow::batchSheetRequested);
+    }
+    connect(
+        items.exports, &ExportMenu::exportSheetRequested, this, &MainWindow::exportSheetRequested);
+    connect(m_actions, &WindowActions::sidebarShownChanged, m_layout, &MainLayout::showSidebar);
     setContextMenuPolicy(Qt::NoContextMenu);
     setCentralWidget(m_layout);
     setAcceptDrops(true);
@@ -73,6 +92,14 @@ bool MainWindow::event(QEvent *event)
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
         updateMinimum();
     return handled;
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // The tinted icons of the toolbar follow the appearance and the accent.
+    if (event->type() == QEvent::PaletteChange)
+        m_actions->refresh();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)

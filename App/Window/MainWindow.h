@@ -7,11 +7,16 @@
 class MainLayout;
 class QToolBar;
 class Studio;
+class WindowActions;
 struct MainPanes;
 
-// The main window: its panes (MainLayout), the toolbar, the title of the open script, and the
-// files dropped on it. It shows the window model and passes gestures to it; it keeps no state
-// of its own. The library is read again each time the application becomes active.
+// The main window: its panes (MainLayout), the menus and the toolbar over one set of commands
+// (WindowActions), the title of the open script, and the files dropped on it. It shows the
+// window model and passes gestures to it; it keeps no state of its own beyond whether the
+// sidebar shows. The library is read again each time the application becomes active.
+//
+// The views it asks for that live elsewhere (the settings window, the batch and export sheets)
+// are asked for through its signals, whoever in the window asks.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -28,9 +33,17 @@ public:
 
     MainLayout &layoutOfPanes() const { return *m_layout; }
     QToolBar &toolbar() const { return *m_toolbar; }
+    WindowActions &actions() const { return *m_actions; }
+
+Q_SIGNALS:
+    void settingsRequested();
+    void batchSheetRequested();
+    // The 3MF export of a printer with print settings: the export sheet should open.
+    void exportSheetRequested();
 
 protected:
     bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -42,4 +55,5 @@ private:
     Studio &m_studio;
     QToolBar *m_toolbar;
     MainLayout *m_layout;
+    WindowActions *m_actions;
 };

@@ -1,25 +1,44 @@
 #include "App/Window/StatusLook.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 
 StatusLook StatusLook::of(const StudioStatus &status, const std::optional<QString> &plateProgress,
-    std::optional<double> duration)
+    std::optional<double> duration, const std::optional<BatchProgress> &batch)
 {
     using Case = StudioStatus::Case;
     StatusLook look;
-    look.toolTip = QStringLiteral("Log");
+    if (batch) {
+        look.toolTip = QStringLiteral("Batch: %1 of %2 built. Click for the log.")
+                           .arg(batch->done)
+                           .arg(batch->total);
+    } else {
+        look.toolTip
+            = status.is(Case::opening) ? QStringLiteral("Opening\u2026") : QStringLiteral("Log");
+    }
     switch (status.value) {
     case Case::idle:
         look.symbol = QStringLiteral("circle.dotted");
         break;
     case Case::opening:
-        look.toolTip = QStringLiteral("Opening\u2026");
         break;
-    case Case::building:
-        look.text = plateProgress.value_or(QString());
+    case Case::building: {
+        QStringList parts;
+        if (plateProgress)
+            parts.append(*plateProgress);
+        // The piece being built, counted from one; the last stays shown once it is done.
+        if (batch) {
+            parts.append(QStringLiteral("%1 of %2")
+                             .arg(std::min(batch->done + 1, batch->total))
+                             .arg(batch->total));
+        }
+        look.text = parts.join(QLatin1Char(' '));
         break;
+    }
     case Case::done:
         look.symbol = QStringLiteral("checkmark.circle.fill");
         look.tone = Tone::success;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Studio/BatchProgress.h"
 #include "App/Studio/StudioStatus.h"
 
 #include <QDebug>
@@ -22,9 +23,10 @@ struct StatusLook
     bool spins() const { return symbol.isEmpty(); }
 
     // `plateProgress` is the text of a plate rebuild under way; `duration` the seconds the
-    // build on the stage took, none when no build is shown.
+    // build on the stage took, none when no build is shown; `batch` the progress of the batch
+    // that runs, none when none runs.
     static StatusLook of(const StudioStatus &status, const std::optional<QString> &plateProgress,
-        std::optional<double> duration);
+        std::optional<double> duration, const std::optional<BatchProgress> &batch = std::nullopt);
     // Seconds with one decimal and a point, whatever the locale: "0.4 s".
     static QString seconds(double value);
 

@@ -35,6 +35,7 @@ StatusPill::StatusPill(Studio &studio, QWidget *parent)
     connect(&builds, &BuildsModel::statusChanged, this, &StatusPill::update);
     connect(&builds, &BuildsModel::plateProgressChanged, this, &StatusPill::update);
     connect(&builds, &BuildsModel::currentRunChanged, this, &StatusPill::update);
+    connect(&m_studio.batches(), &BatchModel::progressChanged, this, &StatusPill::update);
     connect(this, &QAbstractButton::clicked, this, &StatusPill::toggleLog);
     update();
 }
@@ -43,7 +44,7 @@ void StatusPill::update()
 {
     const std::optional<Run> &run = m_studio.builds().currentRun();
     m_look = StatusLook::of(m_studio.builds().status(), m_studio.builds().plateProgress(),
-        run ? std::optional<double>(run->duration) : std::nullopt);
+        run ? std::optional<double>(run->duration) : std::nullopt, m_studio.batches().progress());
     setToolTip(m_look.toolTip);
     setAccessibleName(m_look.text.isEmpty() ? m_look.toolTip : m_look.text);
     if (m_look.spins())

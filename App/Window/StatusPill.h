@@ -11,8 +11,8 @@ class Studio;
 
 // The toolbar button that shows the window's build state at a glance (StatusLook) and, when
 // clicked, opens and closes a popover with the log (LogView). It reads the window model at every
-// change of the status, the plate progress or the shown build, and keeps only whether the
-// popover is open.
+// change of the status, the plate progress, the shown build or the batch's progress, and keeps
+// only whether the popover is open.
 class StatusPill : public QAbstractButton
 {
     Q_OBJECT

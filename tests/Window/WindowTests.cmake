@@ -9,3 +9,7 @@ tolvan_test(tst_windowdrop SOURCES ${TOLVAN_FOLDER}/tst_windowdrop.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h LIBS tolvan_window)
 tolvan_test(tst_appearance SOURCES ${TOLVAN_FOLDER}/tst_appearance.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h LIBS tolvan_window)
+# Real keystrokes through the X server's XTEST extension.
+tolvan_test(tst_windowactions GL SOURCES ${TOLVAN_FOLDER}/tst_windowactions.cpp
+    ${TOLVAN_FOLDER}/XKeystroke.h ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h
+    LIBS tolvan_window ${CMAKE_DL_LIBS})

@@ -134,6 +134,49 @@ private Q_SLOTS:
             pill.sizeHint().width() >= QFontMetrics(pill.font()).horizontalAdvance(text) + 16 + 12);
     }
 
+    void countsTheBatch_data()
+    {
+        QTest::addColumn<StudioStatus>("status");
+        QTest::addColumn<QString>("plate");
+        QTest::addColumn<int>("done");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("toolTip");
+        const QString twoOfSix = QStringLiteral("Batch: 2 of 6 built. Click for the log.");
+        QTest::newRow("the third of six being built")
+            << StudioStatus::building() << QString() << 2 << 6 << "3 of 6" << twoOfSix;
+        QTest::newRow("the last one done, the batch still set")
+            << StudioStatus::building() << QString() << 6 << 6 << "6 of 6"
+            << "Batch: 6 of 6 built. Click for the log.";
+        QTest::newRow("a plate of a piece") << StudioStatus::building() << "Plate 1 of 2" << 2 << 6
+                                            << "Plate 1 of 2 3 of 6" << twoOfSix;
+        QTest::newRow("a failure wins the help text")
+            << StudioStatus::failed("Cannot build \u201Cbox.scad\u201D.") << QString() << 2 << 6
+            << QString() << "Cannot build \u201Cbox.scad\u201D.";
+        QTest::newRow("the batch wins over opening")
+            << StudioStatus::opening() << QString() << 0 << 3 << QString()
+            << "Batch: 0 of 3 built. Click for the log.";
+        QTest::newRow("a piece done shows its time")
+            << StudioStatus::done() << QString() << 1 << 3 << "0.5 s"
+            << "Batch: 1 of 3 built. Click for the log.";
+    }
+    void countsTheBatch()
+    {
+        QFETCH(StudioStatus, status);
+        QFETCH(QString, plate);
+        QFETCH(int, done);
+        QFETCH(int, total);
+        QFETCH(QString, text);
+        QFETCH(QString, toolTip);
+        BatchProgress batch;
+        batch.done = done;
+        batch.total = total;
+        const StatusLook look = StatusLook::of(
+            status, plate.isEmpty() ? std::nullopt : std::optional(plate), 0.5, batch);
+        QCOMPARE(look.text, text);
+        QCOMPARE(look.toolTip, toolTip);
+    }
+
     void logFollowsTheModel_data()
     {
         QTest::addColumn<StudioStatus>("status");

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QMenu>
+
+class Studio;
+
+// The toolbar's Export menu: the build on the stage as STL or 3MF and, for a script of two plates
+// or more, every plate at once. Its items follow the window model: the STL item warns while the
+// mesh carries colour, and the plate items come and go with the script's plates.
+class ExportMenu : public QMenu
+{
+    Q_OBJECT
+
+public:
+    explicit ExportMenu(Studio &studio, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    // "3MF…" for a printer that keeps print settings: the export sheet should open.
+    void exportSheetRequested();
+
+private:
+    void refresh();
+    void exportBuild(const QString &format);
+    void export3MF();
+
+    Studio &m_studio;
+};

@@ -1,0 +1,272 @@
+#include "App/Window/WindowActions.h"
+
+#include "App/Window/EditRouting.h"
+#include "App/Window/LibraryPanels.h"
+#include "App/Window/MainLayout.h"
+#include "App/Window/PlainText.h"
+#include "App/Window/RenameBuildPrompt.h"
+
+#include "App/Studio/Studio.h"
+
+#include "WexaCore/Support/UserDefaults.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QUndoStack>
+#include <QWidget>
+
+WindowActions::WindowActions(Studio &studio, QWidget *window)
+    : QObject(window)
+    , m_studio(studio)
+    , m_window(window)
+    , m_undo(new QUndoStack(this))
+{
+    using C = Command;
+    make(C::newModel, QStringLiteral("New Model\u2026"), QStringLiteral("Ctrl+N"));
+    make(C::openScript, QStringLiteral("Open Script\u2026"), QStringLiteral("Ctrl+O"));
+    make(C::saveScript, QStringLiteral("Save Script"), QStringLiteral("Ctrl+S"));
+    make(C::preferences, QStringLiteral("Preferences\u2026"), QStringLiteral("Ctrl+,"));
+    make(C::quit, QStringLiteral("Quit"), QStringLiteral("Ctrl+Q"));
+
+    make(C::undo, QStringLiteral("Undo"), QStringLiteral("Ctrl+Z"));
+    make(C::redo, QStringLiteral("Redo"), QStringLiteral("Ctrl+Shift+Z"));
+    make(C::cut, QStringLiteral("Cut"), QStringLiteral("Ctrl+X"));
+    make(C::copy, QStringLiteral("Copy"), QStringLiteral("Ctrl+C"));
+    make(C::paste, QStringLiteral("Paste"), QStringLiteral("Ctrl+V"));
+    make(C::selectAll, QStringLiteral("Select All"), QStringLiteral("Ctrl+A"));
+
+    make(C::toggleSidebar, QStringLiteral("Hide Sidebar"), QStringLiteral("Ctrl+Alt+S"));
+    make(C::parameters, QStringLiteral("Hide Parameters"), QStringLiteral("Ctrl+Alt+I"));
+    make(C::chat, QStringLiteral("Show Chat"), QStringLiteral("Ctrl+Alt+J"));
+    make(C::source, QStringLiteral("Show Source"), QStringLiteral("Ctrl+Alt+E"));
+    make(C::move, QStringLiteral("Move\u2026"), QStringLiteral("Ctrl+Alt+1"));
+    make(C::rotate, QStringLiteral("Rotate\u2026"), QStringLiteral("Ctrl+Alt+2"));
+    make(C::measure, QStringLiteral("Measure\u2026"), QStringLiteral("Ctrl+Alt+3"));
+    make(C::paint, QStringLiteral("Paint\u2026"), QStringLiteral("Ctrl+Alt+4"));
+    make(C::clearMeasurement, QStringLiteral("Clear Measurement"));
+    make(C::previewQuality, QStringLiteral("Preview Quality"), QStringLiteral("Ctrl+Alt+P"));
+
+    make(C::build, QStringLiteral("Build"), QStringLiteral("Ctrl+B"));
+    make(C::batch, QStringLiteral("Batch\u2026"), QStringLiteral("Ctrl+Alt+B"));
+    make(C::previousBuild, QStringLiteral("Previous Build"), QStringLiteral("Ctrl+["));
+    make(C::nextBuild, QStringLiteral("Next Build"), QStringLiteral("Ctrl+]"));
+    make(C::frame, QStringLiteral("Frame the Part"), QStringLiteral("Ctrl+0"));
+    make(C::renameBuild, QStringLiteral("Rename Build\u2026"), QStringLiteral("Ctrl+R"));
+    make(C::copyTimings, QStringLiteral("Copy Build Timings"));
+    make(C::copyPaint, QStringLiteral("Copy Paint"), QStringLiteral("Ctrl+Alt+C"));
+    make(C::pastePaint, QStringLiteral("Paste Paint"), QStringLiteral("Ctrl+Alt+V"));
+    // Not Ctrl+Alt+Backspace: on many desktops that key ends the session.
+    make(C::erasePaint, QStringLiteral("Erase Paint"), QStringLiteral("Ctrl+Alt+X"));
+    make(C::exportSTL, QStringLiteral("Export STL\u2026"), QStringLiteral("Ctrl+E"));
+    make(C::export3MF, QStringLiteral("Export 3MF\u2026"), QStringLiteral("Ctrl+Shift+E"));
+
+    make(C::website, QStringLiteral("Tolvan Website"));
+    make(C::exportMenu, QStringLiteral("Export"));
+    make(C::sendMenu, QStringLiteral("Send"));
+
+    for (const C command : {C::parameters, C::chat, C::source, C::previewQuality})
+        action(command)->setCheckable(true);
+    action(C::quit)->setMenuRole(QAction::QuitRole);
+    action(C::preferences)->setMenuRole(QAction::PreferencesRole);
+    m_studio.stageTools().setUndoStack(m_undo);
+
+    connectCommands();
+    connectEditing();
+    follow();
+    refresh();
+}
+
+QAction *WindowActions::make(Command command, const QString &title, const QString &shortcut)
+{
+    auto *made = new QAction(PlainText::action(title), this);
+    if (!shortcut.isEmpty()) {
+        made->setShortcut(QKeySequence(shortcut, QKeySequence::PortableText));
+        // The window's shortcuts hold wherever the focus is inside it.
+        made->setShortcutContext(Qt::WindowShortcut);
+    }
+    // The menus show titles only; the icons are the toolbar's.
+    made->setIconVisibleInMenu(false);
+    m_actions[size_t(command)] = made;
+    if (m_window)
+        m_window->addAction(made);
+    return made;
+}
+
+QList<QAction *> WindowActions::all() const
+{
+    return QList<QAction *>(m_actions.begin(), m_actions.end());
+}
+
+bool WindowActions::setting(const QString &key, bool fallback) const
+{
+    return m_studio.settings().defaults().boolValue(key).value_or(fallback);
+}
+
+void WindowActions::flip(const QString &key, bool fallback)
+{
+    // Also pressed through its shortcut, so the batch rule is checked here again.
+    if (m_studio.batches().progress())
+        return;
+    m_studio.settings().writeBool(key, !setting(key, fallback));
+}
+
+void WindowActions::connectCommands()
+{
+    using C = Command;
+    Studio &studio = m_studio;
+    const auto on = [this](Command command, auto handler) {
+        connect(action(command), &QAction::triggered, this, handler);
+    };
+    const auto batchRuns = [&studio] { return studio.batches().progress().has_value(); };
+
+    on(C::newModel, [&studio, batchRuns] {
+        if (!batchRuns())
+            studio.library().startNewModel();
+    });
+    on(C::openScript, [this] {
+        if (m_window)
+            LibraryPanels::chooseScripts(m_studio, m_window);
+    });
+    on(C::saveScript, [&studio] { studio.scriptModel().saveSource(); });
+    on(C::preferences, [this] { Q_EMIT settingsRequested(); });
+    on(C::quit, [this] {
+        // Closing the window asks about unsaved text first; the application ends with it.
+        if (m_window)
+            m_window->close();
+    });
+
+    on(C::toggleSidebar, [this] {
+        m_sidebarShown = !m_sidebarShown;
+        refresh();
+        Q_EMIT sidebarShownChanged(m_sidebarShown);
+    });
+    on(C::parameters, [this] {
+        if (m_studio.scriptModel().script())
+            flip(MainLayout::showParametersKey, true);
+        refresh();
+    });
+    on(C::chat, [this] {
+        flip(MainLayout::showAgentKey, false);
+        refresh();
+    });
+    on(C::source, [this] {
+        flip(MainLayout::showCodeKey, false);
+        refresh();
+    });
+    const std::pair<Command, StageTool> tools[]
+        = {{C::move, StageTool::move}, {C::rotate, StageTool::rotate},
+            {C::measure, StageTool::measure}, {C::paint, StageTool::paint}};
+    for (const auto &[command, tool] : tools) {
+        on(command, [&studio, batchRuns, tool] {
+            if (!batchRuns())
+                studio.stageTools().toggle(tool);
+        });
+    }
+    on(C::clearMeasurement, [&studio] { studio.stageTools().setPicks({}); });
+    on(C::previewQuality, [this] {
+        if (m_studio.scriptModel().script())
+            m_studio.builds().setPreviewing(!m_studio.builds().previewing());
+        refresh();
+    });
+
+    on(C::build, [&studio, batchRuns] {
+        // Always the final piece, whatever the preview switch says.
+        if (!batchRuns())
+            studio.builds().build(false);
+    });
+    on(C::batch, [this, batchRuns] {
+        if (!batchRuns() && action(Command::batch)->isEnabled())
+            Q_EMIT batchSheetRequested();
+    });
+    // The history is newest first: the previous build is the next older one.
+    on(C::previousBuild, [&studio] { studio.builds().step(1); });
+    on(C::nextBuild, [&studio] { studio.builds().step(-1); });
+    on(C::frame, [&studio, batchRuns] {
+        if (!batchRuns() && studio.builds().mesh())
+            studio.stageTools().frame();
+    });
+    on(C::renameBuild, [this, batchRuns] {
+        if (!batchRuns() && m_window)
+            RenameBuildPrompt::open(m_studio, m_window);
+    });
+    on(C::copyTimings,
+        [&studio] { QApplication::clipboard()->setText(studio.builds().buildTimer().report()); });
+    on(C::copyPaint, [&studio, batchRuns] {
+        if (!batchRuns())
+            studio.stageTools().copyPaint();
+    });
+    on(C::pastePaint, [&studio, batchRuns] {
+        if (!batchRuns())
+            studio.stageTools().pastePaint();
+    });
+    on(C::erasePaint, [&studio, batchRuns] {
+        if (!batchRuns())
+            studio.stageTools().erasePaint();
+    });
+    const std::pair<Command, QString> exports[]
+        = {{C::exportSTL, QStringLiteral("stl")}, {C::export3MF, QStringLiteral("3mf")}};
+    for (const auto &[command, format] : exports) {
+        on(command, [&studio, batchRuns, format] {
+            const std::optional<Run> &run = studio.builds().currentRun();
+            if (!batchRuns() && run)
+                studio.exports().exportBuild(*run, format);
+        });
+    }
+    on(C::website, [] { QDesktopServices::openUrl(website); });
+}
+
+void WindowActions::connectEditing()
+{
+    using C = Command;
+    const std::pair<Command, EditRouting::Edit> edits[]
+        = {{C::undo, EditRouting::Edit::undo}, {C::redo, EditRouting::Edit::redo},
+            {C::cut, EditRouting::Edit::cut}, {C::copy, EditRouting::Edit::copy},
+            {C::paste, EditRouting::Edit::paste}, {C::selectAll, EditRouting::Edit::selectAll}};
+    for (const auto &[command, edit] : edits) {
+        connect(action(command), &QAction::triggered, this, [this, edit] {
+            if (EditRouting::run(QApplication::focusWidget(), edit))
+                return;
+            // Nothing that edits text has the focus: the steps of the stage are undone.
+            if (edit == EditRouting::Edit::undo)
+                m_undo->undo();
+            else if (edit == EditRouting::Edit::redo)
+                m_undo->redo();
+        });
+    }
+}
+
+void WindowActions::follow()
+{
+    const auto again = [this] { refresh(); };
+    ScriptModel &script = m_studio.scriptModel();
+    connect(&script, &ScriptModel::scriptChanged, this, again);
+    connect(&script, &ScriptModel::sessionChanged, this, again);
+    connect(&script, &ScriptModel::schemaChanged, this, again);
+    BuildsModel &builds = m_studio.builds();
+    connect(&builds, &BuildsModel::statusChanged, this, again);
+    connect(&builds, &BuildsModel::currentRunChanged, this, again);
+    connect(&builds, &BuildsModel::meshRevisionChanged, this, again);
+    connect(&builds, &BuildsModel::coloursRevisionChanged, this, again);
+    connect(&builds, &BuildsModel::previewingChanged, this, again);
+    StageTools &stage = m_studio.stageTools();
+    connect(&stage, &StageTools::stageToolChanged, this, again);
+    connect(&stage, &StageTools::picksChanged, this, again);
+    connect(&stage, &StageTools::copiedPaintChanged, this, again);
+    connect(&m_studio.batches(), &BatchModel::progressChanged, this, again);
+    connect(
+        &m_studio.settings().defaults(), &UserDefaults::changed, this, [this](const QString &key) {
+            if (key == MainLayout::showParametersKey || key == MainLayout::showAgentKey
+                || key == MainLayout::showCodeKey)
+                refresh();
+        });
+}
+
+void WindowActions::refresh()
+{
+    refreshFile();
+    refreshView();
+    refreshBuild();
+    refreshExport();
+}
