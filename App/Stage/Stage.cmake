@@ -8,6 +8,7 @@ add_library(tolvan_stage STATIC
     ${TOLVAN_FOLDER}/StageShaders.cpp ${TOLVAN_FOLDER}/StageShaders.h
     ${TOLVAN_FOLDER}/TurntableCamera.cpp ${TOLVAN_FOLDER}/TurntableCamera.h
     ${TOLVAN_FOLDER}/ViewControl.cpp ${TOLVAN_FOLDER}/ViewControl.h
+    ${TOLVAN_FOLDER}/ViewCube.cpp ${TOLVAN_FOLDER}/ViewCube.h
 )
 target_include_directories(tolvan_stage PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_stage PUBLIC
