@@ -1,0 +1,241 @@
+#include "App/Stage/PreviewView.h"
+
+#include "App/Theme/Theme.h"
+
+#include "WexaCore/Stage/MeshScene.h"
+#include "WexaCore/Stage/StagePalette.h"
+
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+#include <algorithm>
+
+namespace {
+
+RGB rgb(const QColor &colour)
+{
+    return {quint8(colour.red()), quint8(colour.green()), quint8(colour.blue())};
+}
+
+StagePalette stagePalette()
+{
+    StagePalette palette;
+    palette.borderStrong = rgb(Theme::Colors::borderStrong);
+    palette.borderSubtle = rgb(Theme::Colors::borderSubtle);
+    palette.danger = rgb(Theme::Colors::danger);
+    palette.accent = rgb(Theme::accent());
+    return palette;
+}
+
+} // namespace
+
+PreviewView::PreviewView(QWidget *parent)
+    : QOpenGLWidget(parent)
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setSamples(4);
+    format.setDepthBufferSize(24);
+    setFormat(format);
+    setMouseTracking(false);
+    setFocusPolicy(Qt::ClickFocus);
+    connect(&m_camera, &TurntableCamera::changed, this, qOverload<>(&PreviewView::update));
+}
+
+PreviewView::~PreviewView()
+{
+    releaseGL();
+}
+
+void PreviewView::setState(const PreviewState &next)
+{
+    if (needsRebuild(next)) {
+        rebuild(next);
+    } else if (next.framingRevision != m_framingRevision) {
+        m_framingRevision = next.framingRevision;
+        if (m_stage.scene() && m_defaultCamera)
+            m_camera.setCamera(*m_defaultCamera);
+    }
+    m_stage.setPlacement(next.placement);
+    m_stage.setTool(next.tool);
+    const bool picksChanged = next.picks != m_state.picks || next.accent != m_state.accent;
+    m_state = next;
+    if (picksChanged)
+        showMarks();
+    update();
+}
+
+bool PreviewView::needsRebuild(const PreviewState &next) const
+{
+    return !m_built || next.key != m_key || next.revision != m_revision
+        || next.colourRevision != m_colourRevision || next.bed != m_bed || next.over != m_over
+        || !m_stage.scene();
+}
+
+void PreviewView::rebuild(const PreviewState &next)
+{
+    const bool sameFraming = next.framing == m_framing;
+    m_key = next.key;
+    m_revision = next.revision;
+    m_colourRevision = next.colourRevision;
+    m_framing = next.framing;
+    m_bed = next.bed;
+    m_over = next.over;
+    m_built = true;
+
+    const bool keepCamera = sameFraming && m_stage.scene();
+    std::optional<StageScene> scene;
+    if (next.mesh) {
+        scene = MeshScene::make(
+            next.mesh, next.colours, next.bed, next.over, QStringLiteral("iso"), stagePalette());
+    }
+    m_defaultCamera = scene ? std::optional(scene->camera) : std::nullopt;
+    // The user's orbit, zoom and pan survive a rebuild of the same framing.
+    if (!(keepCamera && m_framingRevision == next.framingRevision) && m_defaultCamera)
+        m_camera.setCamera(*m_defaultCamera);
+    m_framingRevision = next.framingRevision;
+
+    m_gridSpacings.clear();
+    if (scene && scene->plate) {
+        for (const StageScene::Grid &grid : scene->plate->grids)
+            m_gridSpacings.push_back(grid.spacing);
+        std::stable_sort(m_gridSpacings.begin(), m_gridSpacings.end());
+    }
+    m_shownSpacing = 0;
+    m_stage.setScene(std::move(scene));
+    m_sceneDirty = true;
+
+    m_tree.reset();
+    m_pendingClick.reset();
+    if (next.mesh)
+        buildTree(m_treeSlot.begin(), next.mesh);
+    else
+        m_treeSlot.cancel();
+    // The new scene has no marks yet.
+    m_state.picks = next.picks;
+    m_state.accent = next.accent;
+    showMarks();
+}
+
+void PreviewView::showMarks()
+{
+    m_marks.reset();
+    if (m_state.mesh && !m_state.picks.isEmpty() && m_stage.scene()) {
+        const QColor accent = m_state.accent.isValid() ? m_state.accent : Theme::accent();
+        m_marks = MeshScene::measureMark(m_state.picks, *m_state.mesh, rgb(accent));
+    }
+    m_marksDirty = true;
+    update();
+}
+
+QCoro::Task<> PreviewView::buildTree(TaskSlot::Ticket ticket, std::shared_ptr<const StlMesh> mesh)
+{
+    auto building = TriangleTree::buildOffThread(mesh);
+    std::shared_ptr<const TriangleTree> tree = co_await std::move(building);
+    // A cancelled ticket means a newer build, or the view is gone: touch nothing of it.
+    if (ticket.isCancelled())
+        co_return;
+    m_treeSlot.finish(ticket);
+    m_tree = std::move(tree);
+    if (const std::optional<QPointF> pending = std::exchange(m_pendingClick, std::nullopt))
+        click(*pending);
+}
+
+void PreviewView::setControl(ViewControl *control)
+{
+    m_control = control;
+    if (control)
+        control->setPerform(this, [this](const ViewControl::Action &action) { perform(action); });
+}
+
+void PreviewView::perform(const ViewControl::Action &action)
+{
+    if (const auto *orbit = std::get_if<ViewControl::Orbit>(&action)) {
+        m_camera.orbit(orbit->x, orbit->y);
+        return;
+    }
+    const auto &face = std::get<ViewControl::Face>(action);
+    if (m_state.mesh && m_stage.scene())
+        m_camera.setCamera(MeshScene::camera(*m_state.mesh, face.view));
+}
+
+ViewProjection PreviewView::viewProjection() const
+{
+    return ViewProjection(m_camera.camera(), QSizeF(size()), m_stage.bounds());
+}
+
+std::optional<double> PreviewView::shownGridSpacing() const
+{
+    if (m_gridSpacings.empty() || m_shownSpacing <= 0)
+        return std::nullopt;
+    return m_shownSpacing;
+}
+
+void PreviewView::chooseGrid()
+{
+    if (m_gridSpacings.empty() || height() <= 1)
+        return;
+    const double units = viewProjection().unitsPerPoint();
+    std::optional<double> target;
+    for (const double spacing : MeshScene::gridSpacings) {
+        if (spacing / units >= gridCellPoints) {
+            target = spacing;
+            break;
+        }
+    }
+    double chosen = m_gridSpacings.back();
+    if (target) {
+        const auto fits = std::lower_bound(m_gridSpacings.begin(), m_gridSpacings.end(), *target);
+        if (fits != m_gridSpacings.end())
+            chosen = *fits;
+    }
+    m_shownSpacing = chosen;
+}
+
+void PreviewView::initializeGL()
+{
+    QString error;
+    m_initialized = m_renderer.initialize(&error);
+    if (!m_initialized)
+        qWarning("The stage cannot draw: %s", qPrintable(error));
+    m_sceneDirty = m_marksDirty = true;
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &PreviewView::releaseGL,
+        Qt::UniqueConnection);
+}
+
+void PreviewView::releaseGL()
+{
+    if (!m_initialized || !context())
+        return;
+    makeCurrent();
+    m_renderer.destroy();
+    doneCurrent();
+    m_initialized = false;
+}
+
+void PreviewView::paintGL()
+{
+    if (!m_initialized)
+        return;
+    const std::optional<StageScene> &scene = m_stage.scene();
+    if (m_sceneDirty) {
+        m_renderer.setScene(scene ? &*scene : nullptr);
+        m_renderer.setGizmo(m_stage.gizmo() ? &*m_stage.gizmo() : nullptr);
+        m_sceneDirty = false;
+    }
+    if (m_marksDirty) {
+        m_renderer.setMarks(m_marks ? &*m_marks : nullptr);
+        m_marksDirty = false;
+    }
+    chooseGrid();
+    const ViewProjection view = viewProjection();
+    StageRenderer::Frame frame;
+    frame.view = &view;
+    frame.scene = scene ? &*scene : nullptr;
+    frame.gizmo = m_stage.gizmo() ? &*m_stage.gizmo() : nullptr;
+    frame.gridSpacing = shownGridSpacing();
+    frame.background = Theme::Colors::bg;
+    frame.pixels = size() * devicePixelRatio();
+    m_renderer.draw(frame);
+}

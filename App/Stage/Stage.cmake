@@ -1,0 +1,18 @@
+# The live 3D stage view: our own OpenGL renderer of the stage core's scene, the turntable
+# camera, the view cube and the gizmo's drawing and dragging.
+add_library(tolvan_stage STATIC
+    ${TOLVAN_FOLDER}/PreviewState.h
+    ${TOLVAN_FOLDER}/PreviewView.cpp ${TOLVAN_FOLDER}/PreviewView.h
+    ${TOLVAN_FOLDER}/PreviewViewInput.cpp
+    ${TOLVAN_FOLDER}/StageRenderer.cpp ${TOLVAN_FOLDER}/StageRenderer.h
+    ${TOLVAN_FOLDER}/StageShaders.cpp ${TOLVAN_FOLDER}/StageShaders.h
+    ${TOLVAN_FOLDER}/TurntableCamera.cpp ${TOLVAN_FOLDER}/TurntableCamera.h
+    ${TOLVAN_FOLDER}/ViewControl.cpp ${TOLVAN_FOLDER}/ViewControl.h
+    ${TOLVAN_FOLDER}/ViewCube.cpp ${TOLVAN_FOLDER}/ViewCube.h
+)
+target_include_directories(tolvan_stage PUBLIC "${PROJECT_SOURCE_DIR}")
+target_link_libraries(tolvan_stage PUBLIC
+    tolvan_studio tolvan_theme wexacore_pick wexacore_gizmo wexacore_snapshots wexacore_stage
+    Qt6::OpenGLWidgets)
+target_compile_options(tolvan_stage PRIVATE -Wall -Wextra -Wpedantic)
+target_compile_definitions(tolvan_stage PUBLIC QT_NO_KEYWORDS)

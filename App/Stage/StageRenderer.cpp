@@ -1,0 +1,334 @@
+#include "App/Stage/StageRenderer.h"
+
+#include "App/Stage/StageShaders.h"
+
+#include "WexaCore/Stage/SceneLighting.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// A sphere of radius 1 around the origin, as triangles.
+std::vector<float> unitSphere()
+{
+    constexpr int rings = 12;
+    constexpr int segments = 24;
+    const auto at = [](int ring, int segment) {
+        const double polar = std::numbers::pi * ring / rings;
+        const double around = 2 * std::numbers::pi * segment / segments;
+        return std::array<float, 3> {float(std::sin(polar) * std::cos(around)),
+            float(std::cos(polar)), float(std::sin(polar) * std::sin(around))};
+    };
+    std::vector<float> out;
+    const auto add
+        = [&out](const std::array<float, 3> &p) { out.insert(out.end(), p.begin(), p.end()); };
+    for (int ring = 0; ring < rings; ++ring) {
+        for (int segment = 0; segment < segments; ++segment) {
+            const auto a = at(ring, segment), b = at(ring + 1, segment),
+                       c = at(ring + 1, segment + 1), d = at(ring, segment + 1);
+            add(a), add(b), add(c);
+            add(a), add(c), add(d);
+        }
+    }
+    return out;
+}
+
+QVector3D linearVector(RGB colour)
+{
+    const SceneLighting::Linear l = SceneLighting::linear(colour);
+    return {l[0], l[1], l[2]};
+}
+
+QVector3D vector(Vec3 v)
+{
+    return {float(v.x), float(v.y), float(v.z)};
+}
+
+} // namespace
+
+StageRenderer::StageRenderer() = default;
+
+StageRenderer::~StageRenderer() = default;
+
+bool StageRenderer::initialize(QString *error)
+{
+    m_gl = QOpenGLContext::currentContext()->extraFunctions();
+    const auto build = [error](QOpenGLShaderProgram &program, const char *vertex,
+                           const char *fragment) {
+        if (program.addShaderFromSourceCode(QOpenGLShader::Vertex, vertex)
+            && program.addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) && program.link())
+            return true;
+        if (error)
+            *error = program.log();
+        return false;
+    };
+    if (!build(m_lit, StageShaders::litVertex, StageShaders::litFragment)
+        || !build(m_constant, StageShaders::constantVertex, StageShaders::constantFragment))
+        return false;
+    m_meshVao.create();
+    m_lineVao.create();
+    uploadShape(m_sphere, unitSphere());
+    return true;
+}
+
+void StageRenderer::destroy()
+{
+    m_meshVao.destroy();
+    m_positions.destroy();
+    m_normals.destroy();
+    m_indices.destroy();
+    m_lineVao.destroy();
+    m_lineVertices.destroy();
+    m_gizmoShapes.clear();
+    for (Shape *shape : {&m_sphere, &m_markLine}) {
+        shape->vao.reset();
+        shape->vertices.destroy();
+        shape->count = 0;
+    }
+    m_lit.removeAllShaders();
+    m_constant.removeAllShaders();
+}
+
+void StageRenderer::setScene(const StageScene *scene)
+{
+    m_ranges.clear();
+    m_lines.clear();
+    m_indexed = false;
+    if (!scene)
+        return;
+
+    if (scene->mesh) {
+        const std::vector<float> &positions = scene->mesh->positions();
+        m_meshVao.bind();
+        for (auto [buffer, data, location] : {std::tuple {&m_positions, &positions, 0},
+                 std::tuple {&m_normals, &scene->normals, 1}}) {
+            if (!buffer->isCreated())
+                buffer->create();
+            buffer->bind();
+            buffer->allocate(data->data(), int(data->size() * sizeof(float)));
+            m_gl->glEnableVertexAttribArray(GLuint(location));
+            m_gl->glVertexAttribPointer(GLuint(location), 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        }
+        if (!scene->groups.empty()) {
+            // One index list of every group after the other, so each group is one draw.
+            std::vector<quint32> indices;
+            indices.reserve(size_t(scene->mesh->triangleCount()) * 3);
+            for (const MeshScene::ColourGroup &group : scene->groups) {
+                m_ranges.push_back({qint64(indices.size()), qint64(group.triangles.size()) * 3,
+                    group.colour.value_or(scene->partColour)});
+                for (const quint32 t : group.triangles) {
+                    indices.push_back(t * 3);
+                    indices.push_back(t * 3 + 1);
+                    indices.push_back(t * 3 + 2);
+                }
+            }
+            if (!m_indices.isCreated())
+                m_indices.create();
+            m_indices.bind();
+            m_indices.allocate(indices.data(), int(indices.size() * sizeof(quint32)));
+            m_indexed = true;
+        } else {
+            m_ranges.push_back({0, scene->mesh->triangleCount() * 3, scene->partColour});
+        }
+        m_meshVao.release();
+        ++m_meshUploads;
+    }
+
+    std::vector<std::array<float, 3>> points;
+    const auto addLines = [&](const SceneLines &lines, double lift, std::optional<double> spacing) {
+        m_lines.push_back(
+            {qint64(points.size()), qint64(lines.points.size()), lines.colour, lift, spacing});
+        points.insert(points.end(), lines.points.begin(), lines.points.end());
+    };
+    if (scene->plate) {
+        for (const StageScene::Grid &grid : scene->plate->grids)
+            addLines(grid.lines, -StageScene::plateDrop, grid.spacing);
+        addLines(scene->plate->border, -StageScene::plateDrop, std::nullopt);
+    }
+    if (scene->outline)
+        addLines(*scene->outline, StageScene::outlineLift, std::nullopt);
+    m_lineVao.bind();
+    if (!m_lineVertices.isCreated())
+        m_lineVertices.create();
+    m_lineVertices.bind();
+    m_lineVertices.allocate(points.data(), int(points.size() * sizeof(float) * 3));
+    m_gl->glEnableVertexAttribArray(0);
+    m_gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    m_lineVao.release();
+}
+
+void StageRenderer::setGizmo(const Gizmo *gizmo)
+{
+    m_gizmoShapes.clear();
+    if (!gizmo)
+        return;
+    for (const Gizmo::Handle &handle : gizmo->handles) {
+        if (handle.shape && !m_gizmoShapes.contains(handle.shape.get()))
+            uploadShape(m_gizmoShapes[handle.shape.get()], handle.shape->positions());
+    }
+}
+
+void StageRenderer::setMarks(const MeasureMark *marks)
+{
+    m_markCentres.clear();
+    m_markLine.count = 0;
+    if (!marks)
+        return;
+    m_markCentres = marks->centres;
+    m_markRadius = marks->radius;
+    m_markColour = marks->colour;
+    if (marks->line) {
+        std::vector<float> points;
+        for (const auto &p : marks->line->points)
+            points.insert(points.end(), p.begin(), p.end());
+        uploadShape(m_markLine, points);
+    }
+}
+
+void StageRenderer::uploadShape(Shape &shape, const std::vector<float> &positions)
+{
+    if (!shape.vao) {
+        shape.vao = std::make_unique<QOpenGLVertexArrayObject>();
+        shape.vao->create();
+    }
+    shape.vao->bind();
+    if (!shape.vertices.isCreated())
+        shape.vertices.create();
+    shape.vertices.bind();
+    shape.vertices.allocate(positions.data(), int(positions.size() * sizeof(float)));
+    m_gl->glEnableVertexAttribArray(0);
+    m_gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    shape.vao->release();
+    shape.count = qint64(positions.size() / 3);
+}
+
+void StageRenderer::draw(const Frame &frame)
+{
+    m_gl->glViewport(0, 0, frame.pixels.width(), frame.pixels.height());
+    const QColor background = frame.background;
+    m_gl->glClearColor(
+        background.redF(), background.greenF(), background.blueF(), background.alphaF());
+    m_gl->glDepthMask(GL_TRUE);
+    m_gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_gl->glDisable(GL_CULL_FACE);
+    m_gl->glEnable(GL_DEPTH_TEST);
+    m_gl->glDepthFunc(GL_LEQUAL);
+    if (frame.scene && frame.view) {
+        drawMesh(frame);
+        drawLines(frame);
+        drawMarks(frame);
+        drawGizmo(frame);
+    }
+    m_gl->glDepthMask(GL_TRUE);
+    m_gl->glEnable(GL_DEPTH_TEST);
+}
+
+void StageRenderer::drawMesh(const Frame &frame)
+{
+    if (m_ranges.empty() || !frame.scene->mesh)
+        return;
+    const Mat4 model = frame.scene->meshToScene();
+    m_lit.bind();
+    setMatrix(m_lit, "modelViewProjection", frame.view->viewProjection() * model);
+    setMatrix(m_lit, "model", model);
+    m_lit.setUniformValue("eye", vector(frame.view->camera().position));
+    m_lit.setUniformValue("toLight", vector(-StageScene::lightDirection().normalized()));
+    m_lit.setUniformValue("directional", float(StageScene::directionalIntensity / 1000));
+    m_lit.setUniformValue("ambient", float(StageScene::ambientIntensity / 1000));
+    m_meshVao.bind();
+    for (const Range &range : m_ranges) {
+        m_lit.setUniformValue("baseColour", linearVector(range.colour));
+        if (m_indexed) {
+            m_gl->glDrawElements(GL_TRIANGLES, GLsizei(range.count), GL_UNSIGNED_INT,
+                reinterpret_cast<const void *>(range.first * qint64(sizeof(quint32))));
+        } else {
+            m_gl->glDrawArrays(GL_TRIANGLES, GLint(range.first), GLsizei(range.count));
+        }
+    }
+    m_meshVao.release();
+    m_lit.release();
+}
+
+void StageRenderer::drawLines(const Frame &frame)
+{
+    if (m_lines.empty())
+        return;
+    m_gl->glDepthMask(GL_FALSE);
+    m_constant.bind();
+    m_lineVao.bind();
+    const Mat4 toClip = frame.view->viewProjection() * StageScene::world();
+    for (const LineRange &lines : m_lines) {
+        if (lines.spacing && lines.spacing != frame.gridSpacing)
+            continue;
+        setMatrix(
+            m_constant, "modelViewProjection", toClip * Mat4::translation({0, 0, lines.lift}));
+        setColour(m_constant, "colour", lines.colour);
+        m_gl->glDrawArrays(GL_LINES, GLint(lines.first), GLsizei(lines.count));
+    }
+    m_lineVao.release();
+    m_constant.release();
+    m_gl->glDepthMask(GL_TRUE);
+}
+
+void StageRenderer::drawMarks(const Frame &frame)
+{
+    if (m_markCentres.empty())
+        return;
+    m_constant.bind();
+    setColour(m_constant, "colour", m_markColour);
+    m_sphere.vao->bind();
+    for (const auto &centre : m_markCentres) {
+        setMatrix(m_constant, "modelViewProjection",
+            frame.view->viewProjection() * Mat4::translation(Vec3::of(centre))
+                * Mat4::scaling(m_markRadius));
+        m_gl->glDrawArrays(GL_TRIANGLES, 0, GLsizei(m_sphere.count));
+    }
+    m_sphere.vao->release();
+    if (m_markLine.count > 0) {
+        m_gl->glDepthMask(GL_FALSE);
+        setMatrix(m_constant, "modelViewProjection", frame.view->viewProjection());
+        m_markLine.vao->bind();
+        m_gl->glDrawArrays(GL_LINES, 0, GLsizei(m_markLine.count));
+        m_markLine.vao->release();
+        m_gl->glDepthMask(GL_TRUE);
+    }
+    m_constant.release();
+}
+
+void StageRenderer::drawGizmo(const Frame &frame)
+{
+    if (!frame.gizmo || !frame.gizmo->shown)
+        return;
+    m_gl->glDisable(GL_DEPTH_TEST);
+    m_gl->glDepthMask(GL_FALSE);
+    m_constant.bind();
+    const Mat4 toClip = frame.view->viewProjection() * StageScene::world();
+    for (const Gizmo::Handle &handle : frame.gizmo->handles) {
+        const auto shape = m_gizmoShapes.find(handle.shape.get());
+        if (!frame.gizmo->isShown(handle) || shape == m_gizmoShapes.end())
+            continue;
+        setMatrix(m_constant, "modelViewProjection", toClip * frame.gizmo->handleToModel(handle));
+        setColour(m_constant, "colour", handle.colour);
+        shape->second.vao->bind();
+        m_gl->glDrawArrays(GL_TRIANGLES, 0, GLsizei(shape->second.count));
+        shape->second.vao->release();
+    }
+    m_constant.release();
+    m_gl->glDepthMask(GL_TRUE);
+    m_gl->glEnable(GL_DEPTH_TEST);
+}
+
+void StageRenderer::setMatrix(QOpenGLShaderProgram &program, const char *name, const Mat4 &matrix)
+{
+    const std::array<float, 16> values = matrix.toFloats();
+    m_gl->glUniformMatrix4fv(program.uniformLocation(name), 1, GL_FALSE, values.data());
+}
+
+void StageRenderer::setColour(QOpenGLShaderProgram &program, const char *name, RGB colour)
+{
+    program.setUniformValue(name, QVector3D(colour.r / 255.f, colour.g / 255.f, colour.b / 255.f));
+}

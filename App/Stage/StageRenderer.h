@@ -1,0 +1,119 @@
+#pragma once
+
+#include "WexaCore/Stage/Gizmo.h"
+#include "WexaCore/Stage/MeasureMark.h"
+#include "WexaCore/Stage/StageScene.h"
+#include "WexaCore/Stage/ViewProjection.h"
+
+#include <QColor>
+#include <QOpenGLBuffer>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLVertexArrayObject>
+#include <QSize>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QOpenGLExtraFunctions;
+
+// The stage's own OpenGL 3.3 core renderer: it keeps a scene's part, lines, gizmo shapes and
+// marks in buffers of the GPU and draws them. The part is drawn with flat normals, one draw per
+// colour group; the plate's chosen grid, its border and the footprint outline as constant lines
+// that test depth but never write it; the measure marks; and the gizmo's shown handles last,
+// without depth, so they stay visible inside and behind the part. Uploads happen only when the
+// view hands over a new scene, gizmo or marks, so a frame only sets uniforms and issues draws.
+// Every call needs the view's GL context current.
+class StageRenderer
+{
+public:
+    StageRenderer();
+    ~StageRenderer();
+
+    // Compiles the programs; false with the log in `error` when the driver refuses them.
+    bool initialize(QString *error);
+    // Frees every GL object, while the context is still current.
+    void destroy();
+
+    // Uploads the scene's part, normals, colour groups and lines; nothing shows without one.
+    void setScene(const StageScene *scene);
+    // Uploads the shapes of the gizmo's handles.
+    void setGizmo(const Gizmo *gizmo);
+    void setMarks(const MeasureMark *marks);
+    // How often a part was uploaded, for the check that frames never upload.
+    int meshUploads() const { return m_meshUploads; }
+
+    struct Frame
+    {
+        const ViewProjection *view = nullptr;
+        // The scene as it is placed now; the buffers must be of this scene's mesh.
+        const StageScene *scene = nullptr;
+        const Gizmo *gizmo = nullptr;
+        // The grid to draw; none draws no grid.
+        std::optional<double> gridSpacing;
+        QColor background;
+        QSize pixels;
+    };
+    void draw(const Frame &frame);
+
+private:
+    struct Range
+    {
+        qint64 first = 0;
+        qint64 count = 0;
+        RGB colour;
+    };
+    struct LineRange
+    {
+        qint64 first = 0;
+        qint64 count = 0;
+        RGB colour;
+        // Model z added to the lines (the plate stands below the bed, the outline above).
+        double lift = 0;
+        // The grid's spacing; none for the border and the outline.
+        std::optional<double> spacing;
+    };
+    struct Shape
+    {
+        std::unique_ptr<QOpenGLVertexArrayObject> vao;
+        QOpenGLBuffer vertices;
+        qint64 count = 0;
+    };
+
+    void uploadShape(Shape &shape, const std::vector<float> &positions);
+    void drawMesh(const Frame &frame);
+    void drawLines(const Frame &frame);
+    void drawMarks(const Frame &frame);
+    void drawGizmo(const Frame &frame);
+    void setMatrix(QOpenGLShaderProgram &program, const char *name, const Mat4 &matrix);
+    void setColour(QOpenGLShaderProgram &program, const char *name, RGB colour);
+
+    QOpenGLExtraFunctions *m_gl = nullptr;
+    QOpenGLShaderProgram m_lit;
+    QOpenGLShaderProgram m_constant;
+
+    // The part.
+    QOpenGLVertexArrayObject m_meshVao;
+    QOpenGLBuffer m_positions {QOpenGLBuffer::VertexBuffer};
+    QOpenGLBuffer m_normals {QOpenGLBuffer::VertexBuffer};
+    QOpenGLBuffer m_indices {QOpenGLBuffer::IndexBuffer};
+    bool m_indexed = false;
+    std::vector<Range> m_ranges;
+    int m_meshUploads = 0;
+
+    // The plate's grids and border and the outline, in one buffer.
+    QOpenGLVertexArrayObject m_lineVao;
+    QOpenGLBuffer m_lineVertices {QOpenGLBuffer::VertexBuffer};
+    std::vector<LineRange> m_lines;
+
+    // The gizmo's shapes by the mesh they were made from (the arrows share one, and two rings).
+    std::map<const StlMesh *, Shape> m_gizmoShapes;
+
+    // A sphere of radius 1 for the marks, and the line between two picks.
+    Shape m_sphere;
+    Shape m_markLine;
+    std::vector<std::array<float, 3>> m_markCentres;
+    float m_markRadius = 0;
+    RGB m_markColour;
+};

@@ -1,0 +1,355 @@
+// The live stage view under a real X server with Mesa's software OpenGL: what it draws, how the
+// camera follows named views, drags and the wheel, when it rebuilds and keeps the camera, which
+// grid it shows, and what counts as a click.
+
+#include "WidgetTest.h"
+
+#include "../Meshes/BoxMesh.h"
+#include "StageViewInput.h"
+
+#include "App/Stage/PreviewView.h"
+
+#include "WexaCore/Stage/MeshScene.h"
+
+#include <QSignalSpy>
+
+#include <cmath>
+
+using namespace StageViewInput;
+
+namespace {
+
+constexpr RGB red {220, 30, 30};
+
+std::shared_ptr<const StlMesh> cube(float side = 20)
+{
+    return std::make_shared<const StlMesh>(BoxMesh::box({0, 0, 0}, {side, side, side}));
+}
+
+PreviewState shown(std::shared_ptr<const StlMesh> mesh)
+{
+    PreviewState state;
+    state.mesh = std::move(mesh);
+    state.key = QUuid::createUuid();
+    state.revision = 1;
+    state.framing = QStringLiteral("/tmp/part.scad");
+    state.bed = QList<double> {220, 220, 250};
+    return state;
+}
+
+MeshColours allRed(const StlMesh &mesh)
+{
+    return MeshColours(
+        mesh.triangleCount(), {red}, std::vector<quint16>(size_t(mesh.triangleCount()), 0));
+}
+
+bool near(Vec3 a, Vec3 b, double tolerance = 1e-6)
+{
+    return (a - b).length() <= tolerance * std::max(1.0, b.length());
+}
+
+QString text(Vec3 v)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(v.x).arg(v.y).arg(v.z);
+}
+
+} // namespace
+
+class PreviewViewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PreviewView> m_view;
+
+    PreviewView &view() { return *m_view; }
+    QPointF centre() { return QPointF(m_view->width() / 2.0, m_view->height() / 2.0); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_view = std::make_unique<PreviewView>();
+        m_view->resize(480, 360);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+    void cleanup() { m_view.reset(); }
+
+    void drawsThePartOnTheBackground()
+    {
+        PreviewState state = shown(cube());
+        state.colours = allRed(*state.mesh);
+        view().setState(state);
+        const QImage frame = view().grabFramebuffer();
+        QVERIFY(!frame.isNull());
+        const QColor middle = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+        QVERIFY2(middle.red() > 2 * middle.green() && middle.red() > 2 * middle.blue()
+                && middle.red() > 60,
+            qPrintable(middle.name()));
+        const QColor background = Theme::Colors::bg;
+        for (const QPoint corner : {QPoint(1, 1), QPoint(frame.width() - 2, 1),
+                 QPoint(1, frame.height() - 2), QPoint(frame.width() - 2, frame.height() - 2)}) {
+            QCOMPARE(frame.pixelColor(corner).name(), background.name());
+        }
+        QVERIFY(WidgetTest::screenshot(view(), QStringLiteral("stage-part")));
+    }
+
+    void emptyStageShowsOnlyTheBackground()
+    {
+        view().setState(PreviewState {});
+        const QImage frame = view().grabFramebuffer();
+        const QColor background = Theme::Colors::bg;
+        QCOMPARE(frame.pixelColor(frame.width() / 2, frame.height() / 2).name(), background.name());
+        QVERIFY(!view().stage().scene());
+    }
+
+    void namedViews_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Vec3>("direction");
+        QTest::addColumn<Vec3>("up");
+        QTest::newRow("top") << "top" << Vec3 {0, 1, 0} << Vec3 {0, 0, -1};
+        QTest::newRow("bottom") << "bottom" << Vec3 {0, -1, 0} << Vec3 {0, 0, 1};
+        QTest::newRow("front") << "front" << Vec3 {0, 0, 1} << Vec3 {0, 1, 0};
+        QTest::newRow("back") << "back" << Vec3 {0, 0, -1} << Vec3 {0, 1, 0};
+        QTest::newRow("right") << "right" << Vec3 {1, 0, 0} << Vec3 {0, 1, 0};
+        QTest::newRow("side") << "side" << Vec3 {1, 0, 0} << Vec3 {0, 1, 0};
+        QTest::newRow("left") << "left" << Vec3 {-1, 0, 0} << Vec3 {0, 1, 0};
+        QTest::newRow("iso") << "iso" << Vec3 {1.2, 1, 1.6} / std::sqrt(5.0) << Vec3 {0, 1, 0};
+    }
+
+    void namedViews()
+    {
+        QFETCH(QString, name);
+        QFETCH(Vec3, direction);
+        QFETCH(Vec3, up);
+        ViewControl control;
+        view().setControl(&control);
+        view().setState(shown(cube()));
+        // The user's zoom and turn are discarded.
+        wheel(view(), centre(), 3);
+        drag(view(), centre(), centre() + QPointF(60, 25));
+        control.perform(ViewControl::Face {name});
+        const Camera camera = view().camera();
+        const Camera expected = MeshScene::camera(*view().state().mesh, name);
+        QVERIFY2(near(camera.forward(), -direction), qPrintable(text(camera.forward())));
+        QVERIFY2(near(camera.position, expected.position), qPrintable(text(camera.position)));
+        QVERIFY(near(camera.target, expected.target));
+        // The picture's up is the named view's, square to the line of sight.
+        const Vec3 f = camera.forward();
+        const Vec3 pictureUp = (up - f * up.dot(f)).normalized();
+        QVERIFY2(near(camera.view().mapVector(pictureUp), {0, 1, 0}), qPrintable(text(camera.up)));
+    }
+
+    void actionsWithoutAMeshDoNothing()
+    {
+        ViewControl control;
+        view().setControl(&control);
+        view().setState(PreviewState {});
+        const Camera before = view().camera();
+        control.perform(ViewControl::Face {QStringLiteral("top")});
+        QCOMPARE(view().camera(), before);
+    }
+
+    void orbitActionTurnsAboutTheUpAxis()
+    {
+        ViewControl control;
+        view().setControl(&control);
+        view().setState(shown(cube()));
+        control.perform(ViewControl::Face {QStringLiteral("front")});
+        control.perform(ViewControl::Orbit {-180, 0});
+        // Half a degree a point: 90 degrees round to the right side.
+        QVERIFY2(near(view().camera().forward(), {-1, 0, 0}),
+            qPrintable(text(view().camera().forward())));
+        control.perform(ViewControl::Orbit {0, 500});
+        // Never past straight above.
+        QVERIFY2(near(view().camera().forward(), {0, -1, 0}),
+            qPrintable(text(view().camera().forward())));
+    }
+
+    void dragOrbitsAndWheelZooms()
+    {
+        view().setState(shown(cube()));
+        const Camera start = view().camera();
+        QSignalSpy picks(&view(), &PreviewView::picked);
+        drag(view(), centre(), centre() + QPointF(40, 0));
+        const Camera turned = view().camera();
+        // 40 points to the right turn the camera 20 degrees about the scene's up axis, at the
+        // same distance and height.
+        QVERIFY(std::abs(turned.distance() - start.distance()) < 1e-6);
+        QVERIFY(std::abs(turned.position.y - start.position.y) < 1e-6);
+        const Vec3 a = (start.position - start.target), b = (turned.position - turned.target);
+        const double angle = std::atan2(a.x * b.z - a.z * b.x, a.x * b.x + a.z * b.z) * 180 / M_PI;
+        QVERIFY2(std::abs(angle - 20) < 1e-6, qPrintable(QString::number(angle)));
+        QCOMPARE(picks.count(), 0);
+
+        const double before = view().camera().distance();
+        wheel(view(), centre(), 2);
+        QVERIFY(std::abs(view().camera().distance() - before * 0.85 * 0.85) < 1e-6);
+        wheel(view(), centre(), -2);
+        QVERIFY(std::abs(view().camera().distance() - before) < 1e-6);
+    }
+
+    void rightDragPans()
+    {
+        view().setState(shown(cube()));
+        const Camera start = view().camera();
+        drag(view(), centre(), centre() + QPointF(50, 0), 5, Qt::RightButton);
+        const Camera panned = view().camera();
+        QVERIFY(std::abs(panned.distance() - start.distance()) < 1e-6);
+        QVERIFY(near(panned.forward(), start.forward()));
+        // The target moved to the left in the picture, so the scene follows the pointer right.
+        const Vec3 right = start.up.cross(start.position - start.target).normalized();
+        QVERIFY((panned.target - start.target).dot(right) < -1);
+    }
+
+    void inertiaKeepsTurningAfterAQuickRelease()
+    {
+        view().setState(shown(cube()));
+        press(view(), centre());
+        for (int i = 1; i <= 5; ++i) {
+            QTest::qWait(5);
+            move(view(), centre() + QPointF(10 * i, 0));
+        }
+        release(view(), centre() + QPointF(50, 0));
+        const Camera released = view().camera();
+        QTest::qWait(100);
+        QVERIFY(!near(view().camera().position, released.position));
+        // It slows to a stop.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const Camera a = view().camera();
+                QTest::qWait(50);
+                return near(view().camera().position, a.position);
+            },
+            5000));
+    }
+
+    void rebuildsKeepOrResetTheCamera()
+    {
+        PreviewState state = shown(cube());
+        view().setState(state);
+        view().grabFramebuffer();
+        QCOMPARE(view().meshUploads(), 1);
+        drag(view(), centre(), centre() + QPointF(30, 10));
+        const Camera moved = view().camera();
+
+        // Placement, tool and picks alone rebuild nothing; frames upload nothing.
+        state.tool = StageTool::move;
+        state.placement.x = 5;
+        view().setState(state);
+        view().grabFramebuffer();
+        view().grabFramebuffer();
+        QCOMPARE(view().meshUploads(), 1);
+
+        // Another bed, another build of the same script: rebuilt, the camera kept.
+        state.bed = QList<double> {150, 150, 150};
+        view().setState(state);
+        view().grabFramebuffer();
+        QCOMPARE(view().meshUploads(), 2);
+        QCOMPARE(view().camera(), moved);
+        state.key = QUuid::createUuid();
+        state.revision = 2;
+        view().setState(state);
+        view().grabFramebuffer();
+        QCOMPARE(view().meshUploads(), 3);
+        QCOMPARE(view().camera(), moved);
+
+        // A raised framing revision alone: no rebuild, the iso camera back.
+        const Camera iso = MeshScene::camera(*state.mesh, QStringLiteral("iso"));
+        state.framingRevision = 1;
+        view().setState(state);
+        view().grabFramebuffer();
+        QCOMPARE(view().meshUploads(), 3);
+        QVERIFY(near(view().camera().position, iso.position));
+
+        // Another script: rebuilt with the iso camera.
+        drag(view(), centre(), centre() + QPointF(30, 10));
+        state.framing = QStringLiteral("/tmp/other.scad");
+        state.revision = 3;
+        view().setState(state);
+        QVERIFY(near(view().camera().position, iso.position));
+    }
+
+    void gridFollowsTheZoom()
+    {
+        // A part of 1 mm, so the camera comes close enough to the scene's origin for the finest
+        // grid.
+        view().setState(shown(cube(1)));
+        view().grabFramebuffer();
+        const std::optional<double> atStart = view().shownGridSpacing();
+        QVERIFY(atStart);
+        for (int i = 0; i < 60; ++i)
+            wheel(view(), centre(), -1);
+        view().grabFramebuffer();
+        // Zoomed far out the largest grid of a 220 mm bed shows.
+        QCOMPARE(view().shownGridSpacing(), std::optional<double>(200));
+        for (int i = 0; i < 100; ++i)
+            wheel(view(), centre(), 1);
+        view().grabFramebuffer();
+        QCOMPARE(view().shownGridSpacing(), std::optional<double>(0.1));
+
+        PreviewState small = shown(cube());
+        small.bed = QList<double> {150, 150, 150};
+        small.framing = QStringLiteral("/tmp/small-bed.scad");
+        view().setState(small);
+        for (int i = 0; i < 40; ++i)
+            wheel(view(), centre(), -1);
+        view().grabFramebuffer();
+        QCOMPARE(view().shownGridSpacing(), std::optional<double>(100));
+    }
+
+    void clicksPickButDragsAndDoubleClicksDoNot()
+    {
+        PreviewState state = shown(cube());
+        state.tool = StageTool::measure;
+        view().setState(state);
+        QSignalSpy picks(&view(), &PreviewView::picked);
+        press(view(), centre());
+        move(view(), centre() + QPointF(3, 0));
+        release(view(), centre() + QPointF(3, 0));
+        QVERIFY(picks.wait(5000));
+        QCOMPARE(picks.count(), 1);
+        const auto pick = picks.takeFirst().at(0).value<MeasurePoint>();
+        // The pick is on the part's surface, in scene coordinates (the cube spans 0 to 20 up).
+        QVERIFY(pick.position[1] >= -1e-3 && pick.position[1] <= 20 + 1e-3);
+
+        press(view(), centre());
+        move(view(), centre() + QPointF(4, 0));
+        release(view(), centre() + QPointF(4, 0));
+        doubleClick(view(), centre());
+        QTest::qWait(50);
+        // Only the double click's first click picks.
+        QCOMPARE(picks.count(), 1);
+
+        // A click that misses the part picks nothing.
+        click(view(), QPointF(3, 3));
+        QTest::qWait(50);
+        QCOMPARE(picks.count(), 1);
+    }
+
+    void paintClickNamesTheTriangle()
+    {
+        PreviewState state = shown(cube());
+        state.tool = StageTool::paint;
+        view().setState(state);
+        ViewControl control;
+        view().setControl(&control);
+        control.perform(ViewControl::Face {QStringLiteral("top")});
+        QSignalSpy paints(&view(), &PreviewView::painted);
+        click(view(), centre());
+        QVERIFY(paints.count() == 1 || paints.wait(5000));
+        // Seen from the top, the middle of the view is on the cube's top face: triangle 2 or 3
+        // of the box (its corners all at z = 20).
+        const qint64 triangle = paints.at(0).at(0).toLongLong();
+        const float *p = state.mesh->positions().data() + triangle * 9;
+        QCOMPARE(p[2], 20.f);
+        QCOMPARE(p[5], 20.f);
+        QCOMPARE(p[8], 20.f);
+    }
+};
+
+TOLVAN_WIDGET_TEST_MAIN(PreviewViewTest)
+
+#include "tst_previewview.moc"
