@@ -2,7 +2,7 @@
 
 #include "App/Studio/Studio.h"
 #include "App/Theme/Symbols.h"
-#include "App/Window/FileReveal.h"
+#include "WexaCore/Launch/FileReveal.h"
 #include "App/Window/PlainText.h"
 
 #include "WexaCore/Library/ExportNamer.h"

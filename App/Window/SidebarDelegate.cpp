@@ -6,7 +6,7 @@
 #include "App/Window/ProjectRow.h"
 #include "App/Window/ProjectRowLayout.h"
 #include "App/Window/SidebarItems.h"
-#include "App/Window/SymbolPixmap.h"
+#include "App/Theme/SymbolPixmap.h"
 
 #include <QAbstractItemView>
 #include <QDateTime>

@@ -5,7 +5,6 @@ find_package(Qt6 REQUIRED COMPONENTS DBus)
 target_sources(tolvan_window PRIVATE
     ${TOLVAN_FOLDER}/ElidedLabel.cpp ${TOLVAN_FOLDER}/ElidedLabel.h
     ${TOLVAN_FOLDER}/EmptyState.cpp ${TOLVAN_FOLDER}/EmptyState.h
-    ${TOLVAN_FOLDER}/FileReveal.cpp ${TOLVAN_FOLDER}/FileReveal.h
     ${TOLVAN_FOLDER}/GroupHeaderMenu.cpp ${TOLVAN_FOLDER}/GroupHeaderMenu.h
     ${TOLVAN_FOLDER}/GroupNameSheet.cpp ${TOLVAN_FOLDER}/GroupNameSheet.h
     ${TOLVAN_FOLDER}/LibraryPanels.cpp ${TOLVAN_FOLDER}/LibraryPanels.h
@@ -22,7 +21,6 @@ target_sources(tolvan_window PRIVATE
     ${TOLVAN_FOLDER}/SidebarFooter.cpp ${TOLVAN_FOLDER}/SidebarFooter.h
     ${TOLVAN_FOLDER}/SidebarItems.cpp ${TOLVAN_FOLDER}/SidebarItems.h
     ${TOLVAN_FOLDER}/SidebarRow.h
-    ${TOLVAN_FOLDER}/SymbolPixmap.cpp ${TOLVAN_FOLDER}/SymbolPixmap.h
     ${TOLVAN_FOLDER}/TildePath.cpp ${TOLVAN_FOLDER}/TildePath.h
 )
 target_link_libraries(tolvan_window PUBLIC Qt6::DBus)

@@ -1,18 +1,10 @@
 #include "Measure.h"
 
-#include <charconv>
+#include "WexaCore/Support/NumberText.h"
+
 #include <cmath>
 
 namespace {
-
-// Fixed-point text with the given decimals, independent of the process locale.
-QString fixed(double value, int decimals)
-{
-    char buffer[64];
-    const auto result
-        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
-}
 
 float dot(const MeasurePoint::Vector &a, const MeasurePoint::Vector &b)
 {
@@ -97,8 +89,8 @@ MeasureResult between(const MeasurePoint &a, const MeasurePoint &b)
 QString format(double millimetres, MeasureUnit unit)
 {
     if (unit == MeasureUnit::centimetres)
-        return fixed(millimetres / 10, 2) + QStringLiteral(" cm");
-    return fixed(millimetres, 1) + QStringLiteral(" mm");
+        return NumberText::fixed(millimetres / 10, 2) + QStringLiteral(" cm");
+    return NumberText::fixed(millimetres, 1) + QStringLiteral(" mm");
 }
 
 } // namespace Measure

@@ -1,9 +1,10 @@
 #include "FitCheck.h"
 
+#include "WexaCore/Support/NumberText.h"
+
 #include <QStringList>
 
 #include <array>
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -14,14 +15,6 @@ const std::array<const char *, 2> wexaWords {"wider", "deeper"};
 // Differences of sizes carry rounding noise (256.3 − 256 is 0.30000000000001137); a tenth is
 // counted as passed only beyond it, so such a difference still reads 0.3.
 constexpr double noise = 1e-6;
-
-QString fixed(double value, int decimals)
-{
-    std::array<char, 400> buffer {};
-    const auto result = std::to_chars(
-        buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
-    return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
-}
 
 std::optional<QString> wexaWarning(const QList<double> &size, bool on)
 {
@@ -49,11 +42,11 @@ QString excessText(double millimetres)
     if (std::isinf(millimetres))
         return millimetres < 0 ? QStringLiteral("-∞") : QStringLiteral("∞");
     if (millimetres == std::round(millimetres))
-        return fixed(millimetres, 0);
+        return NumberText::fixed(millimetres, 0);
     const double tenths = std::ceil(millimetres * 10 - noise);
     if (std::fmod(tenths, 10) == 0)
-        return fixed(tenths / 10, 0);
-    return fixed(tenths / 10, 1);
+        return NumberText::fixed(tenths / 10, 0);
+    return NumberText::fixed(tenths / 10, 1);
 }
 
 FitResult check(const QList<double> &size, const QList<double> &bed, bool wexaLimit)

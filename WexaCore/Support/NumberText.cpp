@@ -23,7 +23,7 @@ QString format(double value)
     return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
 }
 
-QString rounded(double value, int decimals)
+QString fixed(double value, int decimals)
 {
     if (!std::isfinite(value))
         return format(value);
@@ -31,7 +31,14 @@ QString rounded(double value, int decimals)
     std::array<char, 400> buffer {};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
         std::chars_format::fixed, std::max(decimals, 0));
-    QString text = QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
+    return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
+}
+
+QString rounded(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return format(value);
+    QString text = fixed(value, decimals);
     if (text.contains(QLatin1Char('.'))) {
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);

@@ -17,6 +17,10 @@ QString format(double value);
 // Non-finite numbers give the same words as format().
 QString rounded(double value, int decimals);
 
+// A finite number in plain decimal form with exactly `decimals` fraction digits, rounded, as
+// printf's "%.1f" writes it ("20.0", "-0.5"); never an exponent. Non-finite numbers give the
+// same words as format().
+QString fixed(double value, int decimals);
 // Reads a decimal number written by format() or typed by a user: optional sign, digits with an
 // optional fraction and exponent. Blanks around it, "inf", "nan", hex and trailing text are
 // refused.

@@ -66,6 +66,27 @@ private Q_SLOTS:
         QCOMPARE(NumberText::rounded(value, decimals), text);
     }
 
+    void fixed_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("trailing zero kept") << 20.0 << 1 << "20.0";
+        QTest::newRow("rounded") << 12.46 << 1 << "12.5";
+        QTest::newRow("no decimals") << 2.6 << 0 << "3";
+        QTest::newRow("negative") << -0.5 << 1 << "-0.5";
+        QTest::newRow("no exponent for large") << 1e20 << 1 << "100000000000000000000.0";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 1 << "inf";
+    }
+
+    void fixed()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(NumberText::fixed(value, decimals), text);
+    }
+
     void formatRoundTrips_data()
     {
         QTest::addColumn<double>("value");
@@ -137,11 +158,13 @@ private Q_SLOTS:
         QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray(","));
         const QString text = NumberText::format(1.5);
         const QString decimals = NumberText::rounded(1.25, 4);
+        const QString fixed = NumberText::fixed(0.5, 1);
         const auto parsed = NumberText::parse(QStringLiteral("2.25"));
         std::setlocale(LC_NUMERIC, saved.constData());
         qunsetenv("LOCPATH");
         QCOMPARE(text, QStringLiteral("1.5"));
         QCOMPARE(decimals, QStringLiteral("1.25"));
+        QCOMPARE(fixed, QStringLiteral("0.5"));
         QVERIFY(parsed);
         QCOMPARE(*parsed, 2.25);
     }

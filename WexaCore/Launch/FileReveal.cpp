@@ -1,4 +1,4 @@
-#include "App/Window/FileReveal.h"
+#include "WexaCore/Launch/FileReveal.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
