@@ -1,7 +1,7 @@
 #include "App/Window/EmptyState.h"
 
+#include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Theme.h"
-#include "App/Window/SymbolPixmap.h"
 
 #include <QEvent>
 #include <QLabel>

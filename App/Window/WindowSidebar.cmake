@@ -12,7 +12,6 @@ target_sources(tolvan_window PRIVATE
     ${TOLVAN_FOLDER}/LibrarySheets.cpp ${TOLVAN_FOLDER}/LibrarySheets.h
     ${TOLVAN_FOLDER}/LibrarySidebar.cpp ${TOLVAN_FOLDER}/LibrarySidebar.h
     ${TOLVAN_FOLDER}/NewModelSheet.cpp ${TOLVAN_FOLDER}/NewModelSheet.h
-    ${TOLVAN_FOLDER}/PlainText.cpp ${TOLVAN_FOLDER}/PlainText.h
     ${TOLVAN_FOLDER}/ProjectRow.cpp ${TOLVAN_FOLDER}/ProjectRow.h
     ${TOLVAN_FOLDER}/ProjectRowLayout.cpp ${TOLVAN_FOLDER}/ProjectRowLayout.h
     ${TOLVAN_FOLDER}/ProjectRowMenu.cpp ${TOLVAN_FOLDER}/ProjectRowMenu.h
@@ -22,7 +21,6 @@ target_sources(tolvan_window PRIVATE
     ${TOLVAN_FOLDER}/SidebarFooter.cpp ${TOLVAN_FOLDER}/SidebarFooter.h
     ${TOLVAN_FOLDER}/SidebarItems.cpp ${TOLVAN_FOLDER}/SidebarItems.h
     ${TOLVAN_FOLDER}/SidebarRow.h
-    ${TOLVAN_FOLDER}/SymbolPixmap.cpp ${TOLVAN_FOLDER}/SymbolPixmap.h
     ${TOLVAN_FOLDER}/TildePath.cpp ${TOLVAN_FOLDER}/TildePath.h
 )
 target_link_libraries(tolvan_window PUBLIC Qt6::DBus)

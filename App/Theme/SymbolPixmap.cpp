@@ -1,4 +1,4 @@
-#include "App/Window/SymbolPixmap.h"
+#include "App/Theme/SymbolPixmap.h"
 
 #include "App/Theme/Symbols.h"
 
