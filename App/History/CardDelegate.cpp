@@ -58,7 +58,9 @@ QSize CardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) 
 
 std::optional<QImage> CardDelegate::picture(const Run &run) const
 {
-    return m_thumbnails.image(m_store.thumbnailURL(run));
+    // The view asks for the reads once the row rests, so a flick does not read every card it
+    // passes.
+    return m_thumbnails.cached(m_store.thumbnailURL(run));
 }
 
 void CardDelegate::paint(

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QVariantAnimation>
 
@@ -33,6 +34,8 @@ namespace {
 // The strip's padding beside its first and last card, beyond the cards' own margins.
 constexpr int sidePadding = 8;
 constexpr int scrollMs = 500;
+// How long the row must rest before the thumbnails in view are read.
+constexpr int restMs = 40;
 
 std::optional<QUuid> idOf(const std::optional<Run> &run)
 {
@@ -48,6 +51,7 @@ CardView::CardView(Studio &studio, QWidget *parent)
     , m_thumbnails(new ThumbnailCache(this))
     , m_dragOut(new BuildDragOut(studio.builds(), this))
     , m_scroll(new QVariantAnimation(this))
+    , m_rest(new QTimer(this))
 {
     m_delegate = new CardDelegate(*m_cards, studio.store(), *m_thumbnails, m_state, this);
     setModel(m_cards);
@@ -72,6 +76,9 @@ CardView::CardView(Studio &studio, QWidget *parent)
     setViewportMargins(sidePadding, 0, sidePadding, 0);
     viewport()->setAutoFillBackground(false);
 
+    m_rest->setSingleShot(true);
+    m_rest->setInterval(restMs);
+    connect(m_rest, &QTimer::timeout, this, &CardView::wantVisibleThumbnails);
     m_scroll->setDuration(scrollMs);
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_scroll, &QVariantAnimation::valueChanged, this,
@@ -170,7 +177,7 @@ void CardView::cardsReset()
         m_state.hovered.clear();
     executeDelayedItemsLayout();
     placeEditors();
-    wantVisibleThumbnails();
+    m_rest->start();
 }
 
 void CardView::setHovered(const QString &cardId)
@@ -487,14 +494,14 @@ void CardView::scrollContentsBy(int dx, int dy)
 {
     QListView::scrollContentsBy(dx, dy);
     placeEditors();
-    wantVisibleThumbnails();
+    m_rest->start();
 }
 
 void CardView::updateGeometries()
 {
     QListView::updateGeometries();
     placeEditors();
-    wantVisibleThumbnails();
+    m_rest->start();
 }
 
 void CardView::wantVisibleThumbnails()
@@ -507,8 +514,9 @@ void CardView::wantVisibleThumbnails()
     const qreal item = m_state.side + 2 * CardDelegate::margin;
     const int width = viewport()->width();
     const int offset = horizontalScrollBar()->value();
-    const int first = std::clamp(int((offset - width) / item), 0, count - 1);
-    const int last = std::clamp(int((offset + 2 * width) / item) + 1, 0, count - 1);
+    // The cards in view and half a view either side, which a small scroll brings in next.
+    const int first = std::clamp(int((offset - width / 2) / item), 0, count - 1);
+    const int last = std::clamp(int((offset + width + width / 2) / item) + 1, 0, count - 1);
     QSet<QString> wanted;
     for (int row = first; row <= last; ++row) {
         const QString path = m_studio.store().thumbnailURL(m_cards->card(row).cover());

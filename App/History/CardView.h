@@ -10,6 +10,7 @@
 
 class BuildDragOut;
 class HistoryCards;
+class QTimer;
 class QVariantAnimation;
 class Studio;
 class ThumbnailCache;
@@ -78,8 +79,8 @@ private:
     void placeEditors();
     void endRenaming();
     void openStack(const QString &cardId);
-    // Asks for the thumbnails of the cards in view and of a view's width either side, and lets
-    // go of the others.
+    // Asks for the thumbnails of the cards in view and of half a view's width either side, and
+    // lets go of the others.
     void wantVisibleThumbnails();
 
     Studio &m_studio;
@@ -91,6 +92,8 @@ private:
     QString m_shownCard;
     std::optional<QUuid> m_lastCurrent;
     QVariantAnimation *m_scroll;
+    // Restarted by each scroll; when the row rests the thumbnails in view are read.
+    QTimer *m_rest;
     QPoint m_pressAt;
     QString m_pressed;
     QPointer<NameField> m_nameField;

@@ -47,6 +47,18 @@ std::optional<QImage> ThumbnailCache::image(const QString &path)
     return std::nullopt;
 }
 
+std::optional<QImage> ThumbnailCache::cached(const QString &path)
+{
+    const Stamp stamp = stampOf(path);
+    if (stamp.size < 0)
+        return QImage();
+    const auto entry = m_entries.find(path);
+    if (entry == m_entries.end() || entry->stamp != stamp)
+        return std::nullopt;
+    entry->used = ++m_clock;
+    return entry->image;
+}
+
 void ThumbnailCache::keepOnly(const QSet<QString> &paths)
 {
     for (auto it = m_pending.begin(); it != m_pending.end();) {

@@ -37,6 +37,9 @@ public:
     // The file's picture as it is on disk now: none while it is read (ready() follows), a null
     // image for a missing or unreadable file.
     std::optional<QImage> image(const QString &path);
+    // The same without starting a read: none unless the picture of the file as it is now is
+    // here, or the file is missing (a null image).
+    std::optional<QImage> cached(const QString &path);
     // Only these files are wanted: reads of the others not yet done are cancelled.
     void keepOnly(const QSet<QString> &paths);
     // The files decoded since this cache was made.
