@@ -1,5 +1,6 @@
-# The design tokens every view draws with: colours for light and dark, the accent, fonts and the
-# icon table. The lowest library of the views, so each pane's library can use it.
+# The design tokens every view draws with: colours for light and dark, the accent, fonts, the
+# icon table with its tinted symbols, and the plain-text forms of user text. The lowest library of
+# the views, so each pane's library can use it.
 
 # The monospaced font travels inside the program, taken at configure time from Debian's
 # fonts-jetbrains-mono; without the files the resource is empty and the system font stands in.
@@ -17,6 +18,7 @@ file(CONFIGURE OUTPUT "${TOLVAN_FONTS_QRC}" CONTENT "${fonts_qrc}")
 add_library(tolvan_theme STATIC
     ${TOLVAN_FOLDER}/Accent.cpp ${TOLVAN_FOLDER}/Accent.h
     ${TOLVAN_FOLDER}/BundledFont.cpp ${TOLVAN_FOLDER}/BundledFont.h
+    ${TOLVAN_FOLDER}/PlainText.cpp ${TOLVAN_FOLDER}/PlainText.h
     ${TOLVAN_FOLDER}/SymbolPixmap.cpp ${TOLVAN_FOLDER}/SymbolPixmap.h
     ${TOLVAN_FOLDER}/Symbols.cpp ${TOLVAN_FOLDER}/Symbols.h
     ${TOLVAN_FOLDER}/Theme.cpp ${TOLVAN_FOLDER}/Theme.h

@@ -1,9 +1,9 @@
 #include "App/Window/ProjectRowMenu.h"
 
 #include "App/Studio/Studio.h"
+#include "App/Theme/PlainText.h"
 #include "App/Theme/Symbols.h"
 #include "WexaCore/Launch/FileReveal.h"
-#include "App/Window/PlainText.h"
 
 #include "WexaCore/Library/ExportNamer.h"
 #include "WexaCore/Library/ProjectRename.h"

@@ -1,6 +1,6 @@
 #include "App/Window/SendMenu.h"
 
-#include "App/Window/PlainText.h"
+#include "App/Theme/PlainText.h"
 
 #include "App/Studio/Studio.h"
 

@@ -5,8 +5,8 @@
 
 #include "App/Theme/Theme.h"
 #include "App/Window/MainLayout.h"
-#include "App/Window/PlainText.h"
-#include "App/Window/SymbolPixmap.h"
+#include "App/Theme/PlainText.h"
+#include "App/Theme/SymbolPixmap.h"
 
 #include "App/Studio/Studio.h"
 

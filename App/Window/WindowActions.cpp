@@ -3,7 +3,7 @@
 #include "App/Window/EditRouting.h"
 #include "App/Window/LibraryPanels.h"
 #include "App/Window/MainLayout.h"
-#include "App/Window/PlainText.h"
+#include "App/Theme/PlainText.h"
 #include "App/Window/RenameBuildPrompt.h"
 
 #include "App/Studio/Studio.h"

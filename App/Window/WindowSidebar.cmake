@@ -11,7 +11,6 @@ target_sources(tolvan_window PRIVATE
     ${TOLVAN_FOLDER}/LibrarySheets.cpp ${TOLVAN_FOLDER}/LibrarySheets.h
     ${TOLVAN_FOLDER}/LibrarySidebar.cpp ${TOLVAN_FOLDER}/LibrarySidebar.h
     ${TOLVAN_FOLDER}/NewModelSheet.cpp ${TOLVAN_FOLDER}/NewModelSheet.h
-    ${TOLVAN_FOLDER}/PlainText.cpp ${TOLVAN_FOLDER}/PlainText.h
     ${TOLVAN_FOLDER}/ProjectRow.cpp ${TOLVAN_FOLDER}/ProjectRow.h
     ${TOLVAN_FOLDER}/ProjectRowLayout.cpp ${TOLVAN_FOLDER}/ProjectRowLayout.h
     ${TOLVAN_FOLDER}/ProjectRowMenu.cpp ${TOLVAN_FOLDER}/ProjectRowMenu.h

@@ -1,10 +1,10 @@
 #include "SidebarTest.h"
 
+#include "App/Theme/PlainText.h"
 #include "App/Window/EmptyState.h"
 #include "App/Window/GroupNameSheet.h"
 #include "App/Window/LibrarySheets.h"
 #include "App/Window/LibrarySidebar.h"
-#include "App/Window/PlainText.h"
 #include "App/Window/ProjectRow.h"
 #include "App/Window/RenameSheet.h"
 #include "App/Window/SidebarFooter.h"

@@ -1,4 +1,4 @@
-#include "App/Window/PlainText.h"
+#include "App/Theme/PlainText.h"
 
 #include <QTextDocument>
 

@@ -1,0 +1,57 @@
+#include "App/History/HistoryCards.h"
+
+#include "App/Studio/BuildsModel.h"
+
+#include "WexaCore/Library/RunCards.h"
+
+HistoryCards::HistoryCards(BuildsModel &builds, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_builds(builds)
+{
+    connect(&builds, &BuildsModel::runsChanged, this, &HistoryCards::reload);
+    connect(&builds, &BuildsModel::exportedOnlyChanged, this, &HistoryCards::reload);
+    m_cards = RunCards::cards(builds.visibleRuns());
+}
+
+int HistoryCards::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_cards.size());
+}
+
+QVariant HistoryCards::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_cards.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_cards.at(index.row()).id;
+    return {};
+}
+
+int HistoryCards::rowOf(const QString &cardId) const
+{
+    for (qsizetype row = 0; row < m_cards.size(); ++row) {
+        if (m_cards.at(row).id == cardId)
+            return int(row);
+    }
+    return -1;
+}
+
+int HistoryCards::rowHolding(const std::optional<QUuid> &run) const
+{
+    if (!run)
+        return -1;
+    for (qsizetype row = 0; row < m_cards.size(); ++row) {
+        for (const Run &kept : m_cards.at(row).runs) {
+            if (kept.id == *run)
+                return int(row);
+        }
+    }
+    return -1;
+}
+
+void HistoryCards::reload()
+{
+    beginResetModel();
+    m_cards = RunCards::cards(m_builds.visibleRuns());
+    endResetModel();
+}

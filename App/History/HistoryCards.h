@@ -1,0 +1,37 @@
+#pragma once
+
+#include "WexaCore/Library/BuildCard.h"
+
+#include <QAbstractListModel>
+#include <QUuid>
+
+#include <optional>
+
+class BuildsModel;
+
+// The cards of the history strip as a list model: RunCards::cards of the builds the strip
+// lists, made again whenever the builds or the "Exported only" filter change. The delegate
+// paints each card from card(); the model keeps nothing else.
+class HistoryCards : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    explicit HistoryCards(BuildsModel &builds, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    const QList<BuildCard> &cards() const { return m_cards; }
+    const BuildCard &card(int row) const { return m_cards.at(row); }
+    // The row of the card with this id; -1 for none.
+    int rowOf(const QString &cardId) const;
+    // The row of the first card holding the build; -1 for none.
+    int rowHolding(const std::optional<QUuid> &run) const;
+
+private:
+    void reload();
+
+    BuildsModel &m_builds;
+    QList<BuildCard> m_cards;
+};

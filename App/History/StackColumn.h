@@ -1,0 +1,63 @@
+#pragma once
+
+#include "App/History/NameField.h"
+
+#include "WexaCore/Library/BuildCard.h"
+
+#include <QFrame>
+#include <QPointer>
+
+class BuildDragOut;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+class StackRow;
+class Studio;
+class ThumbnailCache;
+
+// The open stack, in a popup under its card: the stack's name (which a click or the pencil
+// turns into a name field) and its count, a row per build, newest first, in a list at most 320
+// points tall, and a button that separates the builds. It follows the card as the history is
+// read again; the strip closes it when the stack is gone.
+class StackColumn : public QFrame
+{
+    Q_OBJECT
+
+public:
+    static constexpr int width = 260;
+    static constexpr int listHeight = 320;
+
+    StackColumn(Studio &studio, ThumbnailCache &thumbnails, BuildDragOut &dragOut,
+        const BuildCard &card, QWidget *parent = nullptr);
+
+    void setCard(const BuildCard &card);
+    const BuildCard &card() const { return m_card; }
+    // Opens under `pile`, a rectangle in global coordinates.
+    void open(const QRect &pile);
+    void startNaming();
+    NameField *nameField() const { return m_nameField; }
+    QList<StackRow *> rows() const { return m_rows; }
+    QString title() const;
+
+Q_SIGNALS:
+    void revealRequested(const QString &path);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void endNaming();
+    void showTitle();
+
+    Studio &m_studio;
+    ThumbnailCache &m_thumbnails;
+    BuildDragOut &m_dragOut;
+    BuildCard m_card;
+    QLabel *m_title;
+    QToolButton *m_pencil;
+    QLabel *m_count;
+    QVBoxLayout *m_list;
+    QWidget *m_listBody;
+    QList<StackRow *> m_rows;
+    QPointer<NameField> m_nameField;
+};

@@ -1,0 +1,380 @@
+// The history strip over builds the real OpenSCAD made, on a real X server: the cards show
+// their marks, a card dragged onto another stacks the two through the real drop, naming,
+// noting, pinning, deleting and separating change the store on disk, the exports column lists
+// the exported files, and the card of a restored build scrolls into view.
+
+#include "StripFixture.h"
+
+#include "App/History/CardText.h"
+#include "App/History/ExportList.h"
+#include "App/History/StackRow.h"
+#include "App/History/ThumbnailCache.h"
+
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+using StripTest::Strip;
+
+class TestHistoryStrip : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cardsShowTheirMarks();
+    void screenshots_data();
+    void screenshots();
+    void dragOfOneCardOntoAnotherStacksThem();
+    void dropOfATextThatNamesNoBuildIsRefused();
+    void namingTheSelectedCardStoresTheName();
+    void menuItemsChangeTheStore();
+    void noteTypedAndClickedAwayIsStored();
+    void stackColumnNamesAndSeparates();
+    void restoredBuildScrollsIntoView();
+    void exportedOnlyFiltersTheCards();
+};
+
+void TestHistoryStrip::cardsShowTheirMarks()
+{
+    Strip s;
+    QVERIFY(s.make());
+    QCOMPARE(s.strip->buildCount(), QStringLiteral("5"));
+    QCOMPARE(s.strip->exportCount(), QStringLiteral("1"));
+    QCOMPARE(s.cards().rowCount(), 4);
+    QCOMPARE(s.strip->exportList().items().size(), 1);
+
+    const auto face
+        = [&](int row) { return CardDelegate::face(s.cards().card(row), s.view().state()); };
+    const CardDelegate::Face exported = face(0);
+    QCOMPARE(exported.marks.formats, QStringLiteral("STL"));
+    QVERIFY(!exported.marks.pinned && !exported.note && !exported.stack);
+    QCOMPARE(exported.title, CardText::time(s.made.at(0)));
+
+    const CardDelegate::Face set = face(1);
+    QVERIFY(set.marks.pinned);
+    QVERIFY(set.marks.imported);
+    QVERIFY(set.marks.formats.isEmpty());
+
+    const CardDelegate::Face noted = face(2);
+    QVERIFY(noted.note);
+    QVERIFY(noted.marks.preview && !noted.marks.imported && !noted.marks.pinned);
+
+    const CardDelegate::Face stack = face(3);
+    QVERIFY(stack.stack);
+    QCOMPARE(stack.count, 2);
+    QCOMPARE(stack.title, QStringLiteral("2 builds"));
+
+    // The build on the stage is the newest: its card is the selected one.
+    QVERIFY(exported.selected);
+    QVERIFY(!stack.selected);
+
+    // Help texts name what the marks stand for.
+    const QString help = CardText::buildHelp(s.made.at(2), false, {});
+    QVERIFY(help.contains(QStringLiteral("preview build: coarse, not exportable")));
+    QVERIFY(help.contains(QStringLiteral("Thin walls")));
+    QCOMPARE(CardText::stackHelp(s.cards().card(3)).split(QLatin1Char('\n')).size(), 4);
+
+    // Only the cards in view asked for their thumbnails, and they were read.
+    QVERIFY(QTest::qWaitFor([&] { return s.view().thumbnails().decoded() == 4; }));
+}
+
+void TestHistoryStrip::screenshots_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestHistoryStrip::screenshots()
+{
+    QFETCH(bool, dark);
+    Theme::setAppearance(dark ? Theme::Appearance::dark : Theme::Appearance::light);
+    Strip s;
+    QVERIFY(s.make(QSize(760, 150)));
+    QVERIFY(QTest::qWaitFor([&] { return s.view().thumbnails().decoded() == 4; }));
+    // The third card is hovered, a build is dragged over the stack.
+    QTest::mouseMove(s.view().viewport(), s.thumbCentre(s.cards().card(2).id));
+    QTest::qWait(50);
+    const QString name
+        = dark ? QStringLiteral("history-strip-dark") : QStringLiteral("history-strip-light");
+    QVERIFY(WidgetTest::screenshot(*s.strip, name));
+    s.view().click(s.cards().card(3).id);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return s.view().stackColumn() && s.view().stackColumn()->isVisible(); }));
+    // The rows' thumbnails were read once each.
+    QVERIFY(QTest::qWaitFor([&] { return s.view().thumbnails().decoded() == 5; }));
+    QTest::qWait(20);
+    QVERIFY(WidgetTest::screenshot(*s.view().stackColumn(), name + QStringLiteral("-stack")));
+    s.view().stackColumn()->close();
+    Theme::setAppearance(Theme::Appearance::light);
+}
+
+void TestHistoryStrip::dragOfOneCardOntoAnotherStacksThem()
+{
+    Strip s;
+    QVERIFY(s.make());
+    const Run moved = s.made.at(0);
+    const Run target = s.made.at(2);
+    QWidget *viewport = s.view().viewport();
+    const QPoint from = s.thumbCentre(s.cardOf(moved));
+    const QPoint to = s.thumbCentre(s.cardOf(target));
+
+    // The platform's drag runs its own loop from the first move; the rest of the gesture comes
+    // from inside it.
+    bool released = false;
+    QTimer::singleShot(100, viewport, [&] {
+        QTest::mouseMove(viewport, (from + to) / 2);
+        QTest::mouseMove(viewport, to);
+        QTest::qWait(50);
+        QTest::mouseMove(viewport, to + QPoint(1, 0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to + QPoint(1, 0));
+        released = true;
+    });
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(QApplication::startDragDistance() + 4, 0));
+    QVERIFY(QTest::qWaitFor([&] { return released; }));
+
+    QVERIFY(QTest::qWaitFor([&] { return s.cards().rowCount() == 3; }));
+    const std::optional<Run> a = s.stored(moved.id);
+    const std::optional<Run> b = s.stored(target.id);
+    QVERIFY(a && b);
+    QVERIFY(a->stack.has_value());
+    QCOMPARE(a->stack, b->stack);
+    QVERIFY(s.cards().card(0).isStack());
+    QCOMPARE(s.cards().card(0).runs.size(), 2);
+    QVERIFY(s.view().state().dropTarget.isEmpty());
+}
+
+void TestHistoryStrip::dropOfATextThatNamesNoBuildIsRefused()
+{
+    Strip s;
+    QVERIFY(s.make());
+    for (const QString &text : {QStringLiteral("hello"),
+             QStringLiteral("run:") + QUuid::createUuid().toString(QUuid::WithoutBraces)}) {
+        QMimeData data;
+        data.setText(text);
+        const QPoint at = s.thumbCentre(s.cards().card(0).id);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(s.view().viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QCOMPARE(s.view().state().dropTarget, s.cards().card(0).id);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(s.view().viewport(), &drop);
+        QVERIFY2(!drop.isAccepted(), qPrintable(text));
+        QVERIFY(s.view().state().dropTarget.isEmpty());
+    }
+    QCOMPARE(s.cards().rowCount(), 4);
+}
+
+void TestHistoryStrip::namingTheSelectedCardStoresTheName()
+{
+    Strip s;
+    QVERIFY(s.make());
+    const Run run = s.made.at(2);
+    QWidget *viewport = s.view().viewport();
+    // The first click restores the build, the second names it.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, s.thumbCentre(s.cardOf(run)));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return s.kept.model().currentRun() && s.kept.model().currentRun()->id == run.id; }));
+    QVERIFY(s.kept.settled());
+    QVERIFY(!s.view().nameField());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, s.thumbCentre(s.cardOf(run)));
+    QVERIFY(s.view().nameField());
+    QVERIFY(QTest::qWaitFor([&] { return s.view().nameField()->hasFocus(); }));
+    QCOMPARE(s.view().nameField()->text(), QString());
+    // Further clicks while naming do nothing.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, s.thumbCentre(s.cardOf(run)));
+    QVERIFY(s.view().nameField() && !s.view().nameField()->ended());
+    QTest::keyClicks(s.view().nameField(), QStringLiteral("  Thin lid  "));
+    QTest::keyClick(s.view().nameField(), Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor([&] { return !s.view().nameField(); }));
+    QCOMPARE(s.stored(run.id)->name, QStringLiteral("Thin lid"));
+    QCOMPARE(
+        CardDelegate::face(s.cards().card(s.cards().rowHolding(run.id)), s.view().state()).title,
+        QStringLiteral("Thin lid"));
+
+    // Escape leaves the name as stored.
+    s.view().startRenaming(s.cardOf(run));
+    QTest::keyClicks(s.view().nameField(), QStringLiteral("Other"));
+    QTest::keyClick(s.view().nameField(), Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([&] { return !s.view().nameField(); }));
+    QCOMPARE(s.stored(run.id)->name, QStringLiteral("Thin lid"));
+
+    // An empty name shows the time again.
+    s.view().startRenaming(s.cardOf(run));
+    s.view().nameField()->clear();
+    QTest::keyClick(s.view().nameField(), Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor([&] { return !s.view().nameField(); }));
+    QCOMPARE(s.stored(run.id)->name, std::nullopt);
+}
+
+void TestHistoryStrip::menuItemsChangeTheStore()
+{
+    Strip s;
+    QVERIFY(s.make());
+    QWidget *viewport = s.view().viewport();
+    const Run exported = s.made.at(0);
+    const Run set = s.made.at(1);
+
+    QMenu *menu = StripTest::menuAt(viewport, s.thumbCentre(s.cardOf(exported)));
+    QVERIFY(menu);
+    QVERIFY(StripTest::item(menu, QStringLiteral("Export 3MF…"))->isEnabled());
+    // The build on the stage offers its paint.
+    QVERIFY(StripTest::item(menu, QStringLiteral("Copy Paint")));
+    QVERIFY(StripTest::choose(menu, QStringLiteral("Pin")));
+    QVERIFY(s.stored(exported.id)->pinned);
+
+    menu = StripTest::menuAt(viewport, s.thumbCentre(s.cardOf(set)));
+    QVERIFY(!StripTest::item(menu, QStringLiteral("Export STL… (no colour)"))->isEnabled());
+    QVERIFY(!StripTest::item(menu, QStringLiteral("Copy Paint")));
+    QVERIFY(StripTest::choose(menu, QStringLiteral("Unpin")));
+    QVERIFY(!s.stored(set.id)->pinned);
+
+    menu = StripTest::menuAt(viewport, s.thumbCentre(s.cardOf(set)));
+    QVERIFY(StripTest::choose(menu, QStringLiteral("Delete")));
+    QVERIFY(!s.stored(set.id));
+    QCOMPARE(s.cards().rowCount(), 3);
+
+    const QString stack = s.cards().card(s.cards().rowCount() - 1).id;
+    menu = StripTest::menuAt(viewport, s.thumbCentre(stack));
+    QVERIFY(StripTest::item(menu, QStringLiteral("Export 3MF, one plate per build…"))->isEnabled());
+    QVERIFY(StripTest::choose(menu, QStringLiteral("Separate the builds")));
+    QVERIFY(!s.stored(s.made.at(3).id)->stack);
+    QVERIFY(!s.stored(s.made.at(4).id)->stack);
+    QCOMPARE(s.cards().rowCount(), 4);
+
+    QString revealed;
+    connect(s.strip.get(), &HistoryStrip::revealRequested,
+        [&](const QString &path) { revealed = path; });
+    menu = StripTest::menuAt(viewport, s.thumbCentre(s.cardOf(exported)));
+    QVERIFY(StripTest::choose(menu, QStringLiteral("Show in File Manager")));
+    QCOMPARE(revealed, exported.exports.last().path);
+}
+
+void TestHistoryStrip::noteTypedAndClickedAwayIsStored()
+{
+    Strip s;
+    QVERIFY(s.make());
+    const Run run = s.made.at(0);
+    QMenu *menu = StripTest::menuAt(s.view().viewport(), s.thumbCentre(s.cardOf(run)));
+    QVERIFY(StripTest::choose(menu, QStringLiteral("Note…")));
+    QPointer<NotePopover> popover = s.view().notePopover();
+    QVERIFY(popover);
+    QVERIFY(QTest::qWaitForWindowExposed(popover));
+    QVERIFY(QTest::qWaitFor([&] { return popover->editor()->hasFocus(); }));
+    QTest::keyClicks(popover->editor(), QStringLiteral("Print in PETG"));
+    QTest::mouseClick(popover, Qt::LeftButton, {},
+        popover->mapFromGlobal(s.strip->mapToGlobal(QPoint(s.strip->width() - 5, 5))));
+    QVERIFY(QTest::qWaitFor([&] { return popover.isNull(); }));
+    QCOMPARE(s.stored(run.id)->note, QStringLiteral("Print in PETG"));
+    QVERIFY(CardDelegate::face(s.cards().card(0), s.view().state()).note);
+
+    // Escape keeps the stored note.
+    s.view().startNote(s.cardOf(run));
+    popover = s.view().notePopover();
+    QVERIFY(QTest::qWaitFor([&] { return popover->editor()->hasFocus(); }));
+    QCOMPARE(popover->editor()->toPlainText(), QStringLiteral("Print in PETG"));
+    QTest::keyClicks(popover->editor(), QStringLiteral(" or PLA"));
+    QTest::keyClick(popover->editor(), Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([&] { return popover.isNull(); }));
+    QCOMPARE(s.stored(run.id)->note, QStringLiteral("Print in PETG"));
+
+    // An empty note clears it.
+    s.view().startNote(s.cardOf(run));
+    popover = s.view().notePopover();
+    QVERIFY(QTest::qWaitFor([&] { return popover->editor()->hasFocus(); }));
+    popover->editor()->clear();
+    QTest::keyClick(popover->editor(), Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor([&] { return popover.isNull(); }));
+    QCOMPARE(s.stored(run.id)->note, std::nullopt);
+}
+
+void TestHistoryStrip::stackColumnNamesAndSeparates()
+{
+    Strip s;
+    QVERIFY(s.make());
+    const QString stack = s.cards().card(3).id;
+    QTest::mouseClick(s.view().viewport(), Qt::LeftButton, {}, s.thumbCentre(stack));
+    QPointer<StackColumn> column = s.view().stackColumn();
+    QVERIFY(column);
+    QVERIFY(QTest::qWaitForWindowExposed(column));
+    QCOMPARE(column->rows().size(), 2);
+    QCOMPARE(column->title(), QStringLiteral("2 builds"));
+
+    column->startNaming();
+    QVERIFY(
+        QTest::qWaitFor([&] { return column->nameField() && column->nameField()->hasFocus(); }));
+    QTest::keyClicks(column->nameField(), QStringLiteral("Widths"));
+    QTest::keyClick(column->nameField(), Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor([&] { return column->title() == QStringLiteral("Widths"); }));
+    QCOMPARE(s.stored(s.made.at(3).id)->stackName, QStringLiteral("Widths"));
+    QCOMPARE(s.stored(s.made.at(4).id)->stackName, QStringLiteral("Widths"));
+    QCOMPARE(
+        CardDelegate::face(s.cards().card(3), s.view().state()).title, QStringLiteral("Widths"));
+
+    // A click on a row restores its build; the card then shows as selected.
+    StackRow *row = column->rows().at(1);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 10, row->height() / 2));
+    QVERIFY(QTest::qWaitFor([&] {
+        return s.kept.model().currentRun() && s.kept.model().currentRun()->id == s.made.at(4).id;
+    }));
+    QVERIFY(CardDelegate::face(s.cards().card(3), s.view().state()).selected);
+
+    // Removing one of two takes both out: the stack and its column go.
+    QMenu *menu = StripTest::menuAt(row, QPoint(10, 10));
+    QVERIFY(StripTest::choose(menu, QStringLiteral("Remove from the stack")));
+    QVERIFY(QTest::qWaitFor([&] { return column.isNull(); }));
+    QVERIFY(!s.stored(s.made.at(3).id)->stack);
+    QVERIFY(!s.stored(s.made.at(4).id)->stack);
+    QCOMPARE(s.cards().rowCount(), 5);
+}
+
+void TestHistoryStrip::restoredBuildScrollsIntoView()
+{
+    Strip s;
+    // Room for about two cards.
+    QVERIFY(s.make(QSize(HistoryStrip::exportsWidth + 220, 150)));
+    QScrollBar *bar = s.view().horizontalScrollBar();
+    QCOMPARE(bar->value(), 0);
+    const QString first = s.cards().card(0).id;
+    QCOMPARE(s.view().shownCard(), first);
+    const Run oldest = s.made.at(4);
+    const QString stack = s.cardOf(oldest);
+    QVERIFY(!s.view().viewport()->rect().contains(s.view().cardRect(stack)));
+
+    s.kept.model().restore(oldest);
+    QVERIFY(QTest::qWaitFor([&] {
+        const QRect card = s.view().cardRect(stack);
+        return std::abs(card.center().x() - s.view().viewport()->width() / 2) <= 1
+            || (bar->value() == bar->maximum() && s.view().viewport()->rect().contains(card));
+    }));
+    QCOMPARE(s.view().shownCard(), stack);
+    QVERIFY(s.kept.settled());
+
+    // Another build of the same stack does not scroll.
+    const int at = bar->value();
+    s.kept.model().restore(s.made.at(3));
+    QTest::qWait(600);
+    QCOMPARE(bar->value(), at);
+}
+
+void TestHistoryStrip::exportedOnlyFiltersTheCards()
+{
+    Strip s;
+    QVERIFY(s.make());
+    s.strip->exportedOnlyToggle().click();
+    QVERIFY(s.kept.model().exportedOnly());
+    QCOMPARE(s.strip->buildCount(), QStringLiteral("1"));
+    QCOMPARE(s.cards().rowCount(), 1);
+    // The exports column lists every export whatever the filter.
+    QCOMPARE(s.strip->exportCount(), QStringLiteral("1"));
+    s.kept.model().remove(s.made.at(0));
+    QVERIFY(s.strip->showsEmptyBuilds());
+    QVERIFY(s.strip->showsEmptyExports());
+    QCOMPARE(s.strip->buildCount(), QStringLiteral("0"));
+}
+
+TOLVAN_WIDGET_TEST_MAIN(TestHistoryStrip)
+#include "tst_historystrip.moc"
