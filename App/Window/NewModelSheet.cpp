@@ -1,10 +1,10 @@
 #include "App/Window/NewModelSheet.h"
 
 #include "App/Studio/Studio.h"
+#include "App/Theme/SheetParts.h"
 #include "App/Theme/Theme.h"
 #include "App/Window/ElidedLabel.h"
 #include "App/Window/PlainText.h"
-#include "App/Window/SheetParts.h"
 #include "App/Window/TildePath.h"
 
 #include "WexaCore/Support/Blanks.h"

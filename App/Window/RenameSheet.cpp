@@ -1,11 +1,11 @@
 #include "App/Window/RenameSheet.h"
 
 #include "App/Studio/Studio.h"
+#include "App/Theme/SheetParts.h"
 #include "App/Theme/Theme.h"
 #include "App/Window/ElidedLabel.h"
 #include "App/Window/PlainText.h"
 #include "App/Window/ProjectRow.h"
-#include "App/Window/SheetParts.h"
 
 #include "WexaCore/Support/Blanks.h"
 
