@@ -1,7 +1,7 @@
 #include "App/Window/GroupNameSheet.h"
 
 #include "App/Studio/Studio.h"
-#include "App/Window/SheetParts.h"
+#include "App/Theme/SheetParts.h"
 
 #include "WexaCore/Support/Error.h"
 

@@ -2,9 +2,9 @@
 
 #include "App/Studio/Studio.h"
 #include "App/Theme/PlainText.h"
+#include "App/Theme/SheetParts.h"
 #include "App/Theme/Theme.h"
 #include "App/Window/ElidedLabel.h"
-#include "App/Window/SheetParts.h"
 #include "App/Window/TildePath.h"
 
 #include "WexaCore/Support/Blanks.h"

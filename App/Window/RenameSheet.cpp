@@ -2,10 +2,10 @@
 
 #include "App/Studio/Studio.h"
 #include "App/Theme/PlainText.h"
+#include "App/Theme/SheetParts.h"
 #include "App/Theme/Theme.h"
 #include "App/Window/ElidedLabel.h"
 #include "App/Window/ProjectRow.h"
-#include "App/Window/SheetParts.h"
 
 #include "WexaCore/Support/Blanks.h"
 

@@ -15,7 +15,6 @@ target_sources(tolvan_window PRIVATE
     ${TOLVAN_FOLDER}/ProjectRowLayout.cpp ${TOLVAN_FOLDER}/ProjectRowLayout.h
     ${TOLVAN_FOLDER}/ProjectRowMenu.cpp ${TOLVAN_FOLDER}/ProjectRowMenu.h
     ${TOLVAN_FOLDER}/RenameSheet.cpp ${TOLVAN_FOLDER}/RenameSheet.h
-    ${TOLVAN_FOLDER}/SheetParts.cpp ${TOLVAN_FOLDER}/SheetParts.h
     ${TOLVAN_FOLDER}/SidebarDelegate.cpp ${TOLVAN_FOLDER}/SidebarDelegate.h
     ${TOLVAN_FOLDER}/SidebarFooter.cpp ${TOLVAN_FOLDER}/SidebarFooter.h
     ${TOLVAN_FOLDER}/SidebarItems.cpp ${TOLVAN_FOLDER}/SidebarItems.h

@@ -1,4 +1,4 @@
-#include "App/Window/SheetParts.h"
+#include "App/Theme/SheetParts.h"
 
 #include "App/Theme/Theme.h"
 

@@ -10,7 +10,7 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-// The pieces the library's sheets share: a heading, a muted line under it, the message of a
+// The pieces every sheet shares: a heading, a muted line under it, the message of a
 // refusal, and the row of Cancel and the prominent confirming button. Every text is plain: names
 // and messages are shown exactly as written.
 namespace SheetParts {
