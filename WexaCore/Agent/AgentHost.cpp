@@ -46,6 +46,11 @@ QCoro::Task<> AgentHost::allowWrite(QString file, QString)
     co_return;
 }
 
+WebSearch::Fetch AgentHost::webFetch() const
+{
+    return WebSearch::live();
+}
+
 void AgentHost::didWrite(const QString &) { }
 
 QString AgentHost::projectBrief() const

@@ -2,6 +2,7 @@
 
 #include "WexaCore/Agent/BuildReport.h"
 #include "WexaCore/Agent/ModelService.h"
+#include "WexaCore/Agent/WebSearch.h"
 #include "WexaCore/Builds/BatchOutcome.h"
 #include "WexaCore/Builds/BatchPlan.h"
 #include "WexaCore/Library/RunStore.h"
@@ -103,6 +104,8 @@ public:
     virtual QCoro::Task<QString> runCommand(QString command, QString folder) = 0;
     // Whether the user allowed web search.
     virtual bool webSearchEnabled() const = 0;
+    // How a web search reaches the network: the live fetch unless a host serves pages itself.
+    virtual WebSearch::Fetch webFetch() const;
     // What the agent is told about the open project; empty when there is none.
     virtual QString projectBrief() const;
     // The open project is read only: no tool writes into it unasked or opens another project.

@@ -7,6 +7,8 @@
 
 #include "WexaCore/Support/ModelError.h"
 
+#include <QJsonArray>
+
 namespace AgentTools {
 
 QCoro::Task<QString> exportModel(QJsonObject arguments, AgentHost *host, ModelService)
@@ -48,9 +50,17 @@ QCoro::Task<QString> webSearch(QJsonObject arguments, AgentHost *host, ModelServ
             QStringLiteral("Web search is off. Turn it on in Settings, Agent, and ask again."));
     const QString query = string(arguments, QStringLiteral("query"));
     const qint64 wanted = count(arguments, QStringLiteral("count"), 5, 1, 8);
-    Q_UNUSED(query);
-    Q_UNUSED(wanted);
-    throw ModelError::refused(QStringLiteral("web_search is not built yet."));
+    QCoro::Task<QList<SearchHit>> searching
+        = WebSearch::search(query, int(wanted), host->webFetch());
+    const QList<SearchHit> hits = co_await std::move(searching);
+    QJsonArray results;
+    for (const SearchHit &hit : hits)
+        results.append(hit.toJson());
+    co_return json(QJsonObject {
+        {QStringLiteral("query"), query},
+        {QStringLiteral("engine"), QStringLiteral("DuckDuckGo")},
+        {QStringLiteral("results"), results},
+    });
 }
 
 } // namespace AgentTools
