@@ -91,12 +91,16 @@ QJsonArray listFiles(const QString &root, qsizetype limit)
     while (walk.hasNext())
         paths.append(QDir(folder).relativeFilePath(walk.next()));
     std::sort(paths.begin(), paths.end());
+    const QString real = Library::identity(folder);
     QJsonArray files;
     for (const QString &path : std::as_const(paths)) {
         const QStringList components = path.split(QLatin1Char('/'));
         if (std::any_of(components.cbegin(), components.cend(), machinery))
             continue;
         const QFileInfo info(folder + QLatin1Char('/') + path);
+        // A link to a file elsewhere is no file of the project.
+        if (!within(real, Library::identity(info.filePath())))
+            continue;
         qint64 bytes = 0;
         if (info.exists()) {
             if (info.isDir() || info.size() > listedCap)

@@ -7,3 +7,9 @@ tolvan_test(tst_librarytools
 tolvan_test(tst_buildtools
     SOURCES ${TOLVAN_FOLDER}/tst_buildtools.cpp ${agent_fake_host}
     LIBS wexacore_agenttools Qt6::Gui)
+tolvan_test(tst_painttools
+    SOURCES ${TOLVAN_FOLDER}/tst_painttools.cpp ${agent_fake_host}
+    LIBS wexacore_agenttools Qt6::Gui)
+tolvan_test(tst_filetools
+    SOURCES ${TOLVAN_FOLDER}/tst_filetools.cpp ${agent_fake_host}
+    LIBS wexacore_agenttools Qt6::Gui)

@@ -33,11 +33,11 @@ PaintSummary FakeHost::summary() const
     PaintSummary result;
     for (const Solid &solid : solids) {
         result.triangleCount += solid.triangles;
-        if (solid.colour && !result.palette.contains(*solid.colour))
-            result.palette.append(*solid.colour);
-        result.hasPaint = result.hasPaint || solid.painted;
-        result.solids.push_back(PaintSolid {
-            qint64(result.solids.size()), solid.triangles, {10, 10, 5}, {0, 0, 2.5}, solid.colour});
+        if (solid.shown() && !result.palette.contains(*solid.shown()))
+            result.palette.append(*solid.shown());
+        result.hasPaint = result.hasPaint || solid.paint;
+        result.solids.push_back(PaintSolid {qint64(result.solids.size()), solid.triangles,
+            {10, 10, 5}, {0, 0, 2.5}, solid.shown()});
     }
     return result;
 }
@@ -52,39 +52,44 @@ QCoro::Task<PaintSummary> FakeHost::paintSummary()
 
 QCoro::Task<PaintSummary> FakeHost::applyPaint(RGB colour, PaintTarget target)
 {
-    calls.append(QStringLiteral("applyPaint ") + colour.hex());
+    QString call = QStringLiteral("applyPaint ") + colour.hex();
+    std::vector<bool> chosen(solids.size(), false);
+    if (const auto *listed = std::get_if<PaintTargets::Solids>(&target)) {
+        call += QStringLiteral(" solids");
+        for (qint64 index : listed->indices) {
+            call += QLatin1Char(' ') + QString::number(index);
+            if (index < qint64(solids.size()))
+                chosen[size_t(index)] = true;
+        }
+    } else if (const auto *replaced = std::get_if<PaintTargets::Replace>(&target)) {
+        call += QStringLiteral(" replace ") + replaced->colour.hex();
+        for (size_t index = 0; index < solids.size(); ++index)
+            chosen[index] = solids[index].shown() == replaced->colour;
+    } else if (std::holds_alternative<PaintTargets::Unpainted>(target)) {
+        call += QStringLiteral(" unpainted");
+        for (size_t index = 0; index < solids.size(); ++index)
+            chosen[index] = !solids[index].paint;
+    } else {
+        call += QStringLiteral(" all");
+        std::fill(chosen.begin(), chosen.end(), true);
+    }
+    calls.append(call);
     if (!built)
         throw ModelError::refused(
             QStringLiteral("No model is open, or its mesh cannot be read into solids."));
-    std::vector<bool> chosen(solids.size(), false);
     if (const auto *listed = std::get_if<PaintTargets::Solids>(&target)) {
         for (qint64 index : listed->indices) {
             if (index >= qint64(solids.size()))
                 throw ModelError::refused(QStringLiteral("There is no solid ")
                     + QString::number(index) + QStringLiteral(". paint_report lists ")
                     + QString::number(solids.size()) + QLatin1Char('.'));
-            chosen[size_t(index)] = true;
         }
-        calls.last() += QStringLiteral(" solids");
-        for (qint64 index : listed->indices)
-            calls.last() += QLatin1Char(' ') + QString::number(index);
-    } else if (const auto *replaced = std::get_if<PaintTargets::Replace>(&target)) {
-        for (size_t index = 0; index < solids.size(); ++index)
-            chosen[index] = solids[index].colour == replaced->colour;
-        calls.last() += QStringLiteral(" replace ") + replaced->colour.hex();
-    } else if (std::holds_alternative<PaintTargets::Unpainted>(target)) {
-        for (size_t index = 0; index < solids.size(); ++index)
-            chosen[index] = !solids[index].painted;
-        calls.last() += QStringLiteral(" unpainted");
-    } else {
-        std::fill(chosen.begin(), chosen.end(), true);
-        calls.last() += QStringLiteral(" all");
     }
     if (std::none_of(chosen.cbegin(), chosen.cend(), [](bool on) { return on; }))
         throw ModelError::refused(QStringLiteral("That target has no triangles to paint."));
     for (size_t index = 0; index < solids.size(); ++index) {
         if (chosen[index])
-            solids[index] = Solid {solids[index].triangles, colour, true};
+            solids[index].paint = colour;
     }
     co_return summary();
 }
@@ -95,20 +100,21 @@ PaintSummary FakeHost::erasePaintColours()
     if (!built)
         throw ModelError::refused(
             QStringLiteral("Call paint_report first, so the solids are known."));
-    for (Solid &solid : solids) {
-        if (solid.painted)
-            solid = Solid {solid.triangles, std::nullopt, false};
-    }
+    for (Solid &solid : solids)
+        solid.paint.reset();
     return summary();
 }
 
+// As the window does: every file of the open project is asked for while the project is locked.
 QCoro::Task<> FakeHost::allowWrite(QString file, QString)
 {
+    if (!locked || !open || !Library::projectFolder(*open)
+        || !file.startsWith(*Library::projectFolder(*open) + QLatin1Char('/')))
+        co_return;
     calls.append(QStringLiteral("allowWrite ") + file);
     if (!writesAllowed)
         throw ModelError::refused(QStringLiteral("The user kept ") + QFileInfo(file).fileName()
             + QStringLiteral(" as it is."));
-    co_return;
 }
 
 void FakeHost::didWrite(const QString &path)

@@ -20,13 +20,15 @@ public:
     QString projectBrief() const override;
     bool openProjectLocked() const override;
 
-    // The solids of the current build: their triangles and the colour each triangle shows
-    // (nothing for none), and which triangles carry hand paint.
+    // The solids of the current build: their triangles, the colour the script gave them and
+    // the hand paint laid over it.
     struct Solid
     {
         qint64 triangles = 0;
-        std::optional<RGB> colour;
-        bool painted = false;
+        std::optional<RGB> scriptColour;
+        std::optional<RGB> paint;
+
+        std::optional<RGB> shown() const { return paint ? paint : scriptColour; }
     };
     std::vector<Solid> solids;
     // Whether the user answers the write approval with yes.
