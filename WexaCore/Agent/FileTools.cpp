@@ -1,0 +1,189 @@
+#include "FileTools.h"
+
+#include "AgentHost.h"
+#include "ToolArguments.h"
+#include "ToolResults.h"
+#include "ToolSandbox.h"
+
+#include "WexaCore/Library/Library.h"
+#include "WexaCore/Scripts/TextDiff.h"
+#include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/ModelError.h"
+#include "WexaCore/Support/PerceivedText.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 listedCap = 5'000'000;
+constexpr qint64 readCap = 400'000;
+constexpr qsizetype textShown = 40'000;
+constexpr qsizetype listedFiles = 300;
+
+bool machinery(const QString &component)
+{
+    static const QStringList skipped {QStringLiteral(".git"), QStringLiteral(".build"),
+        QStringLiteral("node_modules"), QStringLiteral("__pycache__"), QStringLiteral(".venv")};
+    return component.startsWith(QLatin1Char('.')) || skipped.contains(component);
+}
+
+QString notThere(const QString &file)
+{
+    return QFileInfo(file).fileName() + QStringLiteral(" is not there. Call list_files.");
+}
+
+// The current text of a file the agent rewrites; a missing or unreadable one counts as empty.
+QString currentText(const QString &file)
+{
+    QFile reading(file);
+    if (!reading.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(reading.readAll());
+}
+
+// The agent writes ordinary project files only: nothing in a hidden folder (the repository, our
+// own undo copies), no hidden file and no program.
+void refuseMachinery(const QString &root, const QString &file, const QString &path)
+{
+    const QStringList components
+        = AgentTools::relative(root, file).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &component : components) {
+        if (component.startsWith(QLatin1Char('.')))
+            throw ModelError::refused(path + QStringLiteral(" is hidden project machinery (")
+                + component + QStringLiteral("). write_file writes only ordinary files."));
+    }
+    const QFileInfo info(file);
+    if (info.isDir())
+        throw ModelError::refused(path + QStringLiteral(" is a folder. Give a file path."));
+    if (info.exists()
+        && (info.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)))
+        throw ModelError::refused(
+            path + QStringLiteral(" is an executable file. write_file does not rewrite programs."));
+}
+
+QJsonObject written(
+    const QString &file, bool applied, const QString &diff, const QJsonValue &backup)
+{
+    return QJsonObject {
+        {QStringLiteral("path"), file},
+        {QStringLiteral("applied"), applied},
+        {QStringLiteral("diff"), diff},
+        {QStringLiteral("backup"), backup},
+    };
+}
+
+} // namespace
+
+namespace AgentTools {
+
+QJsonArray listFiles(const QString &root, qsizetype limit)
+{
+    const QString folder = QDir::cleanPath(root);
+    QStringList paths;
+    QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        paths.append(QDir(folder).relativeFilePath(walk.next()));
+    std::sort(paths.begin(), paths.end());
+    const QString real = Library::identity(folder);
+    QJsonArray files;
+    for (const QString &path : std::as_const(paths)) {
+        const QStringList components = path.split(QLatin1Char('/'));
+        if (std::any_of(components.cbegin(), components.cend(), machinery))
+            continue;
+        const QFileInfo info(folder + QLatin1Char('/') + path);
+        // A link to a file elsewhere is no file of the project.
+        if (!within(real, Library::identity(info.filePath())))
+            continue;
+        qint64 bytes = 0;
+        if (info.exists()) {
+            if (info.isDir() || info.size() > listedCap)
+                continue;
+            bytes = info.size();
+        }
+        files.append(
+            QJsonObject {{QStringLiteral("path"), path}, {QStringLiteral("bytes"), bytes}});
+        if (files.size() >= limit)
+            break;
+    }
+    return files;
+}
+
+std::optional<QString> backupFile(const QString &file, const QString &root, const QString &old)
+{
+    if (old.isEmpty())
+        return std::nullopt;
+    const QString undo = QDir::cleanPath(root) + QStringLiteral("/.tolvan/undo");
+    AtomicFile::makeFolder(undo);
+    // The undo folder could be a link planted to carry the copy elsewhere.
+    if (!within(Library::identity(root), Library::identity(undo)))
+        throw ModelError::refused(
+            undo + QStringLiteral(" leads outside the project, so no copy was kept there."));
+    const QString copy = undo + QLatin1Char('/') + fileStamp(QDateTime::currentDateTimeUtc())
+        + QLatin1Char('-') + QFileInfo(file).fileName();
+    AtomicFile::write(copy, old.toUtf8());
+    return copy;
+}
+
+QCoro::Task<QString> listFilesTool(QJsonObject arguments, AgentHost *host, ModelService)
+{
+    const QString root = projectRoot(arguments, *host);
+    co_return json(QJsonObject {
+        {QStringLiteral("folder"), root},
+        {QStringLiteral("files"), listFiles(root, listedFiles)},
+    });
+}
+
+QCoro::Task<QString> readFile(QJsonObject arguments, AgentHost *host, ModelService)
+{
+    const QString root = projectRoot(arguments, *host);
+    const QString file = inside(root, string(arguments, QStringLiteral("path")));
+    const QFileInfo info(file);
+    if (!info.isFile())
+        throw ModelError::refused(notThere(file));
+    if (info.size() > readCap)
+        throw ModelError::refused(info.fileName() + QStringLiteral(" is ")
+            + QString::number(info.size()) + QStringLiteral(" bytes. Too big to read whole."));
+    QFile reading(file);
+    if (!reading.open(QIODevice::ReadOnly))
+        throw ModelError::unreadable(file);
+    const QByteArray bytes = reading.read(readCap + 1);
+    if (bytes.contains('\0'))
+        throw ModelError::refused(info.fileName() + QStringLiteral(" is not text."));
+    co_return json(QJsonObject {
+        {QStringLiteral("path"), file},
+        {QStringLiteral("bytes"), info.size()},
+        {QStringLiteral("text"), PerceivedText::left(QString::fromUtf8(bytes), textShown)},
+    });
+}
+
+QCoro::Task<QString> writeFile(QJsonObject arguments, AgentHost *host, ModelService)
+{
+    const QString root = projectRoot(arguments, *host);
+    const QString path = string(arguments, QStringLiteral("path"));
+    const QString file = inside(root, path);
+    const QString text = string(arguments, QStringLiteral("text"));
+    const bool apply = flag(arguments, QStringLiteral("apply"));
+    refuseMachinery(root, file, path);
+    const QString current = currentText(file);
+    if (current == text)
+        co_return json(written(file, false, QString(), QJsonValue::Null));
+    const QString diff = TextDiff::unified(current, text);
+    if (!apply)
+        co_return json(written(file, false, diff, QJsonValue::Null));
+    QCoro::Task<> asking = host->allowWrite(file, text);
+    co_await std::move(asking);
+    const std::optional<QString> backup = backupFile(file, root, current);
+    AtomicFile::makeFolder(QFileInfo(file).absolutePath());
+    AtomicFile::write(file, text.toUtf8());
+    host->didWrite(file);
+    co_return json(written(file, true, diff, orNull(backup)));
+}
+
+} // namespace AgentTools

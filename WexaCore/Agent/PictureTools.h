@@ -1,0 +1,26 @@
+#pragma once
+
+#include "WexaCore/Agent/Tool.h"
+#include "WexaCore/Agent/ToolAnswer.h"
+
+#include <QByteArray>
+
+// The agent's eyes: the current build rendered from a view, and a picture file of the project.
+namespace AgentTools {
+
+struct Screenshot
+{
+    QString text;
+    QByteArray png;
+};
+
+// The view from the arguments ("iso" unless a text), refused unless one of views(), rendered
+// by the host.
+QCoro::Task<Screenshot> screenshot(QJsonObject arguments, AgentHost *host);
+// A picture file inside the project, prepared for a model.
+ToolAnswer loadImage(const QJsonObject &arguments, const AgentHost &host);
+
+QCoro::Task<QString> screenshotTool(QJsonObject arguments, AgentHost *host, ModelService service);
+QCoro::Task<QString> readImage(QJsonObject arguments, AgentHost *host, ModelService service);
+
+} // namespace AgentTools

@@ -1,0 +1,15 @@
+tolvan_test(tst_toolcatalogue SOURCES ${TOLVAN_FOLDER}/tst_toolcatalogue.cpp LIBS wexacore_agenttools)
+set(agent_fake_host ${TOLVAN_FOLDER}/AgentFixture.h ${TOLVAN_FOLDER}/BasicHost.cpp
+    ${TOLVAN_FOLDER}/BasicHost.h ${TOLVAN_FOLDER}/FakeHost.cpp ${TOLVAN_FOLDER}/FakeHost.h)
+tolvan_test(tst_librarytools
+    SOURCES ${TOLVAN_FOLDER}/tst_librarytools.cpp ${agent_fake_host}
+    LIBS wexacore_agenttools Qt6::Gui)
+tolvan_test(tst_buildtools
+    SOURCES ${TOLVAN_FOLDER}/tst_buildtools.cpp ${agent_fake_host}
+    LIBS wexacore_agenttools Qt6::Gui)
+tolvan_test(tst_painttools
+    SOURCES ${TOLVAN_FOLDER}/tst_painttools.cpp ${agent_fake_host}
+    LIBS wexacore_agenttools Qt6::Gui)
+tolvan_test(tst_filetools
+    SOURCES ${TOLVAN_FOLDER}/tst_filetools.cpp ${agent_fake_host}
+    LIBS wexacore_agenttools Qt6::Gui)
