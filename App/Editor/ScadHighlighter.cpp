@@ -4,12 +4,24 @@
 
 #include "WexaCore/Scripts/ScadSyntax.h"
 
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
 #include <algorithm>
+#include <array>
 
 namespace {
 
-// What a line leaves open for the next one. The values are block states, so they are stable.
+// What a line leaves open for the next one, kept in the low bits of its block state.
 enum Carry : int { none = 0, commentUndecided, comment, annotation, string };
+constexpr int carryBits = 0x7;
+// The line's text or the state above it changed since it was coloured.
+constexpr int staleBit = 0x8;
+// The line was coloured ahead of the ordered colouring, from a state that may not be final.
+constexpr int aheadBit = 0x10;
+// A block never coloured has the state -1.
 
 // The text the scanner sees in front of a line to reopen what the line above left open: a bare
 // "/*" leaves the comment's kind to this line's text, as it would be over the whole script.
@@ -65,30 +77,215 @@ int carryOf(QStringView scanned, const ScadSyntax::Span &last)
     return text.sliced(2).trimmed().isEmpty() ? commentUndecided : comment;
 }
 
+int carryAbove(const QTextBlock &block)
+{
+    const QTextBlock above = block.previous();
+    return above.isValid() && above.userState() >= 0 ? above.userState() & carryBits : none;
+}
+
 } // namespace
 
-ScadHighlighter::ScadHighlighter(QTextDocument *document)
-    : QSyntaxHighlighter(document)
-{ }
-
-void ScadHighlighter::highlightBlock(const QString &text)
+// The formats of one colouring pass, read from the theme as it is then.
+struct ScadHighlighter::Formats
 {
-    // Every character gets its colour here, so the palette's text colour is left to the caret.
-    QTextCharFormat plain;
-    plain.setForeground(QColor(Theme::Colors::text));
-    setFormat(0, int(text.size()), plain);
+    Formats()
+    {
+        // Every character gets its colour, so the palette's text colour is left to the caret.
+        plain.setForeground(QColor(Theme::Colors::text));
+        for (const ScadSyntax::Kind kind : {ScadSyntax::Kind::keyword, ScadSyntax::Kind::string,
+                 ScadSyntax::Kind::number, ScadSyntax::Kind::comment, ScadSyntax::Kind::annotation})
+            kinds[size_t(kind)].setForeground(colour(kind));
+    }
 
-    const QString prefix = reopening(std::max(previousBlockState(), 0));
+    QTextCharFormat plain;
+    std::array<QTextCharFormat, 5> kinds;
+};
+
+ScadHighlighter::ScadHighlighter(QTextDocument &document, InView inView, QObject *parent)
+    : QObject(parent)
+    , m_document(document)
+    , m_inView(std::move(inView))
+{
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, &ScadHighlighter::slice);
+    connect(&document, &QTextDocument::contentsChange, this, &ScadHighlighter::contentsChanged);
+}
+
+bool ScadHighlighter::isDone() const
+{
+    return m_next >= m_document.blockCount();
+}
+
+void ScadHighlighter::colourInView()
+{
+    const int count = m_document.blockCount();
+    const auto [shownFirst, shownLast] = m_inView();
+    const int first = std::clamp(shownFirst - margin, 0, count - 1);
+    const int last = std::clamp(shownLast + margin, 0, count - 1);
+    if (m_next <= last) {
+        if (first - m_next > reach)
+            colourAhead(first, last);
+        else
+            colourInOrder(last, -1);
+    }
+    scheduleSlices();
+}
+
+void ScadHighlighter::rehighlight()
+{
+    for (QTextBlock block = m_document.firstBlock(); block.isValid(); block = block.next()) {
+        if (block.userState() >= 0)
+            block.setUserState(block.userState() | staleBit);
+    }
+    m_next = 0;
+    colourInView();
+}
+
+void ScadHighlighter::contentsChanged(int position, int removed, int added)
+{
+    QTextBlock block = m_document.findBlock(position);
+    if (!block.isValid())
+        return;
+    const QTextBlock end = m_document.findBlock(position + added + (removed > 0 ? 1 : 0));
+    const int first = block.blockNumber();
+    const int last = end.isValid() ? end.blockNumber() : m_document.blockCount() - 1;
+    // Lines above the edit keep their colours; the edited ones and what follows from them are
+    // coloured in order from here.
+    m_next = std::min(m_next, first);
+    for (int number = first; block.isValid() && number <= last; ++number, block = block.next()) {
+        if (block.userState() >= 0)
+            block.setUserState(block.userState() | staleBit);
+    }
+    colourInView();
+}
+
+void ScadHighlighter::colourInOrder(int last, int budgetMs)
+{
+    const int count = m_document.blockCount();
+    if (m_next >= count || m_next > last)
+        return;
+    const Formats formats;
+    QElapsedTimer clock;
+    clock.start();
+    QTextBlock block = m_document.findBlockByNumber(m_next);
+    int carry = carryAbove(block);
+    int number = m_next;
+    int firstPosition = -1;
+    int endPosition = -1;
+    int firstChanged = -1;
+    int lastChanged = -1;
+    while (block.isValid() && number <= last) {
+        const int state = block.userState();
+        if (state < 0 || (state & (staleBit | aheadBit)) != 0) {
+            bool changed = false;
+            const int left = colourBlock(block, carry, formats, changed);
+            if (changed) {
+                if (firstPosition < 0) {
+                    firstPosition = block.position();
+                    firstChanged = number;
+                }
+                endPosition = block.position() + block.length();
+                lastChanged = number;
+            }
+            // The line below was scanned after what this one left before; when that differs,
+            // it is coloured again.
+            if (state < 0 || left != (state & carryBits)) {
+                QTextBlock below = block.next();
+                if (below.isValid() && below.userState() >= 0)
+                    below.setUserState(below.userState() | staleBit);
+            }
+            block.setUserState(left);
+            carry = left;
+        } else {
+            carry = state & carryBits;
+        }
+        block = block.next();
+        ++number;
+        if (budgetMs >= 0 && number % 32 == 0 && clock.elapsed() >= budgetMs)
+            break;
+    }
+    m_next = block.isValid() ? number : count;
+    markRedrawn(firstPosition, endPosition, firstChanged, lastChanged);
+}
+
+void ScadHighlighter::colourAhead(int first, int last)
+{
+    const Formats formats;
+    QTextBlock block = m_document.findBlockByNumber(first);
+    int firstPosition = -1;
+    int endPosition = -1;
+    int firstChanged = -1;
+    int lastChanged = -1;
+    for (int number = first; block.isValid() && number <= last; ++number, block = block.next()) {
+        const int state = block.userState();
+        if (state >= 0 && (state & staleBit) == 0)
+            continue;
+        bool changed = false;
+        const int left = colourBlock(block, carryAbove(block), formats, changed);
+        block.setUserState(left | aheadBit);
+        if (changed) {
+            if (firstPosition < 0) {
+                firstPosition = block.position();
+                firstChanged = number;
+            }
+            endPosition = block.position() + block.length();
+            lastChanged = number;
+        }
+    }
+    markRedrawn(firstPosition, endPosition, firstChanged, lastChanged);
+}
+
+int ScadHighlighter::colourBlock(
+    QTextBlock &block, int carry, const Formats &formats, bool &changed)
+{
+    const QString text = block.text();
+    const QString prefix = reopening(carry);
     const QString scanned = prefix + text;
+    QList<QTextLayout::FormatRange> ranges;
     std::optional<ScadSyntax::Span> last;
     qsizetype at = 0;
+    // The end of what has a colour so far, in the line's own units.
+    qsizetype coloured = 0;
     while (const std::optional<ScadSyntax::Span> span = ScadSyntax::nextSpan(scanned, at)) {
         const qsizetype start = std::max(span->range.location - prefix.size(), qsizetype(0));
         const qsizetype end = span->range.end() - prefix.size();
-        QTextCharFormat format;
-        format.setForeground(colour(span->kind));
-        setFormat(int(start), int(end - start), format);
+        if (start > coloured)
+            ranges.append({int(coloured), int(start - coloured), formats.plain});
+        if (end > start)
+            ranges.append({int(start), int(end - start), formats.kinds[size_t(span->kind)]});
+        coloured = std::max(coloured, end);
         last = span;
     }
-    setCurrentBlockState(last ? carryOf(scanned, *last) : none);
+    if (coloured < text.size())
+        ranges.append({int(coloured), int(text.size() - coloured), formats.plain});
+    QTextLayout *layout = block.layout();
+    changed = layout->formats() != ranges;
+    if (changed)
+        layout->setFormats(ranges);
+    return last ? carryOf(scanned, *last) : none;
+}
+
+void ScadHighlighter::markRedrawn(int firstPosition, int endPosition, int firstLine, int lastLine)
+{
+    if (firstPosition < 0)
+        return;
+    // Lines out of view are laid out again with their new colours when they are next drawn, so
+    // only lines in view ask the view to redraw.
+    const auto [shownFirst, shownLast] = m_inView();
+    if (lastLine < shownFirst || firstLine > shownLast)
+        return;
+    m_document.markContentsDirty(firstPosition, endPosition - firstPosition);
+}
+
+void ScadHighlighter::slice()
+{
+    colourInOrder(m_document.blockCount(), sliceMs);
+    if (isDone())
+        m_slices.stop();
+}
+
+void ScadHighlighter::scheduleSlices()
+{
+    if (!isDone() && !m_slices.isActive())
+        m_slices.start();
 }

@@ -1,19 +1,72 @@
 #pragma once
 
-#include <QSyntaxHighlighter>
+#include <QObject>
+#include <QTimer>
 
-// Colours a script with the core's scanner, one line at a time, so an edit re-colours only the
-// lines it touches. A line's state carries what runs on past its end (a block comment, decided
-// or not yet as an annotation, or a string continued by a backslash) into the next line, which
-// is scanned as if that construct had opened just before it. Colours are read from the theme
-// while colouring; rehighlight() after the appearance or the accent changes. Main thread only.
-class ScadHighlighter : public QSyntaxHighlighter
+#include <functional>
+#include <utility>
+
+class QTextBlock;
+class QTextDocument;
+
+// Colours a script with the core's scanner, one line at a time and lazily, so that neither an
+// open nor an edit colours the whole document at once: the lines in view (with a margin) get
+// their colours at once, the rest in short slices while the event loop is idle.
+//
+// A line's state carries what runs on past its end (a block comment, decided or not yet as an
+// annotation, or a string continued by a backslash) into the next line, which is scanned as if
+// that construct had opened just before it. The lines are coloured in text order, so each one is
+// scanned with the state the line above really leaves; an edit re-colours its own lines, and
+// where that changes what they leave open, the lines below in turn until the states agree again.
+// A view far below the part coloured in order is coloured at once from the line above it alone,
+// and again when the ordered colouring reaches it, so a jump to the end never waits for all the
+// text above.
+//
+// Colours are read from the theme while colouring; rehighlight() after the appearance or the
+// accent changes. Main thread only.
+class ScadHighlighter : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ScadHighlighter(QTextDocument *document);
+    // The 0-based numbers of the first and last line a view shows.
+    using InView = std::function<std::pair<int, int>()>;
 
-protected:
-    void highlightBlock(const QString &text) override;
+    // Lines coloured above and below the view, so a short scroll finds them done.
+    static constexpr int margin = 60;
+    // The longest a slice of idle colouring holds the main thread.
+    static constexpr int sliceMs = 3;
+    // A view that starts farther than this below the part coloured in order is coloured ahead.
+    static constexpr int reach = 1500;
+
+    // Colours `document` for the view that `inView` describes; the document outlives this.
+    ScadHighlighter(QTextDocument &document, InView inView, QObject *parent = nullptr);
+
+    // Colours the lines in view that are not yet; call before the view paints.
+    void colourInView();
+    // Colours every line anew: those in view now, the rest in slices.
+    void rehighlight();
+    // Whether every line has its final colours.
+    bool isDone() const;
+
+private:
+    struct Formats;
+
+    void contentsChanged(int position, int removed, int added);
+    // Colours in text order from the first line that needs it through the 0-based line `last`,
+    // stopping early once `budgetMs` has passed (never when it is negative).
+    void colourInOrder(int last, int budgetMs);
+    // Colours the lines first..last that have no colours yet from the state above each alone.
+    void colourAhead(int first, int last);
+    // Colours one line scanned after `carry`; returns what it leaves open.
+    int colourBlock(QTextBlock &block, int carry, const Formats &formats, bool &changed);
+    void markRedrawn(int firstPosition, int endPosition, int firstLine, int lastLine);
+    void slice();
+    void scheduleSlices();
+
+    QTextDocument &m_document;
+    InView m_inView;
+    QTimer m_slices;
+    // Every line above this 0-based number has its final colours.
+    int m_next = 0;
 };

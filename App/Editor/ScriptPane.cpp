@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 enum Page { spinnerPage, emptyPage, editorPage };
@@ -79,8 +81,8 @@ ScriptPane::ScriptPane(Studio &studio, QWidget *parent)
     layout->setSpacing(0);
 
     m_header = new QWidget(this);
-    // In the narrowest column the window allows, the header's last buttons are clipped rather
-    // than the pane pushing the panes beside its column out of the window.
+    // The header never pushes the panes beside its column out of the window; in a narrow column
+    // the script's name gives way instead (fitTitle()).
     m_header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *header = new QHBoxLayout(m_header);
     header->setContentsMargins(12, 8, 12, 8);
@@ -248,15 +250,11 @@ void ScriptPane::refreshHeader()
     m_hairline->setVisible(script.has_value());
     if (!script)
         return;
-    const QString name = QFileInfo(*script).fileName();
-    const QString elided = m_title->fontMetrics().elidedText(name, Qt::ElideMiddle, 280);
     const bool menu = m_studio.library().projectScripts().size() >= 2;
     m_title->setVisible(!menu);
     m_scripts->setVisible(menu);
-    m_title->setText(elided);
-    m_title->setToolTip(name);
+    m_title->setToolTip(QFileInfo(*script).fileName());
     restyle(m_title, colourStyle(Theme::Colors::textMuted));
-    m_scripts->setText(elided);
     m_scripts->setIcon(Symbols::icon(QStringLiteral("chevron.down")));
     m_scripts->setIconSize(QSize(10, 10));
     restyle(m_scripts,
@@ -275,6 +273,7 @@ void ScriptPane::refreshHeader()
         QStringLiteral("background: %1; border-radius: 3px;")
             .arg(QColor(Theme::Colors::warning).name()));
     m_save->setEnabled(model.sourceDirty());
+    fitTitle();
 
     const QList<ScadFinding> &findings = model.findings();
     m_checks->setIcon(
@@ -289,6 +288,47 @@ void ScriptPane::refreshHeader()
     m_checks->setProperty("tint", tint);
     restyle(
         m_checks, QStringLiteral("QToolButton { border-bottom: 2px solid %1; }").arg(tint.name()));
+}
+
+void ScriptPane::fitTitle()
+{
+    const std::optional<QString> &script = m_studio.scriptModel().script();
+    if (!script)
+        return;
+    const QString name = QFileInfo(*script).fileName();
+    QWidget *title = m_scripts->isHidden() ? static_cast<QWidget *>(m_title) : m_scripts;
+    const QFontMetrics metrics(title->font());
+    // The name takes what the row leaves: it is elided first, then the badge drops its words,
+    // so the buttons on the right stay whole in the narrowest column.
+    const auto room = [&] {
+        const auto *row = static_cast<QHBoxLayout *>(m_header->layout());
+        const QMargins margins = row->contentsMargins();
+        int taken = margins.left() + margins.right();
+        for (int index = 0; index < row->count(); ++index) {
+            QWidget *widget = row->itemAt(index)->widget();
+            if (widget && widget != title && !widget->isHidden())
+                taken += widget->sizeHint().width() + row->spacing();
+        }
+        // The menu button's own parts besides its text: the chevron and its padding.
+        if (title == m_scripts)
+            taken += m_scripts->sizeHint().width() - metrics.horizontalAdvance(m_scripts->text());
+        return std::clamp(width() - taken, 0, maximumTitleWidth);
+    };
+    m_badge->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    int left = room();
+    if (left < metrics.horizontalAdvance(name.left(3)) && !m_badge->isHidden()) {
+        m_badge->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        left = room();
+    }
+    const QString elided = metrics.elidedText(name, Qt::ElideMiddle, left);
+    m_title->setText(elided);
+    m_scripts->setText(elided);
+}
+
+void ScriptPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitTitle();
 }
 
 void ScriptPane::buildScriptMenu()

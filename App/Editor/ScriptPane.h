@@ -32,6 +32,9 @@ class ScriptPane : public QWidget
     Q_OBJECT
 
 public:
+    // The widest the script's name is shown.
+    static constexpr int maximumTitleWidth = 280;
+
     ScriptPane(Studio &studio, QWidget *parent = nullptr);
     ~ScriptPane() override;
 
@@ -54,10 +57,13 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();
     void refreshHeader();
+    // Elides the script's name to the room the header's other items leave.
+    void fitTitle();
     void refreshContent();
     void refreshNotice();
     // Chooses the other editor off the main thread, then starts it.

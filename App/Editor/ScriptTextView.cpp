@@ -7,6 +7,7 @@
 #include "App/Theme/Theme.h"
 
 #include "WexaCore/Scripts/ScadFormat.h"
+#include "WexaCore/Support/OffThread.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -18,11 +19,24 @@
 #include <QTextBlock>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+
+namespace {
+
+// Not a coroutine: GCC 12 can destroy a coroutine's local twice when a lambda inside it copies
+// the local, so the work is handed to the pool from a plain function.
+QCoro::Task<QList<ScadFolds::Region>> foldRegions(const QString &text)
+{
+    return OffThread::run([text] { return ScadFolds::regions(text); });
+}
+
+} // namespace
 
 ScriptTextView::ScriptTextView(QWidget *parent)
     : QPlainTextEdit(parent)
-    , m_highlighter(new ScadHighlighter(document()))
+    , m_highlighter(new ScadHighlighter(
+          *document(), [this] { return blocksInView(); }, this))
     , m_ruler(new LineRuler(*this))
 {
     setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -76,7 +90,10 @@ void ScriptTextView::setText(const QString &text)
     m_settingText = true;
     setPlainText(text);
     m_settingText = false;
-    refreshFolds();
+    m_highlighter->colourInView();
+    // A text from outside shows its folds with it.
+    ++m_foldScan;
+    adoptRegions(ScadFolds::regions(m_text));
     paintMarks();
     if (m_line)
         reveal(*m_line);
@@ -90,8 +107,9 @@ void ScriptTextView::textEdited()
     if (text == m_text)
         return;
     m_text = std::move(text);
-    // Folds follow at once, so a fold never hides lines by the numbers of the text before.
-    refreshFolds();
+    ++m_foldScan;
+    if (!m_scanning)
+        scanFolds();
     Q_EMIT edited(m_text);
     unfoldAtCaret();
     m_refreshTick.start();
@@ -194,18 +212,50 @@ void ScriptTextView::setFoldedEverything(bool folded)
     applyFolds();
 }
 
-void ScriptTextView::refreshFolds()
+QCoro::Task<> ScriptTextView::scanFolds()
 {
-    m_regions = ScadFolds::regions(m_text);
-    QSet<QString> keys;
-    for (const ScadFolds::Region &region : m_regions)
-        keys.insert(region.key);
-    m_folded.intersect(keys);
+    // One scan at a time: a burst of typing is scanned again, with its latest text, once the scan
+    // that was running is back.
+    m_scanning = true;
+    const QPointer<ScriptTextView> self(this);
+    while (m_regionsScan != m_foldScan) {
+        const int scan = m_foldScan;
+        auto scanning = foldRegions(m_text);
+        QList<ScadFolds::Region> regions = co_await std::move(scanning);
+        if (!self)
+            co_return;
+        if (scan == m_foldScan) {
+            adoptRegions(std::move(regions));
+            unfoldAtCaret();
+        }
+    }
+    m_scanning = false;
+}
+
+void ScriptTextView::adoptRegions(QList<ScadFolds::Region> regions)
+{
+    m_regions = std::move(regions);
+    m_regionsScan = m_foldScan;
+    // Folds whose opening line was edited away open again.
+    QSet<QString> kept;
+    for (const ScadFolds::Region &region : m_regions) {
+        if (m_folded.contains(region.key))
+            kept.insert(region.key);
+    }
+    m_folded = std::move(kept);
     applyFolds();
 }
 
 void ScriptTextView::applyFolds()
 {
+    // Regions by the line numbers of an older text would hide the wrong lines; the folded keys
+    // are applied when the scan of the new text is back.
+    if (m_regionsScan != m_foldScan)
+        return;
+    if (m_folded.isEmpty() && !m_anyHidden) {
+        m_ruler->update();
+        return;
+    }
     QTextDocument *doc = document();
     const int count = doc->blockCount();
     // depth[n] > 0: 0-based block n lies strictly inside a folded region.
@@ -228,10 +278,12 @@ void ScriptTextView::applyFolds()
     int lastChanged = -1;
     int inside = 0;
     int lastVisible = 0;
+    bool anyHidden = false;
     for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next()) {
         const int n = block.blockNumber();
         inside += depth[size_t(n)];
         const bool visible = inside <= 0;
+        anyHidden = anyHidden || !visible;
         if (visible)
             lastVisible = n;
         else if (n == caretBlock)
@@ -244,6 +296,7 @@ void ScriptTextView::applyFolds()
             lastChanged = block.position() + block.length();
         }
     }
+    m_anyHidden = anyHidden;
     if (park >= 0) {
         QTextCursor cursor(doc->findBlockByNumber(park));
         cursor.movePosition(QTextCursor::EndOfBlock);
@@ -270,7 +323,8 @@ void ScriptTextView::unfoldAround(int line)
 
 void ScriptTextView::unfoldAtCaret()
 {
-    if (m_folded.isEmpty() || textCursor().block().isVisible())
+    // While the folds of an edit are being found, the caret is looked at when they are back.
+    if (m_regionsScan != m_foldScan || m_folded.isEmpty() || textCursor().block().isVisible())
         return;
     const int line = textCursor().blockNumber() + 1;
     unfoldAround(line);
@@ -381,6 +435,12 @@ void ScriptTextView::contextMenuEvent(QContextMenuEvent *event)
     menu->exec(event->globalPos());
 }
 
+void ScriptTextView::paintEvent(QPaintEvent *event)
+{
+    m_highlighter->colourInView();
+    QPlainTextEdit::paintEvent(event);
+}
+
 void ScriptTextView::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
@@ -393,6 +453,18 @@ void ScriptTextView::layoutRuler()
     setViewportMargins(width, 0, 0, 0);
     const QRect area = contentsRect();
     m_ruler->setGeometry(QRect(area.left(), area.top(), width, area.height()));
+}
+
+std::pair<int, int> ScriptTextView::blocksInView() const
+{
+    const QTextBlock first = firstVisibleBlock();
+    const qreal lineHeight = std::max(QFontMetricsF(font()).lineSpacing(), 1.0);
+    int lines = int(std::ceil(viewport()->height() / lineHeight)) + 1;
+    const int firstNumber = std::max(first.blockNumber(), 0);
+    int last = firstNumber;
+    for (QTextBlock block = first; block.isValid() && lines > 0; block = block.next(), ++last)
+        lines -= block.isVisible() ? 1 : 0;
+    return {firstNumber, std::max(last - 1, firstNumber)};
 }
 
 QList<ScriptTextView::VisibleLine> ScriptTextView::visibleLines() const

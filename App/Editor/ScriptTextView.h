@@ -3,12 +3,15 @@
 #include "WexaCore/Scripts/ScadFinding.h"
 #include "WexaCore/Scripts/ScadFolds.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QHash>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 class LineRuler;
 class ScadHighlighter;
@@ -27,7 +30,12 @@ class SourceFoldController;
 // caret is on a hidden line, by a click, a search or a key, the blocks that hide it open; a fold
 // made while the caret is inside it first parks the caret at the end of the opening line.
 // Folds are kept by key, so a block stays folded while the text around it changes and opens
-// again when an edit changes its opening line. Main thread only.
+// again when an edit changes its opening line. A text set from outside shows its folds at once;
+// the folds of an edit are found off the main thread, and until they are back the hidden lines
+// move with the text and fold changes wait for them.
+//
+// Colours come lazily (see ScadHighlighter): the lines in view before each paint, the rest while
+// the event loop is idle. Main thread only.
 class ScriptTextView : public QPlainTextEdit
 {
     Q_OBJECT
@@ -87,6 +95,7 @@ Q_SIGNALS:
     void edited(const QString &text);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -94,7 +103,9 @@ protected:
 private:
     QString documentText() const;
     void textEdited();
-    void refreshFolds();
+    // Finds the folds of the edited text off the main thread until they match the latest text.
+    QCoro::Task<> scanFolds();
+    void adoptRegions(QList<ScadFolds::Region> regions);
     void applyFolds();
     // Opens every fold that hides the line (1-based).
     void unfoldAround(int line);
@@ -102,6 +113,8 @@ private:
     void paintMarks();
     void applyTheme();
     void layoutRuler();
+    // The 0-based first and last lines the viewport shows.
+    std::pair<int, int> blocksInView() const;
 
     ScadHighlighter *m_highlighter = nullptr;
     LineRuler *m_ruler = nullptr;
@@ -112,6 +125,12 @@ private:
     QHash<int, ScadFinding::Severity> m_issues;
     QList<ScadFolds::Region> m_regions;
     QSet<QString> m_folded;
+    // The last fold scan asked for, and the one whose regions are held.
+    int m_foldScan = 0;
+    int m_regionsScan = 0;
+    bool m_scanning = false;
+    // Whether applying the folds hid any line.
+    bool m_anyHidden = false;
     bool m_settingText = false;
     bool m_applyingTheme = false;
 };

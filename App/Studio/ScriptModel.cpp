@@ -58,6 +58,7 @@ void ScriptModel::stopScriptWork()
     stopWatching();
     m_settingsTick.stop();
     m_checkTick.stop();
+    m_studio.tasks().localCheck.cancel();
     m_studio.tasks().check.cancel();
     m_studio.tasks().sourceKey.cancel();
 }

@@ -143,7 +143,12 @@ private:
     void readPresets(const QString &path);
     void watch(const QString &path);
     void stopWatching();
+    // The local check at once, off the main thread; OpenSCAD's check after a pause in the edits.
     void scheduleCheck(const QString &text, const QString &path);
+    QCoro::Task<> localCheckTask(TaskSlot::Ticket ticket, QString text, QString path);
+    // Not in the coroutine above: GCC 12 mangles what a lambda inside a coroutine copies.
+    void scheduleParseCheck(
+        const QString &text, const QString &path, const QList<ScadFinding> &local);
     QCoro::Task<> checkTask(TaskSlot::Ticket ticket, QString program, QString text, QString path,
         QList<ScadFinding> local);
     void reparse(const QString &text);

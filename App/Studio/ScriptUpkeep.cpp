@@ -18,11 +18,23 @@
 #include "WexaCore/Scripts/SideFileSweep.h"
 #include "WexaCore/Scripts/SourceFile.h"
 #include "WexaCore/Support/ModelError.h"
+#include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/TaskCancelled.h"
 #include "WexaCore/Support/UserDefaults.h"
 
 #include <QFileInfo>
 #include <QThreadPool>
+
+namespace {
+
+// Not a coroutine: GCC 12 can destroy a coroutine's local twice when a lambda inside it copies
+// the local, so the work is handed to the pool from a plain function.
+QCoro::Task<QList<ScadFinding>> localFindings(const QString &text)
+{
+    return OffThread::run([text] { return ScadCheck::local(text); });
+}
+
+} // namespace
 
 void ScriptModel::scheduleSettingsWrite()
 {
@@ -79,8 +91,26 @@ void ScriptModel::scheduleCheck(const QString &text, const QString &path)
 {
     m_checkTick.stop();
     m_studio.tasks().check.cancel();
-    const QList<ScadFinding> local = ScadCheck::local(text);
+    localCheckTask(m_studio.tasks().localCheck.begin(), text, path);
+}
+
+QCoro::Task<> ScriptModel::localCheckTask(TaskSlot::Ticket ticket, QString text, QString path)
+{
+    // Off the main thread, so a keystroke in a long script never waits for the check.
+    auto checking = localFindings(text);
+    const QList<ScadFinding> local = co_await std::move(checking);
+    if (ticket.isCancelled())
+        co_return;
+    m_studio.tasks().localCheck.finish(ticket);
+    if (!m_session || m_session->buffer.text != text)
+        co_return;
     setFindings(local);
+    scheduleParseCheck(text, path, local);
+}
+
+void ScriptModel::scheduleParseCheck(
+    const QString &text, const QString &path, const QList<ScadFinding> &local)
+{
     const auto program = m_studio.locateOpenSCAD();
     if (!program)
         return;

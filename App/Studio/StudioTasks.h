@@ -10,6 +10,7 @@ struct StudioTasks
     TaskSlot scan;
     TaskSlot receive;
     TaskSlot load;
+    TaskSlot localCheck;
     TaskSlot check;
     TaskSlot sourceKey;
     TaskSlot version;

@@ -22,7 +22,10 @@ QCoro::Task<QList<ScadFinding>> OpenSCAD::parseCheck(
     const QString copy = info.absolutePath() + QLatin1Char('/') + copyName;
     const QString echo = info.absolutePath() + QLatin1Char('/') + stem + QStringLiteral(".txt");
 
-    AtomicFile::write(copy, text.toUtf8());
+    // A scratch copy, removed after the check: it need not wait for the disk, which under load
+    // would hold the window for as long as the flush takes.
+    AtomicFile::write(
+        copy, text.toUtf8(), AtomicFile::Access::shared, AtomicFile::Durability::cached);
     struct Remove
     {
         QString copy;

@@ -109,6 +109,33 @@ private Q_SLOTS:
         QVERIFY(!opened.pane->textView().isReadOnly());
     }
 
+    void theNarrowestHeaderElidesTheNameAndKeepsItsButtons()
+    {
+        Opened opened(QStringLiteral("cube(1);\n"), false);
+        QVERIFY(opened.ready());
+        // The stage's smallest width is the narrowest the window leaves the pane's column.
+        opened.pane->resize(200, 240);
+        QVERIFY(WidgetTest::activate(*opened.pane));
+        auto *title = opened.find<QLabel>("title");
+        QWidget *header = title->parentWidget();
+        QVERIFY(title->text() != QStringLiteral("main.scad"));
+        QCOMPARE(title->toolTip(), QStringLiteral("main.scad"));
+        QVERIFY(opened.find<QToolButton>("readOnly")->isVisible());
+        int right = title->geometry().right();
+        for (const char *name : {"readOnly", "checks", "foldMenu", "save", "openInEditor"}) {
+            const QWidget *item = opened.find<QToolButton>(name);
+            QVERIFY2(item->isVisible(), name);
+            QVERIFY2(header->rect().contains(item->geometry()), name);
+            QVERIFY2(item->geometry().width() >= item->sizeHint().width(), name);
+            QVERIFY2(item->geometry().left() > right, name);
+            right = item->geometry().right();
+        }
+        QVERIFY(WidgetTest::screenshot(*opened.pane, QStringLiteral("script-pane-narrowest")));
+        // Given room, the whole name shows again.
+        opened.pane->resize(640, 240);
+        QTRY_COMPARE(title->text(), QStringLiteral("main.scad"));
+    }
+
     void aProjectWithSeveralScriptsOffersTheOthers()
     {
         StudioTest::Home home;
@@ -123,6 +150,7 @@ private Q_SLOTS:
         QTRY_COMPARE(studio->library().entries().size(), 2);
         QVERIFY(StudioTest::opened(*studio, main));
         ScriptPane pane(*studio);
+        pane.resize(640, 420);
         pane.show();
         auto *scripts = pane.findChild<QToolButton *>(QStringLiteral("scripts"));
         QVERIFY(scripts->isVisible());

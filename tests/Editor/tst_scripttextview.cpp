@@ -10,6 +10,7 @@
 #include "WexaCore/Scripts/ScadSyntax.h"
 
 #include <QClipboard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QtTest>
@@ -26,17 +27,23 @@ const QString boxes = QStringLiteral("module box(size) {\n" // 1
                                      "}\n" // 8
                                      "box(4);\n"); // 9
 
+// The foreground the view shows at each character of a line; 0 where it gives none.
+QList<QRgb> lineColours(const QTextBlock &block)
+{
+    QList<QRgb> line(block.length() - 1, 0);
+    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+        for (int at = range.start; at < range.start + range.length && at < line.size(); ++at)
+            line[at] = range.format.foreground().color().rgb();
+    }
+    return line;
+}
+
 // The foreground the view shows at each character of its document.
 QList<QRgb> shownColours(ScriptTextView &view)
 {
     QList<QRgb> colours;
     for (QTextBlock block = view.document()->firstBlock(); block.isValid(); block = block.next()) {
-        QList<QRgb> line(block.length() - 1, 0);
-        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
-            for (int at = range.start; at < range.start + range.length && at < line.size(); ++at)
-                line[at] = range.format.foreground().color().rgb();
-        }
-        colours += line;
+        colours += lineColours(block);
         if (block.next().isValid())
             colours.append(0);
     }
@@ -130,6 +137,45 @@ private Q_SLOTS:
         const QString edited = QStringLiteral("/*") + text;
         QCOMPARE(view.text(), edited);
         QCOMPARE(shownColours(view), scannedColours(edited));
+    }
+
+    void aLongScriptIsColouredInViewFirstAndTheRestWhenIdle()
+    {
+        QString text;
+        for (int n = 0; n < 4000; ++n)
+            text += QStringLiteral("module m%1() { cube(%1); } // \"line\"\n").arg(n);
+        ScriptTextView view;
+        view.resize(500, 300);
+        QVERIFY(WidgetTest::activate(view));
+        view.setText(text);
+        const QList<QRgb> scanned = scannedColours(text);
+        const auto scannedLine = [&scanned](const QTextBlock &block) {
+            return scanned.mid(block.position(), block.length() - 1);
+        };
+        QTextDocument &document = *view.document();
+        QCOMPARE(lineColours(document.firstBlock()), scannedLine(document.firstBlock()));
+        // A line far below the view has no colours before the event loop runs again...
+        const QTextBlock far = document.findBlockByNumber(3990);
+        QVERIFY(far.layout()->formats().isEmpty());
+        // ...and has them as soon as it is scrolled into view.
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        view.viewport()->repaint();
+        QCOMPARE(lineColours(far), scannedLine(far));
+        // The idle slices colour all the rest.
+        QTRY_COMPARE(shownColours(view), scanned);
+
+        // A block comment opened at the top turns the lines in view into comment at once...
+        view.verticalScrollBar()->setValue(0);
+        QTextCursor(&document).insertText(QStringLiteral("/*"));
+        const QString edited = QStringLiteral("/*") + text;
+        const QList<QRgb> commented = scannedColours(edited);
+        for (int line = 0; line < 10; ++line) {
+            const QTextBlock block = document.findBlockByNumber(line);
+            QCOMPARE(lineColours(block), commented.mid(block.position(), block.length() - 1));
+        }
+        // ...and every line below it once the event loop has had its turns.
+        QTRY_COMPARE(shownColours(view), commented);
+        QVERIFY(WidgetTest::screenshot(view, QStringLiteral("script-text-view-commented")));
     }
 
     void typingSendsTheWholeTextAndTheRoundTripKeepsUndo()
@@ -237,16 +283,18 @@ private Q_SLOTS:
         ScriptTextView view;
         view.setText(boxes);
         view.toggleFold(6);
-        // An edit above the block moves it; its key stays, and so does the fold.
+        // An edit above the block moves it; its key stays, and so does the fold. The folds of an
+        // edit are found off the main thread; the hidden lines move with the text meanwhile.
         QTextCursor cursor(view.document());
         cursor.insertText(QStringLiteral("a = 1;\n"));
-        QCOMPARE(view.foldedLines(), QSet<int> {7});
+        QVERIFY(!view.document()->findBlockByNumber(7).isVisible());
+        QTRY_COMPARE(view.foldedLines(), QSet<int> {7});
         QVERIFY(!view.document()->findBlockByNumber(7).isVisible());
         // An edit of its opening line changes the key: the block opens.
         QTextCursor opening(view.document()->findBlockByNumber(6));
         opening.movePosition(QTextCursor::NextWord);
         opening.insertText(QStringLiteral("big_"));
-        QVERIFY(view.folded().isEmpty());
+        QTRY_VERIFY(view.folded().isEmpty());
         QVERIFY(view.document()->findBlockByNumber(7).isVisible());
     }
 

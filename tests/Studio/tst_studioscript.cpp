@@ -426,6 +426,8 @@ void TestStudioScript::syntaxErrorShowsAfterTheParseCheck()
     QSignalSpy findings(&studio->scriptModel(), &ScriptModel::findingsChanged);
     studio->scriptModel().editSource(
         StudioTest::boxScript() + QStringLiteral("cube([1, 2, 3]\nsphere(2);\n"));
+    // The local check's findings come first, OpenSCAD's later.
+    QVERIFY(findings.wait(15000));
     const QList<ScadFinding> local = studio->scriptModel().findings();
     QVERIFY(findings.wait(15000));
     const QList<ScadFinding> checked = studio->scriptModel().findings();
@@ -447,9 +449,10 @@ void TestStudioScript::lateCheckOfChangedTextIsDropped()
     ScriptModel &model = studio->scriptModel();
     QVERIFY(StudioTest::opened(*studio, script));
     model.editSource(StudioTest::boxScript() + QStringLiteral("cube([1, 2, 3]\nsphere(2);\n"));
-    const QList<ScadFinding> local = model.findings();
     TaskSlot &check = studio->tasks().check;
+    // OpenSCAD's check starts once the local check's findings are shown.
     QTRY_VERIFY_WITH_TIMEOUT(check.isRunning(), 5000);
+    const QList<ScadFinding> local = model.findings();
     // The text changes while OpenSCAD checks the old one, without a new check being asked.
     model.discardSourceChanges();
     QTRY_VERIFY_WITH_TIMEOUT(!check.isRunning(), 15000);
