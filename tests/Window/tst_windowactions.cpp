@@ -548,6 +548,54 @@ private Q_SLOTS:
         QTRY_COMPARE(w.studio->builds().currentRun()->name, QStringLiteral("Tall & thin"));
     }
 
+    void threeMFOpensTheSheetUnlessAltIsHeld_data()
+    {
+        QTest::addColumn<bool>("profile");
+        QTest::addColumn<bool>("alt");
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("printer with print settings") << true << false << true;
+        QTest::newRow("Alt held") << true << true << false;
+        QTest::newRow("printer without print settings") << false << false << false;
+    }
+    void threeMFOpensTheSheetUnlessAltIsHeld()
+    {
+        QFETCH(bool, profile);
+        QFETCH(bool, alt);
+        QFETCH(bool, sheet);
+        Window w;
+        QVERIFY(w.start(StudioTest::boxScript()));
+        QVERIFY(w.buildFull());
+        if (!profile) {
+            const Printer own(
+                QUuid::createUuid(), QStringLiteral("Workshop printer"), {200, 200, 200});
+            w.studio->services().setPrinters(PrinterList({own}, own.id));
+        }
+        QCOMPARE(w.studio->exports().bambuProfile().has_value(), profile);
+        QStringList asked;
+        w.studio->exports().setPlaceQuestion(
+            [&asked](ExportPlace place) -> QCoro::Task<std::optional<QString>> {
+                asked.append(place.extension);
+                co_return std::nullopt;
+            });
+        QSignalSpy sheets(w.window.get(), &MainWindow::exportSheetRequested);
+        auto *menu = w.window->findChild<ExportMenu *>();
+        QVERIFY(menu);
+        menu->popup(w.window->mapToGlobal(QPoint(900, 60)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QAction *threeMF = menu->actions().at(1);
+        QCOMPARE(threeMF->text(), QStringLiteral("3MF\u2026"));
+        QTest::mouseClick(menu, Qt::LeftButton, alt ? Qt::AltModifier : Qt::NoModifier,
+            menu->actionGeometry(threeMF).center());
+        if (sheet) {
+            QTRY_COMPARE(sheets.count(), 1);
+            QTest::qWait(100);
+            QVERIFY(asked.isEmpty());
+        } else {
+            QTRY_COMPARE(asked, QStringList {QStringLiteral("3mf")});
+            QCOMPARE(sheets.count(), 0);
+        }
+    }
+
     void editCommandsReachTheFocusedWidget()
     {
         Window w;
