@@ -40,7 +40,6 @@ PreviewView::PreviewView(QWidget *parent)
     format.setSamples(0);
     format.setDepthBufferSize(24);
     setFormat(format);
-    setMouseTracking(false);
     setFocusPolicy(Qt::ClickFocus);
     connect(&m_camera, &TurntableCamera::changed, this, [this] { refresh(); });
 }
@@ -112,12 +111,16 @@ void PreviewView::rebuild(const PreviewState &next)
     m_stage.setScene(std::move(scene));
     m_sceneDirty = true;
 
-    m_tree.reset();
-    m_pendingClick.reset();
-    if (next.mesh)
-        buildTree(m_treeSlot.begin(), next.mesh);
-    else
-        m_treeSlot.cancel();
+    // New colours or another bed keep the mesh, and with it its tree, built or on the way.
+    if (next.mesh != m_treeMesh) {
+        m_treeMesh = next.mesh;
+        m_tree.reset();
+        m_pendingClick.reset();
+        if (next.mesh)
+            buildTree(m_treeSlot.begin(), next.mesh);
+        else
+            m_treeSlot.cancel();
+    }
     // The new scene has no marks yet.
     m_state.picks = next.picks;
     m_state.accent = next.accent;

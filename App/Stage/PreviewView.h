@@ -125,6 +125,7 @@ private:
 
     // The triangle tree of the shown mesh, built off the main thread after each rebuild; a click
     // that comes before it is done is picked when it is.
+    std::shared_ptr<const StlMesh> m_treeMesh;
     std::shared_ptr<const TriangleTree> m_tree;
     TaskSlot m_treeSlot;
     std::optional<QPointF> m_pendingClick;
