@@ -8,6 +8,7 @@
 #include "StageViewInput.h"
 
 #include "App/Stage/PreviewView.h"
+#include "App/Stage/ViewCube.h"
 
 #include "WexaCore/Stage/MeshScene.h"
 
@@ -142,6 +143,33 @@ private Q_SLOTS:
         QVERIFY2(near(camera.view().mapVector(pictureUp), {0, 1, 0}), qPrintable(text(camera.up)));
     }
 
+    void cubeFacesTurnTheCamera_data()
+    {
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<Vec3>("direction");
+        QTest::newRow("top") << QPointF(28, 18.5) << Vec3 {0, 1, 0};
+        QTest::newRow("front") << QPointF(20, 33) << Vec3 {0, 0, 1};
+        QTest::newRow("right") << QPointF(36, 33) << Vec3 {1, 0, 0};
+    }
+
+    void cubeFacesTurnTheCamera()
+    {
+        QFETCH(QPointF, at);
+        QFETCH(Vec3, direction);
+        ViewControl control;
+        view().setControl(&control);
+        ViewCube viewCube(&control, &view());
+        viewCube.move(view().width() - ViewCube::side - 8, 8);
+        viewCube.show();
+        view().setState(shown(cube()));
+        click(viewCube, at);
+        QVERIFY2(near(view().camera().forward(), -direction),
+            qPrintable(text(view().camera().forward())));
+        QVERIFY(view().waitForPicture());
+        QVERIFY(WidgetTest::screenshot(
+            view(), QStringLiteral("stage-cube-") + QTest::currentDataTag()));
+    }
+
     void actionsWithoutAMeshDoNothing()
     {
         ViewControl control;
@@ -270,6 +298,32 @@ private Q_SLOTS:
         state.revision = 3;
         view().setState(state);
         QVERIFY(near(view().camera().position, iso.position));
+    }
+
+    void aMeshTakenAwayAndBack()
+    {
+        PreviewState state = shown(cube());
+        state.tool = StageTool::measure;
+        view().setState(state);
+        QCOMPARE(view().meshUploads(), 1);
+        QSignalSpy picks(&view(), &PreviewView::picked);
+        PreviewState empty = state;
+        empty.mesh = nullptr;
+        empty.revision = 2;
+        view().setState(empty);
+        QVERIFY(!view().stage().scene());
+        const QImage frame = view().grabFramebuffer();
+        const QColor background = Theme::Colors::bg;
+        QCOMPARE(frame.pixelColor(frame.width() / 2, frame.height() / 2).name(), background.name());
+        click(view(), centre());
+        QTest::qWait(50);
+        QCOMPARE(picks.count(), 0);
+        state.revision = 3;
+        view().setState(state);
+        QVERIFY(view().stage().scene());
+        QCOMPARE(view().meshUploads(), 2);
+        click(view(), centre());
+        QVERIFY(picks.count() == 1 || picks.wait(5000));
     }
 
     void gridFollowsTheZoom()
