@@ -1,7 +1,7 @@
 #include "App/Window/EmptyState.h"
 
-#include "App/Theme/Theme.h"
 #include "App/Theme/SymbolPixmap.h"
+#include "App/Theme/Theme.h"
 
 #include <QEvent>
 #include <QLabel>

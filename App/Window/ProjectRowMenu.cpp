@@ -2,8 +2,8 @@
 
 #include "App/Studio/Studio.h"
 #include "App/Theme/Symbols.h"
-#include "WexaCore/Launch/FileReveal.h"
 #include "App/Window/PlainText.h"
+#include "WexaCore/Launch/FileReveal.h"
 
 #include "WexaCore/Library/ExportNamer.h"
 #include "WexaCore/Library/ProjectRename.h"
