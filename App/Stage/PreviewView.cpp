@@ -6,6 +6,7 @@
 #include "WexaCore/Stage/StagePalette.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QSurfaceFormat>
 
 #include <algorithm>
@@ -35,12 +36,13 @@ PreviewView::PreviewView(QWidget *parent)
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setSamples(4);
+    // The render thread draws multisampled pictures; the view only shows them.
+    format.setSamples(0);
     format.setDepthBufferSize(24);
     setFormat(format);
     setMouseTracking(false);
     setFocusPolicy(Qt::ClickFocus);
-    connect(&m_camera, &TurntableCamera::changed, this, qOverload<>(&PreviewView::update));
+    connect(&m_camera, &TurntableCamera::changed, this, [this] { refresh(); });
 }
 
 PreviewView::~PreviewView()
@@ -58,12 +60,15 @@ void PreviewView::setState(const PreviewState &next)
             m_camera.setCamera(*m_defaultCamera);
     }
     m_stage.setPlacement(next.placement);
+    const bool toolChanged = next.tool != m_state.tool;
     m_stage.setTool(next.tool);
     const bool picksChanged = next.picks != m_state.picks || next.accent != m_state.accent;
     m_state = next;
     if (picksChanged)
         showMarks();
-    update();
+    // Only a placement changes on every step of a drag; that frame must not wait for the
+    // drawing.
+    refresh(m_sceneDirty || m_marksDirty || toolChanged);
 }
 
 bool PreviewView::needsRebuild(const PreviewState &next) const
@@ -103,6 +108,7 @@ void PreviewView::rebuild(const PreviewState &next)
         std::stable_sort(m_gridSpacings.begin(), m_gridSpacings.end());
     }
     m_shownSpacing = 0;
+    m_uploadScene = scene ? std::make_shared<const StageScene>(*scene) : nullptr;
     m_stage.setScene(std::move(scene));
     m_sceneDirty = true;
 
@@ -126,7 +132,6 @@ void PreviewView::showMarks()
         m_marks = MeshScene::measureMark(m_state.picks, *m_state.mesh, rgb(accent));
     }
     m_marksDirty = true;
-    update();
 }
 
 QCoro::Task<> PreviewView::buildTree(TaskSlot::Ticket ticket, std::shared_ptr<const StlMesh> mesh)
@@ -195,47 +200,117 @@ void PreviewView::chooseGrid()
 
 void PreviewView::initializeGL()
 {
-    QString error;
-    m_initialized = m_renderer.initialize(&error);
-    if (!m_initialized)
-        qWarning("The stage cannot draw: %s", qPrintable(error));
-    m_sceneDirty = m_marksDirty = true;
+    m_renderThread = std::make_unique<StageRenderThread>(context()->format());
+    connect(m_renderThread.get(), &StageRenderThread::pictureReady, this,
+        qOverload<>(&PreviewView::update), Qt::QueuedConnection);
+    QOpenGLExtraFunctions *gl = context()->extraFunctions();
+    gl->glGenFramebuffers(1, &m_readFramebuffer);
+    gl->glGenTextures(1, &m_texture);
+    m_textureSize = {};
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &PreviewView::releaseGL,
         Qt::UniqueConnection);
+    // A new context (the view moved to another window) starts without the uploads.
+    m_sceneDirty = m_marksDirty = true;
+    requestFrame(true);
 }
 
 void PreviewView::releaseGL()
 {
-    if (!m_initialized || !context())
+    m_renderThread.reset();
+    if (!m_readFramebuffer || !context())
         return;
     makeCurrent();
-    m_renderer.destroy();
+    context()->extraFunctions()->glDeleteFramebuffers(1, &m_readFramebuffer);
+    context()->extraFunctions()->glDeleteTextures(1, &m_texture);
+    m_readFramebuffer = m_texture = 0;
     doneCurrent();
-    m_initialized = false;
+}
+
+void PreviewView::resizeGL(int, int)
+{
+    requestFrame(true);
+}
+
+void PreviewView::refresh(bool mustShow)
+{
+    requestFrame(mustShow);
+    update();
+}
+
+void PreviewView::requestFrame(bool mustShow)
+{
+    if (!m_renderThread)
+        return;
+    chooseGrid();
+    const std::optional<StageScene> &scene = m_stage.scene();
+    StageRenderThread::Request request;
+    if (scene) {
+        request.frame.view = viewProjection();
+        request.frame.meshToScene = scene->meshToScene();
+    }
+    request.frame.gizmo = m_stage.gizmo();
+    request.frame.gridSpacing = shownGridSpacing();
+    request.frame.background = Theme::Colors::bg;
+    request.frame.pixels = size() * devicePixelRatio();
+    if (m_sceneDirty) {
+        request.uploadScene = true;
+        request.scene = m_uploadScene;
+        if (m_uploadScene && m_uploadScene->mesh)
+            ++m_meshUploads;
+        m_sceneDirty = false;
+    }
+    if (m_marksDirty) {
+        request.uploadMarks = true;
+        request.marks = m_marks;
+        m_marksDirty = false;
+    }
+    m_lastRequest = m_renderThread->submit(std::move(request));
+    if (mustShow)
+        m_mustShow = m_lastRequest;
+}
+
+bool PreviewView::waitForPicture(int ms)
+{
+    if (!m_renderThread || !m_renderThread->waitFor(m_lastRequest, ms))
+        return false;
+    update();
+    return true;
 }
 
 void PreviewView::paintGL()
 {
-    if (!m_initialized)
+    QOpenGLExtraFunctions *gl = context()->extraFunctions();
+    if (m_renderThread && m_mustShow > 0) {
+        m_renderThread->waitFor(m_mustShow, 10000);
+        m_mustShow = 0;
+    }
+    if (m_renderThread) {
+        if (std::optional<StageRenderThread::Picture> picture = m_renderThread->takeNewest()) {
+            const QImage &image = picture->image;
+            gl->glBindTexture(GL_TEXTURE_2D, m_texture);
+            if (image.size() != m_textureSize) {
+                m_textureSize = image.size();
+                gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0,
+                    GL_RGBA, GL_UNSIGNED_BYTE, image.constBits());
+            } else {
+                gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width(), image.height(), GL_RGBA,
+                    GL_UNSIGNED_BYTE, image.constBits());
+            }
+            gl->glBindTexture(GL_TEXTURE_2D, 0);
+        }
+    }
+    const QSize pixels = size() * devicePixelRatio();
+    if (m_textureSize.isEmpty()) {
+        const QColor background = Theme::Colors::bg;
+        gl->glClearColor(background.redF(), background.greenF(), background.blueF(), 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
         return;
-    const std::optional<StageScene> &scene = m_stage.scene();
-    if (m_sceneDirty) {
-        m_renderer.setScene(scene ? &*scene : nullptr);
-        m_renderer.setGizmo(m_stage.gizmo() ? &*m_stage.gizmo() : nullptr);
-        m_sceneDirty = false;
     }
-    if (m_marksDirty) {
-        m_renderer.setMarks(m_marks ? &*m_marks : nullptr);
-        m_marksDirty = false;
-    }
-    chooseGrid();
-    const ViewProjection view = viewProjection();
-    StageRenderer::Frame frame;
-    frame.view = &view;
-    frame.scene = scene ? &*scene : nullptr;
-    frame.gizmo = m_stage.gizmo() ? &*m_stage.gizmo() : nullptr;
-    frame.gridSpacing = shownGridSpacing();
-    frame.background = Theme::Colors::bg;
-    frame.pixels = size() * devicePixelRatio();
-    m_renderer.draw(frame);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFramebuffer);
+    gl->glFramebufferTexture2D(
+        GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+    gl->glBlitFramebuffer(0, 0, m_textureSize.width(), m_textureSize.height(), 0, 0, pixels.width(),
+        pixels.height(), GL_COLOR_BUFFER_BIT, m_textureSize == pixels ? GL_NEAREST : GL_LINEAR);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
 }

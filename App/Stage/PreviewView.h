@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/Stage/PreviewState.h"
-#include "App/Stage/StageRenderer.h"
+#include "App/Stage/StageRenderThread.h"
 #include "App/Stage/TurntableCamera.h"
 #include "App/Stage/ViewControl.h"
 
@@ -21,9 +21,9 @@
 #include <vector>
 
 // The live 3D view of the stage: the scene of the shown build on the printer's bed, drawn by the
-// stage's own OpenGL renderer, with a turntable camera (orbit, wheel zoom, pan with the right or
-// middle button, inertia), the bed grid whose spacing suits the zoom, the measure marks, and the
-// move and turn gizmo of the active tool.
+// stage's own OpenGL renderer on a thread of its own (the view shows its finished pictures), with a
+// turntable camera (orbit, wheel zoom, pan with the right or middle button, inertia), the bed grid
+// whose spacing suits the zoom, the measure marks, and the move and turn gizmo of the active tool.
 //
 // The stage fills it with setState() on every change of what it reads from the window model; the
 // view rebuilds (and uploads) its scene only when the build, its mesh or colours, the bed or the
@@ -60,8 +60,11 @@ public:
     // The spacing of the bed grid drawn; none without a grid.
     std::optional<double> shownGridSpacing() const;
     const std::optional<MeasureMark> &measureMark() const { return m_marks; }
-    // How often the part went to the GPU.
-    int meshUploads() const { return m_renderer.meshUploads(); }
+    // Waits until the picture of the state now is drawn, so the next paint or grab shows it;
+    // false when it took longer than `ms` or nothing can be drawn.
+    bool waitForPicture(int ms = 10000);
+    // How often the part was handed to the renderer for upload.
+    int meshUploads() const { return m_meshUploads; }
 
 Q_SIGNALS:
     // A measuring click on the part (measure tool).
@@ -75,6 +78,7 @@ Q_SIGNALS:
 
 protected:
     void initializeGL() override;
+    void resizeGL(int width, int height) override;
     void paintGL() override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -89,6 +93,11 @@ private:
     void rebuild(const PreviewState &next);
     void showMarks();
     void chooseGrid();
+    // Asks the render thread for a picture of the state now; `mustShow` makes the next paint
+    // wait for it (a new scene, new marks, a new size), so a grabbed frame always shows them.
+    void requestFrame(bool mustShow = false);
+    // A new picture, and the next paint.
+    void refresh(bool mustShow = false);
     void click(QPointF point);
     void releaseGL();
     QCoro::Task<> buildTree(TaskSlot::Ticket ticket, std::shared_ptr<const StlMesh> mesh);
@@ -120,10 +129,19 @@ private:
     TaskSlot m_treeSlot;
     std::optional<QPointF> m_pendingClick;
 
-    StageRenderer m_renderer;
-    bool m_initialized = false;
+    // The scene as the renderer uploads it; made at each rebuild.
+    std::shared_ptr<const StageScene> m_uploadScene;
+    std::unique_ptr<StageRenderThread> m_renderThread;
+    // The picture on show, in a texture of the view's context, and the framebuffer that reads it
+    // for the blit.
+    unsigned m_texture = 0;
+    QSize m_textureSize;
+    unsigned m_readFramebuffer = 0;
     bool m_sceneDirty = true;
     bool m_marksDirty = true;
+    quint64 m_mustShow = 0;
+    quint64 m_lastRequest = 0;
+    int m_meshUploads = 0;
 
     QPointer<ViewControl> m_control;
 

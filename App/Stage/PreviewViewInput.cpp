@@ -35,7 +35,7 @@ void PreviewView::mouseMoveEvent(QMouseEvent *event)
     switch (m_gesture) {
     case Gesture::gizmo:
         if (const std::optional<Placement> moved = m_stage.moveDrag(point, viewProjection())) {
-            update();
+            refresh();
             Q_EMIT placementMoved(*moved);
         }
         break;

@@ -4,6 +4,7 @@ add_library(tolvan_stage STATIC
     ${TOLVAN_FOLDER}/PreviewState.h
     ${TOLVAN_FOLDER}/PreviewView.cpp ${TOLVAN_FOLDER}/PreviewView.h
     ${TOLVAN_FOLDER}/PreviewViewInput.cpp
+    ${TOLVAN_FOLDER}/StageRenderThread.cpp ${TOLVAN_FOLDER}/StageRenderThread.h
     ${TOLVAN_FOLDER}/StageRenderer.cpp ${TOLVAN_FOLDER}/StageRenderer.h
     ${TOLVAN_FOLDER}/StageShaders.cpp ${TOLVAN_FOLDER}/StageShaders.h
     ${TOLVAN_FOLDER}/TurntableCamera.cpp ${TOLVAN_FOLDER}/TurntableCamera.h

@@ -93,8 +93,9 @@ void StageRenderer::destroy()
     m_constant.removeAllShaders();
 }
 
-void StageRenderer::setScene(const StageScene *scene)
+void StageRenderer::setScene(const StageScene *scene, const Gizmo *gizmo)
 {
+    setGizmo(gizmo);
     m_ranges.clear();
     m_lines.clear();
     m_indexed = false;
@@ -135,7 +136,6 @@ void StageRenderer::setScene(const StageScene *scene)
             m_ranges.push_back({0, scene->mesh->triangleCount() * 3, scene->partColour});
         }
         m_meshVao.release();
-        ++m_meshUploads;
     }
 
     std::vector<std::array<float, 3>> points;
@@ -217,7 +217,7 @@ void StageRenderer::draw(const Frame &frame)
     m_gl->glDisable(GL_CULL_FACE);
     m_gl->glEnable(GL_DEPTH_TEST);
     m_gl->glDepthFunc(GL_LEQUAL);
-    if (frame.scene && frame.view) {
+    if (frame.view) {
         drawMesh(frame);
         drawLines(frame);
         drawMarks(frame);
@@ -229,9 +229,9 @@ void StageRenderer::draw(const Frame &frame)
 
 void StageRenderer::drawMesh(const Frame &frame)
 {
-    if (m_ranges.empty() || !frame.scene->mesh)
+    if (m_ranges.empty())
         return;
-    const Mat4 model = frame.scene->meshToScene();
+    const Mat4 &model = frame.meshToScene;
     m_lit.bind();
     setMatrix(m_lit, "modelViewProjection", frame.view->viewProjection() * model);
     setMatrix(m_lit, "model", model);

@@ -24,7 +24,7 @@ class QOpenGLExtraFunctions;
 // that test depth but never write it; the measure marks; and the gizmo's shown handles last,
 // without depth, so they stay visible inside and behind the part. Uploads happen only when the
 // view hands over a new scene, gizmo or marks, so a frame only sets uniforms and issues draws.
-// Every call needs the view's GL context current.
+// Every call needs the renderer's GL context current, on the thread that made it current.
 class StageRenderer
 {
 public:
@@ -36,20 +36,20 @@ public:
     // Frees every GL object, while the context is still current.
     void destroy();
 
-    // Uploads the scene's part, normals, colour groups and lines; nothing shows without one.
-    void setScene(const StageScene *scene);
-    // Uploads the shapes of the gizmo's handles.
-    void setGizmo(const Gizmo *gizmo);
+    // Uploads the scene's part, normals, colour groups and lines, and the shapes of its gizmo's
+    // handles; nothing shows without a scene.
+    void setScene(const StageScene *scene, const Gizmo *gizmo);
     void setMarks(const MeasureMark *marks);
-    // How often a part was uploaded, for the check that frames never upload.
-    int meshUploads() const { return m_meshUploads; }
 
+    // Everything one picture needs besides the uploads: a small value, handed from the main
+    // thread to the render thread.
     struct Frame
     {
-        const ViewProjection *view = nullptr;
-        // The scene as it is placed now; the buffers must be of this scene's mesh.
-        const StageScene *scene = nullptr;
-        const Gizmo *gizmo = nullptr;
+        // None draws only the background.
+        std::optional<ViewProjection> view;
+        // The part's mesh frame to scene coordinates as it is placed now.
+        Mat4 meshToScene;
+        std::optional<Gizmo> gizmo;
         // The grid to draw; none draws no grid.
         std::optional<double> gridSpacing;
         QColor background;
@@ -81,6 +81,7 @@ private:
         qint64 count = 0;
     };
 
+    void setGizmo(const Gizmo *gizmo);
     void uploadShape(Shape &shape, const std::vector<float> &positions);
     void drawMesh(const Frame &frame);
     void drawLines(const Frame &frame);
@@ -100,7 +101,6 @@ private:
     QOpenGLBuffer m_indices {QOpenGLBuffer::IndexBuffer};
     bool m_indexed = false;
     std::vector<Range> m_ranges;
-    int m_meshUploads = 0;
 
     // The plate's grids and border and the outline, in one buffer.
     QOpenGLVertexArrayObject m_lineVao;

@@ -201,6 +201,7 @@ private Q_SLOTS:
         QCOMPARE(m_view->camera(), camera);
         QVERIFY(std::abs(m_view->stage().scene()->part.at(0, 3) - expected) < 1e-6 * expected);
         QVERIFY(std::abs(m_view->stage().pivot().x - expected) < 1e-4);
+        QVERIFY(m_view->waitForPicture());
         QVERIFY(WidgetTest::screenshot(*m_view, QStringLiteral("stage-gizmo-moved")));
     }
 
@@ -236,6 +237,7 @@ private Q_SLOTS:
         QCOMPARE(tools.placement().roll, start.roll);
         // A turn about Z never lifts the part.
         QVERIFY(std::abs(m_view->stage().scene()->part.at(2, 3) - z) < 1e-9);
+        QVERIFY(m_view->waitForPicture());
         QVERIFY(WidgetTest::screenshot(*m_view, QStringLiteral("stage-gizmo-turned")));
     }
 

@@ -1,0 +1,147 @@
+#include "App/Stage/StageRenderThread.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
+
+StageRenderThread::StageRenderThread(const QSurfaceFormat &format, QObject *parent)
+    : QThread(parent)
+{
+    m_context = new QOpenGLContext;
+    m_context->setFormat(format);
+    m_context->create();
+    // A surface is made on the main thread and then used on this one.
+    m_surface = new QOffscreenSurface;
+    m_surface->setFormat(m_context->format());
+    m_surface->create();
+    m_context->moveToThread(this);
+    start();
+}
+
+StageRenderThread::~StageRenderThread()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopping = true;
+        m_wake.wakeAll();
+    }
+    wait();
+    delete m_surface;
+}
+
+quint64 StageRenderThread::submit(Request request)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_pending) {
+        // Uploads asked for before stay asked for.
+        if (!request.uploadScene && m_pending->uploadScene) {
+            request.uploadScene = true;
+            request.scene = std::move(m_pending->scene);
+        }
+        if (!request.uploadMarks && m_pending->uploadMarks) {
+            request.uploadMarks = true;
+            request.marks = std::move(m_pending->marks);
+        }
+    }
+    m_pending = std::move(request);
+    m_wake.wakeAll();
+    return ++m_submitted;
+}
+
+std::optional<StageRenderThread::Picture> StageRenderThread::takeNewest()
+{
+    QMutexLocker lock(&m_mutex);
+    return std::exchange(m_newest, std::nullopt);
+}
+
+bool StageRenderThread::waitFor(quint64 serial, int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    QDeadlineTimer deadline(ms);
+    while (m_finished < serial && !m_failed) {
+        if (!m_done.wait(&m_mutex, deadline))
+            return false;
+    }
+    return !m_failed;
+}
+
+bool StageRenderThread::failed() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_failed;
+}
+
+void StageRenderThread::run()
+{
+    m_context->makeCurrent(m_surface);
+    m_renderer = std::make_unique<StageRenderer>();
+    QString error;
+    if (!m_renderer->initialize(&error)) {
+        qWarning("The stage cannot draw: %s", qPrintable(error));
+        QMutexLocker lock(&m_mutex);
+        m_failed = true;
+        m_done.wakeAll();
+    }
+    while (true) {
+        std::optional<Request> request;
+        quint64 serial = 0;
+        {
+            QMutexLocker lock(&m_mutex);
+            while (!m_pending && !m_stopping)
+                m_wake.wait(&m_mutex);
+            if (m_stopping)
+                break;
+            request = std::exchange(m_pending, std::nullopt);
+            serial = m_submitted;
+        }
+        if (!m_failed)
+            draw(*request, serial);
+    }
+    m_renderer->destroy();
+    m_renderer.reset();
+    releaseTargets();
+    m_context->doneCurrent();
+    delete m_context;
+    m_context = nullptr;
+}
+
+void StageRenderThread::draw(Request &request, quint64 serial)
+{
+    if (request.uploadScene)
+        m_renderer->setScene(
+            request.scene.get(), request.frame.gizmo ? &*request.frame.gizmo : nullptr);
+    if (request.uploadMarks)
+        m_renderer->setMarks(request.marks ? &*request.marks : nullptr);
+    const QSize pixels = request.frame.pixels.expandedTo(QSize(1, 1));
+    if (!m_target || m_target->size() != pixels) {
+        releaseTargets();
+        QOpenGLFramebufferObjectFormat multisampled;
+        multisampled.setAttachment(QOpenGLFramebufferObject::Depth);
+        multisampled.setSamples(4);
+        m_target = std::make_unique<QOpenGLFramebufferObject>(pixels, multisampled);
+        m_resolved = std::make_unique<QOpenGLFramebufferObject>(pixels);
+    }
+    m_target->bind();
+    request.frame.pixels = pixels;
+    m_renderer->draw(request.frame);
+    QOpenGLFramebufferObject::blitFramebuffer(m_resolved.get(), m_target.get());
+    m_resolved->bind();
+    QImage image(pixels, QImage::Format_RGBA8888);
+    m_context->functions()->glReadPixels(
+        0, 0, pixels.width(), pixels.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    m_resolved->release();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_newest = Picture {std::move(image), serial};
+        m_finished = serial;
+        m_done.wakeAll();
+    }
+    Q_EMIT pictureReady();
+}
+
+void StageRenderThread::releaseTargets()
+{
+    m_target.reset();
+    m_resolved.reset();
+}

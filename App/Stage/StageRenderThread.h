@@ -1,0 +1,89 @@
+#pragma once
+
+#include "App/Stage/StageRenderer.h"
+
+#include <QImage>
+#include <QMutex>
+#include <QSurfaceFormat>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <memory>
+#include <optional>
+
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
+
+// Draws the stage's pictures on a thread of its own, in a GL context of its own, so the main
+// thread's work per frame does not grow with the part: it hands over a small frame request and
+// later shows the finished picture, read back as an image of the view's size. The contexts share
+// nothing, so the main thread never waits on a lock the drawing holds. Requests that arrive while
+// a picture is drawn are merged into one: the newest frame with every upload asked for since.
+//
+// submit(), takeShown() and waitFor() are for the main thread; the rest runs on this thread.
+class StageRenderThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    struct Request
+    {
+        StageRenderer::Frame frame;
+        // Uploads: a new scene (its part, normals, groups and lines) and its gizmo's shapes;
+        // new measure marks.
+        bool uploadScene = false;
+        std::shared_ptr<const StageScene> scene;
+        bool uploadMarks = false;
+        std::optional<MeasureMark> marks;
+    };
+
+    // A finished picture, its rows bottom up as OpenGL reads them, RGBA.
+    struct Picture
+    {
+        QImage image;
+        quint64 serial = 0;
+    };
+
+    // Makes a context of that format and starts drawing.
+    explicit StageRenderThread(const QSurfaceFormat &format, QObject *parent = nullptr);
+    // Stops the thread and frees its GL objects.
+    ~StageRenderThread() override;
+
+    // Hands over a frame; answers its serial.
+    quint64 submit(Request request);
+    // The newest finished picture not taken before; none when there is none.
+    std::optional<Picture> takeNewest();
+    // Waits until the picture of that serial or a later one is finished, at most `ms`.
+    bool waitFor(quint64 serial, int ms);
+    // The driver refused the stage's programs: nothing is drawn.
+    bool failed() const;
+
+Q_SIGNALS:
+    // A new picture is finished; emitted on this thread.
+    void pictureReady();
+
+protected:
+    void run() override;
+
+private:
+    void draw(Request &request, quint64 serial);
+    void releaseTargets();
+
+    QOpenGLContext *m_context = nullptr;
+    QOffscreenSurface *m_surface = nullptr;
+    // Only this thread touches these; the renderer is made on it, as its GL objects belong to it.
+    std::unique_ptr<StageRenderer> m_renderer;
+    std::unique_ptr<QOpenGLFramebufferObject> m_target;
+    std::unique_ptr<QOpenGLFramebufferObject> m_resolved;
+
+    mutable QMutex m_mutex;
+    QWaitCondition m_wake;
+    QWaitCondition m_done;
+    std::optional<Request> m_pending;
+    quint64 m_submitted = 0;
+    quint64 m_finished = 0;
+    bool m_stopping = false;
+    bool m_failed = false;
+    std::optional<Picture> m_newest;
+};

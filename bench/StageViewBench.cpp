@@ -1,0 +1,169 @@
+// The live stage view's work on the main thread per frame, on a part of 1,000,000 triangles
+// against one of 100,000, in one run with the same renderer: the time spent in the view's own
+// code for a frame (handling the pointer move of an orbit drag, which hands the frame to the
+// render thread, plus every paintGL until that frame's picture is shown), measured with a CPU
+// clock around that code. The mesh is uploaded once per build and drawn on the render thread,
+// so the figure should not grow with the mesh; the limit is a ratio of 1.5. The figure is the
+// median frame; the slowest frames show how often the driver held the main thread up.
+//
+// It needs an X server with OpenGL 3.3. Without DISPLAY it starts itself again under
+// `xvfb-run -a` with QT_QPA_PLATFORM=xcb and LIBGL_ALWAYS_SOFTWARE=1 (Mesa's llvmpipe), which is
+// the same as running
+//     xvfb-run -a env QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 build/dev/bench/bench_stageview
+
+#include "App/Stage/PreviewView.h"
+#include "App/Theme/Theme.h"
+#include "BenchTiming.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A sphere of radius 40 mm as rings × segments × 2 triangles, standing on z = 0.
+std::shared_ptr<const StlMesh> sphere(int rings, int segments)
+{
+    std::vector<float> positions;
+    positions.reserve(size_t(rings) * size_t(segments) * 18);
+    const auto at = [&](int ring, int segment) {
+        const double polar = std::numbers::pi * ring / rings;
+        const double around = 2 * std::numbers::pi * segment / segments;
+        return std::array<float, 3> {float(40 * std::sin(polar) * std::cos(around)),
+            float(40 * std::sin(polar) * std::sin(around)), float(40 + 40 * std::cos(polar))};
+    };
+    const auto add = [&](const std::array<float, 3> &p) {
+        positions.insert(positions.end(), p.begin(), p.end());
+    };
+    for (int ring = 0; ring < rings; ++ring) {
+        for (int segment = 0; segment < segments; ++segment) {
+            add(at(ring, segment));
+            add(at(ring + 1, segment));
+            add(at(ring + 1, segment + 1));
+            add(at(ring, segment));
+            add(at(ring + 1, segment + 1));
+            add(at(ring, segment + 1));
+        }
+    }
+    return std::make_shared<const StlMesh>(std::move(positions));
+}
+
+// The stage view with a clock around its own paintGL.
+class TimedView : public PreviewView
+{
+public:
+    double paintMs = 0;
+    int paints = 0;
+
+protected:
+    void paintGL() override
+    {
+        const Clock::time_point start = Clock::now();
+        PreviewView::paintGL();
+        paintMs += millisecondsSince(start);
+        ++paints;
+    }
+};
+
+void send(
+    QWidget &widget, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, widget.mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+// The per-frame work of `frames` frames of an orbit drag over the part, in milliseconds.
+BenchTiming::Figure orbitFrames(TimedView &view, std::shared_ptr<const StlMesh> mesh, int frames)
+{
+    PreviewState state;
+    state.mesh = std::move(mesh);
+    state.key = QUuid::createUuid();
+    state.revision = state.mesh->triangleCount();
+    state.framing = QStringLiteral("bench");
+    state.bed = QList<double> {220, 220, 250};
+    view.setState(state);
+    // The first frames upload the part; they are the build's cost, not a frame's.
+    for (int i = 0; i < 3; ++i)
+        view.grabFramebuffer();
+    const QImage picture = view.grabFramebuffer();
+    const QColor background = Theme::Colors::bg;
+    BenchTiming::require(
+        picture.pixelColor(picture.width() / 2, picture.height() / 2) != background,
+        "The stage drew no part");
+
+    const QPointF centre(view.width() / 2.0, view.height() / 2.0);
+    send(view, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+    std::vector<double> took;
+    for (int frame = 0; frame < frames; ++frame) {
+        view.paintMs = 0;
+        const Clock::time_point start = Clock::now();
+        send(view, QEvent::MouseMove, centre + QPointF(frame % 200, 0), Qt::NoButton,
+            Qt::LeftButton);
+        const double eventMs = millisecondsSince(start);
+        // The move asked for a frame; the window draws it when the last one is on screen.
+        const int before = view.paints;
+        const Clock::time_point asked = Clock::now();
+        while (view.paints == before) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            BenchTiming::require(millisecondsSince(asked) < 10000, "The stage drew no frame");
+        }
+        took.push_back(eventMs + view.paintMs);
+    }
+    send(view, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+    std::sort(took.begin(), took.end());
+    return {took[took.size() / 2], took.front(), took.back()};
+}
+
+// Without a display, the same program again under a virtual X server with software OpenGL.
+void ensureDisplay(char **argv)
+{
+    if (qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    std::vector<char *> arguments {const_cast<char *>("xvfb-run"), const_cast<char *>("-a")};
+    for (char **a = argv; *a; ++a)
+        arguments.push_back(*a);
+    arguments.push_back(nullptr);
+    execvp("xvfb-run", arguments.data());
+    BenchTiming::fail("There is no DISPLAY and xvfb-run cannot be started");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ensureDisplay(argv);
+    QApplication app(argc, argv);
+    TimedView view;
+    view.resize(800, 600);
+    view.show();
+    app.processEvents();
+
+    constexpr int frames = 200;
+    std::printf(
+        "per-frame main-thread work of the stage view, %d frames of an orbit drag:\n", frames);
+    const BenchTiming::Figure small = orbitFrames(view, sphere(250, 200), frames);
+    const BenchTiming::Figure large = orbitFrames(view, sphere(1000, 500), frames);
+    BenchTiming::printPair(
+        "frame work (paintGL + events)", "1,000,000 triangles", large, "100,000 triangles", small);
+    const double ratio = large.median / small.median;
+    std::printf("limit 1.50: %s\n", ratio <= 1.5 ? "met" : "NOT met");
+    return 0;
+}
