@@ -29,6 +29,8 @@ void IncludeWarning::toggle()
     }
     auto *list = new QFrame(this, Qt::Popup);
     list->setAttribute(Qt::WA_DeleteOnClose);
+    // A click on the notice that closes the list must not open it again.
+    list->setAttribute(Qt::WA_NoMouseReplay);
     list->setObjectName(QStringLiteral("includeList"));
     list->setFrameShape(QFrame::StyledPanel);
     list->setFixedWidth(520);

@@ -125,7 +125,10 @@ PaintBar::Content PaintBar::content() const
 
 QList<PaintSwatch *> PaintBar::swatches() const
 {
-    return m_tools->findChildren<PaintSwatch *>();
+    QList<PaintSwatch *> shown;
+    for (int i = 0; i < m_swatches->count(); ++i)
+        shown.append(static_cast<PaintSwatch *>(m_swatches->itemAt(i)->widget()));
+    return shown;
 }
 
 void PaintBar::showEvent(QShowEvent *event)
@@ -164,8 +167,10 @@ void PaintBar::follow()
 
 void PaintBar::fillSwatches()
 {
+    // Later: the swatch clicked may be the one whose signal got here.
     while (QLayoutItem *item = m_swatches->takeAt(0)) {
-        delete item->widget();
+        item->widget()->hide();
+        item->widget()->deleteLater();
         delete item;
     }
     StageTools &tools = m_studio.stageTools();
@@ -174,6 +179,7 @@ void PaintBar::fillSwatches()
         connect(swatch, &QAbstractButton::clicked, this,
             [&tools, colour] { tools.setPaintColour(colour); });
         m_swatches->addWidget(swatch);
+        swatch->show();
     }
 }
 

@@ -234,7 +234,10 @@ void QuickLookOverlay::followMesh()
     const auto replace = [this, layout](QWidget *content) {
         if (m_meshContent == content)
             return;
-        delete m_meshContent;
+        if (m_meshContent) {
+            m_meshContent->hide();
+            m_meshContent->deleteLater();
+        }
         m_meshContent = content;
         layout->addWidget(content);
         layout->setAlignment(content, Qt::AlignCenter);

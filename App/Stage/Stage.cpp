@@ -40,12 +40,25 @@ QVBoxLayout *column(QWidget *widget, Qt::Alignment alignment)
     return layout;
 }
 
+// Later: a notice may be the widget whose signal got here.
 void clear(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
+        item->widget()->hide();
+        item->widget()->deleteLater();
         delete item;
     }
+}
+
+// Hides the widget and deletes it once control is back in the event loop: it may hold the button
+// whose click got here.
+template <typename T> void dropLater(QPointer<T> &widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->deleteLater();
+    widget = nullptr;
 }
 
 } // namespace
@@ -249,7 +262,7 @@ void Stage::followContent()
     else if (m_content == Content::build)
         key = QStringLiteral("build");
     if (key != m_placeholderKey) {
-        delete m_placeholder;
+        dropLater(m_placeholder);
         m_placeholderKey = key;
         if (m_content == Content::failure) {
             m_placeholder = new Empty(missing ? QStringLiteral("wrench.and.screwdriver")
@@ -319,10 +332,11 @@ void Stage::followNotices()
     QLayout *layout = m_noticeColumn->layout();
     clear(layout);
     for (const StageNotices::Item &item : items) {
-        if (!item.includes.isEmpty())
-            layout->addWidget(new IncludeWarning(item.includes, m_noticeColumn));
-        else
-            layout->addWidget(new Notice(item.level, item.icon, item.text, m_noticeColumn));
+        QWidget *notice = item.includes.isEmpty()
+            ? static_cast<QWidget *>(new Notice(item.level, item.icon, item.text, m_noticeColumn))
+            : new IncludeWarning(item.includes, m_noticeColumn);
+        layout->addWidget(notice);
+        notice->show();
     }
 }
 
@@ -340,19 +354,19 @@ void Stage::followTools()
         if (paint)
             m_paintBar = new PaintBar(m_studio, m_toolColumn);
         else
-            delete m_paintBar;
+            dropLater(m_paintBar);
     }
     if (measure != bool(m_measureBar)) {
         if (measure)
             m_measureBar = new MeasureBar(m_studio, m_toolColumn);
         else
-            delete m_measureBar;
+            dropLater(m_measureBar);
     }
     if (placement != bool(m_placementBar)) {
         if (placement)
             m_placementBar = new PlacementBar(m_studio, m_toolColumn);
         else
-            delete m_placementBar;
+            dropLater(m_placementBar);
     }
     // Laid out again in their order: paint, measure, placement, the switch.
     while (QLayoutItem *item = layout->takeAt(0))
@@ -371,7 +385,7 @@ void Stage::followTools()
         m_progress = new BuildProgress(this);
         m_progress->show();
     } else if (!building) {
-        delete m_progress;
+        dropLater(m_progress);
     }
 }
 

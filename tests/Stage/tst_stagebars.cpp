@@ -307,6 +307,11 @@ private Q_SLOTS:
                                "next to the script.")}));
         QCOMPARE(warning.list()->width(), 520);
         QVERIFY(WidgetTest::screenshot(*warning.list(), QStringLiteral("stage-includelist")));
+        // A second click closes it, and the next opens it anew.
+        QTest::mouseClick(&warning, Qt::LeftButton);
+        QTRY_VERIFY(!warning.isShown());
+        QTest::mouseClick(&warning, Qt::LeftButton);
+        QVERIFY(warning.isShown());
         warning.list()->close();
         QTRY_VERIFY(!warning.isShown());
     }
