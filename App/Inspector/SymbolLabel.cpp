@@ -7,9 +7,15 @@
 
 SymbolLabel::SymbolLabel(
     const QString &symbol, const Theme::Colour &colour, const QFont &font, QWidget *parent)
+    : SymbolLabel(
+        symbol, [&colour] { return colour.resolved(); }, font, parent)
+{ }
+
+SymbolLabel::SymbolLabel(
+    const QString &symbol, std::function<QColor()> colour, const QFont &font, QWidget *parent)
     : QWidget(parent)
     , m_symbol(symbol)
-    , m_colour(&colour)
+    , m_colour(std::move(colour))
     , m_side(QFontMetrics(font).height())
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -37,7 +43,7 @@ void SymbolLabel::paintEvent(QPaintEvent *)
     {
         QPainter tint(&tinted);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(tinted.rect(), m_colour->resolved());
+        tint.fillRect(tinted.rect(), m_colour());
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

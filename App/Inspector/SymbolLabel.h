@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QWidget>
 
+#include <functional>
+
 // A symbol drawn at the height of a font and tinted with a theme colour, read each time it
 // paints; it may be turned about its centre (the chevron of an open section).
 class SymbolLabel : public QWidget
@@ -13,6 +15,9 @@ class SymbolLabel : public QWidget
 
 public:
     SymbolLabel(const QString &symbol, const Theme::Colour &colour, const QFont &font,
+        QWidget *parent = nullptr);
+    // Tinted with what `colour` gives each time it paints (the accent, say).
+    SymbolLabel(const QString &symbol, std::function<QColor()> colour, const QFont &font,
         QWidget *parent = nullptr);
 
     const QString &symbol() const { return m_symbol; }
@@ -27,7 +32,7 @@ protected:
 
 private:
     QString m_symbol;
-    const Theme::Colour *m_colour;
+    std::function<QColor()> m_colour;
     int m_side;
     qreal m_rotation = 0;
 };

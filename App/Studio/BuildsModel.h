@@ -99,6 +99,9 @@ public:
     void scheduleLivePreview();
     // The source key of a preview at the current facet setting ("<key>-fn24"), none for none.
     std::optional<QString> previewKey(const std::optional<QString> &source) const;
+    // The facets of a preview: the "previewFacets" setting clamped to what a preview takes, the
+    // default for 0 or none.
+    int previewFacets() const;
     // The current values differ from the shown build's (true when none is shown).
     bool valuesDirty() const;
     // Reads the open script's history again and points the shown run at its listed record.
@@ -237,7 +240,6 @@ private:
     static Stored storeBuild(const RunStore &store, const Run &run, const MeshBuild &built,
         const std::optional<QByteArray> &thumbnail, int keep);
     void livePreviewDue();
-    int previewFacets() const;
 
     // What a set import carries from its start.
     struct SetOrder

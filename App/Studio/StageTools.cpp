@@ -8,6 +8,7 @@
 #include "App/Studio/SettingsWriter.h"
 #include "App/Studio/Studio.h"
 
+#include "WexaCore/Printing/FitCheck.h"
 #include "WexaCore/Support/UserDefaults.h"
 
 namespace {
@@ -156,6 +157,17 @@ void StageTools::registerPlacementUndo(const Placement &start)
     if (m_placement == start || !m_undoStack)
         return;
     m_undoStack->push(new PlacementStep(this, start, m_placement));
+}
+
+FitResult StageTools::fit() const
+{
+    const std::shared_ptr<const StlMesh> &mesh = m_studio.builds().mesh();
+    const std::optional<Printer> printer = m_studio.services().printers().printer();
+    if (!mesh || !printer)
+        return FitResult::none();
+    const StlMesh::Point size = mesh->size();
+    return FitCheck::check(
+        {size[0], size[1], size[2]}, printer->bed, m_studio.services().wexaLimit());
 }
 
 void StageTools::frame()

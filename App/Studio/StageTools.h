@@ -12,6 +12,7 @@
 #include "WexaCore/Meshes/Placement.h"
 #include "WexaCore/Meshes/RGB.h"
 #include "WexaCore/Meshes/StlMesh.h"
+#include "WexaCore/Printing/FitResult.h"
 #include "WexaCore/Support/TaskSlot.h"
 
 #include <QObject>
@@ -73,6 +74,11 @@ public:
     // The window's undo stack for placement steps; none leaves moves without undo.
     void setUndoStack(QUndoStack *stack) { m_undoStack = stack; }
     void registerPlacementUndo(const Placement &start);
+
+    // How the shown mesh fits the current printer's bed, with the arrange-limit warning when it is
+    // switched on; nothing to report without a mesh or a current printer. Follows the mesh, the
+    // printers and the switch, so it changes with their signals.
+    FitResult fit() const;
 
     qint64 framingRevision() const { return m_framingRevision; }
     void frame();

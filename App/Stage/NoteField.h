@@ -1,0 +1,27 @@
+#pragma once
+
+#include "WexaCore/Library/Run.h"
+
+#include <QLineEdit>
+
+class Studio;
+
+// The quick look's note on a build: one line on a capsule, filled with the build's note when made.
+// Return stores what was typed (trimmed; empty removes the note) and reads the builds again;
+// nothing else saves, so text left unsubmitted goes with the field. Made anew for each build.
+class NoteField : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    NoteField(Studio &studio, const Run &run, QWidget *parent = nullptr);
+
+    const QUuid &run() const { return m_run.id; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Studio &m_studio;
+    Run m_run;
+};

@@ -1,0 +1,60 @@
+#include "App/Stage/PreviewSwitch.h"
+
+#include "App/Studio/Studio.h"
+#include "App/Theme/Theme.h"
+
+namespace {
+
+PillFace faceFor(bool previewing)
+{
+    PillFace face;
+    face.symbol = previewing ? QStringLiteral("bolt.fill") : QStringLiteral("bolt");
+    face.text = QStringLiteral("Preview");
+    face.font = Theme::Fonts::sm();
+    face.colours = [previewing] {
+        if (!previewing)
+            return PillFace::Colours {
+                Theme::Colors::textMuted, Theme::Colors::surface, Theme::Colors::borderSubtle};
+        const QColor accent = Theme::accent();
+        QColor fill = accent;
+        fill.setAlphaF(0.14f);
+        QColor outline = accent;
+        outline.setAlphaF(0.45f);
+        return PillFace::Colours {accent, fill, outline};
+    };
+    return face;
+}
+
+} // namespace
+
+PreviewSwitch::PreviewSwitch(Studio &studio, QWidget *parent)
+    : PillButton(faceFor(false), 12, parent)
+    , m_studio(studio)
+{
+    setObjectName(QStringLiteral("previewSwitch"));
+    BuildsModel &builds = studio.builds();
+    connect(this, &QAbstractButton::clicked, this,
+        [&builds] { builds.setPreviewing(!builds.previewing()); });
+    connect(&builds, &BuildsModel::previewingChanged, this, &PreviewSwitch::follow);
+    connect(&studio.settings().defaults(), &UserDefaults::changed, this, &PreviewSwitch::follow);
+    follow();
+}
+
+QString PreviewSwitch::help(bool previewing, int facets)
+{
+    if (!previewing)
+        return QStringLiteral("Builds at once at coarse resolution and rebuilds when a value "
+                              "changes. A preview is never exported.");
+    return QStringLiteral("Coarse, ") + QString::number(facets)
+        + QStringLiteral(" facets. Every value change rebuilds it at once. It cannot be exported. "
+                         "Click to build the full piece again.");
+}
+
+void PreviewSwitch::follow()
+{
+    const bool previewing = m_studio.builds().previewing();
+    setFace(faceFor(previewing));
+    setToolTip(help(previewing, m_studio.builds().previewFacets()));
+    setAccessibleName(QStringLiteral("Preview quality"));
+    setAccessibleDescription(previewing ? QStringLiteral("on") : QStringLiteral("off"));
+}

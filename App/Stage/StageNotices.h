@@ -1,0 +1,28 @@
+#pragma once
+
+#include "App/Stage/Notice.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Studio;
+
+// The notices laid over the live 3D view, top to bottom, each only while its condition holds:
+// the coarse build, the missing includes, the bed fit, the arrange limit and the export notice.
+namespace StageNotices {
+
+struct Item
+{
+    Notice::Level level = Notice::Level::warning;
+    QString icon;
+    QString text;
+    // The includes that cannot be found; the item is then the include warning.
+    QStringList includes;
+
+    friend bool operator==(const Item &, const Item &) = default;
+};
+
+QList<Item> of(const Studio &studio);
+
+} // namespace StageNotices
