@@ -18,6 +18,7 @@ add_library(tolvan_theme STATIC
     ${TOLVAN_FOLDER}/Accent.cpp ${TOLVAN_FOLDER}/Accent.h
     ${TOLVAN_FOLDER}/BundledFont.cpp ${TOLVAN_FOLDER}/BundledFont.h
     ${TOLVAN_FOLDER}/SheetParts.cpp ${TOLVAN_FOLDER}/SheetParts.h
+    ${TOLVAN_FOLDER}/SheetPresenter.cpp ${TOLVAN_FOLDER}/SheetPresenter.h
     ${TOLVAN_FOLDER}/Symbols.cpp ${TOLVAN_FOLDER}/Symbols.h
     ${TOLVAN_FOLDER}/Theme.cpp ${TOLVAN_FOLDER}/Theme.h
     ${TOLVAN_FONTS_QRC}
