@@ -58,7 +58,7 @@ void BatchOverlay::follow()
 void BatchOverlay::refresh()
 {
     if (const std::optional<BatchProgress> &progress = m_batches.progress())
-        m_panel->show(*progress, m_clock());
+        m_panel->showProgress(*progress, m_clock());
 }
 
 bool BatchOverlay::eventFilter(QObject *watched, QEvent *event)

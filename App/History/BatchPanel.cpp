@@ -100,7 +100,7 @@ BatchPanel::BatchPanel(QWidget *parent)
     column->addLayout(cancelLine);
 }
 
-void BatchPanel::show(const BatchProgress &progress, const QDateTime &now)
+void BatchPanel::showProgress(const BatchProgress &progress, const QDateTime &now)
 {
     m_counts->setText(QString::number(progress.done) + QStringLiteral(" of ")
         + QString::number(progress.total) + QStringLiteral(" built"));

@@ -19,7 +19,7 @@ class BatchPanel : public QWidget
 public:
     explicit BatchPanel(QWidget *parent = nullptr);
 
-    void show(const BatchProgress &progress, const QDateTime &now);
+    void showProgress(const BatchProgress &progress, const QDateTime &now);
 
     QLabel *counts() const { return m_counts; }
     QLabel *elapsed() const { return m_elapsed; }

@@ -3,6 +3,7 @@
 #include "App/History/BatchAxisRow.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/SheetParts.h"
+#include "App/Theme/SheetPresenter.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 
@@ -40,7 +41,6 @@ BatchSheet::BatchSheet(Studio &studio, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
-    column->setSizeConstraint(QLayout::SetFixedSize);
 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(4);
@@ -80,6 +80,16 @@ BatchSheet::BatchSheet(Studio &studio, QWidget *parent)
     rebuildRows();
     follow();
     start();
+}
+
+SheetPresenter *BatchSheet::present(Studio &studio, QWidget *window)
+{
+    BatchModel &batches = studio.batches();
+    auto *presenter = new SheetPresenter(window,
+        {[&batches] { return batches.showBatch(); }, [&batches] { batches.setShowBatch(false); },
+            [&studio](QWidget *parent) { return new BatchSheet(studio, parent); }});
+    connect(&batches, &BatchModel::showBatchChanged, presenter, &SheetPresenter::follow);
+    return presenter;
 }
 
 BatchPlan BatchSheet::buildPlan() const
@@ -151,6 +161,9 @@ void BatchSheet::follow()
     }
     m_message->setText(message.value_or(QString()));
     m_message->setVisible(message.has_value());
+    // The width is fixed; the height follows the rows and the message.
+    layout()->activate();
+    adjustSize();
 }
 
 void BatchSheet::rebuildRows()

@@ -14,6 +14,7 @@
 class QLabel;
 
 class QPushButton;
+class SheetPresenter;
 class QToolButton;
 class QVBoxLayout;
 class Studio;
@@ -43,6 +44,8 @@ public:
                          "build has finished.");
 
     explicit BatchSheet(Studio &studio, QWidget *parent = nullptr);
+    // Presents the sheet on the window while the batch model's `showBatch` is on.
+    static SheetPresenter *present(Studio &studio, QWidget *window);
 
     const QList<AxisDraft> &drafts() const { return m_drafts; }
     const std::optional<QString> &error() const { return m_error; }

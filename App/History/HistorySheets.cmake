@@ -5,7 +5,6 @@ add_library(tolvan_historysheets STATIC
     ${TOLVAN_FOLDER}/BatchOverlay.cpp ${TOLVAN_FOLDER}/BatchOverlay.h
     ${TOLVAN_FOLDER}/BatchPanel.cpp ${TOLVAN_FOLDER}/BatchPanel.h
     ${TOLVAN_FOLDER}/BatchSheet.cpp ${TOLVAN_FOLDER}/BatchSheet.h
-    ${TOLVAN_FOLDER}/BatchSheets.cpp ${TOLVAN_FOLDER}/BatchSheets.h
     ${TOLVAN_FOLDER}/BatchTimes.cpp ${TOLVAN_FOLDER}/BatchTimes.h
 )
 target_include_directories(tolvan_historysheets PUBLIC "${PROJECT_SOURCE_DIR}")

@@ -10,8 +10,11 @@
 #include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/UserDefaults.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,4 +90,50 @@ void ServiceSettings::setDefaultSlicer(const QString &name)
 {
     changeField(this, m_defaultSlicer, name, &ServiceSettings::defaultSlicerChanged);
     m_settings.writeString(defaultSlicerKey, name);
+}
+
+void ServiceSettings::addPrinter()
+{
+    PrinterList printers = m_printers;
+    const Printer added(QUuid::createUuid(), QStringLiteral("New printer"), {220, 220, 250});
+    printers.upsert(added);
+    printers.select(added.id);
+    setPrinters(printers);
+}
+
+void ServiceSettings::deletePrinter(const QUuid &id)
+{
+    PrinterList printers = m_printers;
+    printers.remove(id);
+    setPrinters(printers);
+}
+
+void ServiceSettings::addSlicer(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString name = file.completeBaseName();
+    QString target = file.absoluteFilePath();
+    Slicer slicer {QUuid::createUuid(), name, target};
+    // A program's path is split like a command line, so one with blanks is quoted.
+    if (slicer.kind() == Slicer::Kind::command && target.contains(QLatin1Char(' ')))
+        slicer.target = QLatin1Char('"') + target + QLatin1Char('"');
+    setSlicers(m_slicers + QList<Slicer> {slicer});
+    if (m_defaultSlicer.isEmpty())
+        setDefaultSlicer(name);
+}
+
+void ServiceSettings::addSlicerCommand()
+{
+    setSlicers(m_slicers + QList<Slicer> {{QUuid::createUuid(), QStringLiteral("Command"), {}}});
+}
+
+void ServiceSettings::deleteSlicer(const QUuid &id)
+{
+    QList<Slicer> slicers = m_slicers;
+    slicers.removeIf([&id](const Slicer &slicer) { return slicer.id == id; });
+    setSlicers(slicers);
+    const bool named = std::any_of(slicers.cbegin(), slicers.cend(),
+        [this](const Slicer &slicer) { return slicer.name == m_defaultSlicer; });
+    if (!named)
+        setDefaultSlicer(slicers.isEmpty() ? QString() : slicers.first().name);
 }

@@ -66,6 +66,19 @@ public:
     // start: the stored name, else the first slicer's.
     const QString &defaultSlicer() const { return m_defaultSlicer; }
     void setDefaultSlicer(const QString &name);
+    // Adds a printer named "New printer" with a bed of 220 x 220 x 250 mm and makes it current.
+    void addPrinter();
+    // Removes the printer; when it was current, the first remaining one becomes current.
+    void deletePrinter(const QUuid &id);
+    // Appends the application chosen in a file panel (a desktop entry, an AppImage or a program)
+    // as a slicer named after its file without the extension; it becomes the default slicer
+    // when there is none.
+    void addSlicer(const QString &path);
+    // Appends a slicer named "Command" with an empty command line for the user to fill in.
+    void addSlicerCommand();
+    // Removes the slicer; when the default slicer then names none, the first remaining slicer
+    // becomes the default, or none.
+    void deleteSlicer(const QUuid &id);
 
     // Counts one use of a kind while counts are shared.
     void track(const QString &kind);

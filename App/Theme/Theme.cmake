@@ -20,6 +20,7 @@ add_library(tolvan_theme STATIC
     ${TOLVAN_FOLDER}/BundledFont.cpp ${TOLVAN_FOLDER}/BundledFont.h
     ${TOLVAN_FOLDER}/PlainText.cpp ${TOLVAN_FOLDER}/PlainText.h
     ${TOLVAN_FOLDER}/SheetParts.cpp ${TOLVAN_FOLDER}/SheetParts.h
+    ${TOLVAN_FOLDER}/SheetPresenter.cpp ${TOLVAN_FOLDER}/SheetPresenter.h
     ${TOLVAN_FOLDER}/SymbolPixmap.cpp ${TOLVAN_FOLDER}/SymbolPixmap.h
     ${TOLVAN_FOLDER}/Symbols.cpp ${TOLVAN_FOLDER}/Symbols.h
     ${TOLVAN_FOLDER}/Theme.cpp ${TOLVAN_FOLDER}/Theme.h

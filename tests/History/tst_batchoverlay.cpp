@@ -74,7 +74,7 @@ private Q_SLOTS:
         QFETCH(std::optional<double>, estimate);
         const QDateTime started = QDateTime::fromSecsSinceEpoch(1700000000);
         BatchPanel panel;
-        panel.show(BatchProgress {done, total, started, estimate, false},
+        panel.showProgress(BatchProgress {done, total, started, estimate, false},
             started.addMSecs(qint64(secondsIn * 1000)));
         QTEST(panel.counts()->text(), "counts");
         QTEST(panel.elapsed()->text(), "elapsed");

@@ -8,7 +8,7 @@
 
 #include "App/History/BatchAxisRow.h"
 #include "App/History/BatchSheet.h"
-#include "App/History/BatchSheets.h"
+#include "App/Theme/SheetPresenter.h"
 
 #include "WexaCore/Builds/BatchValues.h"
 
@@ -36,7 +36,7 @@ struct Bench
     Home home;
     std::unique_ptr<Studio> studio;
     QWidget window;
-    BatchSheets *sheets = nullptr;
+    SheetPresenter *sheets = nullptr;
 
     bool open(const QString &text)
     {
@@ -46,7 +46,7 @@ struct Bench
         if (!StudioTest::openedAndBuilt(*studio, script))
             return false;
         window.resize(640, 480);
-        sheets = new BatchSheets(*studio, &window);
+        sheets = BatchSheet::present(*studio, &window);
         return WidgetTest::activate(window);
     }
 
@@ -54,7 +54,7 @@ struct Bench
     BatchSheet *show()
     {
         studio->batches().setShowBatch(true);
-        BatchSheet *sheet = sheets->sheet();
+        auto *sheet = qobject_cast<BatchSheet *>(sheets->sheet());
         if (!sheet || !QTest::qWaitForWindowExposed(sheet))
             return nullptr;
         sheet->activateWindow();
@@ -328,7 +328,7 @@ private Q_SLOTS:
         QVERIFY(WidgetTest::screenshot(*sheet->question(), QStringLiteral("batch-question")));
         sheet->question()->button(QMessageBox::Cancel)->click();
         QTRY_VERIFY(!sheet->question());
-        QCOMPARE(bench.sheets->sheet(), sheet);
+        QCOMPARE(bench.sheets->sheet(), static_cast<QDialog *>(sheet));
         QCOMPARE(sheet->drafts(), rows);
         QVERIFY(!bench.studio->batches().progress());
 
@@ -397,7 +397,7 @@ private Q_SLOTS:
         bench.studio->builds().build(false);
         QVERIFY(bench.studio->builds().status().is(StudioStatus::Case::building));
         QTest::mouseClick(buildButton(sheet), Qt::LeftButton);
-        QCOMPARE(bench.sheets->sheet(), sheet);
+        QCOMPARE(bench.sheets->sheet(), static_cast<QDialog *>(sheet));
         QVERIFY(!bench.studio->batches().progress());
         QCOMPARE(message(sheet), BatchSheet::buildRunning);
         QCOMPARE(messageColour(sheet), QColor(Theme::Colors::dangerText));

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "WexaCore/Printing/ExportSettings.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class ChipRow;
+class ColourSwatches;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class SheetPresenter;
+class Studio;
+
+// The sheet that sets the twelve print settings of the open script just before a 3MF export.
+// It edits a copy of the exports' settings, filled when the sheet is made; nothing reaches the
+// window model until Export, which saves the copy and exports the build on the stage. An export
+// that cannot start (no build on the stage, a batch running) keeps the sheet open with the reason,
+// the settings saved all the same. Cancel and Escape drop the copy. Main thread only.
+class ExportSheet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static inline const QString noBuild
+        = QStringLiteral("Cannot export yet. There is no build on the stage: build the model "
+                         "first. The print settings are saved.");
+    static inline const QString batchRunning
+        = QStringLiteral("Cannot export while a batch runs. The print settings are saved.");
+
+    explicit ExportSheet(Studio &studio, QWidget *parent = nullptr);
+    // Presents the sheet on the window while the exports' `showExportSheet` is on.
+    static SheetPresenter *present(Studio &studio, QWidget *window);
+
+    // The working copy.
+    const ExportSettings &settings() const { return m_e; }
+    // The row of a setting by its title ("Vase mode", "Walls", …): its label and control.
+    QWidget *row(const QString &title) const;
+    // The titles of the rows, top to bottom.
+    static const QStringList &titles();
+
+    void reset();
+    void exportBuild();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QWidget *addRow(
+        const QString &title, const QString &symbol, const QString &help, QWidget *control);
+    QWidget *stepper(qint64 ExportSettings::*field);
+    QWidget *infill();
+    // Shows the copy in every control.
+    void follow();
+    void change(const std::function<void(ExportSettings &)> &edit);
+
+    Studio &m_studio;
+    ExportSettings m_e;
+    QList<QWidget *> m_rows;
+    QCheckBox *m_vase;
+    ColourSwatches *m_colour;
+    ChipRow *m_layer;
+    ChipRow *m_walls;
+    ChipRow *m_infillPresets;
+    QSlider *m_infill;
+    QLabel *m_infillText;
+    ChipRow *m_pattern;
+    ChipRow *m_supports;
+    QSpinBox *m_top;
+    QSpinBox *m_bottom;
+    ChipRow *m_seam;
+    QCheckBox *m_brim;
+    ChipRow *m_filament;
+    QLabel *m_message;
+};

@@ -1,0 +1,83 @@
+#include "App/Printing/PrinterRow.h"
+
+#include "App/Inspector/NumberField.h"
+#include "App/Printing/PaneParts.h"
+#include "App/Theme/Theme.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
+
+PrinterRow::PrinterRow(const Printer &printer, const QList<Slicer> &slicers, QWidget *parent)
+    : QWidget(parent)
+    , m_printer(printer)
+{
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("name"));
+    m_name->setPlaceholderText(QStringLiteral("Name"));
+    m_name->setAccessibleName(QStringLiteral("Name"));
+    m_name->setMinimumWidth(110);
+    m_name->setMaximumWidth(170);
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_printer.name = text;
+        Q_EMIT edited(m_printer);
+    });
+    line->addWidget(m_name, 1);
+
+    const QStringList sides {
+        QStringLiteral("Width"), QStringLiteral("Depth"), QStringLiteral("Height")};
+    for (qsizetype axis = 0; axis < sides.size(); ++axis) {
+        auto *field = new NumberField(this);
+        field->setObjectName(sides.at(axis));
+        field->setToolTip(sides.at(axis));
+        field->setAccessibleName(sides.at(axis));
+        field->setFixedWidth(52);
+        // As tall as the name beside it.
+        field->setFont(Theme::Fonts::sm());
+        field->setFixedHeight(m_name->sizeHint().height());
+        connect(field, &NumberField::valueEdited, this, [this, axis](double value) {
+            // Stored as typed; the fit check reads 0 or less as no limit.
+            while (m_printer.bed.size() <= axis)
+                m_printer.bed.append(0);
+            m_printer.bed[axis] = value;
+            Q_EMIT edited(m_printer);
+        });
+        line->addWidget(field);
+        m_bed.append(field);
+    }
+
+    m_slicer = new QComboBox(this);
+    m_slicer->setObjectName(QStringLiteral("slicer"));
+    m_slicer->setAccessibleName(QStringLiteral("Slicer"));
+    m_slicer->setToolTip(QStringLiteral("Slicer for this printer"));
+    m_slicer->setFixedWidth(110);
+    m_slicer->addItem(QStringLiteral("Default"), QString());
+    for (const Slicer &slicer : slicers)
+        m_slicer->addItem(slicer.name, slicer.name);
+    connect(m_slicer, &QComboBox::activated, this, [this](int index) {
+        m_printer.slicer = m_slicer->itemData(index).toString();
+        Q_EMIT edited(m_printer);
+    });
+    line->addWidget(m_slicer);
+
+    m_remove = PaneParts::removeButton(QStringLiteral("Remove printer"), this);
+    connect(m_remove, &QToolButton::clicked, this, [this] { Q_EMIT removeAsked(m_printer.id); });
+    line->addWidget(m_remove);
+    showPrinter(printer);
+}
+
+void PrinterRow::showPrinter(const Printer &printer)
+{
+    m_printer = printer;
+    if (m_name->text() != printer.name)
+        m_name->setText(printer.name);
+    for (qsizetype axis = 0; axis < m_bed.size(); ++axis)
+        m_bed.at(axis)->setValue(printer.bed.value(axis));
+    // A slicer the list no longer names selects no option.
+    m_slicer->setCurrentIndex(m_slicer->findData(printer.slicer));
+}
