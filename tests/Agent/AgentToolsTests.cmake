@@ -21,3 +21,7 @@ tolvan_test(tst_handofftools
 tolvan_test(tst_picturetools
     SOURCES ${TOLVAN_FOLDER}/tst_picturetools.cpp ${agent_fake_host}
     LIBS wexacore_agenttools Qt6::Gui)
+tolvan_test(tst_tooldispatch
+    SOURCES ${TOLVAN_FOLDER}/tst_tooldispatch.cpp ${agent_fake_host}
+    LIBS wexacore_agenttools Qt6::Gui)
+tolvan_test(tst_modelservice SOURCES ${TOLVAN_FOLDER}/tst_modelservice.cpp LIBS wexacore_agenttools)
