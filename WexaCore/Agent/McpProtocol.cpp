@@ -56,6 +56,13 @@ QCoro::Task<QJsonObject> callTool(QString name, QJsonObject arguments, AgentHost
     co_return toolResult(QJsonArray {textItem(failure)}, true);
 }
 
+// The success reply around a result already encoded: the keys id, jsonrpc and result in their
+// sorted order, as encode() would write the whole object.
+QByteArray encodedReply(const QJsonValue &id, const QByteArray &result)
+{
+    return "{\"id\":" + Json::compact(id) + ",\"jsonrpc\":\"2.0\",\"result\":" + result + '}';
+}
+
 bool isSilentNotification(const QString &method)
 {
     return method == QLatin1String("notifications/initialized")
@@ -72,8 +79,7 @@ QByteArray MCP::encode(const QJsonObject &object)
 
 QByteArray MCP::reply(const QJsonValue &id, const QJsonObject &result)
 {
-    return encode({{QStringLiteral("jsonrpc"), QStringLiteral("2.0")}, {QStringLiteral("id"), id},
-        {QStringLiteral("result"), result}});
+    return encodedReply(id, encode(result));
 }
 
 QByteArray MCP::error(const QJsonValue &id, int code, const QString &message)
@@ -109,8 +115,12 @@ QCoro::Task<std::optional<QByteArray>> MCP::respond(
         co_return std::nullopt;
     if (method == QLatin1String("ping"))
         co_return reply(id, QJsonObject());
-    if (method == QLatin1String("tools/list"))
-        co_return reply(id, QJsonObject {{QStringLiteral("tools"), AgentTools::definitions()}});
+    if (method == QLatin1String("tools/list")) {
+        // The catalogue is fixed for the life of the program, and clients list it often.
+        static const QByteArray tools
+            = encode({{QStringLiteral("tools"), AgentTools::definitions()}});
+        co_return encodedReply(id, tools);
+    }
     if (method == QLatin1String("tools/call")) {
         const QJsonValue name = params.value(QStringLiteral("name"));
         if (!name.isString())
