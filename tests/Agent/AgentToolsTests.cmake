@@ -13,3 +13,15 @@ tolvan_test(tst_painttools
 tolvan_test(tst_filetools
     SOURCES ${TOLVAN_FOLDER}/tst_filetools.cpp ${agent_fake_host}
     LIBS wexacore_agenttools Qt6::Gui)
+tolvan_test(tst_handofftools
+    SOURCES ${TOLVAN_FOLDER}/tst_handofftools.cpp ${agent_fake_host}
+        ${PROJECT_SOURCE_DIR}/tests/Providers/FakeProvider.cpp
+        ${PROJECT_SOURCE_DIR}/tests/Providers/FakeProvider.h
+    LIBS wexacore_agenttools Qt6::Gui Qt6::Network)
+tolvan_test(tst_picturetools
+    SOURCES ${TOLVAN_FOLDER}/tst_picturetools.cpp ${agent_fake_host}
+    LIBS wexacore_agenttools Qt6::Gui)
+tolvan_test(tst_tooldispatch
+    SOURCES ${TOLVAN_FOLDER}/tst_tooldispatch.cpp ${agent_fake_host}
+    LIBS wexacore_agenttools Qt6::Gui)
+tolvan_test(tst_modelservice SOURCES ${TOLVAN_FOLDER}/tst_modelservice.cpp LIBS wexacore_agenttools)

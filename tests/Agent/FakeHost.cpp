@@ -122,6 +122,11 @@ void FakeHost::didWrite(const QString &path)
     calls.append(QStringLiteral("didWrite ") + path);
 }
 
+WebSearch::Fetch FakeHost::webFetch() const
+{
+    return fetch;
+}
+
 QString FakeHost::projectBrief() const
 {
     return open ? QStringLiteral("Project at ") + Library::project(*open).id : QString();

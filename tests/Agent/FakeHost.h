@@ -17,6 +17,7 @@ public:
     PaintSummary erasePaintColours() override;
     QCoro::Task<> allowWrite(QString file, QString text) override;
     void didWrite(const QString &path) override;
+    WebSearch::Fetch webFetch() const override;
     QString projectBrief() const override;
     bool openProjectLocked() const override;
 
@@ -34,6 +35,8 @@ public:
     // Whether the user answers the write approval with yes.
     bool writesAllowed = true;
     bool locked = false;
+    // Where searches go; tests serve saved result pages over loopback.
+    WebSearch::Fetch fetch;
 
 private:
     PaintSummary summary() const;
