@@ -14,6 +14,7 @@ all: build
 
 deps:
 	@tools/install-deps
+	@tools/install-mcp-client
 
 configure: deps
 	@cmake --preset $(PRESET) >/dev/null

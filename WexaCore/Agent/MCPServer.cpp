@@ -1,0 +1,104 @@
+#include "WexaCore/Agent/MCPServer.h"
+
+#include "WexaCore/Agent/McpConnection.h"
+#include "WexaCore/Agent/McpToken.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTcpSocket>
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
+MCPServer::MCPServer(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_listener, &QTcpServer::newConnection, this, &MCPServer::accept);
+}
+
+MCPServer::~MCPServer()
+{
+    // A start that still waits must find the server gone, not overtaken: it holds a QPointer.
+    ++m_generation;
+}
+
+QCoro::Task<> MCPServer::start(AgentHost *host, quint16 preferredPort)
+{
+    stop();
+    const quint64 generation = m_generation;
+    QPointer<MCPServer> self(this);
+    m_host = host;
+    m_token = McpToken::load();
+    m_lastError.reset();
+    Q_EMIT stateChanged();
+
+    const int last = qMin(int(preferredPort) + portsTried - 1, 65535);
+    QString failure;
+    for (int offset = 0; offset < portsTried; ++offset) {
+        const int port = qMin(int(preferredPort) + offset, 65535);
+        if (port == 0) {
+            failure = QStringLiteral("0 is not a usable port.");
+            continue;
+        }
+        for (int attempt = 0; attempt < listensPerPort; ++attempt) {
+            if (attempt > 0) {
+                auto pausing = QCoro::sleepFor(std::chrono::milliseconds(retryPauseMs));
+                co_await std::move(pausing);
+                if (!self || self->m_generation != generation)
+                    co_return;
+            }
+            if (m_listener.listen(QHostAddress::LocalHost, quint16(port))) {
+                m_port = quint16(port);
+                m_running = true;
+                m_lastError.reset();
+                Q_EMIT stateChanged();
+                co_return;
+            }
+            failure = m_listener.errorString();
+        }
+    }
+    m_lastError = QStringLiteral("Could not open a port between %1 and %2. %3")
+                      .arg(preferredPort)
+                      .arg(last)
+                      .arg(failure);
+    Q_EMIT stateChanged();
+}
+
+void MCPServer::stop()
+{
+    ++m_generation;
+    m_listener.close();
+    if (m_running) {
+        m_running = false;
+        Q_EMIT stateChanged();
+    }
+}
+
+void MCPServer::accept()
+{
+    while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
+        if (m_open >= maxConnections) {
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->write(McpConnection::response(
+                503, QByteArrayLiteral("{\"error\":\"too many connections\"}")));
+            socket->disconnectFromHost();
+            continue;
+        }
+        ++m_open;
+        auto *connection = new McpConnection(socket,
+            {m_token.toUtf8(), m_host, QCoreApplication::applicationVersion(), m_requestTimeoutMs},
+            this);
+        connect(connection, &QObject::destroyed, this, [this] { --m_open; });
+    }
+}
+
+QString MCPServer::clientConfig(quint16 port, const QString &token)
+{
+    return QStringLiteral("{\n  \"mcpServers\": {\n    \"tolvan\": {\n      \"type\": \"http\",\n"
+                          "      \"url\": \"http://127.0.0.1:")
+        + QString::number(port)
+        + QStringLiteral("/mcp\",\n      \"headers\": { \"Authorization\": \"Bearer ") + token
+        + QStringLiteral("\" }\n    }\n  }\n}");
+}

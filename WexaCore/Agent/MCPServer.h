@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class AgentHost;
+
+// The local MCP server: outside agent programs drive the window through the same tools as the
+// in-window chat, over HTTP on 127.0.0.1 only. One request per connection, a bearer token the
+// user copies into the client (compared in constant time), the Host and Origin checked against
+// DNS rebinding, an idle time-out for an unfinished request and a cap on open connections. The
+// JSON-RPC body goes to the protocol on the main thread.
+//
+// The window model owns one and starts and stops it to follow its settings. Everything runs on
+// the main thread; waiting between tries of a port is a suspension, never a block.
+class MCPServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Ports tried by one start: the preferred one and the next 19, capped at 65535.
+    static constexpr int portsTried = 20;
+    // Listens tried per port, with a pause before the second and the third.
+    static constexpr int listensPerPort = 3;
+    static constexpr int retryPauseMs = 150;
+    // Connections open at once; one more is answered 503 and closed.
+    static constexpr int maxConnections = 64;
+    // Time a connection has to send its whole request.
+    static constexpr int requestTimeoutMs = 10000;
+
+    explicit MCPServer(QObject *parent = nullptr);
+    ~MCPServer() override;
+
+    // Listens on the preferred port or one of the next ones, with the token from the token file
+    // (made when missing). The outcome is running() with port(), or lastError(). A running server
+    // is stopped first; a stop or a newer start while this one waits makes it give up. The host
+    // must outlive the server and the tool calls it started.
+    QCoro::Task<> start(AgentHost *host, quint16 preferredPort);
+    // Closes the listener; connections already accepted finish their request.
+    void stop();
+
+    // The port that last became ready; kept after a stop.
+    quint16 port() const { return m_port; }
+    bool running() const { return m_running; }
+    // The last failure, for the user; none while running.
+    const std::optional<QString> &lastError() const { return m_lastError; }
+    // The token read at the last start.
+    const QString &token() const { return m_token; }
+    // Connections accepted and not yet closed.
+    int openConnections() const { return m_open; }
+
+    // For tests: a shorter time for a connection to send its request.
+    void setRequestTimeout(int ms) { m_requestTimeoutMs = ms; }
+
+    // The client configuration snippet the user pastes into an MCP client.
+    static QString clientConfig(quint16 port, const QString &token);
+
+Q_SIGNALS:
+    // running(), port() or lastError() changed.
+    void stateChanged();
+
+private:
+    void accept();
+
+    QTcpServer m_listener;
+    AgentHost *m_host = nullptr;
+    QString m_token;
+    quint16 m_port = 0;
+    bool m_running = false;
+    std::optional<QString> m_lastError;
+    // Raised by each stop, so a start that waits learns it has been overtaken.
+    quint64 m_generation = 0;
+    int m_open = 0;
+    int m_requestTimeoutMs = requestTimeoutMs;
+};

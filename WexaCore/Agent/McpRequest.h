@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+
+// One HTTP/1.1 request to the MCP server, read from the bytes a connection has received so far.
+// Only the headers the server decides by are kept. A reader of untrusted bytes: it never reads
+// past what it was given and never takes a body longer than bodyCap.
+struct McpRequest
+{
+    // Bytes a connection may send before it is refused.
+    static constexpr qsizetype bufferCap = 1114112;
+    // The largest body taken.
+    static constexpr qsizetype bodyCap = 1048576;
+
+    enum class Reading {
+        // More bytes are needed.
+        incomplete,
+        // A whole request: head and Content-Length bytes of body.
+        complete,
+        // The head cannot be a request (no method and path, a negative length).
+        malformed,
+        // The declared body is longer than bodyCap.
+        tooLarge,
+    };
+
+    QByteArray method;
+    QByteArray path;
+    // What follows "Bearer " in the Authorization header; empty without one.
+    QByteArray token;
+    // The Origin and Host headers, when sent.
+    std::optional<QByteArray> origin;
+    std::optional<QByteArray> host;
+    QByteArray body;
+
+    struct Parsed;
+
+    // Reads the bytes received so far. Header names match in any letter case; of two headers
+    // of the same name the last counts. A Content-Length that is not a number reads as 0.
+    static Parsed parse(const QByteArray &received);
+};
+
+struct McpRequest::Parsed
+{
+    Reading reading = Reading::incomplete;
+    // Set when the reading is complete.
+    std::optional<McpRequest> request;
+};

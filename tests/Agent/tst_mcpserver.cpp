@@ -1,0 +1,330 @@
+#include "WexaCore/Agent/MCPServer.h"
+
+#include "AgentFixture.h"
+#include "McpClient.h"
+#include "TolvanTest.h"
+
+#include "WexaCore/Agent/McpRequest.h"
+#include "WexaCore/Agent/McpToken.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTcpServer>
+
+#include <memory>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+const QByteArray pong = R"({"id":1,"jsonrpc":"2.0","result":{}})";
+
+QByteArray post(const QByteArray &headers, const QByteArray &body, const QByteArray &path = "/mcp")
+{
+    return "POST " + path + " HTTP/1.1\r\n" + headers
+        + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+} // namespace
+
+class McpServerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_world = std::make_unique<AgentFixture::World>();
+        m_server = std::make_unique<MCPServer>();
+        QCoro::waitFor(m_server->start(m_world->host.get(), 47100));
+        QVERIFY2(m_server->running(), qPrintable(m_server->lastError().value_or(QString())));
+        QCOMPARE(m_server->lastError(), std::nullopt);
+        m_port = m_server->port();
+        const QByteArray port = QByteArray::number(m_port);
+        m_host = "Host: 127.0.0.1:" + port + "\r\n";
+        m_auth = "Authorization: Bearer " + m_server->token().toUtf8() + "\r\n";
+    }
+    void cleanupTestCase()
+    {
+        m_server.reset();
+        m_world.reset();
+    }
+    void cleanup() { m_server->setRequestTimeout(MCPServer::requestTimeoutMs); }
+
+    void answers_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray port = QByteArray::number(m_port);
+        const QByteArray &host = m_host;
+        const QByteArray &auth = m_auth;
+        const QByteArray token = m_server->token().toUtf8();
+        QTest::newRow("ping") << post(host + auth, ping) << QByteArray("HTTP/1.1 200 OK") << pong;
+        QTest::newRow("no token") << post(host, ping) << QByteArray("HTTP/1.1 401 Unauthorized")
+                                  << QByteArray(R"({"error":"missing or wrong bearer token"})");
+        QTest::newRow("wrong token")
+            << post(host + "Authorization: Bearer " + token.left(token.size() - 1) + "x\r\n", ping)
+            << QByteArray("HTTP/1.1 401 Unauthorized")
+            << QByteArray(R"({"error":"missing or wrong bearer token"})");
+        QTest::newRow("bearer in lower case")
+            << post(host + "Authorization: bearer " + token + "\r\n", ping)
+            << QByteArray("HTTP/1.1 401 Unauthorized")
+            << QByteArray(R"({"error":"missing or wrong bearer token"})");
+        QTest::newRow("the last authorization counts")
+            << post(host + "Authorization: Bearer nope\r\n" + auth, ping)
+            << QByteArray("HTTP/1.1 200 OK") << pong;
+        QTest::newRow("header names in any case") << ("POST /mcp HTTP/1.1\r\nhOsT: 127.0.0.1:"
+            + port + "\r\nAUTHORIZATION: Bearer " + token
+            + "\r\ncontent-LENGTH: " + QByteArray::number(ping.size()) + "\r\n\r\n" + ping)
+                                                  << QByteArray("HTTP/1.1 200 OK") << pong;
+        QTest::newRow("a foreign origin")
+            << post(host + "Origin: https://evil.example\r\n" + auth, ping)
+            << QByteArray("HTTP/1.1 403 Forbidden")
+            << QByteArray(R"({"error":"origin not allowed"})");
+        QTest::newRow("a null origin")
+            << post(host + "Origin: null\r\n" + auth, ping) << QByteArray("HTTP/1.1 403 Forbidden")
+            << QByteArray(R"({"error":"origin not allowed"})");
+        QTest::newRow("a loopback origin")
+            << post(host + "Origin: http://localhost:5173\r\n" + auth, ping)
+            << QByteArray("HTTP/1.1 200 OK") << pong;
+        QTest::newRow("a rebound host name")
+            << post("Host: evil.example:" + port + "\r\n" + auth, ping)
+            << QByteArray("HTTP/1.1 403 Forbidden")
+            << QByteArray(R"({"error":"host not allowed"})");
+        QTest::newRow("a loopback host on another port")
+            << post("Host: 127.0.0.1:" + QByteArray::number(m_port + 1) + "\r\n" + auth, ping)
+            << QByteArray("HTTP/1.1 403 Forbidden")
+            << QByteArray(R"({"error":"host not allowed"})");
+        QTest::newRow("no host") << post(auth, ping) << QByteArray("HTTP/1.1 403 Forbidden")
+                                 << QByteArray(R"({"error":"host not allowed"})");
+        QTest::newRow("localhost as the host")
+            << post("Host: LocalHost:" + port + "\r\n" + auth, ping)
+            << QByteArray("HTTP/1.1 200 OK") << pong;
+        QTest::newRow("another path")
+            << post(host + auth, ping, "/other") << QByteArray("HTTP/1.1 404 Not Found")
+            << QByteArray(R"({"error":"not found"})");
+        QTest::newRow("a path below /mcp") << post(host + auth, ping, "/mcp/anything?x=1")
+                                           << QByteArray("HTTP/1.1 200 OK") << pong;
+        QTest::newRow("GET") << ("GET /mcp HTTP/1.1\r\n" + host + auth + "\r\n")
+                             << QByteArray("HTTP/1.1 405 Method Not Allowed") << QByteArray();
+        QTest::newRow("DELETE without a token") << ("DELETE /mcp HTTP/1.1\r\n" + host + "\r\n")
+                                                << QByteArray("HTTP/1.1 200 OK") << QByteArray();
+        QTest::newRow("no body") << ("POST /mcp HTTP/1.1\r\n" + host + auth + "\r\n")
+                                 << QByteArray("HTTP/1.1 400 Bad Request")
+                                 << QByteArray(R"({"error":"empty body"})");
+        QTest::newRow("no body and no token")
+            << ("POST /mcp HTTP/1.1\r\n" + host + "\r\n") << QByteArray("HTTP/1.1 401 Unauthorized")
+            << QByteArray(R"({"error":"missing or wrong bearer token"})");
+        QTest::newRow("a notification")
+            << post(host + auth, R"({"jsonrpc":"2.0","method":"notifications/initialized"})")
+            << QByteArray("HTTP/1.1 202 Accepted") << QByteArray();
+        QTest::newRow("not JSON-RPC")
+            << post(host + auth, "[]") << QByteArray("HTTP/1.1 200 OK")
+            << QByteArray(
+                   R"({"error":{"code":-32700,"message":"That is not JSON-RPC. Send one JSON object."},"id":null,"jsonrpc":"2.0"})");
+        QTest::newRow("a declared body over the cap")
+            << ("POST /mcp HTTP/1.1\r\n" + host + auth + "Content-Length: 2000000\r\n\r\n{")
+            << QByteArray("HTTP/1.1 413 Payload Too Large")
+            << QByteArray(R"({"error":"too large"})");
+        QTest::newRow("a negative length")
+            << ("POST /mcp HTTP/1.1\r\n" + host + auth + "Content-Length: -4\r\n\r\n")
+            << QByteArray("HTTP/1.1 400 Bad Request")
+            << QByteArray(R"({"error":"not an HTTP request"})");
+        QTest::newRow("no request line")
+            << QByteArray("\r\n\r\n") << QByteArray("HTTP/1.1 400 Bad Request")
+            << QByteArray(R"({"error":"not an HTTP request"})");
+    }
+    void answers()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, status);
+        QFETCH(QByteArray, body);
+        const QByteArray response = McpClient::exchange(m_port, request);
+        QCOMPARE(McpClient::statusLine(response), status);
+        QCOMPARE(McpClient::body(response), body);
+        QVERIFY2(response.contains("\r\nContent-Type: application/json\r\n"), response.constData());
+        QVERIFY2(
+            response.contains("\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n"),
+            response.constData());
+        QVERIFY2(response.contains("\r\nConnection: close\r\n\r\n"), response.constData());
+    }
+
+    // A head and body in several reads are put together; a length beyond what has come waits.
+    void requestInPieces()
+    {
+        const QByteArray whole = post(m_host + m_auth, ping);
+        QList<QByteArray> pieces;
+        for (qsizetype at = 0; at < whole.size(); at += 9)
+            pieces.append(whole.mid(at, 9));
+        QCOMPARE(McpClient::body(McpClient::exchange(m_port, pieces)), pong);
+    }
+
+    // More bytes than a request may have, with no end of the head in sight.
+    void endlessHeadIsRefused()
+    {
+        const QByteArray head = "POST /mcp HTTP/1.1\r\n" + m_host + "X-Fill: ";
+        const QByteArray response = McpClient::exchange(
+            m_port, head + QByteArray(McpRequest::bufferCap + 1 - head.size(), 'a'));
+        QCOMPARE(McpClient::statusLine(response), QByteArray("HTTP/1.1 413 Payload Too Large"));
+    }
+
+    void unfinishedRequestIsClosedAfterTheTimeOut()
+    {
+        m_server->setRequestTimeout(300);
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray response = McpClient::exchange(
+            m_port, "POST /mcp HTTP/1.1\r\n" + m_host + "Content-Length: 50\r\n\r\n{", 5000);
+        QCOMPARE(McpClient::statusLine(response), QByteArray("HTTP/1.1 408 Request Timeout"));
+        QVERIFY2(clock.elapsed() >= 280 && clock.elapsed() < 3000,
+            qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE(m_server->openConnections(), 0);
+    }
+
+    void openConnectionsAreCapped()
+    {
+        m_server->setRequestTimeout(60000);
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < MCPServer::maxConnections; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->connectToHost(QHostAddress::LocalHost, m_port);
+        }
+        QTRY_COMPARE(m_server->openConnections(), MCPServer::maxConnections);
+        const QByteArray refused = McpClient::exchange(m_port, post(m_host + m_auth, ping));
+        QCOMPARE(McpClient::statusLine(refused), QByteArray("HTTP/1.1 503 Unavailable"));
+        idle.clear();
+        QTRY_COMPARE(m_server->openConnections(), 0);
+        QCOMPARE(McpClient::body(McpClient::exchange(m_port, post(m_host + m_auth, ping))), pong);
+    }
+
+    void toolsOverHttp()
+    {
+        const QByteArray listed = McpClient::body(McpClient::exchange(
+            m_port, post(m_host + m_auth, R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})")));
+        QCOMPARE(QJsonDocument::fromJson(listed)
+                     .object()
+                     .value(u"result"_s)
+                     .toObject()
+                     .value(u"tools"_s)
+                     .toArray()
+                     .size(),
+            28);
+        const QByteArray called = McpClient::body(McpClient::exchange(m_port,
+            post(m_host + m_auth,
+                R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"list_models"}})")));
+        const QJsonObject result
+            = QJsonDocument::fromJson(called).object().value(u"result"_s).toObject();
+        QCOMPARE(result.value(u"isError"_s), QJsonValue(false));
+        QVERIFY2(called.contains(m_world->box.toUtf8()), called.constData());
+    }
+
+    void busyPortMovesOn()
+    {
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+        MCPServer other;
+        QCoro::waitFor(other.start(m_world->host.get(), taken.serverPort()));
+        QVERIFY2(other.running(), qPrintable(other.lastError().value_or(QString())));
+        QVERIFY(other.port() > taken.serverPort());
+        QVERIFY(other.port() < taken.serverPort() + MCPServer::portsTried);
+    }
+
+    void stopWhileStartWaitsGivesUp()
+    {
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+        MCPServer other;
+        auto starting = other.start(m_world->host.get(), taken.serverPort());
+        other.stop();
+        QCoro::waitFor(std::move(starting));
+        QVERIFY(!other.running());
+        QCOMPARE(other.lastError(), std::nullopt);
+    }
+
+    void stopClosesTheListener()
+    {
+        MCPServer other;
+        QCoro::waitFor(other.start(m_world->host.get(), 47300));
+        QVERIFY(other.running());
+        const quint16 port = other.port();
+        const QByteArray request = post("Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n"
+                + "Authorization: Bearer " + other.token().toUtf8() + "\r\n",
+            ping);
+        QCOMPARE(McpClient::body(McpClient::exchange(port, request)), pong);
+        other.stop();
+        QVERIFY(!other.running());
+        QCOMPARE(other.port(), port);
+        QCOMPARE(McpClient::exchange(port, request, 1000), QByteArray("(no connection)"));
+    }
+
+    void tokenFile()
+    {
+        const QString path = McpToken::path();
+        QVERIFY(path.endsWith(u"/Tolvan/mcp-token"_s));
+        QFile::remove(path);
+        const QString made = McpToken::load();
+        QCOMPARE(made.size(), 43);
+        QVERIFY(QRegularExpression(u"^[A-Za-z0-9_-]{43}$"_s).match(made).hasMatch());
+        struct stat info
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        QCOMPARE(McpToken::load(), made);
+
+        const QString stored = QString(40, u'k');
+        TestFiles::write(path, (stored + u"\r\n"_s).toUtf8());
+        QCOMPARE(McpToken::load(), stored);
+        TestFiles::write(path, QByteArray(31, 'k'));
+        const QString replaced = McpToken::load();
+        QCOMPARE(replaced.size(), 43);
+        QCOMPARE(McpToken::load(), replaced);
+        TestFiles::write(path, QByteArray());
+        QCOMPARE(McpToken::load().size(), 43);
+        QVERIFY(McpToken::make() != McpToken::make());
+    }
+
+    void constantTimeEqual_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("same") << QByteArray("abcdef") << QByteArray("abcdef") << true;
+        QTest::newRow("both empty") << QByteArray() << QByteArray() << true;
+        QTest::newRow("last byte") << QByteArray("abcdef") << QByteArray("abcdeg") << false;
+        QTest::newRow("first byte") << QByteArray("abcdef") << QByteArray("bbcdef") << false;
+        QTest::newRow("longer") << QByteArray("abcdef") << QByteArray("abcdefg") << false;
+        QTest::newRow("empty against one") << QByteArray() << QByteArray("a") << false;
+    }
+    void constantTimeEqual()
+    {
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(bool, equal);
+        QCOMPARE(McpToken::constantTimeEqual(a, b), equal);
+    }
+
+    void clientConfig()
+    {
+        const QString config = MCPServer::clientConfig(8765, u"tok"_s);
+        QCOMPARE(config,
+            u"{\n  \"mcpServers\": {\n    \"tolvan\": {\n      \"type\": \"http\",\n      \"url\": "
+            "\"http://127.0.0.1:8765/mcp\",\n      \"headers\": { \"Authorization\": \"Bearer "
+            "tok\" "
+            "}\n    }\n  }\n}"_s);
+        QVERIFY(QJsonDocument::fromJson(config.toUtf8()).isObject());
+    }
+
+private:
+    std::unique_ptr<AgentFixture::World> m_world;
+    std::unique_ptr<MCPServer> m_server;
+    quint16 m_port = 0;
+    QByteArray m_host;
+    QByteArray m_auth;
+};
+
+TOLVAN_TEST_MAIN(McpServerTest)
+#include "tst_mcpserver.moc"
