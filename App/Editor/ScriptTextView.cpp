@@ -50,6 +50,7 @@ ScriptTextView::ScriptTextView(QWidget *parent)
     m_refreshTick.setSingleShot(true);
     m_refreshTick.setInterval(refreshDelayMs);
     connect(&m_refreshTick, &QTimer::timeout, this, &ScriptTextView::paintMarks);
+    connect(document(), &QTextDocument::contentsChange, this, &ScriptTextView::followChange);
     connect(this, &QPlainTextEdit::textChanged, this, &ScriptTextView::textEdited);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ScriptTextView::unfoldAtCaret);
     connect(this, &QPlainTextEdit::blockCountChanged, this, &ScriptTextView::layoutRuler);
@@ -90,6 +91,9 @@ void ScriptTextView::setText(const QString &text)
     m_settingText = true;
     setPlainText(text);
     m_settingText = false;
+    // The document may store line breaks differently from the text it was given (a "\r\n"
+    // becomes one break), so what edits are applied to is read back from it.
+    m_live = documentText();
     m_highlighter->colourInView();
     // A text from outside shows its folds with it.
     ++m_foldScan;
@@ -103,16 +107,32 @@ void ScriptTextView::textEdited()
 {
     if (m_settingText)
         return;
-    QString text = documentText();
-    if (text == m_text)
+    if (m_live == m_text)
         return;
-    m_text = std::move(text);
+    m_text = m_live;
     ++m_foldScan;
     if (!m_scanning)
         scanFolds();
     Q_EMIT edited(m_text);
     unfoldAtCaret();
     m_refreshTick.start();
+}
+
+void ScriptTextView::followChange(int position, int removed, int added)
+{
+    if (m_settingText)
+        return;
+    // Only the changed range is read from the document, so a keystroke in a long script does not
+    // copy out its whole text. The document counts a break after its last line that the text
+    // does not have.
+    const int end = std::min(position + added, document()->characterCount() - 1);
+    QTextCursor range(document());
+    range.setPosition(std::min(position, end));
+    range.setPosition(end, QTextCursor::KeepAnchor);
+    QString inserted = range.selectedText();
+    inserted.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const qsizetype from = std::min(qsizetype(position), m_live.size());
+    m_live.replace(from, std::min(qsizetype(removed), m_live.size() - from), inserted);
 }
 
 void ScriptTextView::setLine(std::optional<int> line)

@@ -102,6 +102,8 @@ protected:
 
 private:
     QString documentText() const;
+    // Applies one change of the document to the live text.
+    void followChange(int position, int removed, int added);
     void textEdited();
     // Finds the folds of the edited text off the main thread until they match the latest text.
     QCoro::Task<> scanFolds();
@@ -119,7 +121,9 @@ private:
     ScadHighlighter *m_highlighter = nullptr;
     LineRuler *m_ruler = nullptr;
     QTimer m_refreshTick;
+    // The last text sent up or set, and the document's text as edits leave it.
     QString m_text;
+    QString m_live;
     std::optional<int> m_line;
     QList<ScadFinding> m_findings;
     QHash<int, ScadFinding::Severity> m_issues;

@@ -143,9 +143,10 @@ private:
     void readPresets(const QString &path);
     void watch(const QString &path);
     void stopWatching();
-    // The local check at once, off the main thread; OpenSCAD's check after a pause in the edits.
-    void scheduleCheck(const QString &text, const QString &path);
-    QCoro::Task<> localCheckTask(TaskSlot::Ticket ticket, QString text, QString path);
+    // The local check of the text at once, off the main thread; OpenSCAD's check after a pause
+    // in the edits.
+    void scheduleCheck();
+    QCoro::Task<> localCheckTask(TaskSlot::Ticket ticket);
     // Not in the coroutine above: GCC 12 mangles what a lambda inside a coroutine copies.
     void scheduleParseCheck(
         const QString &text, const QString &path, const QList<ScadFinding> &local);

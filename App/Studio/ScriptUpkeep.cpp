@@ -87,25 +87,34 @@ void ScriptModel::stopWatching()
     m_watcher.reset();
 }
 
-void ScriptModel::scheduleCheck(const QString &text, const QString &path)
+void ScriptModel::scheduleCheck()
 {
     m_checkTick.stop();
     m_studio.tasks().check.cancel();
-    localCheckTask(m_studio.tasks().localCheck.begin(), text, path);
+    // One local check at a time: a burst of edits is checked again, with its latest text, once
+    // the check that was running is back.
+    if (!m_studio.tasks().localCheck.isRunning())
+        localCheckTask(m_studio.tasks().localCheck.begin());
 }
 
-QCoro::Task<> ScriptModel::localCheckTask(TaskSlot::Ticket ticket, QString text, QString path)
+QCoro::Task<> ScriptModel::localCheckTask(TaskSlot::Ticket ticket)
 {
-    // Off the main thread, so a keystroke in a long script never waits for the check.
-    auto checking = localFindings(text);
-    const QList<ScadFinding> local = co_await std::move(checking);
-    if (ticket.isCancelled())
+    while (m_session) {
+        const QString text = m_session->buffer.text;
+        const QString path = m_session->buffer.path;
+        // Off the main thread, so a keystroke in a long script never waits for the check.
+        auto checking = localFindings(text);
+        const QList<ScadFinding> local = co_await std::move(checking);
+        if (ticket.isCancelled())
+            co_return;
+        if (!m_session || m_session->buffer.text != text)
+            continue;
+        m_studio.tasks().localCheck.finish(ticket);
+        setFindings(local);
+        scheduleParseCheck(text, path, local);
         co_return;
+    }
     m_studio.tasks().localCheck.finish(ticket);
-    if (!m_session || m_session->buffer.text != text)
-        co_return;
-    setFindings(local);
-    scheduleParseCheck(text, path, local);
 }
 
 void ScriptModel::scheduleParseCheck(
@@ -160,7 +169,7 @@ void ScriptModel::editSource(const QString &text)
     session.edit(text);
     setSession(session);
     m_studio.builds().markStale();
-    scheduleCheck(text, session.buffer.path);
+    scheduleCheck();
 }
 
 void ScriptModel::saveSource()

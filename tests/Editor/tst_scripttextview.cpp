@@ -202,6 +202,50 @@ private Q_SLOTS:
         QCOMPARE(edited.last().first().toString(), view.text());
     }
 
+    void everyKindOfEditSendsTheDocumentsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("insert");
+        QTest::newRow("typing inside a line") << boxes << 20 << 20 << QStringLiteral("x");
+        QTest::newRow("deleting across lines") << boxes << 10 << 40 << QString();
+        QTest::newRow("pasting lines at the end")
+            << boxes << int(boxes.size()) << int(boxes.size()) << QStringLiteral("a();\nb();\n");
+        QTest::newRow("replacing everything")
+            << boxes << 0 << int(boxes.size()) << QStringLiteral("c();");
+        QTest::newRow("joining the last lines")
+            << boxes << int(boxes.size()) - 9 << int(boxes.size()) - 7 << QString();
+        QTest::newRow("a text without its last break")
+            << QStringLiteral("a();\nb();") << 9 << 9 << QStringLiteral("\n");
+        QTest::newRow("windows line breaks")
+            << QStringLiteral("a();\r\nb();\r\n") << 2 << 2 << QStringLiteral("z");
+    }
+    void everyKindOfEditSendsTheDocumentsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, insert);
+        ScriptTextView view;
+        view.setText(text);
+        QSignalSpy edited(&view, &ScriptTextView::edited);
+        const auto shown = [&view] {
+            return view.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+        };
+        QTextCursor cursor(view.document());
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        cursor.insertText(insert);
+        QVERIFY(!edited.isEmpty());
+        QCOMPARE(edited.last().first().toString(), shown());
+        view.document()->undo();
+        QCOMPARE(edited.last().first().toString(), shown());
+        view.document()->redo();
+        QCOMPARE(edited.last().first().toString(), shown());
+        QCOMPARE(view.text(), shown());
+    }
+
     void editingKeepsNonBreakingSpaces()
     {
         ScriptTextView view;
