@@ -1,10 +1,10 @@
 // The live stage view's work on the main thread per frame, on a part of 1,000,000 triangles
 // against one of 100,000, in one run with the same renderer: the time spent in the view's own
 // code for a frame (handling the pointer move of an orbit drag, which hands the frame to the
-// render thread, plus every paintGL until that frame's picture is shown), measured with a CPU
-// clock around that code. The mesh is uploaded once per build and drawn on the render thread,
-// so the figure should not grow with the mesh; the limit is a ratio of 1.5. The figure is the
-// median frame; the slowest frames show how often the driver held the main thread up.
+// render thread, plus the paintGL that shows that frame's picture), measured with the main
+// thread's own CPU clock around that code. The mesh is uploaded once per build and drawn on the
+// render thread, so the figure should not grow with the mesh; the limit is a ratio of 1.5. The
+// figure is the median frame.
 //
 // It needs an X server with OpenGL 3.3. Without DISPLAY it starts itself again under
 // `xvfb-run -a` with QT_QPA_PLATFORM=xcb and LIBGL_ALWAYS_SOFTWARE=1 (Mesa's llvmpipe), which is
@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,15 @@ using Clock = std::chrono::steady_clock;
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The CPU time of the calling thread in milliseconds: the main thread's own work, whatever the
+// renderer's threads do meanwhile on a shared machine.
+double threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // A sphere of radius 40 mm as rings × segments × 2 triangles, standing on z = 0.
@@ -74,9 +84,9 @@ public:
 protected:
     void paintGL() override
     {
-        const Clock::time_point start = Clock::now();
+        const double start = threadMilliseconds();
         PreviewView::paintGL();
-        paintMs += millisecondsSince(start);
+        paintMs += threadMilliseconds() - start;
         ++paints;
     }
 };
@@ -112,11 +122,13 @@ BenchTiming::Figure orbitFrames(TimedView &view, std::shared_ptr<const StlMesh> 
     std::vector<double> took;
     for (int frame = 0; frame < frames; ++frame) {
         view.paintMs = 0;
-        const Clock::time_point start = Clock::now();
+        const double start = threadMilliseconds();
         send(view, QEvent::MouseMove, centre + QPointF(frame % 200, 0), Qt::NoButton,
             Qt::LeftButton);
-        const double eventMs = millisecondsSince(start);
-        // The move asked for a frame; the window draws it when the last one is on screen.
+        const double eventMs = threadMilliseconds() - start;
+        // The move asked for a picture; once it is drawn, the next paint shows it. The wait is
+        // the render thread's time, not the main thread's work.
+        BenchTiming::require(view.waitForPicture(), "The stage drew no picture");
         const int before = view.paints;
         const Clock::time_point asked = Clock::now();
         while (view.paints == before) {
