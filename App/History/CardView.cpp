@@ -171,7 +171,7 @@ void CardView::cardsReset()
         if (card && card->isStack())
             m_stackColumn->setCard(*card);
         else
-            m_stackColumn->close();
+            m_stackColumn->dismiss();
     }
     if (!m_state.hovered.isEmpty() && m_cards->rowOf(m_state.hovered) < 0)
         m_state.hovered.clear();
@@ -245,6 +245,8 @@ void CardView::endRenaming()
     m_state.renaming.clear();
     if (NameField *field = m_nameField) {
         m_nameField.clear();
+        // An edit the owner ends (its card is gone) reports nothing more.
+        disconnect(field, nullptr, this, nullptr);
         field->hide();
         field->deleteLater();
     }
@@ -480,6 +482,15 @@ bool CardView::viewportEvent(QEvent *event)
             return true;
         }
         const Run &cover = card->cover();
+        const QString formats = RunThumb::formats(cover);
+        QRectF square = CardDelegate::thumbRect(cardRect(card->id), m_state.side);
+        if (card->isStack())
+            square.setSize(square.size() - QSizeF(CardDelegate::pile, CardDelegate::pile));
+        if (!formats.isEmpty() && RunThumb::exportMarkRect(square, formats).contains(help->pos())) {
+            QToolTip::showText(
+                help->globalPos(), PlainText::toolTip(RunThumb::exportHelp(formats)), viewport());
+            return true;
+        }
         const QString text = card->isStack()
             ? CardText::stackHelp(*card)
             : CardText::buildHelp(

@@ -1,5 +1,6 @@
 #include "App/History/HistoryCards.h"
 
+#include "App/History/CardText.h"
 #include "App/Studio/BuildsModel.h"
 
 #include "WexaCore/Library/RunCards.h"
@@ -22,8 +23,13 @@ QVariant HistoryCards::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_cards.size())
         return {};
+    const BuildCard &card = m_cards.at(index.row());
     if (role == Qt::DisplayRole)
-        return m_cards.at(index.row()).id;
+        return card.id;
+    // What a screen reader says of the card: its name or time, or the stack's title.
+    if (role == Qt::AccessibleTextRole)
+        return card.isStack() ? CardText::stackTitle(card)
+                              : card.cover().name.value_or(CardText::time(card.cover()));
     return {};
 }
 

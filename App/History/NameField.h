@@ -19,6 +19,9 @@ public:
     // Shows the field over `rect` of its parent and gives it the focus.
     void begin(const QRect &rect);
     bool ended() const { return m_ended; }
+    // Commits as a focus loss does, for an owner whose popup closes under the field (the focus
+    // then moves for the popup's sake, which does not count as leaving the field).
+    void commit();
 
 Q_SIGNALS:
     void committed(const QString &text);
@@ -30,7 +33,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void commit();
     void cancel();
 
     bool m_ended = false;

@@ -33,16 +33,19 @@ void symbol(
         painter.drawPixmap(QRectF(at, QSizeF(side, side)), pixmap, QRectF(pixmap.rect()));
 }
 
-void exportMark(QPainter &painter, const QRectF &square, const QString &formats)
+QFont markFont()
 {
     QFont font = Theme::Fonts::xs();
     font.setWeight(QFont::DemiBold);
-    const QFontMetricsF metrics(font);
-    const qreal glyph = metrics.height() - 2;
-    const qreal width = 4 + glyph + 2 + metrics.horizontalAdvance(formats) + 4;
-    const qreal height = metrics.height() + 2;
-    const QRectF capsule(
-        square.right() - inset - width, square.bottom() - inset - height, width, height);
+    return font;
+}
+
+void exportMark(QPainter &painter, const QRectF &square, const QString &formats)
+{
+    const QFont font = markFont();
+    const qreal glyph = QFontMetricsF(font).height() - 2;
+    const QRectF capsule = exportMarkRect(square, formats);
+    const qreal height = capsule.height();
     const QColor accent = Theme::accent();
     const QColor fg = Accent::fg(accent);
     painter.fillPath(rounded(capsule, height / 2), accent);
@@ -55,6 +58,20 @@ void exportMark(QPainter &painter, const QRectF &square, const QString &formats)
 }
 
 } // namespace
+
+QRectF exportMarkRect(const QRectF &square, const QString &formats)
+{
+    const QFontMetricsF metrics(markFont());
+    const qreal glyph = metrics.height() - 2;
+    const qreal width = 4 + glyph + 2 + metrics.horizontalAdvance(formats) + 4;
+    const qreal height = metrics.height() + 2;
+    return QRectF(square.right() - inset - width, square.bottom() - inset - height, width, height);
+}
+
+QString exportHelp(const QString &formats)
+{
+    return QStringLiteral("Exported as ") + formats;
+}
 
 QString formats(const Run &run)
 {

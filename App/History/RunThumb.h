@@ -32,6 +32,11 @@ QString formats(const Run &run);
 // What the thumbnail of the build shows; nothing at all without `badges`.
 Marks marks(const Run &run, bool badges);
 
+// Where the export mark of the formats sits in the square.
+QRectF exportMarkRect(const QRectF &square, const QString &formats);
+// The export mark's help text, "Exported as STL·3MF".
+QString exportHelp(const QString &formats);
+
 // Draws the thumbnail into the square. `image` none is a picture still being read (the frame
 // stays empty); a null image is a build without a readable picture.
 void paint(QPainter &painter, const QRectF &square, const std::optional<QImage> &image,

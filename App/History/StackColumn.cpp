@@ -208,10 +208,35 @@ void StackColumn::startNaming()
     field->begin(at);
 }
 
+void StackColumn::dismiss()
+{
+    m_dismissed = true;
+    close();
+}
+
+void StackColumn::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    if (m_dismissed)
+        return;
+    QList<QPointer<NameField>> open;
+    if (m_nameField)
+        open.append(m_nameField);
+    for (StackRow *row : std::as_const(m_rows)) {
+        if (row->nameField())
+            open.append(row->nameField());
+    }
+    for (const QPointer<NameField> &field : std::as_const(open)) {
+        if (field)
+            field->commit();
+    }
+}
+
 void StackColumn::endNaming()
 {
     if (NameField *field = m_nameField) {
         m_nameField.clear();
+        disconnect(field, nullptr, this, nullptr);
         field->hide();
         field->deleteLater();
     }

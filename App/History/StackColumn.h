@@ -35,6 +35,8 @@ public:
     // Opens under `pile`, a rectangle in global coordinates.
     void open(const QRect &pile);
     void startNaming();
+    // Closes the column without storing a name still being typed: its stack is gone.
+    void dismiss();
     NameField *nameField() const { return m_nameField; }
     QList<StackRow *> rows() const { return m_rows; }
     QString title() const;
@@ -44,6 +46,9 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A click outside closes the column: names being typed in it are kept, as when the focus
+    // leaves them.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void endNaming();
@@ -60,4 +65,5 @@ private:
     QWidget *m_listBody;
     QList<StackRow *> m_rows;
     QPointer<NameField> m_nameField;
+    bool m_dismissed = false;
 };

@@ -153,6 +153,7 @@ void StackRow::endRenaming()
 {
     if (NameField *field = m_nameField) {
         m_nameField.clear();
+        disconnect(field, nullptr, this, nullptr);
         field->hide();
         field->deleteLater();
     }

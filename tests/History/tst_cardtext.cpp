@@ -75,6 +75,7 @@ void TestCardText::formatsAreEachListedOnce()
         made.exports.append(record(format, QStringLiteral("/tmp/a.") + format));
     QCOMPARE(RunThumb::formats(made), text);
     QCOMPARE(RunThumb::marks(made, true).formats, text);
+    QCOMPARE(RunThumb::exportHelp(RunThumb::formats(made)), QStringLiteral("Exported as ") + text);
     QCOMPARE(RunThumb::marks(made, false), RunThumb::Marks());
 }
 

@@ -10,6 +10,8 @@
 #include "App/History/StackRow.h"
 #include "App/History/ThumbnailCache.h"
 
+#include "WexaCore/Library/RunDrag.h"
+
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void menuItemsChangeTheStore();
     void noteTypedAndClickedAwayIsStored();
     void stackColumnNamesAndSeparates();
+    void stackNameTypedAndClickedAwayIsStored();
     void restoredBuildScrollsIntoView();
     void exportedOnlyFiltersTheCards();
 };
@@ -94,12 +97,24 @@ void TestHistoryStrip::screenshots()
     Strip s;
     QVERIFY(s.make(QSize(760, 150)));
     QVERIFY(QTest::qWaitFor([&] { return s.view().thumbnails().decoded() == 4; }));
-    // The third card is hovered, a build is dragged over the stack.
-    QTest::mouseMove(s.view().viewport(), s.thumbCentre(s.cards().card(2).id));
+    // The third card is hovered, a build is dragged over the stack, the second is being named.
+    QWidget *viewport = s.view().viewport();
+    QTest::mouseMove(viewport, s.thumbCentre(s.cards().card(2).id));
+    QMimeData data;
+    data.setText(RunDrag::payload(s.made.at(0).id));
+    QDragEnterEvent enter(
+        s.thumbCentre(s.cards().card(3).id), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    QCOMPARE(s.view().state().dropTarget, s.cards().card(3).id);
+    s.view().startRenaming(s.cards().card(1).id);
+    QTest::keyClicks(s.view().nameField(), QStringLiteral("Tall"));
     QTest::qWait(50);
     const QString name
         = dark ? QStringLiteral("history-strip-dark") : QStringLiteral("history-strip-light");
     QVERIFY(WidgetTest::screenshot(*s.strip, name));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(viewport, &leave);
+    QTest::keyClick(s.view().nameField(), Qt::Key_Escape);
     s.view().click(s.cards().card(3).id);
     QVERIFY(QTest::qWaitFor(
         [&] { return s.view().stackColumn() && s.view().stackColumn()->isVisible(); }));
@@ -329,6 +344,25 @@ void TestHistoryStrip::stackColumnNamesAndSeparates()
     QVERIFY(!s.stored(s.made.at(3).id)->stack);
     QVERIFY(!s.stored(s.made.at(4).id)->stack);
     QCOMPARE(s.cards().rowCount(), 5);
+}
+
+void TestHistoryStrip::stackNameTypedAndClickedAwayIsStored()
+{
+    Strip s;
+    QVERIFY(s.make());
+    s.view().click(s.cards().card(3).id);
+    QPointer<StackColumn> column = s.view().stackColumn();
+    QVERIFY(column);
+    QVERIFY(QTest::qWaitForWindowExposed(column));
+    column->startNaming();
+    QVERIFY(
+        QTest::qWaitFor([&] { return column->nameField() && column->nameField()->hasFocus(); }));
+    QTest::keyClicks(column->nameField(), QStringLiteral("Lids"));
+    QTest::mouseClick(column, Qt::LeftButton, {},
+        column->mapFromGlobal(s.strip->mapToGlobal(QPoint(5, s.strip->height() - 5))));
+    QVERIFY(QTest::qWaitFor([&] { return column.isNull(); }));
+    QCOMPARE(s.stored(s.made.at(3).id)->stackName, QStringLiteral("Lids"));
+    QCOMPARE(CardDelegate::face(s.cards().card(3), s.view().state()).title, QStringLiteral("Lids"));
 }
 
 void TestHistoryStrip::restoredBuildScrollsIntoView()
