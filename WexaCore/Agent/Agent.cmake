@@ -15,6 +15,7 @@ tolvan_core_library(wexacore_agenttools
         ${TOLVAN_FOLDER}/PaintTools.cpp ${TOLVAN_FOLDER}/PaintTools.h
         ${TOLVAN_FOLDER}/PictureTools.cpp ${TOLVAN_FOLDER}/PictureTools.h
         ${TOLVAN_FOLDER}/ReplaceResult.h
+        ${TOLVAN_FOLDER}/Screenshot.h
         ${TOLVAN_FOLDER}/Tool.h
         ${TOLVAN_FOLDER}/ToolAnswer.h
         ${TOLVAN_FOLDER}/ToolArguments.cpp ${TOLVAN_FOLDER}/ToolArguments.h

@@ -1,18 +1,11 @@
 #pragma once
 
+#include "WexaCore/Agent/Screenshot.h"
 #include "WexaCore/Agent/Tool.h"
 #include "WexaCore/Agent/ToolAnswer.h"
 
-#include <QByteArray>
-
 // The agent's eyes: the current build rendered from a view, and a picture file of the project.
 namespace AgentTools {
-
-struct Screenshot
-{
-    QString text;
-    QByteArray png;
-};
 
 // The view from the arguments ("iso" unless a text), refused unless one of views(), rendered
 // by the host.
