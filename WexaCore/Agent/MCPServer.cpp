@@ -17,12 +17,6 @@ MCPServer::MCPServer(QObject *parent)
     connect(&m_listener, &QTcpServer::newConnection, this, &MCPServer::accept);
 }
 
-MCPServer::~MCPServer()
-{
-    // A start that still waits must find the server gone, not overtaken: it holds a QPointer.
-    ++m_generation;
-}
-
 QCoro::Task<> MCPServer::start(AgentHost *host, quint16 preferredPort)
 {
     stop();

@@ -34,7 +34,6 @@ public:
     static constexpr int requestTimeoutMs = 10000;
 
     explicit MCPServer(QObject *parent = nullptr);
-    ~MCPServer() override;
 
     // Listens on the preferred port or one of the next ones, with the token from the token file
     // (made when missing). The outcome is running() with port(), or lastError(). A running server

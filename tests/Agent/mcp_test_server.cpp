@@ -1,5 +1,6 @@
 // The MCP server over the fake host, for the interop test: it starts the real server on a
-// loopback port, prints the port and the token on one line, and serves until it is stopped.
+// loopback port, prints the port and the token on one line, and serves until its standard input
+// closes, then ends normally, so its temporary home goes with it.
 
 #include "AgentFixture.h"
 #include "TolvanTest.h"
@@ -7,9 +8,11 @@
 #include "WexaCore/Agent/MCPServer.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -29,6 +32,14 @@ int main(int argc, char **argv)
         }
         std::printf("%u %s\n", unsigned(server.port()), qPrintable(server.token()));
         std::fflush(stdout);
+    });
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
+        char byte;
+        if (::read(STDIN_FILENO, &byte, 1) <= 0) {
+            input.setEnabled(false);
+            QCoreApplication::quit();
+        }
     });
     return app.exec();
 }

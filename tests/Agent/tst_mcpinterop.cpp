@@ -44,8 +44,9 @@ private Q_SLOTS:
         QVERIFY2(client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0,
             errors.constData());
         const QByteArray output = client.readAllStandardOutput();
-        server.kill();
-        server.waitForFinished(5000);
+        server.closeWriteChannel();
+        QVERIFY2(server.waitForFinished(10000), "The test server did not end.");
+        QCOMPARE(server.exitCode(), 0);
 
         const QJsonObject report = QJsonDocument::fromJson(output).object();
         QVERIFY2(!report.isEmpty(), output.constData());

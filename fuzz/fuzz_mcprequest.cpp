@@ -1,0 +1,25 @@
+// Reads any bytes as what a connection to the MCP server has received so far: the request
+// reader must never read past them, never take a body over its cap, and the Host and Origin
+// checks must take whatever head it kept.
+#include "FuzzInput.h"
+
+#include "WexaCore/Agent/McpConnection.h"
+#include "WexaCore/Agent/McpRequest.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray received = fuzzInput(data, size);
+    const McpRequest::Parsed parsed = McpRequest::parse(received);
+    if (parsed.request.has_value() != (parsed.reading == McpRequest::Reading::complete))
+        std::abort();
+    if (!parsed.request)
+        return 0;
+    const McpRequest &request = *parsed.request;
+    if (request.body.size() > McpRequest::bodyCap || !received.contains(request.body))
+        std::abort();
+    if (request.host)
+        (void)McpConnection::isOwnHost(*request.host, 47100);
+    if (request.origin)
+        (void)McpConnection::isLoopbackOrigin(*request.origin);
+    return 0;
+}
