@@ -1,7 +1,9 @@
 #include "App/Window/MainPanes.h"
 
 #include "App/Editor/ScriptPane.h"
+#include "App/History/HistoryStrip.h"
 #include "App/Inspector/InspectorView.h"
+#include "App/Stage/Stage.h"
 #include "App/Window/LibrarySidebar.h"
 #include "App/Window/PanePlaceholder.h"
 
@@ -20,9 +22,9 @@ MainPanes MainPanes::make(Studio &studio, QWidget *parent)
 {
     MainPanes panes;
     panes.sidebar = named(new LibrarySidebar(studio, parent), QStringLiteral("Library"));
-    panes.stage = new PanePlaceholder(QStringLiteral("Stage"), parent);
+    panes.stage = named(new Stage(studio, parent), QStringLiteral("Stage"));
     panes.source = named(new ScriptPane(studio, parent), QStringLiteral("Source"));
-    panes.strip = new PanePlaceholder(QStringLiteral("History"), parent);
+    panes.strip = named(new HistoryStrip(studio, parent), QStringLiteral("History"));
     panes.inspector = named(new InspectorView(studio, parent), QStringLiteral("Parameters"));
     panes.chat = new PanePlaceholder(QStringLiteral("Agent"), parent);
     return panes;

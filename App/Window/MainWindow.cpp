@@ -1,16 +1,20 @@
 #include "App/Window/MainWindow.h"
 
+#include "App/History/HistoryStrip.h"
 #include "App/Inspector/InspectorView.h"
+#include "App/Stage/Stage.h"
 #include "App/Window/DroppedFiles.h"
 #include "App/Window/ExportMenu.h"
 #include "App/Window/MainLayout.h"
 #include "App/Window/MainMenus.h"
+#include "App/Window/MainOverlays.h"
 #include "App/Window/MainToolbar.h"
 #include "App/Window/StatusPill.h"
 #include "App/Window/WindowActions.h"
 
 #include "App/Studio/Studio.h"
 
+#include "WexaCore/Launch/FileReveal.h"
 #include "WexaCore/Library/ExportNamer.h"
 
 #include <QApplication>
@@ -47,9 +51,17 @@ MainWindow::MainWindow(Studio &studio, MainPanes panes, QWidget *parent)
     }
     connect(
         items.exports, &ExportMenu::exportSheetRequested, this, &MainWindow::exportSheetRequested);
+    if (auto *stage = qobject_cast<Stage *>(panes.stage)) {
+        connect(stage, &Stage::settingsRequested, this, &MainWindow::settingsRequested);
+        connect(stage, &Stage::openRequested, m_actions->action(WindowActions::openScript),
+            &QAction::trigger);
+    }
+    if (auto *strip = qobject_cast<HistoryStrip *>(panes.strip))
+        connect(strip, &HistoryStrip::revealRequested, this, &FileReveal::show);
     connect(m_actions, &WindowActions::sidebarShownChanged, m_layout, &MainLayout::showSidebar);
     setContextMenuPolicy(Qt::NoContextMenu);
     setCentralWidget(m_layout);
+    MainOverlays::attach(*this, studio);
     setAcceptDrops(true);
     resize(1280, 800);
 

@@ -13,6 +13,7 @@ add_library(tolvan_window STATIC
     ${TOLVAN_FOLDER}/LogView.cpp ${TOLVAN_FOLDER}/LogView.h
     ${TOLVAN_FOLDER}/MainLayout.cpp ${TOLVAN_FOLDER}/MainLayout.h
     ${TOLVAN_FOLDER}/MainMenus.cpp ${TOLVAN_FOLDER}/MainMenus.h
+    ${TOLVAN_FOLDER}/MainOverlays.cpp ${TOLVAN_FOLDER}/MainOverlays.h
     ${TOLVAN_FOLDER}/MainPanes.cpp ${TOLVAN_FOLDER}/MainPanes.h
     ${TOLVAN_FOLDER}/MainToolbar.cpp ${TOLVAN_FOLDER}/MainToolbar.h
     ${TOLVAN_FOLDER}/MainWindow.cpp ${TOLVAN_FOLDER}/MainWindow.h
@@ -32,6 +33,7 @@ add_library(tolvan_window STATIC
     ${TOLVAN_FOLDER}/WindowActions.cpp ${TOLVAN_FOLDER}/WindowActionStates.cpp ${TOLVAN_FOLDER}/WindowActions.h
 )
 target_include_directories(tolvan_window PUBLIC "${PROJECT_SOURCE_DIR}")
-target_link_libraries(tolvan_window PUBLIC tolvan_theme tolvan_inspector tolvan_editor tolvan_studio wexacore_launch Qt6::Widgets Qt6::Network Qt6::DBus)
+target_link_libraries(tolvan_window PUBLIC tolvan_theme tolvan_inspector tolvan_editor
+    tolvan_stageviews tolvan_history tolvan_historysheets tolvan_printingviews tolvan_studio wexacore_launch Qt6::Widgets Qt6::Network Qt6::DBus)
 target_compile_options(tolvan_window PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_window PUBLIC QT_NO_KEYWORDS)
