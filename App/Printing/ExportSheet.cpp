@@ -156,11 +156,10 @@ ExportSheet::ExportSheet(Studio &studio, QWidget *parent)
         });
     });
 
+    m_top = stepper(&ExportSettings::topLayers);
+    m_bottom = stepper(&ExportSettings::bottomLayers);
     const QList<QWidget *> controls {m_vase, m_colour, m_layer, m_walls, infill(), m_pattern,
-        m_supports, stepper(&ExportSettings::topLayers), stepper(&ExportSettings::bottomLayers),
-        m_seam, m_brim, m_filament};
-    m_top = static_cast<QSpinBox *>(controls.at(7));
-    m_bottom = static_cast<QSpinBox *>(controls.at(8));
+        m_supports, m_top, m_bottom, m_seam, m_brim, m_filament};
     static const QStringList symbols {QStringLiteral("cylinder"), QStringLiteral("paintpalette"),
         QStringLiteral("square.stack.3d.up"), QStringLiteral("rectangle.split.3x3"),
         QStringLiteral("circle.grid.cross"), QStringLiteral("hexagon"), QStringLiteral("triangle"),
@@ -225,7 +224,7 @@ QWidget *ExportSheet::addRow(
     return row;
 }
 
-QWidget *ExportSheet::stepper(qint64 ExportSettings::*field)
+QSpinBox *ExportSheet::stepper(qint64 ExportSettings::*field)
 {
     auto *box = new QSpinBox(this);
     box->setRange(0, stepsTo);

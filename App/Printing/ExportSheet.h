@@ -52,7 +52,7 @@ protected:
 private:
     QWidget *addRow(
         const QString &title, const QString &symbol, const QString &help, QWidget *control);
-    QWidget *stepper(qint64 ExportSettings::*field);
+    QSpinBox *stepper(qint64 ExportSettings::*field);
     QWidget *infill();
     // Shows the copy in every control.
     void follow();
