@@ -59,6 +59,8 @@ HistoryStrip::HistoryStrip(Studio &studio, QWidget *parent)
     , m_topRule(new QWidget(this))
 {
     auto *row = new QHBoxLayout(this);
+    // The window's layout gives the strip its size, down to its divider's lower bound.
+    row->setSizeConstraint(QLayout::SetNoConstraint);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
@@ -134,6 +136,13 @@ void HistoryStrip::refresh()
     const qsizetype exports = m_exports->items().size();
     m_exportCount->setText(QString::number(exports));
     m_exportArea->setCurrentWidget(exports == 0 ? static_cast<QWidget *>(m_noExports) : m_exports);
+}
+
+QSize HistoryStrip::minimumSizeHint() const
+{
+    // At the smallest window the exports column is cut at the right, rather than the window
+    // growing past its smallest size or the stage losing its minimum.
+    return {0, 0};
 }
 
 QString HistoryStrip::buildCount() const

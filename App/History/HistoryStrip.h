@@ -23,6 +23,8 @@ public:
 
     explicit HistoryStrip(Studio &studio, QWidget *parent = nullptr);
 
+    QSize minimumSizeHint() const override;
+
     CardView &cardView() const { return *m_cards; }
     ExportList &exportList() const { return *m_exports; }
     QToolButton &exportedOnlyToggle() const { return *m_exportedOnly; }

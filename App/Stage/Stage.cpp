@@ -68,7 +68,6 @@ Stage::Stage(Studio &studio, QWidget *parent)
     , m_studio(studio)
 {
     setObjectName(QStringLiteral("stage"));
-    setMinimumSize(320, 240);
     m_control = new ViewControl(this);
     m_view = new PreviewView(this);
     m_view->setControl(m_control);

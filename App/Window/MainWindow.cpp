@@ -53,7 +53,7 @@ MainWindow::MainWindow(Studio &studio, MainPanes panes, QWidget *parent)
         items.exports, &ExportMenu::exportSheetRequested, this, &MainWindow::exportSheetRequested);
     if (auto *stage = qobject_cast<Stage *>(panes.stage)) {
         connect(stage, &Stage::settingsRequested, this, &MainWindow::settingsRequested);
-        connect(stage, &Stage::openRequested, m_actions->action(WindowActions::openScript),
+        connect(stage, &Stage::openRequested, m_actions->action(WindowActions::Command::openScript),
             &QAction::trigger);
     }
     if (auto *strip = qobject_cast<HistoryStrip *>(panes.strip))

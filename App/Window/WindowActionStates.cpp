@@ -3,10 +3,10 @@
 
 #include "App/Window/WindowActions.h"
 
-#include "App/Theme/Theme.h"
-#include "App/Window/MainLayout.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/SymbolPixmap.h"
+#include "App/Theme/Theme.h"
+#include "App/Window/MainLayout.h"
 
 #include "App/Studio/Studio.h"
 

@@ -1,9 +1,9 @@
 #include "App/Window/WindowActions.h"
 
+#include "App/Theme/PlainText.h"
 #include "App/Window/EditRouting.h"
 #include "App/Window/LibraryPanels.h"
 #include "App/Window/MainLayout.h"
-#include "App/Theme/PlainText.h"
 #include "App/Window/RenameBuildPrompt.h"
 
 #include "App/Studio/Studio.h"

@@ -160,7 +160,9 @@ private Q_SLOTS:
         if (field)
             QCOMPARE(field->text(), QStringLiteral(" "));
         if (opens) {
-            QTest::keyClick(target, Qt::Key_Escape);
+            // The quick look takes the focus when it opens, so Escape goes to it.
+            QWidget *shown = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+            QTest::keyClick(shown, Qt::Key_Escape);
             QVERIFY(!studio.builds().quickLook());
         }
     }
