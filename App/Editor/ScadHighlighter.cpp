@@ -170,23 +170,14 @@ void ScadHighlighter::colourInOrder(int last, int budgetMs)
     QTextBlock block = m_document.findBlockByNumber(m_next);
     int carry = carryAbove(block);
     int number = m_next;
-    int firstPosition = -1;
-    int endPosition = -1;
-    int firstChanged = -1;
-    int lastChanged = -1;
+    Recoloured recoloured;
     while (block.isValid() && number <= last) {
         const int state = block.userState();
         if (state < 0 || (state & (staleBit | aheadBit)) != 0) {
             bool changed = false;
             const int left = colourBlock(block, carry, formats, changed);
-            if (changed) {
-                if (firstPosition < 0) {
-                    firstPosition = block.position();
-                    firstChanged = number;
-                }
-                endPosition = block.position() + block.length();
-                lastChanged = number;
-            }
+            if (changed)
+                recoloured.add(block, number);
             // The line below was scanned after what this one left before; when that differs,
             // it is coloured again.
             if (state < 0 || left != (state & carryBits)) {
@@ -205,17 +196,14 @@ void ScadHighlighter::colourInOrder(int last, int budgetMs)
             break;
     }
     m_next = block.isValid() ? number : count;
-    markRedrawn(firstPosition, endPosition, firstChanged, lastChanged);
+    markRedrawn(recoloured);
 }
 
 void ScadHighlighter::colourAhead(int first, int last)
 {
     const Formats formats;
     QTextBlock block = m_document.findBlockByNumber(first);
-    int firstPosition = -1;
-    int endPosition = -1;
-    int firstChanged = -1;
-    int lastChanged = -1;
+    Recoloured recoloured;
     for (int number = first; block.isValid() && number <= last; ++number, block = block.next()) {
         const int state = block.userState();
         if (state >= 0 && (state & staleBit) == 0)
@@ -223,16 +211,10 @@ void ScadHighlighter::colourAhead(int first, int last)
         bool changed = false;
         const int left = colourBlock(block, carryAbove(block), formats, changed);
         block.setUserState(left | aheadBit);
-        if (changed) {
-            if (firstPosition < 0) {
-                firstPosition = block.position();
-                firstChanged = number;
-            }
-            endPosition = block.position() + block.length();
-            lastChanged = number;
-        }
+        if (changed)
+            recoloured.add(block, number);
     }
-    markRedrawn(firstPosition, endPosition, firstChanged, lastChanged);
+    markRedrawn(recoloured);
 }
 
 int ScadHighlighter::colourBlock(
@@ -265,16 +247,26 @@ int ScadHighlighter::colourBlock(
     return last ? carryOf(scanned, *last) : none;
 }
 
-void ScadHighlighter::markRedrawn(int firstPosition, int endPosition, int firstLine, int lastLine)
+void ScadHighlighter::Recoloured::add(const QTextBlock &block, int number)
 {
-    if (firstPosition < 0)
+    if (firstPosition < 0) {
+        firstPosition = block.position();
+        firstLine = number;
+    }
+    endPosition = block.position() + block.length();
+    lastLine = number;
+}
+
+void ScadHighlighter::markRedrawn(const Recoloured &lines)
+{
+    if (lines.firstPosition < 0)
         return;
     // Lines out of view are laid out again with their new colours when they are next drawn, so
     // only lines in view ask the view to redraw.
     const auto [shownFirst, shownLast] = m_inView();
-    if (lastLine < shownFirst || firstLine > shownLast)
+    if (lines.lastLine < shownFirst || lines.firstLine > shownLast)
         return;
-    m_document.markContentsDirty(firstPosition, endPosition - firstPosition);
+    m_document.markContentsDirty(lines.firstPosition, lines.endPosition - lines.firstPosition);
 }
 
 void ScadHighlighter::slice()

@@ -60,7 +60,17 @@ private:
     void colourAhead(int first, int last);
     // Colours one line scanned after `carry`; returns what it leaves open.
     int colourBlock(QTextBlock &block, int carry, const Formats &formats, bool &changed);
-    void markRedrawn(int firstPosition, int endPosition, int firstLine, int lastLine);
+    // The lines whose colours a pass changed, which the view may have to draw again.
+    struct Recoloured
+    {
+        int firstPosition = -1;
+        int endPosition = -1;
+        int firstLine = -1;
+        int lastLine = -1;
+
+        void add(const QTextBlock &block, int number);
+    };
+    void markRedrawn(const Recoloured &lines);
     void slice();
     void scheduleSlices();
 

@@ -218,6 +218,11 @@ void BatchSheet::choose(const QUuid &row, const QString &name)
             draft.text = BatchValues::suggestion(*parameter);
     }
     // The menu that asked is among the rows replaced; it goes once its signal has returned.
+    rebuildLater();
+}
+
+void BatchSheet::rebuildLater()
+{
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -239,13 +244,7 @@ void BatchSheet::edit(const QUuid &row, const QString &text)
 void BatchSheet::remove(const QUuid &row)
 {
     m_drafts.removeIf([&row](const AxisDraft &draft) { return draft.id == row; });
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            rebuildRows();
-            check();
-        },
-        Qt::QueuedConnection);
+    rebuildLater();
 }
 
 void BatchSheet::add()

@@ -68,6 +68,8 @@ private:
     // After a change of the rows: the error of the plan, then the rows and lines shown.
     void check();
     void rebuildRows();
+    // Rows are replaced once the signal of the row that asked has returned.
+    void rebuildLater();
     void follow();
     void choose(const QUuid &row, const QString &name);
     void edit(const QUuid &row, const QString &text);
