@@ -108,9 +108,8 @@ BenchTiming::Figure orbitFrames(TimedView &view, std::shared_ptr<const StlMesh> 
     state.framing = QStringLiteral("bench");
     state.bed = QList<double> {220, 220, 250};
     view.setState(state);
-    // The first frames upload the part; they are the build's cost, not a frame's.
-    for (int i = 0; i < 3; ++i)
-        view.grabFramebuffer();
+    // The first picture uploads the part; that is the build's cost, not a frame's.
+    BenchTiming::require(view.waitForPicture(), "The stage drew no picture");
     const QImage picture = view.grabFramebuffer();
     const QColor background = Theme::Colors::bg;
     BenchTiming::require(

@@ -59,15 +59,12 @@ void PreviewView::setState(const PreviewState &next)
             m_camera.setCamera(*m_defaultCamera);
     }
     m_stage.setPlacement(next.placement);
-    const bool toolChanged = next.tool != m_state.tool;
     m_stage.setTool(next.tool);
     const bool picksChanged = next.picks != m_state.picks || next.accent != m_state.accent;
     m_state = next;
     if (picksChanged)
         showMarks();
-    // Only a placement changes on every step of a drag; that frame must not wait for the
-    // drawing.
-    refresh(m_sceneDirty || m_marksDirty || toolChanged);
+    refresh();
 }
 
 bool PreviewView::needsRebuild(const PreviewState &next) const
@@ -214,7 +211,7 @@ void PreviewView::initializeGL()
         Qt::UniqueConnection);
     // A new context (the view moved to another window) starts without the uploads.
     m_sceneDirty = m_marksDirty = true;
-    requestFrame(true);
+    requestFrame();
 }
 
 void PreviewView::releaseGL()
@@ -231,16 +228,16 @@ void PreviewView::releaseGL()
 
 void PreviewView::resizeGL(int, int)
 {
-    requestFrame(true);
+    requestFrame();
 }
 
-void PreviewView::refresh(bool mustShow)
+void PreviewView::refresh()
 {
-    requestFrame(mustShow);
+    requestFrame();
     update();
 }
 
-void PreviewView::requestFrame(bool mustShow)
+void PreviewView::requestFrame()
 {
     if (!m_renderThread)
         return;
@@ -268,8 +265,6 @@ void PreviewView::requestFrame(bool mustShow)
         m_marksDirty = false;
     }
     m_lastRequest = m_renderThread->submit(std::move(request));
-    if (mustShow)
-        m_mustShow = m_lastRequest;
 }
 
 bool PreviewView::waitForPicture(int ms)
@@ -283,10 +278,6 @@ bool PreviewView::waitForPicture(int ms)
 void PreviewView::paintGL()
 {
     QOpenGLExtraFunctions *gl = context()->extraFunctions();
-    if (m_renderThread && m_mustShow > 0) {
-        m_renderThread->waitFor(m_mustShow, 10000);
-        m_mustShow = 0;
-    }
     if (m_renderThread) {
         if (std::optional<StageRenderThread::Picture> picture = m_renderThread->takeNewest()) {
             const QImage &image = picture->image;

@@ -61,7 +61,8 @@ public:
     std::optional<double> shownGridSpacing() const;
     const std::optional<MeasureMark> &measureMark() const { return m_marks; }
     // Waits until the picture of the state now is drawn, so the next paint or grab shows it;
-    // false when it took longer than `ms` or nothing can be drawn.
+    // false when it took longer than `ms` or nothing can be drawn. For tests and benchmarks:
+    // the window itself never waits.
     bool waitForPicture(int ms = 10000);
     // How often the part was handed to the renderer for upload.
     int meshUploads() const { return m_meshUploads; }
@@ -93,11 +94,11 @@ private:
     void rebuild(const PreviewState &next);
     void showMarks();
     void chooseGrid();
-    // Asks the render thread for a picture of the state now; `mustShow` makes the next paint
-    // wait for it (a new scene, new marks, a new size), so a grabbed frame always shows them.
-    void requestFrame(bool mustShow = false);
+    // Asks the render thread for a picture of the state now. Painting never waits for it: the
+    // picture's arrival paints again, so a huge mesh never stalls the window.
+    void requestFrame();
     // A new picture, and the next paint.
-    void refresh(bool mustShow = false);
+    void refresh();
     void click(QPointF point);
     void releaseGL();
     QCoro::Task<> buildTree(TaskSlot::Ticket ticket, std::shared_ptr<const StlMesh> mesh);
@@ -140,7 +141,6 @@ private:
     unsigned m_readFramebuffer = 0;
     bool m_sceneDirty = true;
     bool m_marksDirty = true;
-    quint64 m_mustShow = 0;
     quint64 m_lastRequest = 0;
     int m_meshUploads = 0;
 

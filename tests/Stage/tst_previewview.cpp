@@ -82,6 +82,7 @@ private Q_SLOTS:
         PreviewState state = shown(cube());
         state.colours = allRed(*state.mesh);
         view().setState(state);
+        QVERIFY(view().waitForPicture());
         const QImage frame = view().grabFramebuffer();
         QVERIFY(!frame.isNull());
         const QColor middle = frame.pixelColor(frame.width() / 2, frame.height() / 2);
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void emptyStageShowsOnlyTheBackground()
     {
         view().setState(PreviewState {});
+        QVERIFY(view().waitForPicture());
         const QImage frame = view().grabFramebuffer();
         const QColor background = Theme::Colors::bg;
         QCOMPARE(frame.pixelColor(frame.width() / 2, frame.height() / 2).name(), background.name());
@@ -312,6 +314,7 @@ private Q_SLOTS:
         empty.revision = 2;
         view().setState(empty);
         QVERIFY(!view().stage().scene());
+        QVERIFY(view().waitForPicture());
         const QImage frame = view().grabFramebuffer();
         const QColor background = Theme::Colors::bg;
         QCOMPARE(frame.pixelColor(frame.width() / 2, frame.height() / 2).name(), background.name());

@@ -13,6 +13,7 @@
 #include "App/Stage/PillButton.h"
 #include "App/Stage/PlacementBar.h"
 #include "App/Stage/PreviewSwitch.h"
+#include "App/Stage/PreviewView.h"
 #include "App/Stage/SegmentedPicker.h"
 #include "App/Stage/SizeBadge.h"
 #include "App/Stage/Stage.h"
@@ -192,7 +193,7 @@ private Q_SLOTS:
         const QPoint corner
             = stage.previewSwitch()->mapTo(&stage, stage.previewSwitch()->rect().bottomRight());
         QCOMPARE(corner, QPoint(stage.width() - 1, stage.height() - 1));
-        QTest::qWait(100);
+        QVERIFY(stage.view()->waitForPicture());
         QVERIFY(WidgetTest::screenshot(stage, QStringLiteral("stage-placed")));
         QTest::mouseClick(stage.placementBar()->reset(), Qt::LeftButton);
         QVERIFY(!stage.placementBar());

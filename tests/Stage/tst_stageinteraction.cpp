@@ -129,6 +129,7 @@ private Q_SLOTS:
         QVERIFY(m_view->measureMark());
         QCOMPARE(m_view->measureMark()->centres.size(), size_t(2));
         QVERIFY(m_view->measureMark()->line);
+        QVERIFY(m_view->waitForPicture());
         QVERIFY(WidgetTest::screenshot(*m_view, QStringLiteral("stage-measure")));
     }
 
@@ -156,6 +157,7 @@ private Q_SLOTS:
         const std::optional<MeshColours> stored
             = m_studio->store().colours(*m_studio->builds().currentRun(), colours->triangleCount());
         QCOMPARE(stored, colours);
+        QVERIFY(m_view->waitForPicture());
         const QImage frame = m_view->grabFramebuffer();
         const QColor drawn = frame.pixelColor(top.toPoint() * frame.devicePixelRatio());
         QVERIFY2(drawn.red() > 2 * drawn.green() && drawn.red() > 2 * drawn.blue(),
@@ -168,6 +170,7 @@ private Q_SLOTS:
         StageTools &tools = m_studio->stageTools();
         tools.toggle(StageTool::move);
         QVERIFY(m_view->stage().gizmo() && m_view->stage().gizmo()->moveShown);
+        QVERIFY(m_view->waitForPicture());
         QVERIFY(WidgetTest::screenshot(*m_view, QStringLiteral("stage-gizmo-move")));
         const Gizmo &gizmo = *m_view->stage().gizmo();
         const Vec3 pivot = m_view->stage().pivot();
@@ -210,6 +213,7 @@ private Q_SLOTS:
         StageTools &tools = m_studio->stageTools();
         tools.toggle(StageTool::rotate);
         QVERIFY(m_view->stage().gizmo() && m_view->stage().gizmo()->rotateShown);
+        QVERIFY(m_view->waitForPicture());
         QVERIFY(WidgetTest::screenshot(*m_view, QStringLiteral("stage-gizmo-rotate")));
         const double radius = m_view->stage().gizmo()->ringRadius;
         const Vec3 pivot = m_view->stage().pivot();

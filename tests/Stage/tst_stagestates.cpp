@@ -250,6 +250,7 @@ private Q_SLOTS:
             QVERIFY(stage.sizeBadge()->isVisible());
             QCOMPARE(stage.sizeBadge()->geometry().bottomLeft(), QPoint(0, stage.height() - 1));
             QVERIFY(stage.frameButton()->isVisible());
+            QVERIFY(stage.view()->waitForPicture());
         } else {
             QVERIFY(!stage.sizeBadge()->isVisible());
             QVERIFY(!stage.frameButton()->isVisible());
