@@ -144,8 +144,14 @@ public:
         // A learned limit spares the Anthropic model-information request.
         OutputLimits::set(Provider::anthropic, Provider(Provider::anthropic).defaultModel(), 64000);
         server.route = [this](const FakeProvider::Request &request) {
-            if (const auto refused = FakeProvider::refused(shapeOf(this->provider), key, request))
-                return *refused;
+            const FakeProvider::Shape shape = shapeOf(this->provider);
+            if (this->provider.needsKey()) {
+                if (const auto refused = FakeProvider::refused(shape, key, request))
+                    return *refused;
+            } else if (const QString why = FakeProvider::refusal(shape, key, request);
+                       !why.isEmpty()) {
+                return FakeProvider::json(400, why.toUtf8());
+            }
             if (m_answers.isEmpty())
                 return FakeProvider::json(500, "{\"error\":{\"message\":\"No reply left.\"}}");
             return m_answers.takeFirst();
@@ -159,8 +165,9 @@ public:
 
     AgentLoop loop(int maxRounds = 25)
     {
-        const ProviderClient client(
-            provider, QString::fromUtf8(key), server.base(basePath(provider)));
+        const ProviderClient client(provider,
+            provider.needsKey() ? std::optional(givenKey) : std::nullopt,
+            base.isEmpty() ? server.base(basePath(provider)) : base);
         const QString model = provider.defaultModel();
         ToolBox *box = &tools;
         return AgentLoop(
@@ -189,6 +196,9 @@ public:
     Provider provider;
     FakeProvider server;
     ToolBox tools;
+    // The key the client sends, and the address it asks when not the server's.
+    QString givenKey = QString::fromUtf8(key);
+    QString base;
 
 private:
     QList<FakeProvider::Answer> m_answers;

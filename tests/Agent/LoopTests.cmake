@@ -4,3 +4,6 @@ set(agent_loop_fixture ${TOLVAN_FOLDER}/LoopFixture.h ${TOLVAN_FOLDER}/ScriptedR
 tolvan_test(tst_agentloop
     SOURCES ${TOLVAN_FOLDER}/tst_agentloop.cpp ${agent_loop_fixture}
     LIBS wexacore_agentloop Qt6::Network)
+tolvan_test(tst_agentfailure
+    SOURCES ${TOLVAN_FOLDER}/tst_agentfailure.cpp ${agent_loop_fixture}
+    LIBS wexacore_agentloop Qt6::Network)
