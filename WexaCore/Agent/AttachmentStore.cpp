@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
