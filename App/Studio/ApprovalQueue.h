@@ -60,7 +60,9 @@ public:
         m_waiting.push_back(Waiting {std::move(request), answer, std::move(subscription)});
         if (m_waiting.size() == 1)
             m_shownChanged();
-        const bool yes = co_await AnswerAwaiter {answer};
+        // Awaited by name: GCC 12 can destroy a temporary inside a co_await expression twice.
+        AnswerAwaiter waiting {answer};
+        const bool yes = co_await waiting;
         co_return yes;
     }
 

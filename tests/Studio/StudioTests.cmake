@@ -25,3 +25,8 @@ tolvan_test(tst_studioslicer SOURCES ${TOLVAN_FOLDER}/tst_studioslicer.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/ExportFixture.h LIBS tolvan_studio)
 tolvan_test(tst_studiousage SOURCES ${TOLVAN_FOLDER}/tst_studiousage.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h ${provider_test_server} LIBS tolvan_studio Qt6::Network)
+tolvan_test(tst_windowhostmodels SOURCES ${TOLVAN_FOLDER}/tst_windowhostmodels.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/HostFixture.h LIBS tolvan_studio)
+tolvan_test(tst_windowhostexports SOURCES ${TOLVAN_FOLDER}/tst_windowhostexports.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/ExportFixture.h ${TOLVAN_FOLDER}/HostFixture.h
+    LIBS tolvan_studio)

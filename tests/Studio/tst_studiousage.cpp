@@ -129,9 +129,10 @@ private Q_SLOTS:
     {
         QFETCH(int, before);
         QFETCH(int, posted);
+        // Off at start, so no start-up upload runs beside this one.
+        m_home->defaults().setBool(QStringLiteral("shareUsage"), false);
         auto studio = start(true);
-        QTRY_COMPARE(m_endpoint->requests.size(), 1);
-        m_endpoint->requests.clear();
+        studio->services().setShareUsage(true);
         QVERIFY(TelemetryQueue::save(queueFile(), events(before)));
         studio->services().track(QStringLiteral("paint"));
         QTRY_COMPARE(m_endpoint->requests.size(), posted);
