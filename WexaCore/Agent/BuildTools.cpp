@@ -100,7 +100,8 @@ BatchPlan batchPlan(const QJsonObject &arguments, const AgentHost &host)
 
 namespace AgentTools {
 
-QCoro::Task<QString> listBuilds(QJsonObject arguments, AgentHost *host, ModelService service)
+QCoro::Task<QString> listBuilds(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller)
 {
     const QString path
         = optionalText(arguments, QStringLiteral("path")).value_or(QString()).trimmed();
@@ -138,7 +139,7 @@ QCoro::Task<QString> listBuilds(QJsonObject arguments, AgentHost *host, ModelSer
     co_return json(QJsonObject {{QStringLiteral("projects"), projects}});
 }
 
-QCoro::Task<QString> setNote(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> setNote(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     const QString path = string(arguments, QStringLiteral("path"));
     const QString id = string(arguments, QStringLiteral("id"));
@@ -156,27 +157,28 @@ QCoro::Task<QString> setNote(QJsonObject arguments, AgentHost *host, ModelServic
     });
 }
 
-QCoro::Task<QString> setParameter(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> setParameter(
+    QJsonObject arguments, AgentHost *host, ModelService, ToolCaller caller)
 {
     const QString name = string(arguments, QStringLiteral("name"));
     if (!arguments.contains(QStringLiteral("value")))
         throw ModelError::refused(QStringLiteral("set_parameter needs a value."));
     host->setParameter(name, paramValue(arguments.value(QStringLiteral("value"))));
-    QCoro::Task<BuildReport> building = host->build();
+    QCoro::Task<BuildReport> building = host->build(std::move(caller));
     const BuildReport report = co_await std::move(building);
     QJsonObject result = reportJSON(report);
     result.insert(QStringLiteral("name"), name);
     co_return json(result);
 }
 
-QCoro::Task<QString> build(QJsonObject, AgentHost *host, ModelService)
+QCoro::Task<QString> build(QJsonObject, AgentHost *host, ModelService, ToolCaller caller)
 {
-    QCoro::Task<BuildReport> building = host->build();
+    QCoro::Task<BuildReport> building = host->build(std::move(caller));
     const BuildReport report = co_await std::move(building);
     co_return json(reportJSON(report));
 }
 
-QCoro::Task<QString> batchBuild(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> batchBuild(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     const BatchPlan plan = batchPlan(arguments, *host);
     QCoro::Task<BatchOutcome> running = host->buildBatch(plan);
@@ -204,7 +206,7 @@ QCoro::Task<QString> batchBuild(QJsonObject arguments, AgentHost *host, ModelSer
     });
 }
 
-QCoro::Task<QString> status(QJsonObject, AgentHost *host, ModelService)
+QCoro::Task<QString> status(QJsonObject, AgentHost *host, ModelService, ToolCaller)
 {
     const AgentHost::StatusReport report = host->statusReport();
     co_return json(QJsonObject {

@@ -133,7 +133,7 @@ void BasicHost::setParameter(const QString &name, const ParamValue &value)
     status = QStringLiteral("changed, not built");
 }
 
-QCoro::Task<BuildReport> BasicHost::build()
+QCoro::Task<BuildReport> BasicHost::build(ToolCaller)
 {
     calls.append(QStringLiteral("build"));
     if (!open)
@@ -203,8 +203,9 @@ RunStore BasicHost::runStore() const
     return RunStore(store + QStringLiteral("/runs"));
 }
 
-QCoro::Task<QString> BasicHost::runCommand(QString command, QString folder)
+QCoro::Task<QString> BasicHost::runCommand(QString command, QString folder, ToolCaller caller)
 {
+    askers.append(caller.kind);
     calls.append(QStringLiteral("runCommand ") + command + QStringLiteral(" in ") + folder);
     if (!commandsAllowed)
         throw ModelError::refused(QStringLiteral("The user did not allow that command."));
