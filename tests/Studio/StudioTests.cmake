@@ -12,7 +12,7 @@ tolvan_test(tst_studioquicklook SOURCES ${TOLVAN_FOLDER}/tst_studioquicklook.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/KeptBuilds.h LIBS tolvan_studio)
 tolvan_test(tst_studiodrag SOURCES ${TOLVAN_FOLDER}/tst_studiodrag.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/KeptBuilds.h LIBS tolvan_studio)
-tolvan_test(tst_studiocommand SOURCES ${TOLVAN_FOLDER}/tst_studiocommand.cpp
+tolvan_test(tst_studioapprovals SOURCES ${TOLVAN_FOLDER}/tst_studioapprovals.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
 tolvan_test(tst_studiosets SOURCES ${TOLVAN_FOLDER}/tst_studiosets.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
@@ -23,3 +23,5 @@ tolvan_test(tst_studioexport SOURCES ${TOLVAN_FOLDER}/tst_studioexport.cpp
 tolvan_use_peer(lib3mf_check TEST tst_studioexport DEFINE TOLVAN_LIB3MF_CHECK)
 tolvan_test(tst_studioslicer SOURCES ${TOLVAN_FOLDER}/tst_studioslicer.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/ExportFixture.h LIBS tolvan_studio)
+tolvan_test(tst_studiousage SOURCES ${TOLVAN_FOLDER}/tst_studiousage.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h ${provider_test_server} LIBS tolvan_studio Qt6::Network)
