@@ -7,17 +7,68 @@
 #include "App/Studio/Studio.h"
 #include "App/Theme/Accent.h"
 #include "App/Theme/AppearanceSetting.h"
-#include "App/Theme/Symbols.h"
 
 #include "WexaCore/Support/UserDefaults.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// The symbol of an appearance ("circle.lefthalf.filled", "sun.max", "moon"), drawn here in one
+// colour: the icon theme has no moon, nor a half-filled circle that reads at this size.
+QIcon appearanceIcon(AppearanceSetting setting, const QColor &colour, qreal ratio)
+{
+    constexpr int side = 16;
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(side / 2.0, side / 2.0);
+    switch (setting) {
+    case AppearanceSetting::system: {
+        painter.setPen(QPen(colour, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(centre, 6.0, 6.0);
+        QPainterPath half;
+        half.moveTo(centre);
+        half.arcTo(QRectF(centre.x() - 6, centre.y() - 6, 12, 12), 90, 180);
+        half.closeSubpath();
+        painter.fillPath(half, colour);
+        break;
+    }
+    case AppearanceSetting::light:
+        painter.setPen(QPen(colour, 1.5, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(centre, 3.2, 3.2);
+        for (int ray = 0; ray < 8; ++ray) {
+            const QLineF line = QLineF::fromPolar(7.0, ray * 45.0).translated(centre);
+            painter.drawLine(QLineF(line.pointAt(0.72), line.p2()));
+        }
+        break;
+    case AppearanceSetting::dark: {
+        QPainterPath disc;
+        disc.addEllipse(centre, 6.0, 6.0);
+        QPainterPath bite;
+        bite.addEllipse(centre + QPointF(3.6, -2.6), 5.0, 5.0);
+        painter.fillPath(disc.subtracted(bite), colour);
+        break;
+    }
+    }
+    painter.end();
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 const QString GeneralPane::usageText = QStringLiteral(
     "Counts four kinds of event: launch, build, export and paint. Each count sends only the "
@@ -46,7 +97,6 @@ GeneralPane::GeneralPane(Studio &studio, QWidget *parent)
         QString name = AppearanceSettings::raw(setting);
         name[0] = name[0].toUpper();
         QToolButton *option = m_appearance->option(at);
-        option->setIcon(Symbols::icon(AppearanceSettings::icon(setting)));
         option->setToolTip(name);
         option->setAccessibleName(name);
     }
@@ -98,6 +148,21 @@ GeneralPane::GeneralPane(Studio &studio, QWidget *parent)
                 follow();
         });
     follow();
+    tintIcons();
+}
+
+void GeneralPane::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        tintIcons();
+}
+
+void GeneralPane::tintIcons()
+{
+    for (int at = 0; at < int(std::size(AppearanceSettings::all)); ++at)
+        m_appearance->option(at)->setIcon(
+            appearanceIcon(AppearanceSettings::all[at], Theme::Colors::text, devicePixelRatioF()));
 }
 
 QString GeneralPane::appVersion(

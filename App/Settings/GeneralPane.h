@@ -45,8 +45,13 @@ public:
     QCheckBox *shareUsage() const { return m_shareUsage; }
     QLabel *version() const { return m_version; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void follow();
+    // The appearance symbols in the text colour of the appearance shown.
+    void tintIcons();
 
     Studio &m_studio;
     SegmentedPicker *m_appearance;

@@ -90,11 +90,13 @@ void SettingsWindow::changeEvent(QEvent *event)
 void SettingsWindow::tintSidebar()
 {
     const QColor surface = Theme::Colors::surfaceHover.resolved();
-    if (m_sidebar->palette().color(QPalette::Base) == surface)
-        return;
-    QPalette colours = m_sidebar->palette();
-    colours.setColor(QPalette::Base, surface);
-    m_sidebar->setPalette(colours);
+    for (QWidget *part : {static_cast<QWidget *>(m_sidebar), m_sidebar->viewport()}) {
+        if (part->palette().color(QPalette::Base) == surface)
+            continue;
+        QPalette colours = part->palette();
+        colours.setColor(QPalette::Base, surface);
+        part->setPalette(colours);
+    }
 }
 
 void SettingsWindow::select(SettingsSection section)

@@ -259,6 +259,17 @@ private Q_SLOTS:
                            && general(app).accent()->selected() == 8,
                        highlight.name());
                });
+        QTest::newRow("custom colour equal to a preset") << Gesture([=](App &app) {
+            ColourSwatches *accent = general(app).accent();
+            QTest::mouseClick(accent->customButton(), Qt::LeftButton);
+            QTRY_VERIFY(accent->chooser());
+            accent->chooser()->setCurrentColor(QColor(0x46, 0xa7, 0x58));
+            accent->chooser()->accept();
+        }) << "accentHex" << QJsonValue("#46A758") << Effect([=](App &app) {
+            return expect(
+                general(app).accent()->selected() == 4 && Theme::accent() == QColor(0x46A758),
+                Theme::accent().name());
+        });
         QTest::newRow("format on save")
             << Gesture([=](App &app) {
                    QTest::mouseClick(general(app).formatOnSave(), Qt::LeftButton);
