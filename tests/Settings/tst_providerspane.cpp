@@ -179,6 +179,13 @@ private Q_SLOTS:
         QCOMPARE(bench.defaults->stringValue(QStringLiteral("ollamaBase")),
             ProvidersModel::defaultOllamaBase);
 
+        // Refresh reads every provider, those without a key too; their lines wait unseen.
+        QTest::mouseClick(bench.pane->refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY(bench.providers->results().contains(Provider::deepseek));
+        QCOMPARE(bench.providers->results().value(Provider::anthropic).text,
+            QStringLiteral("No key stored for Anthropic. Add one in Settings, Providers."));
+        QCOMPARE(bench.rowProviders(), (QList<Provider> {Provider::apple, Provider::ollama}));
+
         QCheckBox *showAll = bench.pane->showAllModels();
         QTest::mouseClick(showAll, Qt::LeftButton);
         QCOMPARE(bench.defaults->boolValue(QStringLiteral("showAllModels")), true);

@@ -15,6 +15,7 @@
 #include "App/Settings/ProvidersPane.h"
 #include "App/Settings/SettingsWindow.h"
 #include "App/Stage/SegmentedPicker.h"
+#include "App/Stage/Stage.h"
 #include "App/Theme/Accent.h"
 #include "App/Window/MainWindow.h"
 #include "App/Window/TolvanApp.h"
@@ -118,7 +119,9 @@ private Q_SLOTS:
         first->select(SettingsSection::slicers);
 
         // The stage's "set up" asks the same window, which keeps its pane while it stays open.
-        Q_EMIT app.window().settingsRequested();
+        auto *stage = app.window().findChild<Stage *>();
+        QVERIFY(stage);
+        Q_EMIT stage->settingsRequested();
         QCOMPARE(app.app->settingsWindow(), first.data());
         QCOMPARE(first->section(), SettingsSection::slicers);
 
