@@ -63,12 +63,18 @@ const QStringList &ColourSwatches::swatches()
 }
 
 ColourSwatches::ColourSwatches(QWidget *parent)
+    : ColourSwatches(swatches(), Qt::CaseInsensitive, parent)
+{ }
+
+ColourSwatches::ColourSwatches(QStringList colours, Qt::CaseSensitivity matching, QWidget *parent)
     : QWidget(parent)
+    , m_colours(std::move(colours))
+    , m_matching(matching)
 {
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
-    for (const QString &hex : swatches()) {
+    for (const QString &hex : std::as_const(m_colours)) {
         auto *swatch = new Swatch(hex, this);
         connect(swatch, &QAbstractButton::clicked, this, [this, hex] {
             // The mark follows the colour the owner gives back, not the click.
@@ -88,7 +94,7 @@ ColourSwatches::ColourSwatches(QWidget *parent)
     line->addSpacing(4);
     line->addWidget(custom);
     m_custom = custom;
-    setColour(QStringLiteral("#000000"));
+    setColour(m_colours.value(0));
 }
 
 void ColourSwatches::setColour(const QString &hex)
@@ -104,8 +110,11 @@ void ColourSwatches::setColour(const QString &hex)
 
 std::optional<qsizetype> ColourSwatches::selected() const
 {
-    const qsizetype at = swatches().indexOf(m_colour.toUpper());
-    return at < 0 ? std::nullopt : std::optional<qsizetype>(at);
+    for (qsizetype at = 0; at < m_colours.size(); ++at) {
+        if (m_colours.at(at).compare(m_colour, m_matching) == 0)
+            return at;
+    }
+    return std::nullopt;
 }
 
 void ColourSwatches::openChooser()

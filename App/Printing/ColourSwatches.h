@@ -8,18 +8,21 @@
 
 class QAbstractButton;
 
-// The colour row of the export sheet: twelve swatches of common filament colours and a custom
-// colour chooser, opened window-modal with open(). It marks the swatch of the colour it is given
-// (compared in upper case) and reports a colour picked as upper-case "#RRGGBB".
+// A row of colour swatches and a custom colour chooser, opened window-modal with open(): the
+// export sheet's twelve filament colours, or the accent presets of the settings. It marks the
+// swatch of the colour it is given (in upper case for the filaments, as written for the accents)
+// and reports a colour picked as upper-case "#RRGGBB".
 class ColourSwatches : public QWidget
 {
     Q_OBJECT
 
 public:
-    // The swatches' colours, in their order.
+    // The filament colours of the export sheet, in their order.
     static const QStringList &swatches();
 
+    // The filament colours, matched in any letter case.
     explicit ColourSwatches(QWidget *parent = nullptr);
+    ColourSwatches(QStringList colours, Qt::CaseSensitivity matching, QWidget *parent = nullptr);
 
     void setColour(const QString &hex);
     // The swatch marked as selected; none when the colour is not one of them.
@@ -35,6 +38,8 @@ Q_SIGNALS:
 private:
     void openChooser();
 
+    QStringList m_colours;
+    Qt::CaseSensitivity m_matching;
     QString m_colour;
     QList<QAbstractButton *> m_swatches;
     QAbstractButton *m_custom;

@@ -23,6 +23,17 @@ QString defaultHex()
     return value;
 }
 
+const QStringList &presets()
+{
+    static const QStringList all {QStringLiteral("#C55100"), QStringLiteral("#F76B15"),
+        QStringLiteral("#FFB224"), QStringLiteral("#B5A400"), QStringLiteral("#46A758"),
+        QStringLiteral("#30A46C"), QStringLiteral("#12A594"), QStringLiteral("#00A2C7"),
+        QStringLiteral("#0090FF"), QStringLiteral("#3E63DD"), QStringLiteral("#6E56CF"),
+        QStringLiteral("#8E4EC6"), QStringLiteral("#D6409F"), QStringLiteral("#E5484D"),
+        QStringLiteral("#CE2C31"), QStringLiteral("#7C7C85")};
+    return all;
+}
+
 QString hex(const QColor &colour)
 {
     if (!colour.isValid())

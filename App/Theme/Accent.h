@@ -2,12 +2,18 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 // The accent setting's text form, #RRGGBB, and the readable text colour on a colour.
 namespace Accent {
 
+// The setting that holds the user's accent as "#RRGGBB".
+inline const QString key = QStringLiteral("accentHex");
+
 // "#C55100": the theme's accent, the default of the "accentHex" setting.
 QString defaultHex();
+// The sixteen accent swatches the settings offer, in their order, the default first.
+const QStringList &presets();
 // The #RRGGBB form of a colour (upper-case digits); the default for an invalid colour.
 QString hex(const QColor &colour);
 // The colour of six hexadecimal digits, with or without "#" and blanks around them; the

@@ -17,6 +17,7 @@ file(CONFIGURE OUTPUT "${TOLVAN_FONTS_QRC}" CONTENT "${fonts_qrc}")
 
 add_library(tolvan_theme STATIC
     ${TOLVAN_FOLDER}/Accent.cpp ${TOLVAN_FOLDER}/Accent.h
+    ${TOLVAN_FOLDER}/AppearanceSetting.cpp ${TOLVAN_FOLDER}/AppearanceSetting.h
     ${TOLVAN_FOLDER}/BundledFont.cpp ${TOLVAN_FOLDER}/BundledFont.h
     ${TOLVAN_FOLDER}/PlainText.cpp ${TOLVAN_FOLDER}/PlainText.h
     ${TOLVAN_FOLDER}/SheetParts.cpp ${TOLVAN_FOLDER}/SheetParts.h

@@ -1,8 +1,8 @@
 #include "App/Window/ThemeFollower.h"
 
 #include "App/Theme/Accent.h"
+#include "App/Theme/AppearanceSetting.h"
 #include "App/Theme/Theme.h"
-#include "App/Window/AppearanceSetting.h"
 #include "App/Window/SystemScheme.h"
 
 #include "WexaCore/Support/UserDefaults.h"

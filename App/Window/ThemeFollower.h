@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/Theme/Accent.h"
+
 #include <QObject>
 
 class SystemScheme;
@@ -14,7 +16,7 @@ class ThemeFollower : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString accentKey = QStringLiteral("accentHex");
+    static inline const QString accentKey = Accent::key;
 
     // Neither is owned; both must outlive the follower.
     ThemeFollower(UserDefaults &defaults, SystemScheme &scheme, QObject *parent = nullptr);

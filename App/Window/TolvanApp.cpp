@@ -1,11 +1,13 @@
 #include "App/Window/TolvanApp.h"
 
+#include "App/Settings/SettingsWindow.h"
 #include "App/Theme/BundledFont.h"
 #include "App/Window/CloseGuard.h"
 #include "App/Window/DesktopInstall.h"
 #include "App/Window/InstanceChannel.h"
 #include "App/Window/KeyMonitor.h"
 #include "App/Window/LeaveQuestionBox.h"
+#include "App/Window/LibraryPanels.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/MainWindow.h"
 #include "App/Window/SystemScheme.h"
@@ -14,6 +16,8 @@
 #include "App/Studio/Studio.h"
 
 #include "WexaCore/Library/Rename.h"
+#include "WexaCore/Providers/FileKeyStore.h"
+#include "WexaCore/Providers/ProvidersModel.h"
 #include "WexaCore/Support/UserDefaults.h"
 
 #include <QApplication>
@@ -29,6 +33,7 @@ TolvanApp::TolvanApp(StudioEnvironment environment, QString channel, QObject *pa
 
 TolvanApp::~TolvanApp()
 {
+    delete m_settings;
     delete m_window;
 }
 
@@ -55,6 +60,38 @@ int TolvanApp::run(int argc, char **argv)
 MainWindow *TolvanApp::mainWindow() const
 {
     return m_window;
+}
+
+ProvidersModel &TolvanApp::providers()
+{
+    if (!m_providers)
+        m_providers = std::make_unique<ProvidersModel>(
+            std::make_shared<FileKeyStore>(
+                m_environment.supportFolder + QStringLiteral("/provider-keys.json")),
+            m_environment.defaults);
+    return *m_providers;
+}
+
+SettingsWindow *TolvanApp::settingsWindow() const
+{
+    return m_settings;
+}
+
+void TolvanApp::openSettings()
+{
+    if (!m_settings) {
+        Studio &studio = migrated();
+        m_settings = new SettingsWindow(studio, providers());
+        m_settings->setAttribute(Qt::WA_DeleteOnClose);
+        SettingsWindow *window = m_settings;
+        connect(window, &SettingsWindow::importScriptsAsked, window,
+            [&studio, window] { LibraryPanels::chooseScripts(studio, window); });
+        connect(window, &SettingsWindow::importFolderAsked, window,
+            [&studio, window] { LibraryPanels::chooseFolders(studio, window); });
+    }
+    m_settings->show();
+    m_settings->raise();
+    m_settings->activateWindow();
 }
 
 bool TolvanApp::handOver(const QStringList &files) const
@@ -87,6 +124,7 @@ void TolvanApp::start(const QStringList &files)
 
     m_window = new MainWindow(studio, MainPanes::make(studio, nullptr));
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    connect(m_window, &MainWindow::settingsRequested, this, &TolvanApp::openSettings);
     studio.setLeaveQuestion(LeaveQuestionBox::over(m_window));
     m_guard->install(m_window);
     m_keys = std::make_unique<KeyMonitor>(studio, m_window);

@@ -12,14 +12,16 @@ class CloseGuard;
 class InstanceChannel;
 class KeyMonitor;
 class MainWindow;
+class ProvidersModel;
+class SettingsWindow;
 class Studio;
 class SystemScheme;
 class ThemeFollower;
 
 // The application: the one window model of the process, made after the data of the product's
 // earlier name has moved; the theme kept on the settings; the main window with its close
-// guard; and the files handed over from outside (the command line, a second start). Made once
-// the QApplication exists; main() only starts it.
+// guard; the providers model and the settings window; and the files handed over from outside (the
+// command line, a second start). Made once the QApplication exists; main() only starts it.
 class TolvanApp : public QObject
 {
     Q_OBJECT
@@ -43,6 +45,12 @@ public:
     // moved and its settings have been copied; every later call gives the same object.
     Studio &migrated();
     MainWindow *mainWindow() const;
+    // The application's one providers model, with its keys in the data folder, shared by the
+    // settings window and the chat.
+    ProvidersModel &providers();
+    // Shows the settings window, made anew when none is open, else raised.
+    void openSettings();
+    SettingsWindow *settingsWindow() const;
     const CloseGuard &closeGuard() const { return *m_guard; }
 
 private:
@@ -55,5 +63,7 @@ private:
     std::unique_ptr<ThemeFollower> m_theme;
     std::unique_ptr<CloseGuard> m_guard;
     std::unique_ptr<KeyMonitor> m_keys;
+    std::unique_ptr<ProvidersModel> m_providers;
     QPointer<MainWindow> m_window;
+    QPointer<SettingsWindow> m_settings;
 };

@@ -337,6 +337,11 @@ QCoro::Task<std::optional<QString>> ProvidersModel::addKey(QString text, Provide
     co_return failure;
 }
 
+QString ProvidersModel::maskedKey(Provider provider) const
+{
+    return KeyStore::masked(m_keys->key(provider).value_or(QString()));
+}
+
 void ProvidersModel::removeKey(Provider provider)
 {
     m_keys->remove(provider);

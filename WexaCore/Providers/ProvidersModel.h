@@ -94,6 +94,8 @@ public:
     // sentence to show. The key never appears in that sentence.
     QCoro::Task<std::optional<QString>> addKey(QString text, Provider provider);
     void removeKey(Provider provider);
+    // The provider's stored key as it may be shown (KeyStore::masked); empty when none is stored.
+    QString maskedKey(Provider provider) const;
     void resetOllamaBase();
 
     // A provider's list as the settings show it: its tool-capable models unless all are

@@ -5,7 +5,7 @@
 #include "App/Theme/Symbols.h"
 
 #include "App/Theme/Accent.h"
-#include "App/Window/AppearanceSetting.h"
+#include "App/Theme/AppearanceSetting.h"
 #include "App/Window/SystemScheme.h"
 #include "App/Window/ThemeFollower.h"
 

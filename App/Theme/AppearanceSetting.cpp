@@ -1,4 +1,4 @@
-#include "App/Window/AppearanceSetting.h"
+#include "App/Theme/AppearanceSetting.h"
 
 namespace AppearanceSettings {
 

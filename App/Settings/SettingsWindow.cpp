@@ -1,0 +1,145 @@
+#include "App/Settings/SettingsWindow.h"
+
+#include "App/Inspector/ThemedLabel.h"
+#include "App/Printing/LibraryPane.h"
+#include "App/Printing/PrintersPane.h"
+#include "App/Printing/SlicersPane.h"
+#include "App/Settings/GeneralPane.h"
+#include "App/Settings/McpPane.h"
+#include "App/Settings/ProvidersPane.h"
+#include "App/Studio/Studio.h"
+#include "App/Theme/Symbols.h"
+#include "App/Theme/Theme.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QStackedWidget>
+
+namespace {
+
+// The OpenSCAD pane's place until the pane itself is there.
+QWidget *placeholder(const QString &text)
+{
+    auto *label = new ThemedLabel(Theme::Colors::textMuted, Theme::Fonts::base());
+    label->setText(text);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(Studio &studio, ProvidersModel &providers, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_studio(studio)
+    , m_providers(providers)
+    , m_sidebar(new QListWidget(this))
+    , m_panes(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("settings"));
+    setWindowTitle(QStringLiteral("Tolvan Settings"));
+    setFixedSize(fixedSize);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_sidebar->setFixedWidth(sidebarWidth);
+    m_sidebar->setFrameShape(QFrame::NoFrame);
+    m_sidebar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sidebar->setTextElideMode(Qt::ElideRight);
+    m_sidebar->setIconSize(QSize(16, 16));
+    m_sidebar->setSpacing(1);
+    m_sidebar->setAccessibleName(QStringLiteral("Settings"));
+    for (SettingsSection section : SettingsSections::all) {
+        auto *item = new QListWidgetItem(Symbols::icon(SettingsSections::icon(section)),
+            SettingsSections::title(section), m_sidebar);
+        item->setData(Qt::UserRole, SettingsSections::raw(section));
+        item->setSizeHint(QSize(sidebarWidth, 28));
+        auto *scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(makePane(section));
+        m_panes->addWidget(scroll);
+    }
+    row->addWidget(m_sidebar);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedWidth(1);
+    row->addWidget(divider);
+    row->addWidget(m_panes, 1);
+
+    connect(m_sidebar, &QListWidget::currentRowChanged, this, [this](int at) {
+        if (at >= 0 && at < int(std::size(SettingsSections::all)))
+            select(SettingsSections::all[at]);
+    });
+    select(SettingsSection::general);
+    tintSidebar();
+}
+
+void SettingsWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        tintSidebar();
+}
+
+void SettingsWindow::tintSidebar()
+{
+    const QColor surface = Theme::Colors::surfaceHover.resolved();
+    for (QWidget *part : {static_cast<QWidget *>(m_sidebar), m_sidebar->viewport()}) {
+        if (part->palette().color(QPalette::Base) == surface)
+            continue;
+        QPalette colours = part->palette();
+        colours.setColor(QPalette::Base, surface);
+        part->setPalette(colours);
+    }
+}
+
+void SettingsWindow::select(SettingsSection section)
+{
+    m_section = section;
+    const int at
+        = int(std::find(std::begin(SettingsSections::all), std::end(SettingsSections::all), section)
+            - std::begin(SettingsSections::all));
+    m_sidebar->setCurrentRow(at);
+    m_panes->setCurrentIndex(at);
+}
+
+QWidget *SettingsWindow::pane(SettingsSection section) const
+{
+    const int at
+        = int(std::find(std::begin(SettingsSections::all), std::end(SettingsSections::all), section)
+            - std::begin(SettingsSections::all));
+    auto *scroll = qobject_cast<QScrollArea *>(m_panes->widget(at));
+    return scroll ? scroll->widget() : nullptr;
+}
+
+QWidget *SettingsWindow::makePane(SettingsSection section)
+{
+    switch (section) {
+    case SettingsSection::general:
+        break;
+    case SettingsSection::openscad:
+        return placeholder(QStringLiteral("OpenSCAD"));
+    case SettingsSection::library: {
+        auto *library = new LibraryPane(m_studio);
+        connect(
+            library, &LibraryPane::importScriptsAsked, this, &SettingsWindow::importScriptsAsked);
+        connect(library, &LibraryPane::importFolderAsked, this, &SettingsWindow::importFolderAsked);
+        return library;
+    }
+    case SettingsSection::printers:
+        return new PrintersPane(m_studio.services());
+    case SettingsSection::slicers:
+        return new SlicersPane(m_studio.services());
+    case SettingsSection::providers:
+        return new ProvidersPane(m_providers);
+    case SettingsSection::mcp:
+        return new McpPane(m_studio);
+    }
+    return new GeneralPane(m_studio);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "App/Settings/SettingsSection.h"
+
+#include <QWidget>
+
+class ProvidersModel;
+class QListWidget;
+class QStackedWidget;
+class Studio;
+
+// The settings window, the application's second window beside the main one: a sidebar of the
+// panes on the left and the chosen pane on the right. Not modal. Every pane writes through to the
+// window model and the settings store at once; there is no Apply. It starts on General and keeps
+// the chosen pane while it stays open. The library pane's imports are asked for through its
+// signals, which the application answers with its choosers.
+class SettingsWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize fixedSize {800, 560};
+    static constexpr int sidebarWidth = 168;
+
+    // Neither is owned; both must outlive the window.
+    SettingsWindow(Studio &studio, ProvidersModel &providers, QWidget *parent = nullptr);
+
+    SettingsSection section() const { return m_section; }
+    void select(SettingsSection section);
+    // The pane of a section as placed in the window.
+    QWidget *pane(SettingsSection section) const;
+    QListWidget *sidebar() const { return m_sidebar; }
+
+Q_SIGNALS:
+    void importScriptsAsked();
+    void importFolderAsked();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QWidget *makePane(SettingsSection section);
+    // The sidebar on the hover surface of the appearance, so it stands apart from the pane.
+    void tintSidebar();
+
+    Studio &m_studio;
+    ProvidersModel &m_providers;
+    QListWidget *m_sidebar;
+    QStackedWidget *m_panes;
+    SettingsSection m_section = SettingsSection::general;
+};
