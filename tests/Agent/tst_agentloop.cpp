@@ -14,6 +14,10 @@ namespace {
 
 const QList<Provider> shapes {Provider::openai, Provider::anthropic, Provider::gemini};
 
+// How soon a stopped run must have ended: a few turns of the event loop on a busy machine, far
+// less than the stopped work would take.
+constexpr int promptlyMs = 1000;
+
 FakeProvider::Answer reply(QStringList pieces, QList<ScriptedReply::Call> calls = {})
 {
     return FakeProvider::stream(
@@ -350,8 +354,8 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         cancel->cancel();
-        QTRY_VERIFY_WITH_TIMEOUT(run.over, 1000);
-        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(run.over, promptlyMs);
+        QVERIFY2(clock.elapsed() < promptlyMs, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(run.updates, QStringList {"text:Thinking about it"});
         QVERIFY(!run.error);
         QVERIFY(gone.count() == 1 || gone.wait(2000));
@@ -363,7 +367,7 @@ private Q_SLOTS:
     void stopDuringAToolCall()
     {
         Turn turn(Provider::openai, {reply({"Building."}, {build}), reply({"Built."})});
-        turn.tools.buildTime = std::chrono::milliseconds(1500);
+        turn.tools.buildTime = std::chrono::milliseconds(3 * promptlyMs);
         const auto cancel = CancelFlag::make();
         Run run;
         const QCoro::Task<void> running = runInto(turn.loop(), Turn::history(), cancel, &run);
@@ -372,14 +376,14 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         cancel->cancel();
-        QTRY_VERIFY_WITH_TIMEOUT(run.over, 1000);
-        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(run.over, promptlyMs);
+        QVERIFY2(clock.elapsed() < promptlyMs, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(turn.tools.building);
         const QStringList before {"text:Building.", "call:build {}"};
         QCOMPARE(run.updates, before);
         QVERIFY(!run.error);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!turn.tools.building, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!turn.tools.building, 6 * promptlyMs);
         QTest::qWait(50);
         QCOMPARE(run.updates, before);
         QCOMPARE(turn.server.requests.size(), 1);
