@@ -3,6 +3,7 @@
 #include "App/Studio/ModelChange.h"
 #include "App/Studio/SettingsWriter.h"
 
+#include "WexaCore/Agent/MCPServer.h"
 #include "WexaCore/Support/UserDefaults.h"
 
 #include <QPointer>
@@ -25,11 +26,12 @@ QCoro::Task<> recordAndSend(Telemetry recorder, QString kind)
 
 } // namespace
 
-ServiceSettings::ServiceSettings(SettingsWriter &settings, McpService *mcp, Telemetry usage,
-    bool usageConfigured, QObject *parent)
+ServiceSettings::ServiceSettings(SettingsWriter &settings, MCPServer &mcp, AgentHost &host,
+    Telemetry usage, bool usageConfigured, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_mcp(mcp)
+    , m_host(host)
     , m_usage(std::move(usage))
     , m_usageConfigured(usageConfigured)
 { }
@@ -94,18 +96,16 @@ void ServiceSettings::setWebSearchEnabled(bool on)
 
 void ServiceSettings::syncMCP()
 {
-    if (!m_mcp)
-        return;
     if (m_mcpSyncing) {
         m_mcpResync = true;
         return;
     }
     const auto port = quint16(std::clamp<qint64>(m_mcpPort, 1024, 65535));
     if (!m_mcpEnabled) {
-        m_mcp->stop();
+        m_mcp.stop();
         return;
     }
-    if (m_mcp->running() && m_mcp->port() == port)
+    if (m_mcp.running() && m_mcp.port() == port)
         return;
     m_mcpSyncing = true;
     mcpStartTask(port);
@@ -114,7 +114,7 @@ void ServiceSettings::syncMCP()
 QCoro::Task<> ServiceSettings::mcpStartTask(quint16 port)
 {
     QPointer<ServiceSettings> self(this);
-    auto starting = m_mcp->start(port);
+    auto starting = m_mcp.start(&m_host, port);
     co_await std::move(starting);
     if (!self)
         co_return;

@@ -12,6 +12,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class AgentHost;
+class MCPServer;
 class SettingsWriter;
 
 // The services the window drives and their switches: anonymous usage counts, the local MCP
@@ -35,9 +37,9 @@ class ServiceSettings : public QObject
 public:
     static constexpr quint16 defaultMcpPort = 8765;
 
-    // The server is not owned and outlives this object; the recorder is a copy of the window's.
-    // Without `usageConfigured` no event is recorded or sent.
-    ServiceSettings(SettingsWriter &settings, McpService *mcp, Telemetry usage,
+    // The server and its host are the window model's and outlive this object; the recorder is a
+    // copy of the window's. Without `usageConfigured` no event is recorded or sent.
+    ServiceSettings(SettingsWriter &settings, MCPServer &mcp, AgentHost &host, Telemetry usage,
         bool usageConfigured, QObject *parent = nullptr);
 
     // Start-up: reads the switches (web search without writing it back) and the printers and
@@ -113,7 +115,8 @@ private:
     void takeStoredDefaultSlicer();
 
     SettingsWriter &m_settings;
-    McpService *m_mcp;
+    MCPServer &m_mcp;
+    AgentHost &m_host;
     Telemetry m_usage;
     bool m_usageConfigured;
     bool m_shareUsage = true;

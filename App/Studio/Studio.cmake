@@ -45,7 +45,6 @@ add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/StudioEnvironment.h
     ${TOLVAN_FOLDER}/StudioKey.h
     ${TOLVAN_FOLDER}/StudioOpen.cpp
-    ${TOLVAN_FOLDER}/StudioServices.h
     ${TOLVAN_FOLDER}/StudioStatus.h
     ${TOLVAN_FOLDER}/StudioTasks.h
     ${TOLVAN_FOLDER}/StudioTypes.cpp
@@ -59,8 +58,8 @@ target_link_libraries(tolvan_studio PUBLIC
     wexacore_library wexacore_runs wexacore_scripts wexacore_scripttext wexacore_builds
     wexacore_paint wexacore_snapshots wexacore_meshes wexacore_gizmo wexacore_userdefaults
     wexacore_tasks wexacore_plates wexacore_export wexacore_printing wexacore_slicers
-    wexacore_launch wexacore_agenttools wexacore_agentprompt wexacore_shell wexacore_usage
-    tolvan_printing
+    wexacore_launch wexacore_agenttools wexacore_agentprompt wexacore_shell wexacore_mcp
+    wexacore_usage tolvan_printing
     wexacore_support Qt6::Core Qt6::Gui QCoro6::Core Qt6::Concurrent)
 target_compile_options(tolvan_studio PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_studio PUBLIC QT_NO_KEYWORDS)

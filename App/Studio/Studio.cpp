@@ -29,10 +29,11 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     , m_builds(*this)
     , m_batches(*this)
     , m_exports(*this)
-    , m_services(m_settings, m_environment.mcp, m_telemetry, m_environment.usageConfigured, this)
+    , m_services(m_settings, m_mcp, m_host, m_telemetry, m_environment.usageConfigured, this)
     , m_approvals(m_script, this)
     , m_host(*this)
 {
+    m_mcp.setVersion(Analytics::version());
     const UserDefaults &defaults = m_settings.defaults();
     const QStringList earlierFolders
         = defaults.stringListValue(QStringLiteral("folders")).value_or(QStringList());

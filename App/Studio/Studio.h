@@ -13,6 +13,7 @@
 #include "App/Studio/StudioTasks.h"
 #include "App/Studio/WindowHost.h"
 
+#include "WexaCore/Agent/MCPServer.h"
 #include "WexaCore/Library/RunStore.h"
 #include "WexaCore/Usage/Telemetry.h"
 
@@ -85,6 +86,10 @@ public:
     const RunStore &store() const { return m_store; }
     // The recorder of usage counts, made with the window model whether or not counts are on.
     const Telemetry &telemetry() const { return m_telemetry; }
+    // The local MCP server over the window's host, kept in line with the settings by
+    // services().syncMCP(); started at start-up when it is switched on.
+    MCPServer &mcp() { return m_mcp; }
+    const MCPServer &mcp() const { return m_mcp; }
 
     // --- Opening and leaving a script
     // Asks to leave unsaved text, then loads the script; the load ends in loadSettled().
@@ -149,6 +154,7 @@ private:
     StudioEnvironment m_environment;
     RunStore m_store;
     Telemetry m_telemetry;
+    MCPServer m_mcp;
     StudioTasks m_tasks;
     SettingsWriter m_settings;
     LibraryModel m_library;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "App/Studio/StudioServices.h"
-
 #include "WexaCore/Usage/Telemetry.h"
 
 #include <QString>
@@ -28,8 +26,6 @@ struct StudioEnvironment
     // The OpenSCAD executable used while the "openscadPath" setting is empty; none searches the
     // standard places.
     std::optional<QString> openscad;
-    // Services that come with later parts of the application; none until they exist.
-    McpService *mcp = nullptr;
     // Where usage counts go and whether this build may count at all: not in this build, and not
     // unless a test says so. A test may also give its own uploader.
     QUrl usageEndpoint;

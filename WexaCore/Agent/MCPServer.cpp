@@ -13,6 +13,7 @@
 
 MCPServer::MCPServer(QObject *parent)
     : QObject(parent)
+    , m_version(QCoreApplication::applicationVersion())
 {
     connect(&m_listener, &QTcpServer::newConnection, this, &MCPServer::accept);
 }
@@ -81,9 +82,8 @@ void MCPServer::accept()
             continue;
         }
         ++m_open;
-        auto *connection = new McpConnection(socket,
-            {m_token.toUtf8(), m_host, QCoreApplication::applicationVersion(), m_requestTimeoutMs},
-            this);
+        auto *connection = new McpConnection(
+            socket, {m_token.toUtf8(), m_host, m_version, m_requestTimeoutMs}, this);
         connect(connection, &QObject::destroyed, this, [this] { --m_open; });
     }
 }

@@ -53,6 +53,9 @@ public:
     // Connections accepted and not yet closed.
     int openConnections() const { return m_open; }
 
+    // The version serverInfo gives; the application's version unless set.
+    void setVersion(const QString &version) { m_version = version; }
+
     // For tests: a shorter time for a connection to send its request.
     void setRequestTimeout(int ms) { m_requestTimeoutMs = ms; }
 
@@ -76,4 +79,5 @@ private:
     quint64 m_generation = 0;
     int m_open = 0;
     int m_requestTimeoutMs = requestTimeoutMs;
+    QString m_version;
 };

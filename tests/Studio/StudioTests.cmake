@@ -1,5 +1,5 @@
 tolvan_test(tst_studiostart SOURCES ${TOLVAN_FOLDER}/tst_studiostart.cpp
-    ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
+    ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio Qt6::Network)
 tolvan_test(tst_studioscript SOURCES ${TOLVAN_FOLDER}/tst_studioscript.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
 tolvan_test(tst_studiobuild SOURCES ${TOLVAN_FOLDER}/tst_studiobuild.cpp

@@ -1,5 +1,6 @@
 // Starting the window model from the settings store, and the settings it writes back.
 
+#include "Agent/McpClient.h"
 #include "StudioFixture.h"
 #include "TolvanTest.h"
 
@@ -8,37 +9,6 @@
 #include <QJsonArray>
 
 using StudioTest::Home;
-
-namespace {
-
-// A server that only records what it was asked, so the order of start-up can be seen.
-class RecordingServer : public McpService
-{
-public:
-    bool running() const override { return m_running; }
-    quint16 port() const override { return m_port; }
-    QCoro::Task<> start(quint16 preferredPort) override
-    {
-        starts.append(preferredPort);
-        m_running = true;
-        m_port = preferredPort;
-        co_return;
-    }
-    void stop() override
-    {
-        ++stops;
-        m_running = false;
-    }
-
-    QList<quint16> starts;
-    int stops = 0;
-
-private:
-    bool m_running = false;
-    quint16 m_port = 0;
-};
-
-} // namespace
 
 class TestStudioStart : public QObject
 {
@@ -51,6 +21,8 @@ private Q_SLOTS:
     void settingsOfTheWrongTypeReadAsDefaultsAndAreStoredBack_data();
     void settingsOfTheWrongTypeReadAsDefaultsAndAreStoredBack();
     void storedMcpPortIsUsedForTheFirstStart();
+    void theWindowServesItsToolsToClientsWithTheToken_data();
+    void theWindowServesItsToolsToClientsWithTheToken();
     void startOnAStoreThatCannotBeWrittenKeepsItsSentence();
     void settingsFileThatCannotBeWrittenKeepsItsSentence();
     void earlierFolderListIsFoldedIntoTheLibraryOnce();
@@ -191,21 +163,71 @@ void TestStudioStart::storedMcpPortIsUsedForTheFirstStart()
     home.skipSamples();
     home.defaults().setBool(QStringLiteral("mcpEnabled"), true);
     home.defaults().setInt(QStringLiteral("mcpPort"), 80);
-    RecordingServer server;
-    StudioEnvironment environment = home.environment();
-    environment.mcp = &server;
-    Studio studio(environment);
+    // Every port the server listened on after the first, in order.
+    QList<quint16> ports;
+    Studio studio(home.environment());
+    MCPServer &server = studio.mcp();
+    connect(&server, &MCPServer::stateChanged, &studio, [&] {
+        if (server.running() && (ports.isEmpty() || ports.last() != server.port()))
+            ports.append(server.port());
+    });
     // Never on the default port first: the stored one, clamped to the ports a user may bind.
-    QCOMPARE(server.starts, QList<quint16> {1024});
+    QTRY_VERIFY(server.running());
+    QCOMPARE(server.port(), quint16(1024));
     QCOMPARE(studio.services().mcpPort(), 80);
 
     studio.services().setMcpPort(70000);
-    QCOMPARE(server.starts, (QList<quint16> {1024, 65535}));
+    QTRY_COMPARE(server.port(), quint16(65535));
+    QVERIFY(server.running());
+    QSignalSpy restarted(&server, &MCPServer::stateChanged);
     studio.services().setMcpPort(65535 + 1);
-    QCOMPARE(server.starts.size(), 2);
+    QTest::qWait(50);
+    QCOMPARE(restarted.size(), 0);
+    QCOMPARE(ports, QList<quint16> {65535});
     studio.services().setMcpEnabled(false);
-    QCOMPARE(server.stops, 1);
     QVERIFY(!server.running());
+}
+
+void TestStudioStart::theWindowServesItsToolsToClientsWithTheToken_data()
+{
+    QTest::addColumn<bool>("withToken");
+    QTest::addColumn<QByteArray>("status");
+    QTest::newRow("with the token") << true << QByteArray("HTTP/1.1 200 OK");
+    QTest::newRow("without a token") << false << QByteArray("HTTP/1.1 401 Unauthorized");
+}
+
+// The window's own server runs the tools on the window: a client with the token opens a model
+// of the library in it; one without gets nothing and opens nothing.
+void TestStudioStart::theWindowServesItsToolsToClientsWithTheToken()
+{
+    QFETCH(bool, withToken);
+    QFETCH(QByteArray, status);
+    Home home;
+    home.skipSamples();
+    const QString box = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    home.defaults().setStringList(QStringLiteral("imported"), {box});
+    home.defaults().setBool(QStringLiteral("mcpEnabled"), true);
+    home.defaults().setInt(QStringLiteral("mcpPort"), 47400);
+    Studio studio(home.environment());
+    QVERIFY(StudioTest::started(studio));
+    QTRY_VERIFY(studio.mcp().running());
+    const QByteArray body
+        = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"load_model","arguments":{"path":")"
+        + box.toUtf8() + R"("}}})";
+    QByteArray head = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:"
+        + QByteArray::number(studio.mcp().port()) + "\r\n";
+    if (withToken)
+        head += "Authorization: Bearer " + studio.mcp().token().toUtf8() + "\r\n";
+    const QByteArray answer = McpClient::exchange(studio.mcp().port(),
+        head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body, 20000);
+    QCOMPARE(McpClient::statusLine(answer), status);
+    if (withToken) {
+        QVERIFY2(answer.contains("\"isError\":false"), answer.constData());
+        QCOMPARE(studio.scriptModel().script(), std::optional(box));
+    } else {
+        QCOMPARE(studio.scriptModel().script(), std::nullopt);
+        QCOMPARE(studio.loadingScript(), std::nullopt);
+    }
 }
 
 void TestStudioStart::startOnAStoreThatCannotBeWrittenKeepsItsSentence()
