@@ -9,12 +9,29 @@
 
 #include <algorithm>
 
-ServiceSettings::ServiceSettings(
-    SettingsWriter &settings, McpService *mcp, UsageRecorder *usage, QObject *parent)
+namespace {
+
+QCoro::Task<> recordAndSend(Telemetry recorder, QString kind)
+{
+    auto recording = recorder.record(kind);
+    co_await std::move(recording);
+    auto counting = recorder.pending();
+    const int pending = co_await std::move(counting);
+    if (pending >= Telemetry::batchLimit) {
+        auto flushing = recorder.flush();
+        co_await std::move(flushing);
+    }
+}
+
+} // namespace
+
+ServiceSettings::ServiceSettings(SettingsWriter &settings, McpService *mcp, Telemetry usage,
+    bool usageConfigured, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_mcp(mcp)
-    , m_usage(usage)
+    , m_usage(std::move(usage))
+    , m_usageConfigured(usageConfigured)
 { }
 
 void ServiceSettings::readSettings()
@@ -34,20 +51,18 @@ void ServiceSettings::readSettings()
 
 void ServiceSettings::sendOrClearUsage()
 {
-    if (!m_usage)
-        return;
-    if (m_shareUsage && m_usage->configured())
-        m_usage->flush();
+    if (m_shareUsage && m_usageConfigured)
+        m_usage.flush();
     else if (!m_shareUsage)
-        m_usage->clear();
+        m_usage.clear();
 }
 
 void ServiceSettings::setShareUsage(bool on)
 {
     changeField(this, m_shareUsage, on, &ServiceSettings::shareUsageChanged);
     m_settings.writeBool(QStringLiteral("shareUsage"), on);
-    if (!on && m_usage)
-        m_usage->clear();
+    if (!on)
+        m_usage.clear();
 }
 
 void ServiceSettings::setWexaLimit(bool on)
@@ -112,16 +127,7 @@ QCoro::Task<> ServiceSettings::mcpStartTask(quint16 port)
 
 void ServiceSettings::track(const QString &kind)
 {
-    if (!m_shareUsage || !m_usage || !m_usage->configured())
+    if (!m_shareUsage || !m_usageConfigured)
         return;
-    [](UsageRecorder *recorder, QString kind) -> QCoro::Task<> {
-        auto recording = recorder->record(kind);
-        co_await std::move(recording);
-        auto counting = recorder->pending();
-        const int pending = co_await std::move(counting);
-        if (pending >= 100) {
-            auto flushing = recorder->flush();
-            co_await std::move(flushing);
-        }
-    }(m_usage, kind);
+    recordAndSend(m_usage, kind);
 }

@@ -2,6 +2,8 @@
 
 #include "App/Studio/StudioEnvironment.h"
 
+#include "WexaCore/Usage/Telemetry.h"
+
 #include "WexaCore/Printing/PrinterList.h"
 #include "WexaCore/Printing/Slicer.h"
 
@@ -33,16 +35,20 @@ class ServiceSettings : public QObject
 public:
     static constexpr quint16 defaultMcpPort = 8765;
 
-    // The services are not owned; they outlive this object.
-    ServiceSettings(
-        SettingsWriter &settings, McpService *mcp, UsageRecorder *usage, QObject *parent = nullptr);
+    // The server is not owned and outlives this object; the recorder is a copy of the window's.
+    // Without `usageConfigured` no event is recorded or sent.
+    ServiceSettings(SettingsWriter &settings, McpService *mcp, Telemetry usage,
+        bool usageConfigured, QObject *parent = nullptr);
 
     // Start-up: reads the switches (web search without writing it back) and the printers and
-    // slicers, then the usage counts are sent or cleared as the switch says.
+    // slicers.
     void readSettings();
+    // The end of start-up: the queued counts are sent while counts are shared, and cleared
+    // while they are not.
     void sendOrClearUsage();
 
     bool shareUsage() const { return m_shareUsage; }
+    // Off drops the queued counts and the install identifier for good.
     void setShareUsage(bool on);
     bool wexaLimit() const { return m_wexaLimit; }
     void setWexaLimit(bool on);
@@ -80,7 +86,8 @@ public:
     // becomes the default, or none.
     void deleteSlicer(const QUuid &id);
 
-    // Counts one use of a kind while counts are shared.
+    // Counts one use of a kind ("launch", "build", "export", "paint") while counts are shared
+    // and this build may count; returns at once. The queue is sent once it holds a batch.
     void track(const QString &kind);
     // Brings the server in line with the switch and port; a start under way is followed by one
     // more when the settings changed meanwhile.
@@ -107,7 +114,8 @@ private:
 
     SettingsWriter &m_settings;
     McpService *m_mcp;
-    UsageRecorder *m_usage;
+    Telemetry m_usage;
+    bool m_usageConfigured;
     bool m_shareUsage = true;
     bool m_wexaLimit = true;
     bool m_mcpEnabled = false;

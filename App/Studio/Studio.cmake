@@ -2,13 +2,14 @@
 # exports, services), the window as the agent's host, the settings they write and the task slots
 # they share. Views live in folders of their own; this library needs no widgets.
 add_library(tolvan_studio STATIC
+    ${TOLVAN_FOLDER}/ApprovalQueue.h
+    ${TOLVAN_FOLDER}/Approvals.cpp ${TOLVAN_FOLDER}/Approvals.h
     ${TOLVAN_FOLDER}/BatchModel.cpp ${TOLVAN_FOLDER}/BatchModel.h
     ${TOLVAN_FOLDER}/BatchProgress.h
     ${TOLVAN_FOLDER}/BatchRun.cpp
     ${TOLVAN_FOLDER}/BuildDrag.cpp
     ${TOLVAN_FOLDER}/BuildRoad.cpp
     ${TOLVAN_FOLDER}/BuildsModel.cpp ${TOLVAN_FOLDER}/BuildsModel.h
-    ${TOLVAN_FOLDER}/CommandApproval.cpp ${TOLVAN_FOLDER}/CommandApproval.h
     ${TOLVAN_FOLDER}/CommandRequest.h
     ${TOLVAN_FOLDER}/GroupNaming.h
     ${TOLVAN_FOLDER}/ExportItem.h
@@ -51,13 +52,15 @@ add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/WindowHost.h
     ${TOLVAN_FOLDER}/WindowHostExports.cpp
     ${TOLVAN_FOLDER}/WindowHostModels.cpp
+    ${TOLVAN_FOLDER}/WriteRequest.h
 )
 target_include_directories(tolvan_studio PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_studio PUBLIC
     wexacore_library wexacore_runs wexacore_scripts wexacore_scripttext wexacore_builds
     wexacore_paint wexacore_snapshots wexacore_meshes wexacore_gizmo wexacore_userdefaults
     wexacore_tasks wexacore_plates wexacore_export wexacore_printing wexacore_slicers
-    wexacore_launch wexacore_agenttools wexacore_agentprompt wexacore_shell tolvan_printing
+    wexacore_launch wexacore_agenttools wexacore_agentprompt wexacore_shell wexacore_usage
+    tolvan_printing
     wexacore_support Qt6::Core Qt6::Gui QCoro6::Core Qt6::Concurrent)
 target_compile_options(tolvan_studio PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_studio PUBLIC QT_NO_KEYWORDS)

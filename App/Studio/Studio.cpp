@@ -8,6 +8,7 @@
 #include "WexaCore/Library/LibraryScan.h"
 #include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/UserDefaults.h"
+#include "WexaCore/Usage/Analytics.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -17,6 +18,10 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     : QObject(parent)
     , m_environment(std::move(environment))
     , m_store(m_environment.supportFolder + QStringLiteral("/runs"))
+    , m_telemetry({m_environment.usageEndpoint, QStringLiteral("tolvan"), Analytics::version(),
+          Analytics::os(), m_environment.supportFolder + QStringLiteral("/telemetry.json"),
+          m_environment.supportFolder + QStringLiteral("/install-id"), {},
+          m_environment.usageSender})
     , m_settings(m_environment.defaults)
     , m_library(*this)
     , m_script(*this)
@@ -24,8 +29,8 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     , m_builds(*this)
     , m_batches(*this)
     , m_exports(*this)
-    , m_services(m_settings, m_environment.mcp, m_environment.usage, this)
-    , m_commandApproval(this)
+    , m_services(m_settings, m_environment.mcp, m_telemetry, m_environment.usageConfigured, this)
+    , m_approvals(m_script, this)
     , m_host(*this)
 {
     const UserDefaults &defaults = m_settings.defaults();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "App/Studio/Approvals.h"
 #include "App/Studio/BatchModel.h"
 #include "App/Studio/BuildsModel.h"
-#include "App/Studio/CommandApproval.h"
 #include "App/Studio/ExportModel.h"
 #include "App/Studio/LibraryModel.h"
 #include "App/Studio/ScriptModel.h"
@@ -14,6 +14,7 @@
 #include "App/Studio/WindowHost.h"
 
 #include "WexaCore/Library/RunStore.h"
+#include "WexaCore/Usage/Telemetry.h"
 
 #include <QObject>
 #include <QString>
@@ -26,7 +27,7 @@
 // The window model: the one object behind the main window and its settings. Its state lives in
 // member models, one per concern, each owning its properties and change signals: the library,
 // the open script, the stage's tools, the builds, the batches, the exports, the services and the
-// agent's command requests. Views bind to the member they show; members reach one another
+// agent's requests for approval. Views bind to the member they show; members reach one another
 // through this object, never through a view. It owns the members and the task slots, and keeps
 // what spans them: start-up, opening and leaving a script, and the guard asked before unsaved
 // text would be left.
@@ -74,13 +75,16 @@ public:
     const ExportModel &exports() const { return m_exports; }
     ServiceSettings &services() { return m_services; }
     const ServiceSettings &services() const { return m_services; }
-    CommandApproval &commandApproval() { return m_commandApproval; }
+    Approvals &approvals() { return m_approvals; }
+    const Approvals &approvals() const { return m_approvals; }
     // The window as the agent's host, for the chat's tool calls and the MCP server.
     WindowHost &host() { return m_host; }
     SettingsWriter &settings() { return m_settings; }
     StudioTasks &tasks() { return m_tasks; }
     const StudioEnvironment &environment() const { return m_environment; }
     const RunStore &store() const { return m_store; }
+    // The recorder of usage counts, made with the window model whether or not counts are on.
+    const Telemetry &telemetry() const { return m_telemetry; }
 
     // --- Opening and leaving a script
     // Asks to leave unsaved text, then loads the script; the load ends in loadSettled().
@@ -144,6 +148,7 @@ private:
 
     StudioEnvironment m_environment;
     RunStore m_store;
+    Telemetry m_telemetry;
     StudioTasks m_tasks;
     SettingsWriter m_settings;
     LibraryModel m_library;
@@ -153,7 +158,7 @@ private:
     BatchModel m_batches;
     ExportModel m_exports;
     ServiceSettings m_services;
-    CommandApproval m_commandApproval;
+    Approvals m_approvals;
     WindowHost m_host;
     std::optional<QString> m_loadingScript;
     LeaveQuestion m_leaveQuestion;

@@ -2,7 +2,10 @@
 
 #include "App/Studio/StudioServices.h"
 
+#include "WexaCore/Usage/Telemetry.h"
+
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -27,7 +30,11 @@ struct StudioEnvironment
     std::optional<QString> openscad;
     // Services that come with later parts of the application; none until they exist.
     McpService *mcp = nullptr;
-    UsageRecorder *usage = nullptr;
+    // Where usage counts go and whether this build may count at all: not in this build, and not
+    // unless a test says so. A test may also give its own uploader.
+    QUrl usageEndpoint;
+    bool usageConfigured = false;
+    Telemetry::Sender usageSender;
 
     // The user's own home, data folder and OpenSCAD search, with the given store.
     static StudioEnvironment standard(UserDefaults *defaults);

@@ -19,16 +19,3 @@ public:
     virtual QCoro::Task<> start(quint16 preferredPort) = 0;
     virtual void stop() = 0;
 };
-
-// The recorder of anonymous usage counts.
-class UsageRecorder
-{
-public:
-    virtual ~UsageRecorder() = default;
-    // Whether counts may be sent at all (an endpoint is configured).
-    virtual bool configured() const = 0;
-    virtual QCoro::Task<> record(QString kind) = 0;
-    virtual QCoro::Task<int> pending() = 0;
-    virtual QCoro::Task<> flush() = 0;
-    virtual QCoro::Task<> clear() = 0;
-};

@@ -1,6 +1,8 @@
 #include "App/Studio/StudioEnvironment.h"
 #include "App/Studio/StudioStatus.h"
 
+#include "WexaCore/Usage/Analytics.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -24,5 +26,7 @@ StudioEnvironment StudioEnvironment::standard(UserDefaults *defaults)
         = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/Tolvan");
     environment.dragFolder = QDir::tempPath() + QStringLiteral("/TolvanDrag");
+    environment.usageEndpoint = Analytics::endpoint();
+    environment.usageConfigured = Analytics::configured(environment.usageEndpoint);
     return environment;
 }

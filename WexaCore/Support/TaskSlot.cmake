@@ -4,6 +4,7 @@ tolvan_core_library(wexacore_tasks
     SOURCES
         ${TOLVAN_FOLDER}/CancelFlag.cpp ${TOLVAN_FOLDER}/CancelFlag.h
         ${TOLVAN_FOLDER}/OffThread.h
+        ${TOLVAN_FOLDER}/SerialQueue.cpp ${TOLVAN_FOLDER}/SerialQueue.h
         ${TOLVAN_FOLDER}/TaskCancelled.h
         ${TOLVAN_FOLDER}/TaskSlot.cpp ${TOLVAN_FOLDER}/TaskSlot.h
     DEPENDS QCoro6::Core Qt6::Concurrent

@@ -12,7 +12,7 @@ tolvan_test(tst_studioquicklook SOURCES ${TOLVAN_FOLDER}/tst_studioquicklook.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/KeptBuilds.h LIBS tolvan_studio)
 tolvan_test(tst_studiodrag SOURCES ${TOLVAN_FOLDER}/tst_studiodrag.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/KeptBuilds.h LIBS tolvan_studio)
-tolvan_test(tst_studiocommand SOURCES ${TOLVAN_FOLDER}/tst_studiocommand.cpp
+tolvan_test(tst_studioapprovals SOURCES ${TOLVAN_FOLDER}/tst_studioapprovals.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
 tolvan_test(tst_studiosets SOURCES ${TOLVAN_FOLDER}/tst_studiosets.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
@@ -28,3 +28,5 @@ tolvan_test(tst_windowhostmodels SOURCES ${TOLVAN_FOLDER}/tst_windowhostmodels.c
 tolvan_test(tst_windowhostexports SOURCES ${TOLVAN_FOLDER}/tst_windowhostexports.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/ExportFixture.h ${TOLVAN_FOLDER}/HostFixture.h
     LIBS tolvan_studio)
+tolvan_test(tst_studiousage SOURCES ${TOLVAN_FOLDER}/tst_studiousage.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h ${provider_test_server} LIBS tolvan_studio Qt6::Network)
