@@ -10,13 +10,16 @@
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Library/ProjectCopy.h"
 #include "WexaCore/Library/ProjectScaffold.h"
+#include "WexaCore/Scripts/TextDiff.h"
 #include "WexaCore/Support/ModelError.h"
 #include "WexaCore/Support/NumberText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -27,6 +30,23 @@ constexpr double commandTimeout = 120.0;
 QString described(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
+}
+
+// The lines the rewrite adds and removes, at least 1: equal texts give no diff, and a diff
+// refused for its length is one line that counts for nothing.
+int changedLines(const QString &file, const QString &text)
+{
+    QFile current(file);
+    const QString old
+        = current.open(QIODevice::ReadOnly) ? QString::fromUtf8(current.readAll()) : QString();
+    int changed = 0;
+    const QStringList lines
+        = TextDiff::unified(old, text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1Char('+')) || line.startsWith(QLatin1Char('-')))
+            ++changed;
+    }
+    return std::max(changed, 1);
 }
 
 } // namespace
@@ -111,6 +131,20 @@ void WindowHost::importProject(const QString &script)
 {
     // The new-model sheet keeps making projects where the user chose, not where the agent did.
     m_studio.library().include(QDir::cleanPath(QFileInfo(script).absolutePath() + "/.."));
+}
+
+QCoro::Task<> WindowHost::allowWrite(QString file, QString text, ToolCaller caller)
+{
+    const ScriptModel &model = m_studio.scriptModel();
+    const std::optional<QString> &script = model.script();
+    if (!script || !Studio::same(file, *script) || model.editingAllowed())
+        co_return;
+    auto asking = m_studio.approvals().askToEdit(*script, changedLines(file, text), caller);
+    const bool allowed = co_await std::move(asking);
+    if (!allowed)
+        throw ModelError::refused(QStringLiteral("The user kept ") + QFileInfo(file).fileName()
+            + QStringLiteral(" read only, so nothing was written. Ask them to make it writable on "
+                             "the stage if they want the change."));
 }
 
 void WindowHost::didWrite(const QString &path)

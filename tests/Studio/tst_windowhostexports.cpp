@@ -66,6 +66,10 @@ private Q_SLOTS:
     void runCommandAsksThenRuns();
     void aRunningCommandLeavesTheWindowResponsive();
     void aCancelledCallerStopsItsCommand();
+    void allowWriteWithoutAsking_data();
+    void allowWriteWithoutAsking();
+    void allowWriteAsksForTheLockedScript_data();
+    void allowWriteAsksForTheLockedScript();
 };
 
 void TestWindowHostExports::exportTwiceGivesTwoFilesAndTwoRecords_data()
@@ -314,35 +318,48 @@ void TestWindowHostExports::didWriteRescansForScripts()
 
 void TestWindowHostExports::runCommandAsksThenRuns_data()
 {
-    QTest::addColumn<bool>("allow");
+    QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("ran");
-    QTest::newRow("allowed, quiet, status 3") << true << "touch ran; exit 3"
+    const QString refused = QStringLiteral("The user did not allow this command, so nothing ran: ");
+    QTest::newRow("allowed, quiet, status 3") << "run"
+                                              << "touch ran; exit 3"
                                               << "exit 3\n"
                                               << true;
-    QTest::newRow("allowed, with output") << true << "touch ran; printf 'a\\nb'"
+    QTest::newRow("allowed, with output") << "run"
+                                          << "touch ran; printf 'a\\nb'"
                                           << "exit 0\na\nb" << true;
-    QTest::newRow("not allowed: nothing runs")
-        << false << "touch ran"
-        << "The user did not allow this command, so nothing ran: touch ran" << false;
+    QTest::newRow("not allowed: nothing runs") << "refuse"
+                                               << "touch ran" << refused + "touch ran" << false;
+    QTest::newRow("the caller goes first: withdrawn, nothing runs")
+        << "cancel"
+        << "touch ran" << refused + "touch ran" << false;
 }
 
 void TestWindowHostExports::runCommandAsksThenRuns()
 {
-    QFETCH(bool, allow);
+    QFETCH(QString, reply);
     QFETCH(QString, command);
     QFETCH(QString, answer);
     QFETCH(bool, ran);
     World world;
     const QString folder = world.home.path(QStringLiteral("Documents/Tolvan/Box"));
-    const auto running = HostTest::start(world.host().runCommand(command, folder, {}));
-    QTRY_VERIFY(world.studio->approvals().pendingCommand());
-    QCOMPARE(world.studio->approvals().pendingCommand()->command, command);
-    QCOMPARE(world.studio->approvals().pendingCommand()->folder, folder);
+    Approvals &approvals = world.studio->approvals();
+    const ToolCaller caller;
+    const auto running = HostTest::start(world.host().runCommand(command, folder, caller));
+    QTRY_VERIFY(approvals.pendingCommand());
+    QCOMPARE(approvals.pendingCommand()->command, command);
+    QCOMPARE(approvals.pendingCommand()->folder, folder);
+    QCOMPARE(approvals.pendingCommand()->asker, ToolCaller::Kind::chat);
+    QTest::qWait(50);
     QVERIFY(!running->done());
-    world.studio->approvals().answerCommand(allow);
+    if (reply == QLatin1String("cancel"))
+        caller.cancel->cancel();
+    else
+        approvals.answerCommand(reply == QLatin1String("run"));
     QVERIFY(HostTest::finished(running));
+    QCOMPARE(approvals.pendingCommand(), std::nullopt);
     QCOMPARE(running->value.value_or(running->error.value_or(QString())), answer);
     QCOMPARE(QFileInfo::exists(folder + QStringLiteral("/ran")), ran);
 }
@@ -392,6 +409,82 @@ void TestWindowHostExports::aCancelledCallerStopsItsCommand()
     QCOMPARE(running->error, QString::fromUtf8(TaskCancelled().what()));
     QTest::qWait(200);
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/late")));
+}
+
+void TestWindowHostExports::allowWriteWithoutAsking_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("otherFile");
+    QTest::newRow("nothing open") << "closed" << false;
+    QTest::newRow("another file of the library") << "locked" << true;
+    QTest::newRow("the open script, writable") << "writable" << false;
+}
+
+void TestWindowHostExports::allowWriteWithoutAsking()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, otherFile);
+    World world;
+    if (state != QLatin1String("closed"))
+        QVERIFY(StudioTest::opened(*world.studio, world.box));
+    if (state == QLatin1String("writable"))
+        world.studio->scriptModel().setEditingAllowed(true);
+    QSignalSpy asked(&world.studio->approvals(), &Approvals::pendingWriteChanged);
+    const auto allowing = HostTest::start(world.host().allowWrite(
+        otherFile ? world.lid : world.box, StudioTest::boxScript(50), ToolCaller {}));
+    QCOMPARE(HostTest::failure(allowing), QStringLiteral("(it succeeded)"));
+    QCOMPARE(asked.size(), 0);
+    QCOMPARE(world.studio->scriptModel().editingAllowed(), state == QLatin1String("writable"));
+}
+
+void TestWindowHostExports::allowWriteAsksForTheLockedScript_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<QString>("failure");
+    const QString kept
+        = QStringLiteral("The user kept main.scad read only, so nothing was written. "
+                         "Ask them to make it writable on the stage if they want "
+                         "the change.");
+    // One line replaced: removed and added.
+    QTest::newRow("allowed") << StudioTest::boxScript(50) << "allow" << 2 << "(it succeeded)";
+    QTest::newRow("kept read only") << StudioTest::boxScript(50) << "keep" << 2 << kept;
+    QTest::newRow("the same text asks about 1 line")
+        << StudioTest::boxScript() << "allow" << 1 << "(it succeeded)";
+    QTest::newRow("a line added") << StudioTest::boxScript() + "sphere(2);\n"
+                                  << "allow" << 1 << "(it succeeded)";
+    QTest::newRow("the caller goes: the request is withdrawn")
+        << StudioTest::boxScript(50) << "cancel" << 2 << kept;
+}
+
+void TestWindowHostExports::allowWriteAsksForTheLockedScript()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, answer);
+    QFETCH(int, changed);
+    QFETCH(QString, failure);
+    World world;
+    QVERIFY(StudioTest::opened(*world.studio, world.box));
+    QVERIFY(!world.studio->scriptModel().editingAllowed());
+    Approvals &approvals = world.studio->approvals();
+    const ToolCaller caller {ToolCaller::Kind::mcpClient, CancelFlag::make()};
+    const auto allowing = HostTest::start(world.host().allowWrite(world.box, text, caller));
+    QTRY_VERIFY(approvals.pendingWrite());
+    QCOMPARE(approvals.pendingWrite()->script, world.box);
+    QCOMPARE(approvals.pendingWrite()->changed, changed);
+    QCOMPARE(approvals.pendingWrite()->asker, ToolCaller::Kind::mcpClient);
+    QTest::qWait(50);
+    QVERIFY(!allowing->done());
+    if (answer == QLatin1String("cancel"))
+        caller.cancel->cancel();
+    else
+        approvals.answerWrite(answer == QLatin1String("allow"));
+    QCOMPARE(HostTest::failure(allowing), failure);
+    QCOMPARE(approvals.pendingWrite(), std::nullopt);
+    QCOMPARE(world.studio->scriptModel().editingAllowed(), answer == QLatin1String("allow"));
+    // Only the writer writes; asking leaves the file as it was.
+    QCOMPARE(QString::fromUtf8(Home::contents(world.box)), StudioTest::boxScript());
 }
 
 TOLVAN_TEST_MAIN(TestWindowHostExports)
