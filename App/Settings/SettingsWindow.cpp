@@ -41,6 +41,8 @@ SettingsWindow::SettingsWindow(Studio &studio, ProvidersModel &providers, QWidge
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Tolvan Settings"));
     setFixedSize(fixedSize);
+    // Closing the main window ends the application, this window open or not.
+    setAttribute(Qt::WA_QuitOnClose, false);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -115,6 +115,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(first));
         QVERIFY(first->isWindow());
         QVERIFY(!first->isModal());
+        // It does not keep the application running once the main window has closed.
+        QVERIFY(!first->testAttribute(Qt::WA_QuitOnClose));
         QCOMPARE(first->size(), SettingsWindow::fixedSize);
         first->select(SettingsSection::slicers);
 
