@@ -107,13 +107,8 @@ QCoro::Task<> Studio::reopenTask(QString last, QStringList imported, QStringList
 
 std::optional<QString> Studio::locateOpenSCAD() const
 {
-    const QString setting
-        = m_settings.defaults().stringValue(QStringLiteral("openscadPath")).value_or(QString());
-    if (!setting.isEmpty())
-        return OpenSCAD::locate(setting);
-    if (m_environment.openscad)
-        return OpenSCAD::resolve(*m_environment.openscad);
-    return OpenSCAD::locate(std::nullopt);
+    return m_environment.locateOpenSCAD(
+        m_settings.defaults().stringValue(QStringLiteral("openscadPath")).value_or(QString()));
 }
 
 bool Studio::openscadMissing() const

@@ -29,6 +29,10 @@ struct StudioEnvironment
     McpService *mcp = nullptr;
     UsageRecorder *usage = nullptr;
 
+    // The executable an "openscadPath" setting names: a non-empty setting alone, else `openscad`,
+    // else the first of the standard places. File tests only.
+    std::optional<QString> locateOpenSCAD(const QString &setting) const;
+
     // The user's own home, data folder and OpenSCAD search, with the given store.
     static StudioEnvironment standard(UserDefaults *defaults);
 };

@@ -1,6 +1,8 @@
 #include "App/Studio/StudioEnvironment.h"
 #include "App/Studio/StudioStatus.h"
 
+#include "WexaCore/Builds/OpenSCAD.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -25,4 +27,13 @@ StudioEnvironment StudioEnvironment::standard(UserDefaults *defaults)
         + QStringLiteral("/Tolvan");
     environment.dragFolder = QDir::tempPath() + QStringLiteral("/TolvanDrag");
     return environment;
+}
+
+std::optional<QString> StudioEnvironment::locateOpenSCAD(const QString &setting) const
+{
+    if (!setting.isEmpty())
+        return OpenSCAD::locate(setting);
+    if (openscad)
+        return OpenSCAD::resolve(*openscad);
+    return OpenSCAD::locate(std::nullopt);
 }

@@ -3,12 +3,49 @@
 #include "App/History/BatchOverlay.h"
 #include "App/History/BatchSheet.h"
 #include "App/Printing/ExportSheet.h"
+#include "App/Settings/OpenSCADSetup.h"
 #include "App/Stage/QuickLookOverlay.h"
 #include "App/Studio/Studio.h"
 #include "App/Window/MainLayout.h"
 #include "App/Window/MainWindow.h"
 
+#include <QEvent>
+
 namespace MainOverlays {
+
+namespace {
+
+// Offers the OpenSCAD set-up sheet once, when the window first appears without an OpenSCAD to
+// build with.
+class SetupAtStart : public QObject
+{
+public:
+    SetupAtStart(MainWindow &window, Studio &studio)
+        : QObject(&window)
+        , m_window(window)
+        , m_studio(studio)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Show) {
+            m_window.removeEventFilter(this);
+            deleteLater();
+            if (m_studio.openscadMissing())
+                OpenSCADSetup::present(m_studio, &m_window);
+        }
+        return false;
+    }
+
+private:
+    MainWindow &m_window;
+    Studio &m_studio;
+};
+
+} // namespace
 
 void attach(MainWindow &window, Studio &studio)
 {
@@ -19,6 +56,7 @@ void attach(MainWindow &window, Studio &studio)
         [&window, &studio] { BatchSheet::present(studio, &window); });
     QObject::connect(&window, &MainWindow::exportSheetRequested, &window,
         [&window, &studio] { ExportSheet::present(studio, &window); });
+    new SetupAtStart(window, studio);
 }
 
 } // namespace MainOverlays

@@ -2,6 +2,7 @@
 # batch runner, build timings, the file watcher, the installer and the release check.
 tolvan_core_library(wexacore_builds
     SOURCES
+        ${TOLVAN_FOLDER}/AppImageRun.cpp ${TOLVAN_FOLDER}/AppImageRun.h
         ${TOLVAN_FOLDER}/BatchOutcome.h
         ${TOLVAN_FOLDER}/BatchRunner.cpp ${TOLVAN_FOLDER}/BatchRunner.h
         ${TOLVAN_FOLDER}/BatchPlan.cpp ${TOLVAN_FOLDER}/BatchPlan.h

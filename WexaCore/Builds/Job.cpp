@@ -1,5 +1,6 @@
 #include "WexaCore/Builds/Job.h"
 
+#include "WexaCore/Builds/AppImageRun.h"
 #include "WexaCore/Support/TaskCancelled.h"
 
 #include <qcoro/qcoroprocess.h>
@@ -46,6 +47,8 @@ void letGo(QProcess *process, qint64 group)
 Job::Job(QString program, QStringList arguments, QString workingFolder)
     : m_process(std::make_unique<QProcess>())
 {
+    // An AppImage on a machine without FUSE would fail before it starts its program.
+    m_process->setProcessEnvironment(AppImageRun::environment(program));
     m_process->setProgram(std::move(program));
     m_process->setArguments(std::move(arguments));
     m_process->setWorkingDirectory(std::move(workingFolder));

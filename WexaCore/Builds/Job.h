@@ -17,9 +17,10 @@
 #include <optional>
 
 // One child process (OpenSCAD or an installer tool) and what it printed. The child is started
-// directly, without a shell, with the application's environment, in a process group of its own,
-// so a time-out or a cancel stops it and everything it started: SIGTERM to the group, then
-// SIGKILL after a short grace. When run() returns, nothing of the group is left running.
+// directly, without a shell, with the application's environment (made ready for an AppImage by
+// AppImageRun), in a process group of its own, so a time-out or a cancel stops it and everything
+// it started: SIGTERM to the group, then SIGKILL after a short grace. When run() returns, nothing
+// of the group is left running.
 //
 // A job lives on the thread that awaits run() (it needs that thread's event loop); it is run once.
 // Destroyed while its child runs (the awaiting task was dropped), it waits for nothing: the child

@@ -79,6 +79,10 @@ public:
     static OpenSCADAbilities cachedAbilities(const QString &binary);
     // A look-up only; none when the executable has not been asked yet.
     static std::optional<OpenSCADAbilities> knownAbilities(const QString &binary);
+    // Asks the executable for its version afresh (the memo is neither read nor filled), awaiting
+    // the process without blocking the thread; a run past the limit is stopped. None when it
+    // cannot start or printed no version.
+    static QCoro::Task<std::optional<QString>> askVersion(QString binary, double timeout);
     // The version word after "OpenSCAD version" on the first line that says so.
     static std::optional<QString> parseVersion(const QString &output);
 

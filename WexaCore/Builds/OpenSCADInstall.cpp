@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QUuid>
@@ -26,6 +27,19 @@
 namespace OpenSCADInstall {
 
 namespace {
+
+// A command line as a POSIX shell reads it back: words that need it in single quotes.
+QString commandLine(const QStringList &words)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:=@%+,-]+$"));
+    QStringList quoted;
+    for (const QString &word : words)
+        quoted.append(plain.match(word).hasMatch() ? word
+                                                   : QLatin1Char('\'')
+                    + QString(word).replace(QLatin1String("'"), QLatin1String("'\\''"))
+                    + QLatin1Char('\''));
+    return quoted.join(QLatin1Char(' '));
+}
 
 const QString tryAgain = QStringLiteral("Try Install again, or choose a copy you already have.");
 
@@ -41,14 +55,7 @@ QCoro::Task<QString> viaFlatpak(QString flatpak, std::function<void(const QStrin
     std::shared_ptr<CancelFlag> cancel)
 {
     progress(QStringLiteral("Installing with Flatpak\u2026"));
-    const QList<QStringList> steps {
-        {QStringLiteral("remote-add"), QStringLiteral("--user"), QStringLiteral("--if-not-exists"),
-            QStringLiteral("flathub"),
-            QStringLiteral("https://dl.flathub.org/repo/flathub.flatpakrepo")},
-        {QStringLiteral("install"), QStringLiteral("--user"), QStringLiteral("--noninteractive"),
-            QStringLiteral("-y"), QStringLiteral("flathub"), QString::fromLatin1(flatpakApp)},
-    };
-    for (const QStringList &arguments : steps) {
+    for (const QStringList &arguments : flatpakSteps()) {
         Job job(flatpak, arguments, QDir::homePath());
         auto running = job.run(std::nullopt, cancel);
         const int status = co_await std::move(running);
@@ -138,6 +145,39 @@ Route route(const QStringList &searchPath, const std::function<bool(const QStrin
     return {};
 }
 
+Route chosenRoute()
+{
+    return route(qEnvironmentVariable("PATH").split(u':'), [](const QString &path) {
+        const QFileInfo info(path);
+        return info.isFile() && info.isExecutable();
+    });
+}
+
+QList<QStringList> flatpakSteps()
+{
+    return {
+        {QStringLiteral("remote-add"), QStringLiteral("--user"), QStringLiteral("--if-not-exists"),
+            QStringLiteral("flathub"),
+            QStringLiteral("https://dl.flathub.org/repo/flathub.flatpakrepo")},
+        {QStringLiteral("install"), QStringLiteral("--user"), QStringLiteral("--noninteractive"),
+            QStringLiteral("-y"), QStringLiteral("flathub"), QString::fromLatin1(flatpakApp)},
+    };
+}
+
+QStringList plan(const Route &route, const Options &options)
+{
+    if (route.kind == Route::Kind::flatpak) {
+        QStringList lines;
+        for (const QStringList &arguments : flatpakSteps())
+            lines.append(commandLine(QStringList {route.path} + arguments));
+        return lines;
+    }
+    return {QStringLiteral("Download the %1 AppImage named at %2")
+                .arg(options.arch, options.release.toString()),
+        QStringLiteral("Save it as %1/OpenSCAD.AppImage once it answers --version")
+            .arg(options.folder)};
+}
+
 QString flatpakLauncher()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
@@ -188,10 +228,7 @@ QCoro::Task<QString> install(std::function<void(const QString &)> progress,
 {
     if (!cancel)
         cancel = CancelFlag::make();
-    const Route chosen = route(qEnvironmentVariable("PATH").split(u':'), [](const QString &path) {
-        const QFileInfo info(path);
-        return info.isFile() && info.isExecutable();
-    });
+    const Route chosen = chosenRoute();
     if (chosen.kind == Route::Kind::flatpak) {
         auto installing = viaFlatpak(chosen.path, progress, cancel);
         co_return co_await std::move(installing);

@@ -45,6 +45,13 @@ inline constexpr int idleMs = 30'000;
 // Flatpak when an executable "flatpak" is in one of the folders, else the download.
 Route route(
     const QStringList &searchPath, const std::function<bool(const QString &)> &isExecutable);
+// The route install() takes on this machine now: the folders of PATH.
+Route chosenRoute();
+// The arguments of each flatpak run of the Flatpak route, in order.
+QList<QStringList> flatpakSteps();
+// What the route will do, one line each, for the user to read and copy before anything runs:
+// the flatpak command lines, or where the download comes from and where it goes.
+QStringList plan(const Route &route, const Options &options = Options::standard());
 // The exported per-user launcher of the Flatpak app.
 QString flatpakLauncher();
 // The AppImage asset of a release description for the processor word; none when there is none.

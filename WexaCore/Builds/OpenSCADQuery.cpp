@@ -1,8 +1,12 @@
 #include "WexaCore/Builds/OpenSCAD.h"
 
+#include "WexaCore/Builds/AppImageRun.h"
+#include "WexaCore/Builds/Job.h"
+#include "WexaCore/Builds/StartFailure.h"
 #include "WexaCore/Builds/VersionMemo.h"
 #include "WexaCore/Support/OffThread.h"
 
+#include <QDir>
 #include <QProcess>
 
 #include <csignal>
@@ -16,6 +20,7 @@ QString ask(const QString &binary, const QString &argument, double timeout)
 {
     QProcess process;
     process.setProgram(binary);
+    process.setProcessEnvironment(AppImageRun::environment(binary));
     process.setArguments({argument});
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
@@ -69,4 +74,16 @@ QCoro::Task<OpenSCADAbilities> OpenSCAD::abilities() const
         co_return *known;
     auto asking = OffThread::run([binary = m_binary] { return cachedAbilities(binary); });
     co_return co_await std::move(asking);
+}
+
+QCoro::Task<std::optional<QString>> OpenSCAD::askVersion(QString binary, double timeout)
+{
+    Job job(binary, {QStringLiteral("--version")}, QDir::homePath());
+    try {
+        auto running = job.run(timeout, nullptr);
+        co_await std::move(running);
+    } catch (const StartFailure &) {
+        co_return std::nullopt;
+    }
+    co_return parseVersion(job.logText());
 }

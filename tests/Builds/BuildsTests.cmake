@@ -4,3 +4,8 @@ tolvan_test(tst_batchrunner SOURCES ${TOLVAN_FOLDER}/tst_batchrunner.cpp LIBS we
 tolvan_test(tst_filewatcher SOURCES ${TOLVAN_FOLDER}/tst_filewatcher.cpp LIBS wexacore_builds)
 tolvan_test(tst_buildtimer SOURCES ${TOLVAN_FOLDER}/tst_buildtimer.cpp LIBS wexacore_builds)
 tolvan_test(tst_install SOURCES ${TOLVAN_FOLDER}/tst_install.cpp LIBS wexacore_builds)
+# An AppImage's start without FUSE, with a stand-in that answers only when told to unpack itself.
+add_executable(fake_appimage ${TOLVAN_FOLDER}/fake_appimage.cpp)
+set_target_properties(fake_appimage PROPERTIES AUTOMOC OFF)
+tolvan_test(tst_appimagerun SOURCES ${TOLVAN_FOLDER}/tst_appimagerun.cpp LIBS wexacore_builds)
+tolvan_use_peer(fake_appimage TEST tst_appimagerun DEFINE TOLVAN_FAKE_APPIMAGE)

@@ -1,0 +1,24 @@
+#include "App/Settings/SettingsLines.h"
+
+#include "App/Inspector/ThemedLabel.h"
+#include "App/Theme/Theme.h"
+
+namespace SettingsLines {
+
+QLabel *danger(const QString &name, QWidget *parent)
+{
+    auto *line = new ThemedLabel(Theme::Colors::dangerText, Theme::Fonts::sm(), parent);
+    line->setObjectName(name);
+    line->setWordWrap(true);
+    line->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    line->hide();
+    return line;
+}
+
+void show(QLabel *line, const std::optional<QString> &text)
+{
+    line->setText(text.value_or(QString()));
+    line->setVisible(text.has_value());
+}
+
+} // namespace SettingsLines
