@@ -3,7 +3,6 @@
 #include "App/Inspector/ThemedLabel.h"
 #include "App/Settings/SelectableText.h"
 #include "App/Stage/Spinner.h"
-#include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
 
 #include "WexaCore/Providers/ProvidersModel.h"
@@ -58,7 +57,7 @@ AddProviderPopover::AddProviderPopover(ProvidersModel &providers, QWidget *paren
     form->setSpacing(8);
     m_choice = new QComboBox(this);
     for (const Provider provider : std::as_const(m_choices))
-        m_choice->addItem(PlainText::action(provider.name()));
+        m_choice->addItem(provider.name());
     form->addRow(QStringLiteral("Provider"), m_choice);
     m_key = new QLineEdit(this);
     m_key->setEchoMode(QLineEdit::Password);

@@ -1,11 +1,11 @@
 #include "App/Settings/SettingsWindow.h"
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Printing/LibraryPane.h"
 #include "App/Printing/PrintersPane.h"
 #include "App/Printing/SlicersPane.h"
 #include "App/Settings/GeneralPane.h"
 #include "App/Settings/McpPane.h"
+#include "App/Settings/OpenSCADPane.h"
 #include "App/Settings/ProvidersPane.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/Symbols.h"
@@ -18,19 +18,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 
-namespace {
-
-// The OpenSCAD pane's place until the pane itself is there.
-QWidget *placeholder(const QString &text)
-{
-    auto *label = new ThemedLabel(Theme::Colors::textMuted, Theme::Fonts::base());
-    label->setText(text);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-} // namespace
-
 SettingsWindow::SettingsWindow(Studio &studio, ProvidersModel &providers, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_studio(studio)
@@ -41,6 +28,8 @@ SettingsWindow::SettingsWindow(Studio &studio, ProvidersModel &providers, QWidge
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Tolvan Settings"));
     setFixedSize(fixedSize);
+    // Closing the main window ends the application, this window open or not.
+    setAttribute(Qt::WA_QuitOnClose, false);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -124,7 +113,7 @@ QWidget *SettingsWindow::makePane(SettingsSection section)
     case SettingsSection::general:
         break;
     case SettingsSection::openscad:
-        return placeholder(QStringLiteral("OpenSCAD"));
+        return new OpenSCADPane(m_studio);
     case SettingsSection::library: {
         auto *library = new LibraryPane(m_studio);
         connect(

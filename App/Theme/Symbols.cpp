@@ -20,7 +20,7 @@ struct Row
 
 // Sorted by symbol, for the binary search below.
 constexpr auto table = std::to_array<Row>({
-    {"arrow.clockwise", "object-rotate-right"},
+    {"arrow.clockwise", "view-refresh"},
     {"arrow.counterclockwise", "view-refresh"},
     {"arrow.down.circle", "download"},
     {"arrow.down.circle.fill", "download"},

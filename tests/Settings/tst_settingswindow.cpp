@@ -12,6 +12,7 @@
 #include "App/Printing/SlicersPane.h"
 #include "App/Settings/GeneralPane.h"
 #include "App/Settings/McpPane.h"
+#include "App/Settings/OpenSCADPane.h"
 #include "App/Settings/ProvidersPane.h"
 #include "App/Settings/SettingsWindow.h"
 #include "App/Stage/SegmentedPicker.h"
@@ -115,6 +116,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(first));
         QVERIFY(first->isWindow());
         QVERIFY(!first->isModal());
+        // It does not keep the application running once the main window has closed.
+        QVERIFY(!first->testAttribute(Qt::WA_QuitOnClose));
         QCOMPARE(first->size(), SettingsWindow::fixedSize);
         first->select(SettingsSection::slicers);
 
@@ -162,6 +165,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<SlicersPane *>(settings.pane(SettingsSection::slicers)));
         QVERIFY(qobject_cast<LibraryPane *>(settings.pane(SettingsSection::library)));
         QVERIFY(qobject_cast<McpPane *>(settings.pane(SettingsSection::mcp)));
+        QVERIFY(qobject_cast<OpenSCADPane *>(settings.pane(SettingsSection::openscad)));
         QVERIFY(!settings.pane(SettingsSection::general)->isVisible());
     }
 
