@@ -1,0 +1,9 @@
+# What the agent is told besides the conversation: the system prompt, the brief on the open
+# project, and the request that hands a failed build to the agent.
+tolvan_core_library(wexacore_agentprompt
+    SOURCES
+        ${TOLVAN_FOLDER}/ProjectBrief.cpp ${TOLVAN_FOLDER}/ProjectBrief.h
+        ${TOLVAN_FOLDER}/ProjectBriefFiles.cpp
+    DEPENDS wexacore_support wexacore_scripts wexacore_scripttext wexacore_runs
+        wexacore_library wexacore_agenttools
+)
