@@ -23,10 +23,10 @@ QCoro::Task<Answer> await(std::shared_ptr<QNetworkAccessManager> session, QNetwo
         });
     co_await reply.get();
     if (*tooLarge)
-        throw TransportError(QNetworkReply::UnknownContentError,
+        throw TransportError(TransportError::Kind::other, QNetworkReply::UnknownContentError,
             QStringLiteral("the answer was larger than %1 MB").arg(maxBody / (1024 * 1024)));
     if (isTransportFailure(reply->error()))
-        throw TransportError(reply->error(), reply->errorString());
+        throw TransportError::of(*reply, reply->errorString());
     Answer answer;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())

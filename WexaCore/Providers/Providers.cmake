@@ -26,7 +26,7 @@ tolvan_core_library(wexacore_providers
         ${TOLVAN_FOLDER}/ToolCall.cpp ${TOLVAN_FOLDER}/ToolCall.h
         ${TOLVAN_FOLDER}/ToolCapable.cpp ${TOLVAN_FOLDER}/ToolCapable.h
         ${TOLVAN_FOLDER}/ToolSpec.h
-        ${TOLVAN_FOLDER}/TransportError.h
+        ${TOLVAN_FOLDER}/TransportError.cpp ${TOLVAN_FOLDER}/TransportError.h
         ${TOLVAN_FOLDER}/Wire.cpp ${TOLVAN_FOLDER}/Wire.h
         ${TOLVAN_FOLDER}/WireBodies.cpp
         ${TOLVAN_FOLDER}/WireGeminiSchema.cpp

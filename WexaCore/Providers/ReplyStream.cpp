@@ -193,12 +193,16 @@ void ReplyStream::readFinished()
         return;
     const QNetworkReply::NetworkError error = m_reply->error();
     if (HttpFetch::isTransportFailure(error)) {
-        const QString description = m_timedOut
-            ? QStringLiteral("the reply took longer than an hour")
-            : error == QNetworkReply::OperationCanceledError
+        if (m_timedOut) {
+            endWith(std::make_exception_ptr(TransportError(TransportError::Kind::timedOut, error,
+                QStringLiteral("the reply took longer than an hour"))));
+            return;
+        }
+        const QString description = error == QNetworkReply::OperationCanceledError
             ? QStringLiteral("the provider sent nothing for too long")
             : m_reply->errorString();
-        endWith(std::make_exception_ptr(TransportError(error, m_client.redacted(description))));
+        endWith(
+            std::make_exception_ptr(TransportError::of(*m_reply, m_client.redacted(description))));
         return;
     }
     if (!m_status) {

@@ -11,6 +11,7 @@
 #include "WexaCore/Providers/ProviderError.h"
 #include "WexaCore/Providers/ReplyStream.h"
 #include "WexaCore/Providers/ToolCapable.h"
+#include "WexaCore/Providers/TransportError.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -147,6 +148,36 @@ QByteArray overlongReply()
                 "[{\"index\":0,\"delta\":{\"content\":\""
             + piece + "\"},\"finish_reason\":null}]}\n\n";
     return body + "data: [DONE]\n\n";
+}
+
+// How a request failed on the network: the sentence and the kind, or no kind for an error of
+// another type (or none at all).
+struct NetworkFailure
+{
+    QString sentence;
+    std::optional<TransportError::Kind> kind;
+};
+
+template <typename T> QCoro::Task<NetworkFailure> networkFailureOf(QCoro::Task<T> task)
+{
+    NetworkFailure failure;
+    try {
+        co_await std::move(task);
+    } catch (const TransportError &error) {
+        failure = {error.message(), error.kind()};
+    } catch (const TolvanError &error) {
+        failure.sentence = error.message();
+    }
+    co_return failure;
+}
+
+QCoro::Task<void> drain(std::unique_ptr<ReplyStream> stream)
+{
+    for (;;) {
+        const std::optional<ChatEvent> event = co_await stream->next();
+        if (!event)
+            break;
+    }
 }
 
 } // namespace
@@ -690,25 +721,91 @@ private Q_SLOTS:
         };
         const ProviderClient client(
             Provider::ollama, std::nullopt, server.base(QStringLiteral("/v1")));
-        QCOMPARE(QCoro::waitFor(settle(client.models())).error,
+        const NetworkFailure failure = QCoro::waitFor(networkFailureOf(client.models()));
+        QCOMPARE(failure.sentence,
             QStringLiteral("The connection to the provider failed: the answer was larger than 32 "
                            "MB."));
+        QCOMPARE(failure.kind, TransportError::Kind::other);
     }
 
-    void deadServerIsATransportError()
+    // Each way the network fails reaches the caller with its kind, from a whole-answer request
+    // and from a streamed reply alike.
+    void networkFailuresCarryTheirKind_data()
     {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("sentence");
+        const auto kind = [](TransportError::Kind k) { return int(k); };
+        QTest::newRow("list from a closed port")
+            << "closed-list" << kind(TransportError::Kind::offline)
+            << "The connection to the provider failed: Connection refused.";
+        QTest::newRow("stream from a closed port")
+            << "closed-stream" << kind(TransportError::Kind::offline)
+            << "The connection to the provider failed: Connection refused.";
+        QTest::newRow("stream cut off mid-event")
+            << "cut-stream" << kind(TransportError::Kind::offline)
+            << "The connection to the provider failed: Connection closed.";
+        QTest::newRow("silence past the transfer time-out")
+            << "silent-fetch" << kind(TransportError::Kind::timedOut)
+            << "The connection to the provider failed: Operation canceled.";
+        QTest::newRow("aborted from this side")
+            << "abort-fetch" << kind(TransportError::Kind::cancelled)
+            << "The connection to the provider failed: Operation canceled.";
+    }
+
+    void networkFailuresCarryTheirKind()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, kind);
+        QFETCH(QString, sentence);
+        FakeProvider server;
+        server.route = [](const FakeProvider::Request &) {
+            FakeProvider::Answer held = FakeProvider::stream(fixture("openai-text.sse"), 4096);
+            held.end = FakeProvider::Answer::End::holdOpen;
+            return held;
+        };
         QTcpServer closed;
         closed.listen(QHostAddress::LocalHost);
-        const quint16 port = closed.serverPort();
+        const quint16 closedPort = closed.serverPort();
         closed.close();
-        const ProviderClient client(
-            Provider::ollama, std::nullopt, QStringLiteral("http://127.0.0.1:%1/v1").arg(port));
-        QCOMPARE(QCoro::waitFor(settle(client.models())).error,
-            QStringLiteral("The connection to the provider failed: Connection refused."));
-        const Outcome outcome = QCoro::waitFor(collect(
-            client.stream(QStringLiteral("llama3.2"), {ChatTurn::user(QStringLiteral("Hi"))}, {})));
-        QCOMPARE(outcome.error,
-            QStringLiteral("The connection to the provider failed: Connection refused."));
+
+        const auto session = std::make_shared<QNetworkAccessManager>();
+        QNetworkRequest request(QUrl(server.base(QStringLiteral("/v1/models"))));
+        NetworkFailure failure;
+        if (how.startsWith(QLatin1String("closed"))) {
+            const ProviderClient client(Provider::ollama, std::nullopt,
+                QStringLiteral("http://127.0.0.1:%1/v1").arg(closedPort));
+            failure = how.endsWith(QLatin1String("list"))
+                ? QCoro::waitFor(networkFailureOf(client.models()))
+                : QCoro::waitFor(networkFailureOf(drain(client.stream(
+                    QStringLiteral("llama3.2"), {ChatTurn::user(QStringLiteral("Hi"))}, {}))));
+        } else if (how == QLatin1String("cut-stream")) {
+            server.route = [](const FakeProvider::Request &) {
+                FakeProvider::Answer cut = FakeProvider::stream(fixture("openai-text.sse"));
+                cut.end = FakeProvider::Answer::End::cutOff;
+                return cut;
+            };
+            const ProviderClient client(
+                Provider::openai, QString::fromUtf8(goodKey), server.base(QStringLiteral("/v1")));
+            failure = QCoro::waitFor(networkFailureOf(drain(client.stream(
+                QStringLiteral("gpt-5"), {ChatTurn::user(QStringLiteral("Hi"))}, {}))));
+        } else if (how == QLatin1String("silent-fetch")) {
+            request.setTransferTimeout(300);
+            failure = QCoro::waitFor(networkFailureOf(HttpFetch::get(session, request)));
+        } else {
+            // Aborted from this side, as a request without a time-out.
+            request.setTransferTimeout(0);
+            QCoro::Task<NetworkFailure> fetching
+                = networkFailureOf(HttpFetch::get(session, request));
+            QTRY_COMPARE(server.requests.size(), 1);
+            const QList<QNetworkReply *> replies = session->findChildren<QNetworkReply *>();
+            QCOMPARE(replies.size(), 1);
+            replies.first()->abort();
+            failure = QCoro::waitFor(std::move(fetching));
+        }
+        QCOMPARE(failure.sentence, sentence);
+        QVERIFY(failure.kind);
+        QCOMPARE(int(*failure.kind), kind);
     }
 };
 
