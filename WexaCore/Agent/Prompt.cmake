@@ -2,6 +2,8 @@
 # project, and the request that hands a failed build to the agent.
 tolvan_core_library(wexacore_agentprompt
     SOURCES
+        ${TOLVAN_FOLDER}/AgentPrompt.cpp ${TOLVAN_FOLDER}/AgentPrompt.h
+        ${TOLVAN_FOLDER}/FixRequest.cpp ${TOLVAN_FOLDER}/FixRequest.h
         ${TOLVAN_FOLDER}/ProjectBrief.cpp ${TOLVAN_FOLDER}/ProjectBrief.h
         ${TOLVAN_FOLDER}/ProjectBriefFiles.cpp
     DEPENDS wexacore_support wexacore_scripts wexacore_scripttext wexacore_runs

@@ -10,3 +10,12 @@ tolvan_core_library(wexacore_agentrecords
         ${TOLVAN_FOLDER}/ToolResult.h
     DEPENDS wexacore_support wexacore_toolimage wexacore_providers
 )
+
+# The chat's files in a project: the session file of each script and the copies of attached
+# files under docs/agent/uploads, with the picture turns made from them. Synchronous file work.
+tolvan_core_library(wexacore_agentfiles
+    SOURCES
+        ${TOLVAN_FOLDER}/AgentSession.cpp ${TOLVAN_FOLDER}/AgentSession.h
+        ${TOLVAN_FOLDER}/AttachmentStore.cpp ${TOLVAN_FOLDER}/AttachmentStore.h
+    DEPENDS wexacore_agentrecords wexacore_support wexacore_library wexacore_pictures
+)
