@@ -19,6 +19,7 @@ tolvan_core_library(wexacore_agenttools
         ${TOLVAN_FOLDER}/Tool.h
         ${TOLVAN_FOLDER}/ToolAnswer.h
         ${TOLVAN_FOLDER}/ToolArguments.cpp ${TOLVAN_FOLDER}/ToolArguments.h
+        ${TOLVAN_FOLDER}/ToolCaller.h
         ${TOLVAN_FOLDER}/ToolCatalogue.cpp ${TOLVAN_FOLDER}/ToolCatalogue.h
         ${TOLVAN_FOLDER}/ToolDispatch.cpp ${TOLVAN_FOLDER}/ToolDispatch.h
         ${TOLVAN_FOLDER}/ToolResults.cpp ${TOLVAN_FOLDER}/ToolResults.h

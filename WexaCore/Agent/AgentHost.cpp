@@ -30,7 +30,7 @@ PaintSummary AgentHost::erasePaintColours()
     throw ModelError::refused(QStringLiteral("This window cannot paint."));
 }
 
-QCoro::Task<> AgentHost::allowWrite(QString file, QString)
+QCoro::Task<> AgentHost::allowWrite(QString file, QString, ToolCaller)
 {
     const std::optional<QString> open = openPath();
     if (openProjectLocked() && open) {

@@ -2,6 +2,7 @@
 
 #include "WexaCore/Agent/BuildReport.h"
 #include "WexaCore/Agent/ModelService.h"
+#include "WexaCore/Agent/ToolCaller.h"
 #include "WexaCore/Agent/WebSearch.h"
 #include "WexaCore/Builds/BatchOutcome.h"
 #include "WexaCore/Builds/BatchPlan.h"
@@ -91,17 +92,19 @@ public:
     virtual QCoro::Task<QString> createProject(QString name, QString parent) = 0;
     // Called before a tool writes a file; ends when the write may go ahead and throws when the
     // user says no. A host asks for every file of the open project while that project is read
-    // only; the body here, which cannot ask, refuses those and allows every other write.
-    virtual QCoro::Task<> allowWrite(QString file, QString text);
+    // only, on behalf of the caller; the body here, which cannot ask, refuses those and allows
+    // every other write.
+    virtual QCoro::Task<> allowWrite(QString file, QString text, ToolCaller caller);
     // Copies, adds and opens a project; answers the copy's script path.
     virtual QCoro::Task<QString> duplicateProject(QString source, QString name, QString parent) = 0;
     // Told after a tool wrote a file, so the window can refresh.
     virtual void didWrite(const QString &path);
     // The build history store the window uses.
     virtual RunStore runStore() const = 0;
-    // Asks the user, then runs the command line in the folder; answers its output ("exit N"
-    // and what it printed). Throws when the user refuses.
-    virtual QCoro::Task<QString> runCommand(QString command, QString folder) = 0;
+    // Asks the user on behalf of the caller, then runs the command line in the folder until it
+    // ends or the caller is cancelled; answers its output ("exit N" and what it printed). Throws
+    // when the user refuses.
+    virtual QCoro::Task<QString> runCommand(QString command, QString folder, ToolCaller caller) = 0;
     // Whether the user allowed web search.
     virtual bool webSearchEnabled() const = 0;
     // How a web search reaches the network: the live fetch unless a host serves pages itself.

@@ -25,10 +25,11 @@ std::optional<QDateTime> readDate(const QJsonValue &value)
         QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})$"));
     if (!value.isString() || !form.match(value.toString()).hasMatch())
         return std::nullopt;
-    const QDateTime date = QDateTime::fromString(value.toString(), Qt::ISODate);
-    if (!date.isValid())
+    const QDateTime date = QDateTime::fromString(value.toString(), Qt::ISODate).toUTC();
+    // An offset can carry a date past the years that the written form holds.
+    if (!date.isValid() || date.date().year() < 1 || date.date().year() > 9999)
         return std::nullopt;
-    return date.toUTC();
+    return date;
 }
 
 QString writeDate(const QDateTime &date)

@@ -100,7 +100,8 @@ BatchPlan batchPlan(const QJsonObject &arguments, const AgentHost &host)
 
 namespace AgentTools {
 
-QCoro::Task<QString> listBuilds(QJsonObject arguments, AgentHost *host, ModelService service)
+QCoro::Task<QString> listBuilds(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller)
 {
     const QString path
         = optionalText(arguments, QStringLiteral("path")).value_or(QString()).trimmed();
@@ -138,7 +139,7 @@ QCoro::Task<QString> listBuilds(QJsonObject arguments, AgentHost *host, ModelSer
     co_return json(QJsonObject {{QStringLiteral("projects"), projects}});
 }
 
-QCoro::Task<QString> setNote(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> setNote(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     const QString path = string(arguments, QStringLiteral("path"));
     const QString id = string(arguments, QStringLiteral("id"));
@@ -156,7 +157,7 @@ QCoro::Task<QString> setNote(QJsonObject arguments, AgentHost *host, ModelServic
     });
 }
 
-QCoro::Task<QString> setParameter(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> setParameter(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     const QString name = string(arguments, QStringLiteral("name"));
     if (!arguments.contains(QStringLiteral("value")))
@@ -169,14 +170,14 @@ QCoro::Task<QString> setParameter(QJsonObject arguments, AgentHost *host, ModelS
     co_return json(result);
 }
 
-QCoro::Task<QString> build(QJsonObject, AgentHost *host, ModelService)
+QCoro::Task<QString> build(QJsonObject, AgentHost *host, ModelService, ToolCaller)
 {
     QCoro::Task<BuildReport> building = host->build();
     const BuildReport report = co_await std::move(building);
     co_return json(reportJSON(report));
 }
 
-QCoro::Task<QString> batchBuild(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> batchBuild(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     const BatchPlan plan = batchPlan(arguments, *host);
     QCoro::Task<BatchOutcome> running = host->buildBatch(plan);
@@ -204,7 +205,7 @@ QCoro::Task<QString> batchBuild(QJsonObject arguments, AgentHost *host, ModelSer
     });
 }
 
-QCoro::Task<QString> status(QJsonObject, AgentHost *host, ModelService)
+QCoro::Task<QString> status(QJsonObject, AgentHost *host, ModelService, ToolCaller)
 {
     const AgentHost::StatusReport report = host->statusReport();
     co_return json(QJsonObject {

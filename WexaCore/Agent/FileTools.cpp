@@ -131,7 +131,7 @@ std::optional<QString> backupFile(const QString &file, const QString &root, cons
     return copy;
 }
 
-QCoro::Task<QString> listFilesTool(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> listFilesTool(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     const QString root = projectRoot(arguments, *host);
     co_return json(QJsonObject {
@@ -140,7 +140,7 @@ QCoro::Task<QString> listFilesTool(QJsonObject arguments, AgentHost *host, Model
     });
 }
 
-QCoro::Task<QString> readFile(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> readFile(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     const QString root = projectRoot(arguments, *host);
     const QString file = inside(root, string(arguments, QStringLiteral("path")));
@@ -163,7 +163,8 @@ QCoro::Task<QString> readFile(QJsonObject arguments, AgentHost *host, ModelServi
     });
 }
 
-QCoro::Task<QString> writeFile(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> writeFile(
+    QJsonObject arguments, AgentHost *host, ModelService, ToolCaller caller)
 {
     const QString root = projectRoot(arguments, *host);
     const QString path = string(arguments, QStringLiteral("path"));
@@ -177,7 +178,7 @@ QCoro::Task<QString> writeFile(QJsonObject arguments, AgentHost *host, ModelServ
     const QString diff = TextDiff::unified(current, text);
     if (!apply)
         co_return json(written(file, false, diff, QJsonValue::Null));
-    QCoro::Task<> asking = host->allowWrite(file, text);
+    QCoro::Task<> asking = host->allowWrite(file, text, std::move(caller));
     co_await std::move(asking);
     const std::optional<QString> backup = backupFile(file, root, current);
     AtomicFile::makeFolder(QFileInfo(file).absolutePath());

@@ -19,8 +19,11 @@ QJsonArray listFiles(const QString &root, qsizetype limit);
 // answers the copy's path, or nothing for an empty old text. Throws when it cannot be written.
 std::optional<QString> backupFile(const QString &file, const QString &root, const QString &old);
 
-QCoro::Task<QString> listFilesTool(QJsonObject arguments, AgentHost *host, ModelService service);
-QCoro::Task<QString> readFile(QJsonObject arguments, AgentHost *host, ModelService service);
-QCoro::Task<QString> writeFile(QJsonObject arguments, AgentHost *host, ModelService service);
+QCoro::Task<QString> listFilesTool(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
+QCoro::Task<QString> readFile(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
+QCoro::Task<QString> writeFile(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
 
 } // namespace AgentTools

@@ -11,7 +11,7 @@
 
 namespace AgentTools {
 
-QCoro::Task<QString> exportModel(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> exportModel(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     const QString format
         = optionalText(arguments, QStringLiteral("format")).value_or(QStringLiteral("stl"));
@@ -21,7 +21,7 @@ QCoro::Task<QString> exportModel(QJsonObject arguments, AgentHost *host, ModelSe
     co_return json(QJsonObject {{QStringLiteral("file"), host->exportBuild(format)}});
 }
 
-QCoro::Task<QString> sendToSlicer(QJsonObject, AgentHost *host, ModelService)
+QCoro::Task<QString> sendToSlicer(QJsonObject, AgentHost *host, ModelService, ToolCaller)
 {
     const AgentHost::SlicerReport sent = host->sendToSlicer();
     co_return json(QJsonObject {
@@ -31,11 +31,12 @@ QCoro::Task<QString> sendToSlicer(QJsonObject, AgentHost *host, ModelService)
     });
 }
 
-QCoro::Task<QString> runCommand(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> runCommand(
+    QJsonObject arguments, AgentHost *host, ModelService, ToolCaller caller)
 {
     const QString command = string(arguments, QStringLiteral("command"));
     const QString folder = projectRoot(arguments, *host);
-    QCoro::Task<QString> running = host->runCommand(command, folder);
+    QCoro::Task<QString> running = host->runCommand(command, folder, std::move(caller));
     const QString output = co_await std::move(running);
     co_return json(QJsonObject {
         {QStringLiteral("folder"), folder},
@@ -43,7 +44,7 @@ QCoro::Task<QString> runCommand(QJsonObject arguments, AgentHost *host, ModelSer
     });
 }
 
-QCoro::Task<QString> webSearch(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> webSearch(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     if (!host->webSearchEnabled())
         throw ModelError::refused(

@@ -6,9 +6,13 @@
 // search.
 namespace AgentTools {
 
-QCoro::Task<QString> exportModel(QJsonObject arguments, AgentHost *host, ModelService service);
-QCoro::Task<QString> sendToSlicer(QJsonObject arguments, AgentHost *host, ModelService service);
-QCoro::Task<QString> runCommand(QJsonObject arguments, AgentHost *host, ModelService service);
-QCoro::Task<QString> webSearch(QJsonObject arguments, AgentHost *host, ModelService service);
+QCoro::Task<QString> exportModel(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
+QCoro::Task<QString> sendToSlicer(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
+QCoro::Task<QString> runCommand(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
+QCoro::Task<QString> webSearch(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
 
 } // namespace AgentTools

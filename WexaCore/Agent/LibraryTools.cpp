@@ -42,7 +42,7 @@ QJsonObject opened(const QString &path, const AgentHost &host)
 
 namespace AgentTools {
 
-QCoro::Task<QString> listModels(QJsonObject, AgentHost *, ModelService service)
+QCoro::Task<QString> listModels(QJsonObject, AgentHost *, ModelService service, ToolCaller)
 {
     auto listing = OffThread::run([service] { return service.list(); });
     const QList<ModelSummary> summaries = co_await std::move(listing);
@@ -60,7 +60,8 @@ QCoro::Task<QString> listModels(QJsonObject, AgentHost *, ModelService service)
     co_return json(models);
 }
 
-QCoro::Task<QString> inspectModel(QJsonObject arguments, AgentHost *host, ModelService service)
+QCoro::Task<QString> inspectModel(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller)
 {
     const QString path = string(arguments, QStringLiteral("path"));
     auto inspecting = OffThread::run([service, path] { return service.inspect(path); });
@@ -91,7 +92,7 @@ QCoro::Task<QString> inspectModel(QJsonObject arguments, AgentHost *host, ModelS
     });
 }
 
-QCoro::Task<QString> loadModel(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> loadModel(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     const QString path = string(arguments, QStringLiteral("path"));
     QCoro::Task<> loading = host->load(path);
@@ -99,27 +100,28 @@ QCoro::Task<QString> loadModel(QJsonObject arguments, AgentHost *host, ModelServ
     co_return json(QJsonObject {{QStringLiteral("open"), host->openPath().value_or(path)}});
 }
 
-QCoro::Task<QString> unloadModel(QJsonObject, AgentHost *host, ModelService)
+QCoro::Task<QString> unloadModel(QJsonObject, AgentHost *host, ModelService, ToolCaller)
 {
     host->unload();
     co_return json(QJsonObject {{QStringLiteral("open"), QJsonValue::Null}});
 }
 
-QCoro::Task<QString> hideModel(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> hideModel(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     const QString path = string(arguments, QStringLiteral("path"));
     host->hide(path);
     co_return json(QJsonObject {{QStringLiteral("hidden"), path}});
 }
 
-QCoro::Task<QString> showModel(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> showModel(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     const QString path = string(arguments, QStringLiteral("path"));
     host->show(path);
     co_return json(QJsonObject {{QStringLiteral("shown"), path}});
 }
 
-QCoro::Task<QString> replaceModel(QJsonObject arguments, AgentHost *host, ModelService service)
+QCoro::Task<QString> replaceModel(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller)
 {
     const QString path = string(arguments, QStringLiteral("path"));
     const QString text = string(arguments, QStringLiteral("text"));
@@ -152,7 +154,8 @@ QCoro::Task<QString> replaceModel(QJsonObject arguments, AgentHost *host, ModelS
     co_return json(changed(written, false, orNull(written.backup)));
 }
 
-QCoro::Task<QString> deleteModel(QJsonObject arguments, AgentHost *host, ModelService service)
+QCoro::Task<QString> deleteModel(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller)
 {
     const QString path = string(arguments, QStringLiteral("path"));
     host->checkForgettable(path);
@@ -166,7 +169,8 @@ QCoro::Task<QString> deleteModel(QJsonObject arguments, AgentHost *host, ModelSe
     co_return json(QJsonObject {{QStringLiteral("trashed"), trashed}});
 }
 
-QCoro::Task<QString> duplicateProject(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> duplicateProject(
+    QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     if (host->openProjectLocked())
         throw ModelError::refused(lockedProject);
@@ -186,7 +190,7 @@ QCoro::Task<QString> duplicateProject(QJsonObject arguments, AgentHost *host, Mo
     co_return json(result);
 }
 
-QCoro::Task<QString> createProject(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> createProject(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     if (host->openProjectLocked())
         throw ModelError::refused(lockedProject);

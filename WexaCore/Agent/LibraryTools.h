@@ -6,15 +6,25 @@
 // trash, copy and create.
 namespace AgentTools {
 
-QCoro::Task<QString> listModels(QJsonObject arguments, AgentHost *host, ModelService service);
-QCoro::Task<QString> inspectModel(QJsonObject arguments, AgentHost *host, ModelService service);
-QCoro::Task<QString> loadModel(QJsonObject arguments, AgentHost *host, ModelService service);
-QCoro::Task<QString> unloadModel(QJsonObject arguments, AgentHost *host, ModelService service);
-QCoro::Task<QString> hideModel(QJsonObject arguments, AgentHost *host, ModelService service);
-QCoro::Task<QString> showModel(QJsonObject arguments, AgentHost *host, ModelService service);
-QCoro::Task<QString> replaceModel(QJsonObject arguments, AgentHost *host, ModelService service);
-QCoro::Task<QString> deleteModel(QJsonObject arguments, AgentHost *host, ModelService service);
-QCoro::Task<QString> duplicateProject(QJsonObject arguments, AgentHost *host, ModelService service);
-QCoro::Task<QString> createProject(QJsonObject arguments, AgentHost *host, ModelService service);
+QCoro::Task<QString> listModels(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
+QCoro::Task<QString> inspectModel(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
+QCoro::Task<QString> loadModel(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
+QCoro::Task<QString> unloadModel(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
+QCoro::Task<QString> hideModel(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
+QCoro::Task<QString> showModel(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
+QCoro::Task<QString> replaceModel(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
+QCoro::Task<QString> deleteModel(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
+QCoro::Task<QString> duplicateProject(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
+QCoro::Task<QString> createProject(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
 
 } // namespace AgentTools

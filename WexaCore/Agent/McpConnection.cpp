@@ -54,7 +54,7 @@ McpConnection::McpConnection(QTcpSocket *socket, Settings settings, QObject *par
     connect(&m_deadline, &QTimer::timeout, this,
         [this] { answer(408, QByteArrayLiteral("{\"error\":\"request not finished in time\"}")); });
     connect(m_socket, &QTcpSocket::readyRead, this, &McpConnection::read);
-    connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    connect(m_socket, &QTcpSocket::disconnected, this, &McpConnection::hungUp);
     m_deadline.start(m_settings.requestTimeoutMs);
     read();
 }
@@ -140,9 +140,10 @@ void McpConnection::decide(McpRequest request)
         answer(400, QByteArrayLiteral("{\"error\":\"empty body\"}"));
         return;
     }
-    // Closing the connection before the reply drops the reply, not the call: a tool that has
-    // started finishes, as it would for the in-window chat.
-    QCoro::connect(MCP::respond(std::move(request.body), m_settings.host, m_settings.version), this,
+    // Closing the connection before the reply drops the reply and cancels the caller: a tool
+    // that has started finishes, but what waits on that caller (a question, a command) ends.
+    QCoro::connect(
+        MCP::respond(std::move(request.body), m_settings.host, m_settings.version, m_caller), this,
         [this](const std::optional<QByteArray> &reply) {
             if (reply)
                 answer(200, *reply);
@@ -154,7 +155,15 @@ void McpConnection::decide(McpRequest request)
 void McpConnection::answer(int status, const QByteArray &body)
 {
     m_taken = true;
+    m_answered = true;
     m_deadline.stop();
     m_socket->write(response(status, body));
     m_socket->disconnectFromHost();
+}
+
+void McpConnection::hungUp()
+{
+    if (!m_answered)
+        m_caller.cancel->cancel();
+    deleteLater();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WexaCore/Agent/McpRequest.h"
+#include "WexaCore/Agent/ToolCaller.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -16,7 +17,9 @@ class QTcpSocket;
 // Refused before anything else: a Host header that is not a loopback host with our port, and an
 // Origin header that is not a loopback origin, so a web page cannot reach the server through DNS
 // rebinding. A request that has not fully arrived within the request time-out is answered 408 and
-// closed, so a client that never finishes cannot hold a connection for ever.
+// closed, so a client that never finishes cannot hold a connection for ever. Its tool call runs
+// for a caller of its own, cancelled when the client hangs up before the answer, so a question
+// to the user for that call is withdrawn and a command it started is stopped.
 //
 // Lives on the main thread and deletes itself once its socket has closed.
 class McpConnection : public QObject
@@ -50,6 +53,7 @@ private:
     void read();
     void decide(McpRequest request);
     void answer(int status, const QByteArray &body);
+    void hungUp();
 
     QTcpSocket *m_socket;
     Settings m_settings;
@@ -57,4 +61,6 @@ private:
     QTimer m_deadline;
     // A request has been taken: nothing more is read and no time-out applies.
     bool m_taken = false;
+    bool m_answered = false;
+    ToolCaller m_caller {ToolCaller::Kind::mcpClient};
 };

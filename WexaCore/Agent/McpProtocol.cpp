@@ -36,11 +36,12 @@ QJsonObject initializeResult(const QString &version)
 }
 
 // Runs one tool; its failure becomes the result's only text, with isError true.
-QCoro::Task<QJsonObject> callTool(QString name, QJsonObject arguments, AgentHost *host)
+QCoro::Task<QJsonObject> callTool(
+    QString name, QJsonObject arguments, AgentHost *host, ToolCaller caller)
 {
     QString failure;
     try {
-        auto calling = AgentTools::callWithImage(name, arguments, host);
+        auto calling = AgentTools::callWithImage(name, arguments, host, std::move(caller));
         const ToolAnswer answer = co_await std::move(calling);
         QJsonArray content {textItem(answer.text)};
         if (answer.image)
@@ -90,7 +91,7 @@ QByteArray MCP::error(const QJsonValue &id, int code, const QString &message)
 }
 
 QCoro::Task<std::optional<QByteArray>> MCP::respond(
-    QByteArray body, AgentHost *host, QString version)
+    QByteArray body, AgentHost *host, QString version, ToolCaller caller)
 {
     QJsonParseError parsing;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parsing);
@@ -125,8 +126,8 @@ QCoro::Task<std::optional<QByteArray>> MCP::respond(
         const QJsonValue name = params.value(QStringLiteral("name"));
         if (!name.isString())
             co_return error(id, -32602, QStringLiteral("tools/call needs a name."));
-        auto calling
-            = callTool(name.toString(), params.value(QStringLiteral("arguments")).toObject(), host);
+        auto calling = callTool(name.toString(),
+            params.value(QStringLiteral("arguments")).toObject(), host, std::move(caller));
         const QJsonObject result = co_await std::move(calling);
         co_return reply(id, result);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WexaCore/Agent/ToolCaller.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -24,8 +26,10 @@ inline constexpr auto serverName = "Tolvan";
 
 // The reply to one message, or nullopt when it gets none. Runs on the main thread, where the
 // host lives; the host must outlive the call. Never throws: every problem is an error reply, a
-// failing tool a result with isError true. `version` goes into serverInfo.
-QCoro::Task<std::optional<QByteArray>> respond(QByteArray body, AgentHost *host, QString version);
+// failing tool a result with isError true. `version` goes into serverInfo; a tool call runs for
+// `caller`.
+QCoro::Task<std::optional<QByteArray>> respond(
+    QByteArray body, AgentHost *host, QString version, ToolCaller caller);
 
 // The success reply for an id and a result object, encoded.
 QByteArray reply(const QJsonValue &id, const QJsonObject &result);

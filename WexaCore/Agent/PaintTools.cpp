@@ -82,14 +82,14 @@ PaintTarget target(const QJsonObject &arguments)
 
 namespace AgentTools {
 
-QCoro::Task<QString> paintReport(QJsonObject, AgentHost *host, ModelService)
+QCoro::Task<QString> paintReport(QJsonObject, AgentHost *host, ModelService, ToolCaller)
 {
     QCoro::Task<PaintSummary> reading = host->paintSummary();
     const PaintSummary summary = co_await std::move(reading);
     co_return json(paintJSON(summary));
 }
 
-QCoro::Task<QString> paint(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> paint(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     const std::optional<RGB> colour = colourText(arguments.value(QStringLiteral("colour")));
     if (!colour)
@@ -101,7 +101,7 @@ QCoro::Task<QString> paint(QJsonObject arguments, AgentHost *host, ModelService)
     co_return json(result);
 }
 
-QCoro::Task<QString> erasePaint(QJsonObject, AgentHost *host, ModelService)
+QCoro::Task<QString> erasePaint(QJsonObject, AgentHost *host, ModelService, ToolCaller)
 {
     co_return json(paintJSON(host->erasePaintColours()));
 }

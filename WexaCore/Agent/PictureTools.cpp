@@ -71,14 +71,15 @@ ToolAnswer loadImage(const QJsonObject &arguments, const AgentHost &host)
         loaded.image};
 }
 
-QCoro::Task<QString> screenshotTool(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> screenshotTool(
+    QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     QCoro::Task<Screenshot> rendering = screenshot(std::move(arguments), host);
     const Screenshot shot = co_await std::move(rendering);
     co_return shot.text;
 }
 
-QCoro::Task<QString> readImage(QJsonObject arguments, AgentHost *host, ModelService)
+QCoro::Task<QString> readImage(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     co_return loadImage(arguments, *host).text;
 }

@@ -13,7 +13,9 @@ QCoro::Task<Screenshot> screenshot(QJsonObject arguments, AgentHost *host);
 // A picture file inside the project, prepared for a model.
 ToolAnswer loadImage(const QJsonObject &arguments, const AgentHost &host);
 
-QCoro::Task<QString> screenshotTool(QJsonObject arguments, AgentHost *host, ModelService service);
-QCoro::Task<QString> readImage(QJsonObject arguments, AgentHost *host, ModelService service);
+QCoro::Task<QString> screenshotTool(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
+QCoro::Task<QString> readImage(
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);
 
 } // namespace AgentTools

@@ -2,11 +2,13 @@
 
 #include "WexaCore/Support/ModelError.h"
 #include "WexaCore/Support/PerceivedText.h"
+#include "WexaCore/Support/TaskCancelled.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 
 #include <qcoro/qcoroprocess.h>
 
@@ -59,6 +61,19 @@ void signalGroup(qint64 group, int signal)
     ::kill(pid_t(-group), signal);
     // Right after the fork the child may not lead its group yet.
     ::kill(pid_t(group), signal);
+}
+
+// Stops the group the way a time-out does, on the process's own thread: SIGTERM now and SIGKILL
+// after the grace unless the shell has ended by then.
+void stopOnCancel(QPointer<QProcess> guard, qint64 group)
+{
+    QMetaObject::invokeMethod(guard.data(), [guard, group] {
+        if (!guard || guard->state() == QProcess::NotRunning)
+            return;
+        signalGroup(group, SIGTERM);
+        QTimer::singleShot(
+            ShellCommand::graceMs, guard.data(), [group] { signalGroup(group, SIGKILL); });
+    });
 }
 
 // A process that outlived SIGKILL (stuck in the kernel) is not waited for: it deletes itself
@@ -119,7 +134,8 @@ QProcessEnvironment ShellCommand::withoutSecrets(const QProcessEnvironment &envi
     return kept;
 }
 
-QCoro::Task<ShellCommand::Result> ShellCommand::run(QString command, QString folder, double timeout)
+QCoro::Task<ShellCommand::Result> ShellCommand::run(
+    QString command, QString folder, double timeout, std::shared_ptr<CancelFlag> cancel)
 {
     const QString line = command.trimmed();
     if (line.isEmpty())
@@ -135,6 +151,8 @@ QCoro::Task<ShellCommand::Result> ShellCommand::run(QString command, QString fol
             folder + QStringLiteral(" is not a folder, so nothing can run in it."));
     if (!(timeout > 0) || !std::isfinite(timeout))
         timeout = defaultTimeout;
+    if (cancel && cancel->isCancelled())
+        throw TaskCancelled();
 
     const QString program = shell();
     auto process = std::make_unique<QProcess>();
@@ -161,6 +179,11 @@ QCoro::Task<ShellCommand::Result> ShellCommand::run(QString command, QString fol
         throw ModelError::refused(QStringLiteral("Could not start %1: %2")
                                       .arg(QFileInfo(program).fileName(), process->errorString()));
     const qint64 group = process->processId();
+    CancelFlag::Subscription subscription;
+    if (cancel) {
+        QPointer<QProcess> guard(process.get());
+        subscription = CancelFlag::onCancel(cancel, [guard, group] { stopOnCancel(guard, group); });
+    }
 
     const auto limit = std::chrono::milliseconds(qint64(timeout * 1000.0));
     auto running = qCoro(*process).waitForFinished(limit);
@@ -176,10 +199,17 @@ QCoro::Task<ShellCommand::Result> ShellCommand::run(QString command, QString fol
         auto killing = qCoro(*process).waitForFinished(std::chrono::milliseconds(graceMs));
         ended = co_await std::move(killing);
     }
+    subscription = {};
     output->append(process->readAll());
+    const bool cancelled = cancel && cancel->isCancelled();
     // Members of the group that outlived their leader do not outlive a stopped command.
-    if (timedOut)
+    if (timedOut || cancelled)
         signalGroup(group, SIGKILL);
+    if (cancelled) {
+        if (!ended || process->state() != QProcess::NotRunning)
+            letGo(std::move(process));
+        throw TaskCancelled();
+    }
 
     Result result;
     if (!ended || process->state() != QProcess::NotRunning) {

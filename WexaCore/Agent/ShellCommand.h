@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WexaCore/Support/CancelFlag.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -9,9 +11,10 @@
 // it keeps. The caller has asked the user first; this knows nothing of approvals or windows.
 //
 // The command never blocks the calling thread: the process is awaited. It runs in a session of
-// its own, so a time-out reaches everything it started: SIGTERM to the whole group, SIGKILL to
-// the group after a grace. The child's environment is the application's without the variables
-// that look like secrets (provider keys, tokens, passwords), so a command cannot print them.
+// its own, so a time-out or a cancel reaches everything it started: SIGTERM to the whole group,
+// SIGKILL to the group after a grace. The child's environment is the application's without the
+// variables that look like secrets (provider keys, tokens, passwords), so a command cannot print
+// them.
 namespace ShellCommand {
 
 // Output bytes kept; the rest is read and dropped, so the child never blocks on a full pipe.
@@ -34,7 +37,10 @@ struct Result
 // Runs `command` with the shell in `folder`; `timeout` in seconds (a positive finite number, the
 // default otherwise). Throws ModelError::refused for an empty or overlong command, a folder that
 // is not one, and a shell that cannot start; a command that fails is only a non-zero status.
-QCoro::Task<Result> run(QString command, QString folder, double timeout = defaultTimeout);
+// Once `cancel` is set (from any thread) the command's group is stopped and the run throws
+// TaskCancelled when it has ended; nothing starts for a flag set already.
+QCoro::Task<Result> run(QString command, QString folder, double timeout = defaultTimeout,
+    std::shared_ptr<CancelFlag> cancel = {});
 
 // /bin/zsh when present, else /bin/sh.
 QString shell();

@@ -59,12 +59,13 @@ constexpr std::array<Entry, 28> tools {{
 
 namespace AgentTools {
 
-QCoro::Task<QString> call(QString name, QJsonObject arguments, AgentHost *host)
+QCoro::Task<QString> call(QString name, QJsonObject arguments, AgentHost *host, ToolCaller caller)
 {
     const ModelService service = host->modelService();
     for (const Entry &entry : tools) {
         if (entry.name == name) {
-            QCoro::Task<QString> running = entry.tool(std::move(arguments), host, service);
+            QCoro::Task<QString> running
+                = entry.tool(std::move(arguments), host, service, std::move(caller));
             const QString text = co_await std::move(running);
             co_return text;
         }
@@ -73,7 +74,8 @@ QCoro::Task<QString> call(QString name, QJsonObject arguments, AgentHost *host)
         + names().join(QStringLiteral(", ")));
 }
 
-QCoro::Task<ToolAnswer> callWithImage(QString name, QJsonObject arguments, AgentHost *host)
+QCoro::Task<ToolAnswer> callWithImage(
+    QString name, QJsonObject arguments, AgentHost *host, ToolCaller caller)
 {
     if (name == QLatin1String("read_image"))
         co_return loadImage(arguments, *host);
@@ -83,7 +85,8 @@ QCoro::Task<ToolAnswer> callWithImage(QString name, QJsonObject arguments, Agent
         co_return ToolAnswer {
             shot.text, ImageFile::encode(shot.png, QStringLiteral("preview")).image};
     }
-    QCoro::Task<QString> calling = call(std::move(name), std::move(arguments), host);
+    QCoro::Task<QString> calling
+        = call(std::move(name), std::move(arguments), host, std::move(caller));
     const QString text = co_await std::move(calling);
     co_return ToolAnswer {text, std::nullopt};
 }

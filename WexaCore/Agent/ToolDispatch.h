@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WexaCore/Agent/ToolAnswer.h"
+#include "WexaCore/Agent/ToolCaller.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -15,12 +16,13 @@ class AgentHost;
 // the caller turns them into the tool's failed result.
 namespace AgentTools {
 
-// Runs the tool of that name (exact, case-sensitive) and answers its text; an unknown name is
-// refused with the list of the catalogue's names.
-QCoro::Task<QString> call(QString name, QJsonObject arguments, AgentHost *host);
+// Runs the tool of that name (exact, case-sensitive) for the caller and answers its text; an
+// unknown name is refused with the list of the catalogue's names.
+QCoro::Task<QString> call(QString name, QJsonObject arguments, AgentHost *host, ToolCaller caller);
 
 // The same, with the picture that screenshot and read_image attach; every other tool answers
 // call()'s text and no picture.
-QCoro::Task<ToolAnswer> callWithImage(QString name, QJsonObject arguments, AgentHost *host);
+QCoro::Task<ToolAnswer> callWithImage(
+    QString name, QJsonObject arguments, AgentHost *host, ToolCaller caller);
 
 } // namespace AgentTools

@@ -90,10 +90,10 @@ struct World
         return text.replace(stamp, QStringLiteral("$STAMP")).replace(id, QStringLiteral("$ID"));
     }
 
-    Outcome call(const QString &name, const QString &arguments)
+    Outcome call(const QString &name, const QString &arguments, ToolCaller caller = {})
     {
-        const Settled<QString> settled = QCoro::waitFor(
-            settle(AgentTools::call(name, AgentTools::arguments(expand(arguments)), host.get())));
+        const Settled<QString> settled = QCoro::waitFor(settle(AgentTools::call(
+            name, AgentTools::arguments(expand(arguments)), host.get(), std::move(caller))));
         return Outcome {settled.value.value_or(QString()), settled.error};
     }
 

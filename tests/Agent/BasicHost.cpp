@@ -203,8 +203,9 @@ RunStore BasicHost::runStore() const
     return RunStore(store + QStringLiteral("/runs"));
 }
 
-QCoro::Task<QString> BasicHost::runCommand(QString command, QString folder)
+QCoro::Task<QString> BasicHost::runCommand(QString command, QString folder, ToolCaller caller)
 {
+    askers.append(caller.kind);
     calls.append(QStringLiteral("runCommand ") + command + QStringLiteral(" in ") + folder);
     if (!commandsAllowed)
         throw ModelError::refused(QStringLiteral("The user did not allow that command."));

@@ -37,7 +37,7 @@ public:
     QCoro::Task<QString> createProject(QString name, QString parent) override;
     QCoro::Task<QString> duplicateProject(QString source, QString name, QString parent) override;
     RunStore runStore() const override;
-    QCoro::Task<QString> runCommand(QString command, QString folder) override;
+    QCoro::Task<QString> runCommand(QString command, QString folder, ToolCaller caller) override;
     bool webSearchEnabled() const override;
 
     // What the window holds; tests set these up and look at them afterwards.
@@ -58,6 +58,8 @@ public:
     std::optional<QList<double>> built;
     qint64 triangles = 0;
     bool commandsAllowed = true;
+    // Who asked, for each command and each write approval, in order.
+    QList<ToolCaller::Kind> askers;
     bool searchEnabled = false;
     QStringList calls;
 };

@@ -106,12 +106,13 @@ PaintSummary FakeHost::erasePaintColours()
 }
 
 // As the window does: every file of the open project is asked for while the project is locked.
-QCoro::Task<> FakeHost::allowWrite(QString file, QString)
+QCoro::Task<> FakeHost::allowWrite(QString file, QString, ToolCaller caller)
 {
     if (!locked || !open || !Library::projectFolder(*open)
         || !file.startsWith(*Library::projectFolder(*open) + QLatin1Char('/')))
         co_return;
     calls.append(QStringLiteral("allowWrite ") + file);
+    askers.append(caller.kind);
     if (!writesAllowed)
         throw ModelError::refused(QStringLiteral("The user kept ") + QFileInfo(file).fileName()
             + QStringLiteral(" as it is."));

@@ -15,7 +15,7 @@ public:
     QCoro::Task<PaintSummary> paintSummary() override;
     QCoro::Task<PaintSummary> applyPaint(RGB colour, PaintTarget target) override;
     PaintSummary erasePaintColours() override;
-    QCoro::Task<> allowWrite(QString file, QString text) override;
+    QCoro::Task<> allowWrite(QString file, QString text, ToolCaller caller) override;
     void didWrite(const QString &path) override;
     WebSearch::Fetch webFetch() const override;
     QString projectBrief() const override;

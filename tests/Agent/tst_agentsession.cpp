@@ -194,6 +194,12 @@ private Q_SLOTS:
         QTest::newRow("impossible date")
             << QByteArray(R"({"messages":[],"saved":"2025-02-30T12:34:56Z","script":"s"})")
             << "Its \"saved\" is not a date such as 2025-01-31T12:34:56Z." << 0;
+        QTest::newRow("offset carrying the date before year 1")
+            << QByteArray(R"({"messages":[],"saved":"0001-01-01T00:00:00+01:00","script":"s"})")
+            << "Its \"saved\" is not a date such as 2025-01-31T12:34:56Z." << 0;
+        QTest::newRow("offset carrying the date past year 9999")
+            << QByteArray(R"({"messages":[],"saved":"9999-12-31T23:59:59-01:00","script":"s"})")
+            << "Its \"saved\" is not a date such as 2025-01-31T12:34:56Z." << 0;
         QTest::newRow("no messages")
             << QByteArray(R"({"saved":"2025-01-31T12:34:56Z","script":"s"})")
             << "It has no \"messages\" list, so it is not a chat file." << 0;

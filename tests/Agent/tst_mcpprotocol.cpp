@@ -12,11 +12,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+ToolCaller client()
+{
+    return {ToolCaller::Kind::mcpClient};
+}
+
 // The reply as text, or "(no reply)".
 QString replyTo(const QByteArray &body, AgentHost *host)
 {
     const std::optional<QByteArray> reply
-        = QCoro::waitFor(MCP::respond(body, host, QStringLiteral("1.2.3")));
+        = QCoro::waitFor(MCP::respond(body, host, QStringLiteral("1.2.3"), client()));
     return reply ? QString::fromUtf8(*reply) : QStringLiteral("(no reply)");
 }
 
@@ -141,7 +146,7 @@ private Q_SLOTS:
 
         world.host->open = world.box;
         world.host->built = QList<double> {20, 20, 10};
-        auto direct = AgentTools::callWithImage(u"screenshot"_s, {}, host);
+        auto direct = AgentTools::callWithImage(u"screenshot"_s, {}, host, client());
         const ToolAnswer expected = QCoro::waitFor(std::move(direct));
         QVERIFY(expected.image);
         const QJsonObject pictured = replyObject(callBody(u"screenshot"_s), host);

@@ -11,6 +11,9 @@
 #include <QJsonDocument>
 #include <QTcpServer>
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 #include <memory>
 #include <sys/stat.h>
 
@@ -26,6 +29,25 @@ QByteArray post(const QByteArray &headers, const QByteArray &body, const QByteAr
     return "POST " + path + " HTTP/1.1\r\n" + headers
         + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
+
+// A host whose commands take a while and keep the caller they ran for.
+class SlowCommandHost : public FakeHost
+{
+public:
+    using FakeHost::FakeHost;
+
+    QCoro::Task<QString> runCommand(QString command, QString, ToolCaller caller) override
+    {
+        callers.append(caller);
+        auto waiting = QCoro::sleepFor(std::chrono::milliseconds(600));
+        co_await std::move(waiting);
+        ++finished;
+        co_return command;
+    }
+
+    QList<ToolCaller> callers;
+    int finished = 0;
+};
 
 } // namespace
 
@@ -219,6 +241,51 @@ private Q_SLOTS:
             = QJsonDocument::fromJson(called).object().value(u"result"_s).toObject();
         QCOMPARE(result.value(u"isError"_s), QJsonValue(false));
         QVERIFY2(called.contains(m_world->box.toUtf8()), called.constData());
+    }
+
+    // A tool call runs for a client caller of its connection, which is cancelled when the client
+    // hangs up before the answer and left alone once the answer went out.
+    void hangingUpCancelsTheCaller_data()
+    {
+        QTest::addColumn<bool>("hangUp");
+        QTest::newRow("the client waits for the answer") << false;
+        QTest::newRow("the client hangs up first") << true;
+    }
+    void hangingUpCancelsTheCaller()
+    {
+        QFETCH(bool, hangUp);
+        SlowCommandHost host(m_world->lib, m_world->store);
+        host.open = m_world->box;
+        MCPServer server;
+        QCoro::waitFor(server.start(&host, 47200));
+        QVERIFY(server.running());
+        const QByteArray request = post("Host: 127.0.0.1:" + QByteArray::number(server.port())
+                + "\r\n" + "Authorization: Bearer " + server.token().toUtf8() + "\r\n",
+            R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"run_command","arguments":{"command":"ls"}}})");
+        QByteArray received;
+        {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, server.port());
+            QVERIFY(socket.waitForConnected(5000));
+            socket.write(request);
+            QTRY_COMPARE(host.callers.size(), 1);
+            QCOMPARE(host.callers.first().kind, ToolCaller::Kind::mcpClient);
+            QVERIFY(!host.callers.first().isCancelled());
+            if (!hangUp) {
+                QSignalSpy closed(&socket, &QTcpSocket::disconnected);
+                QVERIFY(closed.wait(5000));
+                received = socket.readAll();
+            }
+        }
+        if (hangUp) {
+            QTRY_VERIFY(host.callers.first().isCancelled());
+        } else {
+            QCOMPARE(McpClient::statusLine(received), QByteArray("HTTP/1.1 200 OK"));
+            QTest::qWait(50);
+            QVERIFY(!host.callers.first().isCancelled());
+        }
+        // The command itself is not the server's to stop; it ends while the host lives.
+        QTRY_COMPARE(host.finished, 1);
     }
 
     void busyPortMovesOn()

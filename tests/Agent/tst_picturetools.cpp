@@ -32,7 +32,7 @@ struct Pictured
 Pictured withImage(World &world, const QString &name, const QString &arguments)
 {
     const Settled<ToolAnswer> settled = QCoro::waitFor(settle(AgentTools::callWithImage(
-        name, AgentTools::arguments(world.expand(arguments)), world.host.get())));
+        name, AgentTools::arguments(world.expand(arguments)), world.host.get(), {})));
     return {settled.value, settled.error};
 }
 

@@ -3,6 +3,8 @@
 #include "Providers/Settled.h"
 #include "TolvanTest.h"
 
+#include "WexaCore/Support/TaskCancelled.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,8 +14,10 @@
 #include <qcoro/qcorotask.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <sys/types.h>
+#include <thread>
 
 namespace {
 
@@ -21,6 +25,29 @@ Settled<ShellCommand::Result> runShell(
     const QString &command, const QString &folder, double timeout)
 {
     return QCoro::waitFor(settle(ShellCommand::run(command, folder, timeout)));
+}
+
+// How a run with a cancel flag ended: cancelled, with a result, or refused.
+struct Stopped
+{
+    bool cancelled = false;
+    std::optional<ShellCommand::Result> value;
+    QString error;
+};
+
+QCoro::Task<Stopped> runCancellable(
+    QString command, QString folder, std::shared_ptr<CancelFlag> cancel)
+{
+    Stopped stopped;
+    try {
+        auto running = ShellCommand::run(command, folder, 60, cancel);
+        stopped.value = co_await std::move(running);
+    } catch (const TaskCancelled &) {
+        stopped.cancelled = true;
+    } catch (const TolvanError &error) {
+        stopped.error = error.message();
+    }
+    co_return stopped;
 }
 
 // The processes of a group that still run or sleep, from /proc; a zombie waiting for its new
@@ -165,6 +192,72 @@ private Q_SLOTS:
         // a moment later.
         QTRY_VERIFY2_WITH_TIMEOUT(
             livingMembers(group).isEmpty(), qPrintable(livingMembers(group).join(u' ')), 1000);
+    }
+
+    // A cancel, from the main thread or another one, stops the shell and what it started in the
+    // background the way a time-out does, and the run ends as cancelled.
+    void cancelStopsTheWholeGroup_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("otherThread");
+        QTest::addColumn<int>("leastMs");
+        const QString stubborn
+            = QStringLiteral("trap '' TERM; echo $$ > group; sleep 60 & sleep 60");
+        const QString plain = QStringLiteral("echo $$ > group; sleep 60 & sleep 60");
+        QTest::newRow("on the main thread") << plain << false << 0;
+        QTest::newRow("from another thread") << plain << true << 0;
+        QTest::newRow("ignores SIGTERM, killed after the grace")
+            << stubborn << false << ShellCommand::graceMs;
+    }
+    void cancelStopsTheWholeGroup()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, otherThread);
+        QFETCH(int, leastMs);
+        QTemporaryDir folder;
+        const QString groupFile = folder.path() + QStringLiteral("/group");
+        const auto cancel = CancelFlag::make();
+        // Cancelled once the shell has written its group, so the command is surely running.
+        std::thread canceller;
+        QElapsedTimer clock;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (QFileInfo(groupFile).size() == 0 || clock.isValid())
+                return;
+            clock.start();
+            if (otherThread)
+                canceller = std::thread([cancel] { cancel->cancel(); });
+            else
+                cancel->cancel();
+        });
+        watch.start(20);
+        const Stopped stopped = QCoro::waitFor(runCancellable(command, folder.path(), cancel));
+        const qint64 elapsed = clock.elapsed();
+        if (canceller.joinable())
+            canceller.join();
+        QVERIFY2(stopped.error.isEmpty(), qPrintable(stopped.error));
+        QVERIFY(stopped.cancelled);
+        QVERIFY2(elapsed >= leastMs * 0.94, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < leastMs + ShellCommand::graceMs, qPrintable(QString::number(elapsed)));
+        QFile written(groupFile);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        bool isNumber = false;
+        const pid_t group = written.readAll().trimmed().toInt(&isNumber);
+        QVERIFY(isNumber && group > 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            livingMembers(group).isEmpty(), qPrintable(livingMembers(group).join(u' ')), 1000);
+    }
+
+    // A flag that is set already starts nothing.
+    void cancelledBeforeRunsNothing()
+    {
+        QTemporaryDir folder;
+        const auto cancel = CancelFlag::make();
+        cancel->cancel();
+        const Stopped stopped
+            = QCoro::waitFor(runCancellable(QStringLiteral("touch ran"), folder.path(), cancel));
+        QVERIFY(stopped.cancelled);
+        QVERIFY(!QFileInfo::exists(folder.path() + QStringLiteral("/ran")));
     }
 
     void silentTimeOutSaysOnlyWhy()

@@ -15,6 +15,7 @@
 using namespace AgentFixture;
 
 Q_DECLARE_METATYPE(ParamValue)
+Q_DECLARE_METATYPE(ToolCaller::Kind)
 
 namespace {
 
@@ -28,8 +29,8 @@ public:
 
 Outcome callOn(AgentHost &host, const QString &name, const QString &arguments)
 {
-    const Settled<QString> settled
-        = QCoro::waitFor(settle(AgentTools::call(name, AgentTools::arguments(arguments), &host)));
+    const Settled<QString> settled = QCoro::waitFor(
+        settle(AgentTools::call(name, AgentTools::arguments(arguments), &host, {})));
     return {settled.value.value_or(QString()), settled.error};
 }
 
@@ -297,6 +298,36 @@ private Q_SLOTS:
             QStringLiteral("The open project is read only, so I did not open another one. Stop, "
                            "tell the user the project is locked, and ask the user whether to "
                            "unlock it and work there, or to create a new project."));
+    }
+
+    // The tools that ask the user hand the host the caller they were called for.
+    void askingToolsPassTheCaller_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<ToolCaller::Kind>("kind");
+        const QString command = QStringLiteral(R"({"command":"ls"})");
+        const QString write = QStringLiteral(R"({"path":"README.md","text":"new\n","apply":true})");
+        QTest::newRow("a command for the chat")
+            << "run_command" << command << ToolCaller::Kind::chat;
+        QTest::newRow("a command for a client")
+            << "run_command" << command << ToolCaller::Kind::mcpClient;
+        QTest::newRow("a write for the chat") << "write_file" << write << ToolCaller::Kind::chat;
+        QTest::newRow("a write for a client")
+            << "write_file" << write << ToolCaller::Kind::mcpClient;
+    }
+
+    void askingToolsPassTheCaller()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, arguments);
+        QFETCH(ToolCaller::Kind, kind);
+        World world;
+        world.open(world.box);
+        world.host->locked = true;
+        const Outcome outcome = world.call(tool, arguments, ToolCaller {kind});
+        QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+        QCOMPARE(world.host->askers, QList<ToolCaller::Kind> {kind});
     }
 };
 
