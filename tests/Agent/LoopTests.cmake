@@ -7,3 +7,7 @@ tolvan_test(tst_agentloop
 tolvan_test(tst_agentfailure
     SOURCES ${TOLVAN_FOLDER}/tst_agentfailure.cpp ${agent_loop_fixture}
     LIBS wexacore_agentloop Qt6::Network)
+tolvan_test(tst_agentcontext
+    SOURCES ${TOLVAN_FOLDER}/tst_agentcontext.cpp ${TOLVAN_FOLDER}/RecordsPrint.h
+        ${agent_loop_fixture}
+    LIBS wexacore_agentloop Qt6::Network)
