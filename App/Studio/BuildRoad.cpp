@@ -26,6 +26,9 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
+
+#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -38,6 +41,19 @@ std::shared_ptr<const StlMesh> meshOf(const MeshBuild &built)
 {
     return {built.mesh, &built.mesh->mesh};
 }
+
+// Sends buildTaskEnded when the build task's frame lets go of it.
+struct EndNotice
+{
+    QPointer<BuildsModel> model;
+    quint64 generation = 0;
+
+    ~EndNotice()
+    {
+        if (model)
+            Q_EMIT model->buildTaskEnded(generation);
+    }
+};
 
 double secondsOf(const QElapsedTimer &clock)
 {
@@ -89,8 +105,26 @@ void BuildsModel::build(std::optional<bool> preview, std::optional<QString> name
         BuildOrder {*openscad, *script.script(), defines, script.values(), coarse, key, name});
 }
 
+QCoro::Task<> BuildsModel::buildAndWait()
+{
+    build(false);
+    TaskSlot &slot = m_studio.tasks().build;
+    if (!slot.isRunning())
+        co_return;
+    const quint64 started = slot.generation();
+    QPointer<BuildsModel> self(this);
+    quint64 ended = 0;
+    do {
+        auto ending = qCoro(this, &BuildsModel::buildTaskEnded);
+        ended = co_await std::move(ending);
+    } while (self && ended != started);
+}
+
 QCoro::Task<> BuildsModel::buildTask(TaskSlot::Ticket ticket, BuildOrder order)
 {
+    // Told on every way out, after what the task applied, so a waiter reads the window as
+    // the task left it.
+    const EndNotice notice {QPointer<BuildsModel>(this), ticket.generation};
     std::optional<MeshBuild> built;
     std::optional<QString> failure;
     std::optional<QString> failedLog;
@@ -239,13 +273,8 @@ std::optional<QString> BuildsModel::previewKey(const std::optional<QString> &sou
 
 void BuildsModel::reportMissingOpenSCAD()
 {
-    const QString custom = m_studio.settings()
-                               .defaults()
-                               .stringValue(QStringLiteral("openscadPath"))
-                               .value_or(QString());
     setLog({});
-    setStatus(Status::failed(
-        OpenSCAD::notFoundMessage(custom.isEmpty() ? std::nullopt : std::optional(custom))));
+    setStatus(Status::failed(m_studio.openscadNotFound()));
 }
 
 void BuildsModel::yieldToBatch()

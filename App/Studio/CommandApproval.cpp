@@ -52,7 +52,9 @@ QCoro::Task<bool> CommandApproval::askToRun(QString command, QString folder)
     m_answer = [answer](bool run) { answer->deliver(run); };
     m_pending = CommandRequest {QUuid::createUuid(), command, folder};
     Q_EMIT pendingCommandChanged();
-    const bool run = co_await AnswerAwaiter {answer};
+    // Awaited by name: GCC 12 can destroy a temporary inside a co_await expression twice.
+    AnswerAwaiter waiting {answer};
+    const bool run = co_await waiting;
     co_return run;
 }
 

@@ -109,6 +109,10 @@ public:
     // Writes an STL copy of the shown build into the export folder and starts the slicer (none:
     // sendSlicer()) on it, without waiting for it; the copy is then recorded on the build.
     void sendToSlicer(const std::optional<Slicer> &slicer = std::nullopt);
+    // The hand-off itself, for the window and the agent alike: the STL copy of the build, the
+    // slicer started on it and the copy recorded. Returns the copy; throws the copy's or the
+    // start's error, and a copy written before a failed start stays, unrecorded.
+    QString handOff(const Run &run, const Slicer &slicer);
 
 Q_SIGNALS:
     void exportSettingsChanged();

@@ -8,6 +8,7 @@
 #include "App/Studio/ModelChange.h"
 #include "App/Studio/SettingsWriter.h"
 #include "App/Studio/Studio.h"
+#include "App/Studio/WindowHost.h"
 
 #include "WexaCore/Builds/FileWatcher.h"
 #include "WexaCore/Builds/OpenSCAD.h"
@@ -263,10 +264,7 @@ bool ScriptModel::stageAgentText(const QString &text, const QString &path)
         return false;
     SourceSession session = *m_session;
     if (!session.stage(text)) {
-        throw ModelError::refused(QStringLiteral("%1 has the user's unsaved changes in the "
-                                                 "editor. Ask them to press ⌘S in the editor, "
-                                                 "then try again.")
-                                      .arg(QFileInfo(*m_script).fileName()));
+        throw ModelError::refused(WindowHost::unsavedChanges(*m_script));
     }
     setSession(session);
     m_studio.builds().markStale();

@@ -68,16 +68,22 @@ void ExportModel::sendToSlicer(const std::optional<Slicer> &chosen)
                             "for the final piece."));
         return;
     }
-    QString copy;
     try {
-        copy = exportCopy(*run, QStringLiteral("stl"));
-        slicer->launch(copy);
+        handOff(*run, *slicer);
     } catch (const std::exception &error) {
-        // A copy written before a failed start stays, without a record.
         fail(QStringLiteral("Send failed: ") + QString::fromUtf8(error.what()));
         return;
     }
-    record(*run, QStringLiteral("stl"), copy);
-    m_studio.services().track(QStringLiteral("export"));
     succeeded();
+}
+
+QString ExportModel::handOff(const Run &run, const Slicer &slicer)
+{
+    const QString stl = QStringLiteral("stl");
+    // A copy written before a failed start stays, without a record.
+    const QString copy = exportCopy(run, stl);
+    slicer.launch(copy);
+    record(run, stl, copy);
+    m_studio.services().track(QStringLiteral("export"));
+    return copy;
 }

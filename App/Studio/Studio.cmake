@@ -1,6 +1,6 @@
 # The window model: Studio and its member models (library, open script, stage tools, builds,
-# exports, services), the settings they write and the task slots they share. Views live in
-# folders of their own; this library needs no widgets.
+# exports, services), the window as the agent's host, the settings they write and the task slots
+# they share. Views live in folders of their own; this library needs no widgets.
 add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/BatchModel.cpp ${TOLVAN_FOLDER}/BatchModel.h
     ${TOLVAN_FOLDER}/BatchProgress.h
@@ -48,13 +48,16 @@ add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/StudioStatus.h
     ${TOLVAN_FOLDER}/StudioTasks.h
     ${TOLVAN_FOLDER}/StudioTypes.cpp
+    ${TOLVAN_FOLDER}/WindowHost.h
+    ${TOLVAN_FOLDER}/WindowHostExports.cpp
+    ${TOLVAN_FOLDER}/WindowHostModels.cpp
 )
 target_include_directories(tolvan_studio PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_studio PUBLIC
     wexacore_library wexacore_runs wexacore_scripts wexacore_scripttext wexacore_builds
     wexacore_paint wexacore_snapshots wexacore_meshes wexacore_gizmo wexacore_userdefaults
     wexacore_tasks wexacore_plates wexacore_export wexacore_printing wexacore_slicers
-    wexacore_launch tolvan_printing
+    wexacore_launch wexacore_agenttools wexacore_shell tolvan_printing
     wexacore_support Qt6::Core Qt6::Gui QCoro6::Core Qt6::Concurrent)
 target_compile_options(tolvan_studio PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_studio PUBLIC QT_NO_KEYWORDS)

@@ -26,6 +26,7 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     , m_exports(*this)
     , m_services(m_settings, m_environment.mcp, m_environment.usage, this)
     , m_commandApproval(this)
+    , m_host(*this)
 {
     const UserDefaults &defaults = m_settings.defaults();
     const QStringList earlierFolders
@@ -119,6 +120,13 @@ std::optional<QString> Studio::locateOpenSCAD() const
 bool Studio::openscadMissing() const
 {
     return !locateOpenSCAD().has_value();
+}
+
+QString Studio::openscadNotFound() const
+{
+    const QString custom
+        = m_settings.defaults().stringValue(QStringLiteral("openscadPath")).value_or(QString());
+    return OpenSCAD::notFoundMessage(custom.isEmpty() ? std::nullopt : std::optional(custom));
 }
 
 bool Studio::same(const QString &a, const QString &b)

@@ -11,6 +11,7 @@
 #include "App/Studio/StageTools.h"
 #include "App/Studio/StudioEnvironment.h"
 #include "App/Studio/StudioTasks.h"
+#include "App/Studio/WindowHost.h"
 
 #include "WexaCore/Library/RunStore.h"
 
@@ -74,6 +75,8 @@ public:
     ServiceSettings &services() { return m_services; }
     const ServiceSettings &services() const { return m_services; }
     CommandApproval &commandApproval() { return m_commandApproval; }
+    // The window as the agent's host, for the chat's tool calls and the MCP server.
+    WindowHost &host() { return m_host; }
     SettingsWriter &settings() { return m_settings; }
     StudioTasks &tasks() { return m_tasks; }
     const StudioEnvironment &environment() const { return m_environment; }
@@ -87,6 +90,10 @@ public:
     const std::optional<QString> &loadingScript() const { return m_loadingScript; }
     // Resumes when no load is running any more.
     QCoro::Task<> waitForLoad();
+    // Opens the script as open() does and resumes once the load has settled: at once when the
+    // user kept the open script at the unsaved-text question. A newer open settles this one's
+    // wait too; the caller compares the open script with what it wanted.
+    QCoro::Task<> openAndWait(QString path);
     // Installs the question asked before unsaved text is left.
     void setLeaveQuestion(LeaveQuestion question) { m_leaveQuestion = std::move(question); }
     QCoro::Task<bool> canLeaveOpenScript(QString action);
@@ -94,6 +101,8 @@ public:
     // The executable that the "openscadPath" setting, or else the environment, names.
     std::optional<QString> locateOpenSCAD() const;
     bool openscadMissing() const;
+    // Why no OpenSCAD was found, for the "openscadPath" setting as it is.
+    QString openscadNotFound() const;
     static bool same(const QString &a, const QString &b);
 
 Q_SIGNALS:
@@ -145,6 +154,7 @@ private:
     ExportModel m_exports;
     ServiceSettings m_services;
     CommandApproval m_commandApproval;
+    WindowHost m_host;
     std::optional<QString> m_loadingScript;
     LeaveQuestion m_leaveQuestion;
 };

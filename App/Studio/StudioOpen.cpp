@@ -165,6 +165,17 @@ QCoro::Task<> Studio::waitForLoad()
     }
 }
 
+QCoro::Task<> Studio::openAndWait(QString path)
+{
+    QPointer<Studio> self(this);
+    auto opening = openWhenLeft(std::move(path));
+    co_await std::move(opening);
+    if (!self)
+        co_return;
+    auto settling = waitForLoad();
+    co_await std::move(settling);
+}
+
 QCoro::Task<bool> Studio::canLeaveOpenScript(QString action)
 {
     const std::optional<QString> script = m_script.script();

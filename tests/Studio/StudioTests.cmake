@@ -23,3 +23,8 @@ tolvan_test(tst_studioexport SOURCES ${TOLVAN_FOLDER}/tst_studioexport.cpp
 tolvan_use_peer(lib3mf_check TEST tst_studioexport DEFINE TOLVAN_LIB3MF_CHECK)
 tolvan_test(tst_studioslicer SOURCES ${TOLVAN_FOLDER}/tst_studioslicer.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/ExportFixture.h LIBS tolvan_studio)
+tolvan_test(tst_windowhostmodels SOURCES ${TOLVAN_FOLDER}/tst_windowhostmodels.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/HostFixture.h LIBS tolvan_studio)
+tolvan_test(tst_windowhostexports SOURCES ${TOLVAN_FOLDER}/tst_windowhostexports.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/ExportFixture.h ${TOLVAN_FOLDER}/HostFixture.h
+    LIBS tolvan_studio)

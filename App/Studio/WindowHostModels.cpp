@@ -1,0 +1,261 @@
+// The host's answers about the library, the open model, its parameters, builds, batches,
+// previews, paint and status: each one the window's own operation, read or waited on.
+
+#include "App/Studio/WindowHost.h"
+
+#include "App/Studio/Studio.h"
+
+#include "WexaCore/Library/Library.h"
+#include "WexaCore/Scripts/Defines.h"
+#include "WexaCore/Stage/MeshScenePicture.h"
+#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/ModelError.h"
+#include "WexaCore/Support/OffThread.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+const QString noModel = QStringLiteral("No model is open. Call load_model first.");
+
+QString statusText(const StudioStatus &status)
+{
+    switch (status.value) {
+    case StudioStatus::Case::failed:
+        return QStringLiteral("failed: ") + status.message;
+    case StudioStatus::Case::idle:
+        return QStringLiteral("idle");
+    case StudioStatus::Case::opening:
+        return QStringLiteral("loading");
+    case StudioStatus::Case::building:
+        return QStringLiteral("building");
+    case StudioStatus::Case::done:
+        return QStringLiteral("done");
+    case StudioStatus::Case::stale:
+        return QStringLiteral("changed, not built");
+    }
+    return {};
+}
+
+// Outside the coroutine that awaits it: GCC 12 mangles what a lambda inside a coroutine copies.
+auto drawn(std::shared_ptr<const StlMesh> mesh, std::optional<MeshColours> colours,
+    std::optional<QList<double>> bed, QString view)
+{
+    return OffThread::run(
+        [mesh = std::move(mesh), colours = std::move(colours), bed = std::move(bed),
+            view = std::move(view)] { return MeshScene::preview(mesh, colours, bed, view); });
+}
+
+} // namespace
+
+WindowHost::WindowHost(Studio &studio)
+    : m_studio(studio)
+{ }
+
+QString WindowHost::unsavedChanges(const QString &script)
+{
+    return QFileInfo(script).fileName()
+        + QStringLiteral(" has the user's unsaved changes in the editor. Ask them to press Ctrl+S "
+                         "in the editor, then try again.");
+}
+
+ModelService WindowHost::modelService() const
+{
+    // The versions folder lies in the window's own data folder, which is the user's one in the
+    // application and a temporary one in tests.
+    return ModelService({}, m_studio.library().imported(),
+        m_studio.environment().supportFolder + QStringLiteral("/versions"),
+        ModelService::TrashTarget::desktop());
+}
+
+std::optional<QString> WindowHost::openPath() const
+{
+    return m_studio.scriptModel().script();
+}
+
+QCoro::Task<> WindowHost::load(QString path)
+{
+    const QString script = modelService().resolve(path);
+    QPointer<Studio> studio(&m_studio);
+    auto opening = m_studio.openAndWait(script);
+    co_await std::move(opening);
+    const std::optional<QString> open
+        = studio ? studio->scriptModel().script() : std::optional<QString>();
+    if (!open || !Studio::same(*open, script))
+        throw ModelError::unreadable(script);
+}
+
+void WindowHost::unload()
+{
+    const ScriptModel &model = m_studio.scriptModel();
+    const std::optional<QString> &script = model.script();
+    if (!script)
+        return;
+    if (model.sourceDirty())
+        throw ModelError::refused(unsavedChanges(*script));
+    m_studio.closeScript();
+}
+
+void WindowHost::hide(const QString &path)
+{
+    const QString identity = Library::identity(modelService().resolve(path));
+    LibraryModel &library = m_studio.library();
+    if (library.hidden().contains(identity))
+        return;
+    QSet<QString> hidden = library.hidden();
+    hidden.insert(identity);
+    library.setHidden(hidden);
+}
+
+void WindowHost::show(const QString &path)
+{
+    const QString identity = Library::identity(modelService().resolve(path));
+    LibraryModel &library = m_studio.library();
+    if (!library.hidden().contains(identity))
+        return;
+    QSet<QString> hidden = library.hidden();
+    hidden.remove(identity);
+    library.setHidden(hidden);
+}
+
+void WindowHost::forget(const QString &path)
+{
+    m_studio.library().forget(path);
+}
+
+void WindowHost::checkForgettable(const QString &path)
+{
+    const QString script = modelService().resolve(path);
+    const ScriptModel &model = m_studio.scriptModel();
+    const std::optional<QString> &open = model.script();
+    if (open && model.sourceDirty() && Studio::same(*open, script))
+        throw ModelError::refused(unsavedChanges(*open));
+}
+
+bool WindowHost::stage(const QString &text, const QString &path)
+{
+    return m_studio.scriptModel().stageAgentText(text, path);
+}
+
+ParamValues WindowHost::currentValues() const
+{
+    return m_studio.scriptModel().values();
+}
+
+void WindowHost::setParameter(const QString &name, const ParamValue &value)
+{
+    ScriptModel &model = m_studio.scriptModel();
+    const ScriptSchema &schema = model.schema();
+    const Parameter *parameter = schema.parameter(name);
+    if (!parameter || !schema.defaults().contains(name)) {
+        QStringList names;
+        for (const Parameter &each : schema.parameters)
+            names.append(each.name);
+        throw ModelError::refused(name
+            + QStringLiteral(" is not a parameter of this model. It has: ")
+            + names.join(QStringLiteral(", ")) + QLatin1Char('.'));
+    }
+    try {
+        Defines::check(*parameter, value);
+    } catch (const TolvanError &error) {
+        throw ModelError::refused(error.message());
+    }
+    model.set(name, value);
+}
+
+QCoro::Task<BuildReport> WindowHost::build()
+{
+    if (!m_studio.scriptModel().script())
+        throw ModelError::refused(noModel);
+    if (!m_studio.locateOpenSCAD())
+        throw ModelError::refused(m_studio.openscadNotFound());
+    QPointer<Studio> studio(&m_studio);
+    auto building = m_studio.builds().buildAndWait();
+    co_await std::move(building);
+    if (!studio)
+        co_return BuildReport {QStringLiteral("cancelled"), 0, {}, 0, {}};
+    const BuildsModel &builds = studio->builds();
+    BuildReport report {statusText(builds.status()), 0, {}, 0, builds.log()};
+    if (const std::optional<Run> &run = builds.currentRun())
+        report.duration = run->duration;
+    if (const std::shared_ptr<const StlMesh> &mesh = builds.mesh()) {
+        const StlMesh::Point size = mesh->size();
+        report.size = {size[0], size[1], size[2]};
+        report.triangles = mesh->triangleCount();
+    }
+    co_return report;
+}
+
+QCoro::Task<BatchOutcome> WindowHost::buildBatch(BatchPlan plan)
+{
+    if (!m_studio.scriptModel().script())
+        throw ModelError::refused(noModel);
+    if (m_studio.builds().status().is(StudioStatus::Case::building))
+        throw ModelError::refused(
+            QStringLiteral("A build or batch is already running. Wait for it, then ask again."));
+    auto running = m_studio.batches().runAndWait(std::move(plan));
+    const std::optional<BatchOutcome> outcome = co_await std::move(running);
+    if (!outcome)
+        throw ModelError::refused(QStringLiteral(
+            "The batch did not start. Check that a model is open and OpenSCAD is set."));
+    co_return *outcome;
+}
+
+QCoro::Task<QByteArray> WindowHost::previewImage(QString view)
+{
+    const BuildsModel &builds = m_studio.builds();
+    std::shared_ptr<const StlMesh> mesh = builds.mesh();
+    if (!mesh)
+        throw ModelError::refused(QStringLiteral("Nothing is built yet. Call build first."));
+    const std::optional<Printer> printer = m_studio.services().printers().printer();
+    const std::optional<QList<double>> bed
+        = printer ? std::optional<QList<double>>(printer->bed) : std::nullopt;
+    auto drawing = drawn(std::move(mesh), builds.colours(), bed, view);
+    const std::optional<QByteArray> png = co_await std::move(drawing);
+    if (!png)
+        throw ModelError::refused(
+            QStringLiteral("The preview did not render. Build again and retry."));
+    co_return *png;
+}
+
+QCoro::Task<PaintSummary> WindowHost::paintSummary()
+{
+    auto summing = m_studio.stageTools().paintSummary();
+    const PaintSummary summary = co_await std::move(summing);
+    co_return summary;
+}
+
+QCoro::Task<PaintSummary> WindowHost::applyPaint(RGB colour, PaintTarget target)
+{
+    auto painting = m_studio.stageTools().applyPaint(colour, std::move(target));
+    const PaintSummary summary = co_await std::move(painting);
+    co_return summary;
+}
+
+PaintSummary WindowHost::erasePaintColours()
+{
+    return m_studio.stageTools().erasePaintColours();
+}
+
+AgentHost::StatusReport WindowHost::statusReport() const
+{
+    const BuildsModel &builds = m_studio.builds();
+    return {statusText(builds.status()), builds.log()};
+}
+
+RunStore WindowHost::runStore() const
+{
+    return m_studio.store();
+}
+
+bool WindowHost::webSearchEnabled() const
+{
+    return m_studio.services().webSearchEnabled();
+}
+
+bool WindowHost::openProjectLocked() const
+{
+    const ScriptModel &model = m_studio.scriptModel();
+    return model.script() && !model.editingAllowed();
+}

@@ -1,0 +1,417 @@
+// The window as the agent's host for the library, the open model, its parameters and builds:
+// each call acts on the window itself, with the real OpenSCAD and real files.
+
+#include "HostFixture.h"
+#include "TestErrors.h"
+#include "TolvanTest.h"
+
+#include "WexaCore/Library/Library.h"
+#include "WexaCore/Support/ModelError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <limits>
+
+using HostTest::World;
+using StudioTest::Home;
+
+namespace {
+
+BatchPlan widths(const QList<double> &values, const ParamValues &base)
+{
+    QList<ParamValue> listed;
+    for (const double value : values)
+        listed.append(ParamValue::number(value));
+    const BatchPlan::Axis axis {QStringLiteral("width"), listed};
+    return BatchPlan(QList<BatchPlan::Axis> {axis}, base);
+}
+
+} // namespace
+
+class TestWindowHostModels : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadRefusesWhatTheLibraryLacks_data();
+    void loadRefusesWhatTheLibraryLacks();
+    void loadOverUnsavedText_data();
+    void loadOverUnsavedText();
+    void loadOfTheOpenScriptReopensIt();
+    void unload_data();
+    void unload();
+    void hideAndShow();
+    void setParameter_data();
+    void setParameter();
+    void buildReportsTheWindowAfterTheBuild_data();
+    void buildReportsTheWindowAfterTheBuild();
+    void buildOfAKeptRunAnswersBeforeItsMesh();
+    void refusals_data();
+    void refusals();
+    void buildBatchRunsAsTheSheetWould();
+    void previewImage_data();
+    void previewImage();
+    void openProjectLocked();
+};
+
+void TestWindowHostModels::loadRefusesWhatTheLibraryLacks_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<bool>("outside");
+    QTest::newRow("outside the library") << "elsewhere/main.scad" << true;
+    QTest::newRow("gone from disk") << "Documents/Tolvan/Lid/src/main.scad" << false;
+}
+
+void TestWindowHostModels::loadRefusesWhatTheLibraryLacks()
+{
+    QFETCH(QString, relative);
+    QFETCH(bool, outside);
+    World world;
+    const QString path = world.home.path(relative);
+    if (outside) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        Home::write(path, StudioTest::boxScript());
+    }
+    QVERIFY(StudioTest::opened(*world.studio, world.box));
+    if (!outside)
+        QVERIFY(QFile::remove(path));
+
+    const auto loading = HostTest::start(world.host().load(path));
+    QCOMPARE(HostTest::failure(loading),
+        (outside ? ModelError::notInLibrary(path) : ModelError::gone(path)).message());
+    QCOMPARE(world.studio->scriptModel().script(), world.box);
+    QCOMPARE(world.studio->loadingScript(), std::nullopt);
+}
+
+void TestWindowHostModels::loadOverUnsavedText_data()
+{
+    QTest::addColumn<Studio::LeaveAnswer>("answer");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("cancel keeps the open script") << Studio::LeaveAnswer::cancel << false;
+    QTest::newRow("discard loads") << Studio::LeaveAnswer::discard << true;
+    QTest::newRow("save loads") << Studio::LeaveAnswer::save << true;
+}
+
+void TestWindowHostModels::loadOverUnsavedText()
+{
+    QFETCH(Studio::LeaveAnswer, answer);
+    QFETCH(bool, loads);
+    World world;
+    int asked = 0;
+    world.answerLeaving(answer, &asked);
+    QVERIFY(StudioTest::opened(*world.studio, world.box));
+    const QString typed = StudioTest::boxScript(33);
+    world.studio->scriptModel().editSource(typed);
+    QVERIFY(world.studio->scriptModel().sourceDirty());
+
+    const auto loading = HostTest::start(world.host().load(world.lid));
+    QCOMPARE(HostTest::failure(loading),
+        loads ? QStringLiteral("(it succeeded)")
+              : QStringLiteral("Cannot read ") + world.lid + ".");
+    QCOMPARE(asked, 1);
+    QCOMPARE(world.studio->scriptModel().script(), loads ? world.lid : world.box);
+    QCOMPARE(QString::fromUtf8(Home::contents(world.box)),
+        answer == Studio::LeaveAnswer::save ? typed : StudioTest::boxScript());
+    if (!loads)
+        QCOMPARE(world.studio->scriptModel().source(), typed);
+}
+
+void TestWindowHostModels::loadOfTheOpenScriptReopensIt()
+{
+    World world;
+    QVERIFY(StudioTest::opened(*world.studio, world.box));
+    // Changed on disk behind the window: the reopened script reads the file again.
+    Home::write(world.box, StudioTest::boxScript(44));
+    QSignalSpy settled(world.studio.get(), &Studio::loadSettled);
+    const auto loading = HostTest::start(world.host().load(world.box));
+    QCOMPARE(HostTest::failure(loading), QStringLiteral("(it succeeded)"));
+    QCOMPARE(settled.size(), 1);
+    QCOMPARE(world.host().openPath(), world.box);
+    QCOMPARE(world.studio->scriptModel().source(), StudioTest::boxScript(44));
+}
+
+void TestWindowHostModels::unload_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("nothing open") << "none" << true;
+    QTest::newRow("saved text") << "saved" << true;
+    QTest::newRow("the user's unsaved text") << "typed" << false;
+    QTest::newRow("the agent's staged text") << "staged" << false;
+}
+
+void TestWindowHostModels::unload()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, closes);
+    World world;
+    if (editor != QLatin1String("none"))
+        QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
+    ScriptModel &script = world.studio->scriptModel();
+    if (editor == QLatin1String("typed"))
+        script.editSource(StudioTest::boxScript(31));
+    if (editor == QLatin1String("staged"))
+        QVERIFY(world.host().stage(StudioTest::boxScript(32), world.box));
+    const StudioStatus status = world.studio->builds().status();
+
+    const QString failure = TestErrors::failureOf([&] { world.host().unload(); });
+    QCOMPARE(failure,
+        closes ? QStringLiteral("(nothing was thrown)")
+               : QStringLiteral("main.scad has the user's unsaved changes in the editor. Ask them "
+                                "to press Ctrl+S in the editor, then try again."));
+    QCOMPARE(world.host().openPath(), closes ? std::nullopt : std::optional(world.box));
+    QCOMPARE(world.studio->builds().status(), closes ? StudioStatus::idle() : status);
+}
+
+void TestWindowHostModels::hideAndShow()
+{
+    World world;
+    LibraryModel &library = world.studio->library();
+    QSignalSpy changed(&library, &LibraryModel::hiddenChanged);
+    world.host().hide(world.lid);
+    world.host().hide(world.lid);
+    QCOMPARE(library.hidden(), QSet<QString> {Library::identity(world.lid)});
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(world.home.defaults().stringListValue(QStringLiteral("hidden")),
+        QStringList {Library::identity(world.lid)});
+
+    world.host().show(world.lid);
+    world.host().show(world.lid);
+    QCOMPARE(library.hidden(), QSet<QString>());
+    QCOMPARE(changed.size(), 2);
+
+    const QString stranger = world.home.path(QStringLiteral("stranger.scad"));
+    Home::write(stranger, StudioTest::boxScript());
+    QCOMPARE(TestErrors::failureOf([&] { world.host().hide(stranger); }),
+        ModelError::notInLibrary(stranger).message());
+    QCOMPARE(library.hidden(), QSet<QString>());
+}
+
+void TestWindowHostModels::setParameter_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<ParamValue>("value");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("nothing open: no names")
+        << false << "width" << ParamValue::number(30)
+        << "width is not a parameter of this model. It has: ." << false;
+    QTest::newRow("unknown name: the names in schema order")
+        << true << "depth" << ParamValue::number(30)
+        << "depth is not a parameter of this model. It has: width, lid." << false;
+    QTest::newRow("a value of the wrong kind")
+        << true << "lid" << ParamValue::number(3) << "lid: wrong kind of value." << false;
+    QTest::newRow("a number that is not finite")
+        << true << "width" << ParamValue::number(std::numeric_limits<double>::infinity())
+        << "width: expected a finite number." << false;
+    QTest::newRow("the value already set")
+        << true << "width" << ParamValue::number(20) << "" << false;
+    QTest::newRow("a new value") << true << "width" << ParamValue::number(30) << "" << true;
+}
+
+void TestWindowHostModels::setParameter()
+{
+    QFETCH(bool, open);
+    QFETCH(QString, name);
+    QFETCH(ParamValue, value);
+    QFETCH(QString, failure);
+    QFETCH(bool, changes);
+    World world;
+    if (open)
+        QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
+    const ParamValues before = world.host().currentValues();
+    const StudioStatus status = world.studio->builds().status();
+
+    const QString thrown = TestErrors::failureOf([&] { world.host().setParameter(name, value); });
+    QCOMPARE(thrown, failure.isEmpty() ? QStringLiteral("(nothing was thrown)") : failure);
+    ParamValues expected = before;
+    if (changes)
+        expected.insert(name, value);
+    QCOMPARE(world.host().currentValues(), expected);
+    QCOMPARE(world.studio->builds().status(), changes ? StudioStatus::stale() : status);
+    // No build starts, and the values file follows after its pause.
+    QTest::qWait(ScriptModel::settingsDelayMs + 200);
+    QVERIFY(!world.studio->builds().status().is(StudioStatus::Case::building));
+    if (changes)
+        QCOMPARE(ScriptSettings::read(world.box).settings.values.value(name), value);
+}
+
+void TestWindowHostModels::buildReportsTheWindowAfterTheBuild_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("a box") << StudioTest::boxScript(25) << true;
+    QTest::newRow("a script OpenSCAD refuses") << "width = 20;\ncube([width, 10, 5]\n" << false;
+}
+
+void TestWindowHostModels::buildReportsTheWindowAfterTheBuild()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, succeeds);
+    World world;
+    Home::write(world.box, text);
+    QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
+
+    const auto building = HostTest::start(world.host().build());
+    QVERIFY(HostTest::finished(building));
+    QCOMPARE(building->error, std::nullopt);
+    const BuildReport &report = *building->value;
+    const BuildsModel &builds = world.studio->builds();
+    QCOMPARE(report.log, builds.log());
+    QCOMPARE(world.host().statusReport(), (AgentHost::StatusReport {report.status, report.log}));
+    if (succeeds) {
+        QCOMPARE(report.status, QStringLiteral("done"));
+        QCOMPARE(report.size, (QList<double> {25, 10, 5}));
+        QCOMPARE(report.triangles, 12);
+        QVERIFY(report.duration > 0);
+        QCOMPARE(report.duration, builds.currentRun()->duration);
+        QVERIFY(!builds.currentRun()->preview);
+    } else {
+        QCOMPARE(report.status, QStringLiteral("failed: ") + builds.status().message);
+        QVERIFY2(builds.status().is(StudioStatus::Case::failed), qPrintable(report.status));
+        QVERIFY(!report.log.isEmpty());
+        QCOMPARE(report.size, QList<double>());
+        QCOMPARE(report.triangles, 0);
+    }
+}
+
+void TestWindowHostModels::buildOfAKeptRunAnswersBeforeItsMesh()
+{
+    World world;
+    QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
+    const auto first = HostTest::start(world.host().build());
+    QVERIFY(HostTest::finished(first));
+    QCOMPARE(first->value->status, QStringLiteral("done"));
+    const Run kept = *world.studio->builds().currentRun();
+    world.host().setParameter(QStringLiteral("width"), ParamValue::number(30));
+    const auto second = HostTest::start(world.host().build());
+    QVERIFY(HostTest::finished(second));
+    QCOMPARE(second->value->size, (QList<double> {30, 10, 5}));
+
+    // The kept build stands for the first values: the report comes before its mesh is read, so
+    // it names the kept run's time and the mesh shown until then.
+    world.host().setParameter(QStringLiteral("width"), ParamValue::number(20));
+    const auto third = HostTest::start(world.host().build());
+    QVERIFY(third->done());
+    QCOMPARE(third->value->status, QStringLiteral("loading"));
+    QCOMPARE(third->value->duration, kept.duration);
+    QCOMPARE(third->value->size, (QList<double> {30, 10, 5}));
+    QCOMPARE(world.studio->builds().currentRun()->id, kept.id);
+    QTRY_COMPARE(world.studio->builds().mesh()->size(), (StlMesh::Point {20, 10, 5}));
+}
+
+void TestWindowHostModels::refusals_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("failure");
+    const QString noModel = QStringLiteral("No model is open. Call load_model first.");
+    QTest::newRow("build") << "build" << StudioTest::openscad << noModel;
+    QTest::newRow("batch") << "batch" << StudioTest::openscad << noModel;
+    QTest::newRow("preview") << "preview" << StudioTest::openscad
+                             << "Nothing is built yet. Call build first.";
+    QTest::newRow("build without OpenSCAD")
+        << "build"
+        << "/nowhere/openscad"
+        << "OpenSCAD not found. Install it, or set its path in Settings, OpenSCAD.";
+}
+
+void TestWindowHostModels::refusals()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, program);
+    QFETCH(QString, failure);
+    World world(program);
+    const bool open = program != StudioTest::openscad;
+    if (open)
+        QVERIFY(StudioTest::opened(*world.studio, world.box));
+    QString thrown;
+    if (call == QLatin1String("build"))
+        thrown = HostTest::failure(HostTest::start(world.host().build()));
+    else if (call == QLatin1String("batch"))
+        thrown = HostTest::failure(HostTest::start(
+            world.host().buildBatch(widths({20, 30}, {{"width", ParamValue::number(20)}}))));
+    else
+        thrown = HostTest::failure(HostTest::start(world.host().previewImage("iso")));
+    QCOMPARE(thrown, failure);
+    QCOMPARE(world.studio->store().list(world.box), QList<Run>());
+}
+
+void TestWindowHostModels::buildBatchRunsAsTheSheetWould()
+{
+    World world;
+    QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
+    world.studio->builds().build(false);
+    QVERIFY(world.studio->builds().status().is(StudioStatus::Case::building));
+    const BatchPlan plan = widths({22, 24}, world.host().currentValues());
+    QCOMPARE(HostTest::failure(HostTest::start(world.host().buildBatch(plan))),
+        QStringLiteral("A build or batch is already running. Wait for it, then ask again."));
+    QVERIFY(StudioTest::settledBuild(*world.studio));
+
+    const auto running = HostTest::start(world.host().buildBatch(plan));
+    QVERIFY(HostTest::finished(running));
+    QCOMPARE(running->error, std::nullopt);
+    QCOMPARE(running->value->failure, std::nullopt);
+    QCOMPARE(running->value->runs.size(), 2);
+    QCOMPARE(
+        running->value->runs.at(1).values.value(QStringLiteral("width")), ParamValue::number(24));
+    // Kept in the history and stacked, as the sheet's batches are.
+    int stacked = 0;
+    for (const Run &run : world.studio->store().list(world.box)) {
+        const bool ofTheBatch = run.id == running->value->runs.at(0).id
+            || run.id == running->value->runs.at(1).id;
+        QCOMPARE(run.stack.has_value(), ofTheBatch);
+        stacked += ofTheBatch ? 1 : 0;
+    }
+    QCOMPARE(stacked, 2);
+}
+
+void TestWindowHostModels::previewImage_data()
+{
+    QTest::addColumn<bool>("printer");
+    QTest::newRow("on the current printer's bed") << true;
+    QTest::newRow("no printer: no bed") << false;
+}
+
+void TestWindowHostModels::previewImage()
+{
+    QFETCH(bool, printer);
+    World world;
+    if (!printer)
+        world.studio->services().setPrinters(PrinterList({}, std::nullopt));
+    QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
+    const qint64 meshRevision = world.studio->builds().meshRevision();
+    const auto drawing = HostTest::start(world.host().previewImage(QStringLiteral("top")));
+    QVERIFY(HostTest::finished(drawing));
+    QCOMPARE(drawing->error, std::nullopt);
+    const QImage image = QImage::fromData(*drawing->value, "PNG");
+    QCOMPARE(image.size(), QSize(1024, 1024));
+    // The part is drawn: not every pixel is the background's.
+    const QRgb corner = image.pixel(0, 0);
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; y += 8)
+        for (int x = 0; x < image.width() && !drawn; x += 8)
+            drawn = image.pixel(x, y) != corner;
+    QVERIFY(drawn);
+    QCOMPARE(world.studio->builds().meshRevision(), meshRevision);
+}
+
+void TestWindowHostModels::openProjectLocked()
+{
+    World world;
+    QVERIFY(!world.host().openProjectLocked());
+    QVERIFY(StudioTest::opened(*world.studio, world.box));
+    QVERIFY(world.host().openProjectLocked());
+    world.studio->scriptModel().setEditingAllowed(true);
+    QVERIFY(!world.host().openProjectLocked());
+    world.studio->closeScript();
+    QVERIFY(!world.studio->scriptModel().editingAllowed());
+    QVERIFY(!world.host().openProjectLocked());
+}
+
+TOLVAN_TEST_MAIN(TestWindowHostModels)
+#include "tst_windowhostmodels.moc"
