@@ -113,12 +113,12 @@ struct Run
     bool over = false;
 };
 
-inline QCoro::Task<void> runInto(
-    AgentLoop loop, QList<AgentMessage> history, std::shared_ptr<CancelFlag> cancel, Run *run)
+inline QCoro::Task<void> runInto(AgentLoop loop, QList<AgentMessage> history,
+    std::shared_ptr<CancelFlag> cancel, Run *run, QList<ChatTurn> images = {})
 {
     try {
         QCoro::Task<void> running = loop.run(
-            history, {},
+            history, images,
             [run](AgentUpdate update) -> QCoro::Task<void> {
                 run->updates.append(describe(update));
                 co_return;

@@ -139,6 +139,28 @@ private Q_SLOTS:
         QVERIFY(second.indexOf(QLatin1String("Ran build.")) < second.indexOf(shown));
     }
 
+    // The pictures of the new message follow the history, and the model sees them in words and
+    // as pictures.
+    void attachedPicturesFollowTheHistory_data() { toolRoundsInEachShape_data(); }
+
+    void attachedPicturesFollowTheHistory()
+    {
+        QFETCH(QString, id);
+        const Provider provider = *Provider::fromId(id);
+        Turn turn(provider);
+        turn.answer({{QStringLiteral("A lid with a hinge.")}, {}, {}});
+        ChatTurn picture = ChatTurn::user(QStringLiteral("The attached lid.png."));
+        picture.image = ToolBox::picture();
+        Run run;
+        QCoro::waitFor(runInto(turn.loop(), Turn::history(), CancelFlag::make(), &run, {picture}));
+
+        QCOMPARE(run.updates, QStringList({"text:A lid with a hinge.", "done"}));
+        const QString sent = compact(turn.bodies().value(0));
+        QVERIFY(sent.contains(ToolBox::picture().base64));
+        QVERIFY(sent.indexOf(Turn::history().first().text)
+            < sent.indexOf(QLatin1String("The attached lid.png.")));
+    }
+
     // How a turn ends, and what the last request held.
     void endings_data()
     {
