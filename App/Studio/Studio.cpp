@@ -27,6 +27,7 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     , m_services(m_settings, m_environment.mcp, m_environment.usage, this)
     , m_commandApproval(this)
     , m_host(*this)
+    , m_chat(*this)
 {
     const UserDefaults &defaults = m_settings.defaults();
     const QStringList earlierFolders

@@ -68,7 +68,7 @@ public:
     QCoro::Task<QString> duplicateProject(QString source, QString name, QString parent) override;
     void didWrite(const QString &path) override;
     // Asks the user, then runs the command awaited, so the window goes on while it runs.
-    QCoro::Task<QString> runCommand(QString command, QString folder) override;
+    QCoro::Task<QString> runCommand(QString command, QString folder, ToolCaller caller) override;
 
 private:
     // Refuses a folder outside the library's folders, compared by real path.

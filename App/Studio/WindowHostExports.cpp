@@ -119,7 +119,7 @@ void WindowHost::didWrite(const QString &path)
         m_studio.library().rescan();
 }
 
-QCoro::Task<QString> WindowHost::runCommand(QString command, QString folder)
+QCoro::Task<QString> WindowHost::runCommand(QString command, QString folder, ToolCaller)
 {
     auto asking = m_studio.commandApproval().askToRun(command, folder);
     const bool allowed = co_await std::move(asking);
