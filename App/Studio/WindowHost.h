@@ -41,7 +41,8 @@ public:
     void setParameter(const QString &name, const ParamValue &value) override;
     // Builds as the window's Build does and reports once the build task has ended; a kept build
     // that stands for the values answers at once, before its mesh is read.
-    QCoro::Task<BuildReport> build() override;
+    // A caller cancelled by the time the build ends is answered "cancelled".
+    QCoro::Task<BuildReport> build(ToolCaller caller) override;
     QCoro::Task<BatchOutcome> buildBatch(BatchPlan plan) override;
     // Draws the shown build off the main thread on the current printer's bed; the stage and its
     // camera are untouched.
@@ -68,6 +69,7 @@ public:
     QCoro::Task<QString> duplicateProject(QString source, QString name, QString parent) override;
     void didWrite(const QString &path) override;
     // Asks the user, then runs the command awaited, so the window goes on while it runs.
+    // A caller cancelled while its command runs stops the command.
     QCoro::Task<QString> runCommand(QString command, QString folder, ToolCaller caller) override;
 
 private:

@@ -119,14 +119,14 @@ void WindowHost::didWrite(const QString &path)
         m_studio.library().rescan();
 }
 
-QCoro::Task<QString> WindowHost::runCommand(QString command, QString folder, ToolCaller)
+QCoro::Task<QString> WindowHost::runCommand(QString command, QString folder, ToolCaller caller)
 {
     auto asking = m_studio.commandApproval().askToRun(command, folder);
     const bool allowed = co_await std::move(asking);
     if (!allowed)
         throw ModelError::refused(
             QStringLiteral("The user did not allow this command, so nothing ran: ") + command);
-    auto running = ShellCommand::run(command, folder, commandTimeout);
+    auto running = ShellCommand::run(command, folder, commandTimeout, caller.cancel);
     const ShellCommand::Result result = co_await std::move(running);
     co_return QStringLiteral("exit ") + NumberText::format(result.status) + QLatin1Char('\n')
         + result.output;

@@ -164,7 +164,7 @@ void WindowHost::setParameter(const QString &name, const ParamValue &value)
     model.set(name, value);
 }
 
-QCoro::Task<BuildReport> WindowHost::build()
+QCoro::Task<BuildReport> WindowHost::build(ToolCaller caller)
 {
     if (!m_studio.scriptModel().script())
         throw ModelError::refused(noModel);
@@ -176,6 +176,8 @@ QCoro::Task<BuildReport> WindowHost::build()
     if (!studio)
         co_return BuildReport {QStringLiteral("cancelled"), 0, {}, 0, {}};
     const BuildsModel &builds = studio->builds();
+    if (caller.isCancelled())
+        co_return BuildReport {QStringLiteral("cancelled"), 0, {}, 0, builds.log()};
     BuildReport report {statusText(builds.status()), 0, {}, 0, builds.log()};
     if (const std::optional<Run> &run = builds.currentRun())
         report.duration = run->duration;

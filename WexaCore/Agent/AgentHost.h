@@ -73,8 +73,9 @@ public:
     virtual ParamValues currentValues() const = 0;
     // Throws for a name that is not a parameter of the open model, naming the parameters.
     virtual void setParameter(const QString &name, const ParamValue &value) = 0;
-    // Builds the open model with its current values and ends with the outcome.
-    virtual QCoro::Task<BuildReport> build() = 0;
+    // Builds the open model with its current values and ends with the outcome; a caller that is
+    // cancelled meanwhile is told so, while the build itself runs on.
+    virtual QCoro::Task<BuildReport> build(ToolCaller caller) = 0;
     // The current build rendered from a view of views() as PNG data.
     virtual QCoro::Task<QByteArray> previewImage(QString view) = 0;
     // Runs the batch as the batch sheet would and ends with its outcome.

@@ -157,22 +157,23 @@ QCoro::Task<QString> setNote(QJsonObject arguments, AgentHost *host, ModelServic
     });
 }
 
-QCoro::Task<QString> setParameter(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
+QCoro::Task<QString> setParameter(
+    QJsonObject arguments, AgentHost *host, ModelService, ToolCaller caller)
 {
     const QString name = string(arguments, QStringLiteral("name"));
     if (!arguments.contains(QStringLiteral("value")))
         throw ModelError::refused(QStringLiteral("set_parameter needs a value."));
     host->setParameter(name, paramValue(arguments.value(QStringLiteral("value"))));
-    QCoro::Task<BuildReport> building = host->build();
+    QCoro::Task<BuildReport> building = host->build(std::move(caller));
     const BuildReport report = co_await std::move(building);
     QJsonObject result = reportJSON(report);
     result.insert(QStringLiteral("name"), name);
     co_return json(result);
 }
 
-QCoro::Task<QString> build(QJsonObject, AgentHost *host, ModelService, ToolCaller)
+QCoro::Task<QString> build(QJsonObject, AgentHost *host, ModelService, ToolCaller caller)
 {
-    QCoro::Task<BuildReport> building = host->build();
+    QCoro::Task<BuildReport> building = host->build(std::move(caller));
     const BuildReport report = co_await std::move(building);
     co_return json(reportJSON(report));
 }

@@ -133,7 +133,7 @@ void BasicHost::setParameter(const QString &name, const ParamValue &value)
     status = QStringLiteral("changed, not built");
 }
 
-QCoro::Task<BuildReport> BasicHost::build()
+QCoro::Task<BuildReport> BasicHost::build(ToolCaller)
 {
     calls.append(QStringLiteral("build"));
     if (!open)

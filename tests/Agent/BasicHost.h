@@ -29,7 +29,7 @@ public:
     bool stage(const QString &text, const QString &path) override;
     ParamValues currentValues() const override;
     void setParameter(const QString &name, const ParamValue &value) override;
-    QCoro::Task<BuildReport> build() override;
+    QCoro::Task<BuildReport> build(ToolCaller caller) override;
     QCoro::Task<QByteArray> previewImage(QString view) override;
     StatusReport statusReport() const override;
     QString exportBuild(const QString &format) override;

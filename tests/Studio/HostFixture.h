@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,8 @@ template <typename T> QCoro::Task<> follow(QCoro::Task<T> task, std::shared_ptr<
         pending->value = std::move(value);
     } catch (const TolvanError &error) {
         pending->error = error.message();
+    } catch (const std::exception &error) {
+        pending->error = QString::fromUtf8(error.what());
     }
 }
 

@@ -8,7 +8,9 @@
 #include "TestErrors.h"
 #include "TolvanTest.h"
 
+#include "WexaCore/Agent/ShellCommand.h"
 #include "WexaCore/Library/Library.h"
+#include "WexaCore/Support/TaskCancelled.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void runCommandAsksThenRuns_data();
     void runCommandAsksThenRuns();
     void aRunningCommandLeavesTheWindowResponsive();
+    void aCancelledCallerStopsItsCommand();
 };
 
 void TestWindowHostExports::exportTwiceGivesTwoFilesAndTwoRecords_data()
@@ -333,7 +336,7 @@ void TestWindowHostExports::runCommandAsksThenRuns()
     QFETCH(bool, ran);
     World world;
     const QString folder = world.home.path(QStringLiteral("Documents/Tolvan/Box"));
-    const auto running = HostTest::start(world.host().runCommand(command, folder));
+    const auto running = HostTest::start(world.host().runCommand(command, folder, {}));
     QTRY_VERIFY(world.studio->commandApproval().pendingCommand());
     QCOMPARE(world.studio->commandApproval().pendingCommand()->command, command);
     QCOMPARE(world.studio->commandApproval().pendingCommand()->folder, folder);
@@ -349,7 +352,7 @@ void TestWindowHostExports::aRunningCommandLeavesTheWindowResponsive()
     World world;
     const QString folder = world.home.path(QStringLiteral("Documents/Tolvan/Box"));
     const auto running
-        = HostTest::start(world.host().runCommand(QStringLiteral("sleep 1"), folder));
+        = HostTest::start(world.host().runCommand(QStringLiteral("sleep 1"), folder, {}));
     QTRY_VERIFY(world.studio->commandApproval().pendingCommand());
     QElapsedTimer clock;
     int ticks = 0;
@@ -367,6 +370,28 @@ void TestWindowHostExports::aRunningCommandLeavesTheWindowResponsive()
     QVERIFY(clock.elapsed() >= 1000);
     QCOMPARE(*running->value, QStringLiteral("exit 0\n"));
     QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+}
+
+void TestWindowHostExports::aCancelledCallerStopsItsCommand()
+{
+    World world;
+    const QString folder = world.home.path(QStringLiteral("Documents/Tolvan/Box"));
+    const ToolCaller caller;
+    const auto running = HostTest::start(
+        world.host().runCommand(QStringLiteral("sleep 30; touch late"), folder, caller));
+    QTRY_VERIFY(world.studio->commandApproval().pendingCommand());
+    world.studio->commandApproval().answerCommand(true);
+    QTest::qWait(300);
+    QVERIFY(!running->done());
+    QElapsedTimer clock;
+    clock.start();
+    caller.cancel->cancel();
+    QVERIFY(HostTest::finished(running));
+    QVERIFY(clock.elapsed() < 1000 * (ShellCommand::graceMs / 1000 + 5));
+    QCOMPARE(running->value, std::nullopt);
+    QCOMPARE(running->error, QString::fromUtf8(TaskCancelled().what()));
+    QTest::qWait(200);
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/late")));
 }
 
 TOLVAN_TEST_MAIN(TestWindowHostExports)

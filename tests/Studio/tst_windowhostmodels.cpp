@@ -49,6 +49,7 @@ private Q_SLOTS:
     void buildReportsTheWindowAfterTheBuild_data();
     void buildReportsTheWindowAfterTheBuild();
     void buildOfAKeptRunAnswersBeforeItsMesh();
+    void aCancelledCallerIsToldOnceTheBuildEnds();
     void refusals_data();
     void refusals();
     void buildBatchRunsAsTheSheetWould();
@@ -256,7 +257,7 @@ void TestWindowHostModels::buildReportsTheWindowAfterTheBuild()
     Home::write(world.box, text);
     QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
 
-    const auto building = HostTest::start(world.host().build());
+    const auto building = HostTest::start(world.host().build({}));
     QVERIFY(HostTest::finished(building));
     QCOMPARE(building->error, std::nullopt);
     const BuildReport &report = *building->value;
@@ -283,25 +284,48 @@ void TestWindowHostModels::buildOfAKeptRunAnswersBeforeItsMesh()
 {
     World world;
     QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
-    const auto first = HostTest::start(world.host().build());
+    const auto first = HostTest::start(world.host().build({}));
     QVERIFY(HostTest::finished(first));
     QCOMPARE(first->value->status, QStringLiteral("done"));
     const Run kept = *world.studio->builds().currentRun();
     world.host().setParameter(QStringLiteral("width"), ParamValue::number(30));
-    const auto second = HostTest::start(world.host().build());
+    const auto second = HostTest::start(world.host().build({}));
     QVERIFY(HostTest::finished(second));
     QCOMPARE(second->value->size, (QList<double> {30, 10, 5}));
 
     // The kept build stands for the first values: the report comes before its mesh is read, so
     // it names the kept run's time and the mesh shown until then.
     world.host().setParameter(QStringLiteral("width"), ParamValue::number(20));
-    const auto third = HostTest::start(world.host().build());
+    const auto third = HostTest::start(world.host().build({}));
     QVERIFY(third->done());
     QCOMPARE(third->value->status, QStringLiteral("loading"));
     QCOMPARE(third->value->duration, kept.duration);
     QCOMPARE(third->value->size, (QList<double> {30, 10, 5}));
     QCOMPARE(world.studio->builds().currentRun()->id, kept.id);
     QTRY_COMPARE(world.studio->builds().mesh()->size(), (StlMesh::Point {20, 10, 5}));
+}
+
+void TestWindowHostModels::aCancelledCallerIsToldOnceTheBuildEnds()
+{
+    World world;
+    QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
+    world.host().setParameter(QStringLiteral("width"), ParamValue::number(35));
+    const ToolCaller caller;
+    const auto building = HostTest::start(world.host().build(caller));
+    QVERIFY(world.studio->builds().status().is(StudioStatus::Case::building));
+    caller.cancel->cancel();
+    QVERIFY(HostTest::finished(building));
+    const BuildReport &report = *building->value;
+    QCOMPARE(report.status, QStringLiteral("cancelled"));
+    QCOMPARE(report.size, QList<double>());
+    QCOMPARE(report.triangles, 0);
+    QCOMPARE(report.duration, 0.0);
+    QCOMPARE(report.log, world.studio->builds().log());
+    // The window's build ran to its end all the same.
+    QCOMPARE(world.studio->builds().status(), StudioStatus::done());
+    QCOMPARE(world.studio->builds().mesh()->size(), (StlMesh::Point {35, 10, 5}));
+    QCOMPARE(world.studio->builds().currentRun()->values.value(QStringLiteral("width")),
+        ParamValue::number(35));
 }
 
 void TestWindowHostModels::refusals_data()
@@ -331,7 +355,7 @@ void TestWindowHostModels::refusals()
         QVERIFY(StudioTest::opened(*world.studio, world.box));
     QString thrown;
     if (call == QLatin1String("build"))
-        thrown = HostTest::failure(HostTest::start(world.host().build()));
+        thrown = HostTest::failure(HostTest::start(world.host().build({})));
     else if (call == QLatin1String("batch"))
         thrown = HostTest::failure(HostTest::start(
             world.host().buildBatch(widths({20, 30}, {{"width", ParamValue::number(20)}}))));
@@ -362,8 +386,8 @@ void TestWindowHostModels::buildBatchRunsAsTheSheetWould()
     // Kept in the history and stacked, as the sheet's batches are.
     int stacked = 0;
     for (const Run &run : world.studio->store().list(world.box)) {
-        const bool ofTheBatch = run.id == running->value->runs.at(0).id
-            || run.id == running->value->runs.at(1).id;
+        const bool ofTheBatch
+            = run.id == running->value->runs.at(0).id || run.id == running->value->runs.at(1).id;
         QCOMPARE(run.stack.has_value(), ofTheBatch);
         stacked += ofTheBatch ? 1 : 0;
     }
