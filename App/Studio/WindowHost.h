@@ -54,6 +54,9 @@ public:
     RunStore runStore() const override;
     bool webSearchEnabled() const override;
     bool openProjectLocked() const override;
+    // The brief of the open script as the window shows it: its values, the shown build, the
+    // current printer, unsaved text and the editing switch.
+    QString projectBrief() const override;
 
     // --- Exports, projects and commands
     // Writes a copy of the current build into the script's export folder and records it on the

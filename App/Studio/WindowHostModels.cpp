@@ -5,6 +5,7 @@
 
 #include "App/Studio/Studio.h"
 
+#include "WexaCore/Agent/ProjectBrief.h"
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Scripts/Defines.h"
 #include "WexaCore/Stage/MeshScenePicture.h"
@@ -260,4 +261,13 @@ bool WindowHost::openProjectLocked() const
 {
     const ScriptModel &model = m_studio.scriptModel();
     return model.script() && !model.editingAllowed();
+}
+
+QString WindowHost::projectBrief() const
+{
+    const ScriptModel &model = m_studio.scriptModel();
+    const std::optional<Printer> printer = m_studio.services().printers().printer();
+    return ProjectBrief::of(model.script(), model.values(), m_studio.builds().currentRun(),
+        printer ? std::optional(printer->name) : std::nullopt, model.sourceDirty(),
+        model.editingAllowed());
 }

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void previewImage_data();
     void previewImage();
     void openProjectLocked();
+    void theBriefFollowsTheWindow();
 };
 
 void TestWindowHostModels::loadRefusesWhatTheLibraryLacks_data()
@@ -435,6 +436,24 @@ void TestWindowHostModels::openProjectLocked()
     world.studio->closeScript();
     QVERIFY(!world.studio->scriptModel().editingAllowed());
     QVERIFY(!world.host().openProjectLocked());
+}
+
+void TestWindowHostModels::theBriefFollowsTheWindow()
+{
+    World world;
+    QCOMPARE(world.host().projectBrief(), QString());
+    QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
+    world.host().setParameter(QStringLiteral("width"), ParamValue::number(30));
+    const QString brief = world.host().projectBrief();
+    QVERIFY2(brief.contains(QStringLiteral("- `width` = 30")), qPrintable(brief));
+    QVERIFY2(
+        brief.contains(world.home.path(QStringLiteral("Documents/Tolvan/Box"))), qPrintable(brief));
+    QVERIFY2(brief.contains(
+                 QStringLiteral("Printer: ") + world.studio->services().printers().printer()->name),
+        qPrintable(brief));
+    QVERIFY2(brief.contains(QStringLiteral("is read only")), qPrintable(brief));
+    world.studio->scriptModel().setEditingAllowed(true);
+    QVERIFY(!world.host().projectBrief().contains(QStringLiteral("is read only")));
 }
 
 TOLVAN_TEST_MAIN(TestWindowHostModels)
