@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
+#include <csignal>
 
 using namespace StudioTest;
 using ChatTest::Call;
@@ -51,6 +52,16 @@ QStringList toolAnswers(const FakeProvider::Request &request)
             found.append(name);
     }
     return found;
+}
+
+// Whether a process of that id still runs (a zombie of ours counts as gone).
+bool running(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0)
+        return false;
+    const QByteArray stat = Home::contents(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    return close < 0 || stat.mid(close + 2, 1) != "Z";
 }
 
 } // namespace
@@ -160,6 +171,55 @@ private Q_SLOTS:
         QCOMPARE(describe(chat.thread(script)),
             QStringLiteral("user: Explain the lid.\nassistant: Half an "));
         QCOMPARE(AgentSession::load(script)->messages, chat.thread(script));
+    }
+
+    void stopDuringACommand_data()
+    {
+        QTest::addColumn<bool>("allow");
+        QTest::newRow("running after approval") << true;
+    }
+
+    // A stopped turn takes back its question and ends its command: nothing is left waiting
+    // and no process of it runs.
+    void stopDuringACommand()
+    {
+        QFETCH(bool, allow);
+        Home home;
+        home.skipSamples();
+        const QString script = home.project(QStringLiteral("Box"), boxScript());
+        const QString pidFile = home.path(QStringLiteral("command.pid"));
+        auto studio = home.start();
+        QVERIFY(opened(*studio, script));
+        ChatTest::ModelServer server(Provider::openai, QStringLiteral("gpt-5"), home.defaults());
+        server.replies.push_back(FakeProvider::stream(reply(server.provider(), {},
+            {Call {"call_1", "run_command",
+                {{"command", QStringLiteral("echo $$ > '%1'; exec sleep 30").arg(pidFile)}}}})));
+
+        AgentChatModel &chat = studio->chat();
+        chat.setDraft(QStringLiteral("Run the check."));
+        chat.send(studio->host(), *server.providers);
+        CommandApproval &approvals = studio->commandApproval();
+        QVERIFY(QTest::qWaitFor([&] { return approvals.pendingCommand().has_value(); }, 10000));
+        QCOMPARE(chat.phase(), QStringLiteral("Running run_command…"));
+        qint64 pid = 0;
+        if (allow) {
+            approvals.answerCommand(true);
+            QVERIFY(QTest::qWaitFor([&] { return QFileInfo(pidFile).size() > 0; }, 10000));
+            pid = Home::contents(pidFile).trimmed().toLongLong();
+            QVERIFY(running(pid));
+        }
+        chat.stop();
+        QVERIFY(!chat.streaming());
+        QVERIFY(!approvals.pendingCommand());
+        if (allow)
+            QVERIFY(QTest::qWaitFor([&] { return !running(pid); }, 5000));
+        else
+            QVERIFY(!QFileInfo::exists(pidFile));
+        QTest::qWait(200);
+        QVERIFY(!approvals.pendingCommand());
+        QCOMPARE(server.chats().size(), 1);
+        for (const AgentMessage &message : chat.thread(script))
+            QVERIFY2(!message.isError, qPrintable(describe(chat.thread(script))));
     }
 
     // While a turn waits (here on the user's answer to a command), a second send, a clear and a
