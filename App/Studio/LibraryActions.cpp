@@ -308,6 +308,7 @@ void LibraryModel::followRename(const RenamedProject &renamed, const QString &ol
     QSet<QString> favourites = m_favourites;
     QSet<QString> hidden = m_hidden;
     for (const RenamedScript &script : renamed.scripts) {
+        m_studio.chat().moveThread(script.oldPath, script.newPath);
         const QString standard = QDir::cleanPath(script.oldPath);
         const QString identity = Library::identity(script.oldPath);
         for (QSet<QString> *marks : {&favourites, &hidden}) {

@@ -144,6 +144,7 @@ public:
     void unhide(const Project &project);
     void forget(const QString &path);
     void forgetRows(const Project &project);
+    // After a rename: the marks, the groups and each moved script's chat follow the new paths.
     void followRename(const RenamedProject &renamed, const QString &oldProjectId);
 
     // --- Groups; create and rename throw ModelError with the sentence for the sheet.

@@ -2,6 +2,7 @@
 # exports, services), the window as the agent's host, the settings they write and the task slots
 # they share. Views live in folders of their own; this library needs no widgets.
 add_library(tolvan_studio STATIC
+    ${TOLVAN_FOLDER}/AgentChatModel.h
     ${TOLVAN_FOLDER}/ApprovalQueue.h
     ${TOLVAN_FOLDER}/Approvals.cpp ${TOLVAN_FOLDER}/Approvals.h
     ${TOLVAN_FOLDER}/BatchModel.cpp ${TOLVAN_FOLDER}/BatchModel.h
@@ -10,6 +11,11 @@ add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/BuildDrag.cpp
     ${TOLVAN_FOLDER}/BuildRoad.cpp
     ${TOLVAN_FOLDER}/BuildsModel.cpp ${TOLVAN_FOLDER}/BuildsModel.h
+    ${TOLVAN_FOLDER}/ChatFix.cpp
+    ${TOLVAN_FOLDER}/ChatRun.h
+    ${TOLVAN_FOLDER}/ChatThreads.cpp
+    ${TOLVAN_FOLDER}/ChatTurnRun.cpp
+    ${TOLVAN_FOLDER}/ChatTurnSteps.cpp
     ${TOLVAN_FOLDER}/CommandRequest.h
     ${TOLVAN_FOLDER}/GroupNaming.h
     ${TOLVAN_FOLDER}/ExportItem.h
@@ -59,7 +65,8 @@ target_link_libraries(tolvan_studio PUBLIC
     wexacore_paint wexacore_snapshots wexacore_meshes wexacore_gizmo wexacore_userdefaults
     wexacore_tasks wexacore_plates wexacore_export wexacore_printing wexacore_slicers
     wexacore_launch wexacore_agenttools wexacore_agentprompt wexacore_shell wexacore_mcp
-    wexacore_usage tolvan_printing
+    wexacore_usage wexacore_agentrecords wexacore_agentfiles wexacore_agentloop
+    wexacore_providers tolvan_printing
     wexacore_support Qt6::Core Qt6::Gui QCoro6::Core Qt6::Concurrent)
 target_compile_options(tolvan_studio PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_studio PUBLIC QT_NO_KEYWORDS)

@@ -32,6 +32,7 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     , m_services(m_settings, m_mcp, m_host, m_telemetry, m_environment.usageConfigured, this)
     , m_approvals(m_script, this)
     , m_host(*this)
+    , m_chat(*this)
 {
     m_mcp.setVersion(Analytics::version());
     const UserDefaults &defaults = m_settings.defaults();

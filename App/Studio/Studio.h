@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Studio/AgentChatModel.h"
 #include "App/Studio/Approvals.h"
 #include "App/Studio/BatchModel.h"
 #include "App/Studio/BuildsModel.h"
@@ -27,11 +28,11 @@
 
 // The window model: the one object behind the main window and its settings. Its state lives in
 // member models, one per concern, each owning its properties and change signals: the library,
-// the open script, the stage's tools, the builds, the batches, the exports, the services and the
-// agent's requests for approval. Views bind to the member they show; members reach one another
-// through this object, never through a view. It owns the members and the task slots, and keeps
-// what spans them: start-up, opening and leaving a script, and the guard asked before unsaved
-// text would be left.
+// the open script, the stage's tools, the builds, the batches, the exports, the services, the
+// agent's requests for approval and the agent chat. Views bind to the member they show; members reach
+// one another through this object, never through a view. It owns the members and the task slots,
+// and keeps what spans them: start-up, opening and leaving a script, and the guard asked before
+// unsaved text would be left.
 //
 // Lives on the main thread: every property and operation is used there. Work that must not block
 // the thread (listing the library, reading a script, preparing paint regions, OpenSCAD) runs on
@@ -80,6 +81,8 @@ public:
     const Approvals &approvals() const { return m_approvals; }
     // The window as the agent's host, for the chat's tool calls and the MCP server.
     WindowHost &host() { return m_host; }
+    AgentChatModel &chat() { return m_chat; }
+    const AgentChatModel &chat() const { return m_chat; }
     SettingsWriter &settings() { return m_settings; }
     StudioTasks &tasks() { return m_tasks; }
     const StudioEnvironment &environment() const { return m_environment; }
@@ -166,6 +169,7 @@ private:
     ServiceSettings m_services;
     Approvals m_approvals;
     WindowHost m_host;
+    AgentChatModel m_chat;
     std::optional<QString> m_loadingScript;
     LeaveQuestion m_leaveQuestion;
 };

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "WexaCore/Agent/AgentAttachment.h"
+#include "WexaCore/Agent/AgentMessage.h"
+#include "WexaCore/Agent/AgentUpdate.h"
+#include "WexaCore/Agent/ToolResult.h"
+#include "WexaCore/Providers/Provider.h"
+#include "WexaCore/Providers/ProviderClient.h"
+#include "WexaCore/Support/TaskSlot.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class AgentHost;
+class ProvidersModel;
+class Studio;
+struct ScadFinding;
+
+// The window's side of the agent chat: one thread of messages per script, keyed by the script's
+// path ("" while no script is open), the text of the message box, what is attached to the next
+// message, and the one turn that runs for the whole window.
+//
+// A turn writes into the thread of the script that was open when it was sent, whatever the
+// window shows meanwhile; the thread is saved into the project after every fold and at the end
+// of every turn, and nothing else writes a chat file. The agent's progress is applied here in
+// the order the loop reports it. stop() ends the visible turn at once: the turn's cancel flag
+// is set, which ends its stream, its tool's process and its pending approvals; the task unwinds
+// by itself and only saves its own thread.
+//
+// Main thread only. Streamed text is appended in place and announced piece by piece
+// (textAppended), so a long answer costs linear time: a view that keeps a copy of a thread
+// while it streams makes every piece copy the message, so views read thread() when told.
+class AgentChatModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    Q_PROPERTY(bool streaming READ streaming NOTIFY streamingChanged)
+    Q_PROPERTY(std::optional<QString> error READ error NOTIFY errorChanged)
+    Q_PROPERTY(std::optional<QString> phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(std::optional<QDateTime> startedAt READ startedAt NOTIFY startedAtChanged)
+    Q_PROPERTY(QList<AgentAttachment> pending READ pending NOTIFY pendingChanged)
+
+public:
+    // The most rounds of tool calls in one turn.
+    static constexpr int maxRounds = 25;
+
+    static inline const QString noScriptToAttach
+        = QStringLiteral("Open a project to attach a file: what you attach is kept inside it.");
+    static inline const QString pickModel
+        = QStringLiteral("Pick a model first: press the line under the message box.");
+    static inline const QString attachmentsOnly = QStringLiteral("Look at what I attached.");
+    static inline const QString noWindow = QStringLiteral("No window is open.");
+    static inline const QString windowClosed = QStringLiteral("The window closed.");
+    static inline const QString summaryDropped
+        = QStringLiteral("The earlier part of this chat was dropped: the model could not "
+                         "summarise it. Restate anything it still needs.");
+    static inline const QString connecting = QStringLiteral("Connecting…");
+    static inline const QString folding = QStringLiteral("Folding earlier messages…");
+    static inline const QString writing = QStringLiteral("Writing…");
+    static inline const QString thinking = QStringLiteral("Thinking…");
+
+    explicit AgentChatModel(Studio &studio);
+    ~AgentChatModel() override;
+
+    // --- Threads
+    const QHash<QString, QList<AgentMessage>> &threads() const { return m_threads; }
+    bool hasThread(const QString &path) const { return m_threads.contains(path); }
+    // The thread of a script, oldest message first; empty when it has none.
+    const QList<AgentMessage> &thread(const QString &path) const;
+    // Reads the script's saved chat the first time it is asked for; a thread already in memory,
+    // also an emptied one, is never read again.
+    void loadSession(const QString &path);
+    // Empties the thread and deletes its chat file; refused while a turn runs.
+    void clear(const QString &path);
+    // The script got a new path: its thread and its chat file follow. When the new path already
+    // has a conversation, the two are kept as one, the older conversation first.
+    void moveThread(const QString &from, const QString &to);
+
+    // --- Message box and attachments
+    const QString &draft() const { return m_draft; }
+    void setDraft(const QString &draft);
+    const QList<AgentAttachment> &pending() const { return m_pending; }
+    // Copies each file into the script's project and lists it for the next message; a file
+    // that cannot be attached leaves its refusal in error() and the others still go.
+    void attach(const QStringList &files, const std::optional<QString> &script);
+    // Takes the attachment off the list and deletes its copy, unless a sent message uses it.
+    void detach(const AgentAttachment &attachment);
+    void clearPending();
+
+    // --- The running turn
+    bool streaming() const { return m_streaming; }
+    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<QString> &phase() const { return m_phase; }
+    const std::optional<QDateTime> &startedAt() const { return m_startedAt; }
+    // The thread of the running turn, and after it of the last one.
+    const QString &runKey() const { return m_runKey; }
+
+    // Sends the message box and the pending attachments as a new message and starts the turn on
+    // the host's open script, with the chosen model of `providers`. Refused at once, with the
+    // reason in error() and the message box and attachments kept, when no model is chosen or
+    // its client cannot be made; does nothing while a turn runs or when there is nothing to
+    // send. The host must outlive the turn unless it is a QObject, which is then watched.
+    void send(AgentHost &host, ProvidersModel &providers);
+    // Sends an earlier user message again, replacing what the message box and the attachments
+    // held; does nothing for an assistant message or while a turn runs.
+    void replay(const AgentMessage &message, AgentHost &host, ProvidersModel &providers);
+    void stop();
+
+    // Puts the request to fix the open script's failing build into the message box and sends
+    // it on the window. While a turn runs the request only waits in the message box.
+    void askAgentToFix(const QList<ScadFinding> &findings, ProvidersModel &providers);
+
+Q_SIGNALS:
+    // The messages of a thread changed other than by streamed text: one added, a call's result
+    // stored, the thread replaced, emptied or moved.
+    void threadChanged(const QString &path);
+    // A piece of streamed text was appended to the message at `index` of the thread.
+    void textAppended(const QString &path, qsizetype index, const QString &piece);
+    void draftChanged();
+    void streamingChanged();
+    void errorChanged();
+    void phaseChanged();
+    void startedAtChanged();
+    void pendingChanged();
+
+private:
+    struct Turn;
+
+    // Writes the thread to its chat file; an empty or missing thread writes nothing, and a
+    // failure is dropped (the thread stays in memory).
+    void saveSession(const QString &path);
+    void setThread(const QString &path, QList<AgentMessage> messages);
+    QList<AgentMessage> allMessages() const;
+
+    void setStreaming(bool streaming);
+    void setError(const std::optional<QString> &error);
+    void setPhase(const std::optional<QString> &phase);
+    void setStartedAt(const std::optional<QDateTime> &at);
+    void setPending(QList<AgentAttachment> pending);
+
+    // The steps of a turn, all on the main thread.
+    QCoro::Task<> runTurn(std::shared_ptr<Turn> turn);
+    QCoro::Task<> attempt(std::shared_ptr<Turn> turn, QList<AgentMessage> messages, bool force);
+    QCoro::Task<QList<AgentMessage>> compacted(
+        std::shared_ptr<Turn> turn, QList<AgentMessage> messages, bool force);
+    QCoro::Task<QString> summarise(std::shared_ptr<Turn> turn, QList<ChatTurn> request);
+    QCoro::Task<ToolResult> runTool(Turn *turn, QString name, QString arguments);
+    void apply(const AgentUpdate &update);
+    bool nothingWrittenYet() const { return !m_openMessage && !m_wroteThisTurn; }
+    void fail(const std::exception_ptr &error, Provider provider);
+    void finish(const Turn &turn);
+    bool current(const Turn &turn) const;
+    QList<AgentMessage> &runThread();
+    void append(AgentMessage message);
+
+    Studio &m_studio;
+    QHash<QString, QList<AgentMessage>> m_threads;
+    // When each thread last changed, to order two conversations that a move brings together.
+    QHash<QString, QDateTime> m_changedAt;
+    QString m_draft;
+    bool m_streaming = false;
+    std::optional<QString> m_error;
+    std::optional<QString> m_phase;
+    std::optional<QDateTime> m_startedAt;
+    TaskSlot m_turnSlot;
+    AgentHost *m_host = nullptr;
+    // Watches a host that is a QObject, so a host that went is seen as gone.
+    QPointer<QObject> m_hostObject;
+    bool m_hostWatched = false;
+    std::optional<QUuid> m_openMessage;
+    // Where the open message stands in the run's thread, checked against its id before use.
+    qsizetype m_openIndex = -1;
+    QString m_runKey;
+    bool m_wroteThisTurn = false;
+    QList<AgentAttachment> m_pending;
+    // The script whose project holds the pending copies.
+    QString m_pendingScript;
+};
