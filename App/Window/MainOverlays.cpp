@@ -1,5 +1,6 @@
 #include "App/Window/MainOverlays.h"
 
+#include "App/Chat/CommandApprovalSheet.h"
 #include "App/History/BatchOverlay.h"
 #include "App/History/BatchSheet.h"
 #include "App/Printing/ExportSheet.h"
@@ -57,6 +58,8 @@ void attach(MainWindow &window, Studio &studio)
     QObject::connect(&window, &MainWindow::exportSheetRequested, &window,
         [&window, &studio] { ExportSheet::present(studio, &window); });
     new SetupAtStart(window, studio);
+    // The agent's shell commands wait on the window, each in a sheet of its own.
+    CommandApprovalSheet::present(studio, &window);
 }
 
 } // namespace MainOverlays

@@ -32,7 +32,7 @@ add_library(tolvan_window STATIC
     ${TOLVAN_FOLDER}/WindowActions.cpp ${TOLVAN_FOLDER}/WindowActionStates.cpp ${TOLVAN_FOLDER}/WindowActions.h
 )
 target_include_directories(tolvan_window PUBLIC "${PROJECT_SOURCE_DIR}")
-target_link_libraries(tolvan_window PUBLIC tolvan_theme tolvan_inspector tolvan_editor
+target_link_libraries(tolvan_window PUBLIC tolvan_theme tolvan_chat tolvan_inspector tolvan_editor
     tolvan_stageviews tolvan_history tolvan_historysheets tolvan_printingviews tolvan_openscadviews
     tolvan_settings tolvan_studio wexacore_launch Qt6::Widgets Qt6::Network Qt6::DBus)
 target_compile_options(tolvan_window PRIVATE -Wall -Wextra -Wpedantic)

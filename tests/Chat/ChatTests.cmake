@@ -1,0 +1,6 @@
+tolvan_test(tst_commandtext SOURCES ${TOLVAN_FOLDER}/tst_commandtext.cpp
+    ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h LIBS tolvan_chat)
+# Real keystrokes through the X server's XTEST extension.
+tolvan_test(tst_commandapprovalsheet GL SOURCES ${TOLVAN_FOLDER}/tst_commandapprovalsheet.cpp
+    ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Window/XKeystroke.h
+    LIBS tolvan_chat tolvan_window ${CMAKE_DL_LIBS})
