@@ -188,9 +188,9 @@ quint16 McpPane::effectivePort(qint64 stored)
 
 quint16 McpPane::configPort() const
 {
-    const McpService *server = m_studio.environment().mcp;
-    if (server && server->running())
-        return server->port();
+    const MCPServer &server = m_studio.mcp();
+    if (server.running())
+        return server.port();
     return effectivePort(m_studio.services().mcpPort());
 }
 
@@ -235,16 +235,18 @@ void McpPane::follow()
     if (!on)
         return;
 
-    const McpService *server = m_studio.environment().mcp;
-    const bool running = server && server->running();
-    m_address->setText(running ? QStringLiteral("http://127.0.0.1:%1/mcp").arg(server->port())
+    const MCPServer &server = m_studio.mcp();
+    const bool running = server.running();
+    m_address->setText(running ? QStringLiteral("http://127.0.0.1:%1/mcp").arg(server.port())
                                : QStringLiteral("127.0.0.1:%1").arg(services.mcpPort()));
     if (!m_port->hasFocus())
         m_port->setText(QString::number(services.mcpPort()));
     // Drawing the pane makes the token when there is none, as the server's next start would.
     const QString token = McpToken::load();
     m_token->setText(KeyStore::masked(token));
-    m_errorRow->setVisible(false);
+    const std::optional<QString> &failure = server.lastError();
+    m_error->setText(failure.value_or(QString()));
+    m_errorRow->setVisible(!running && failure.has_value());
     const QString shown = MCPServer::clientConfig(configPort(), KeyStore::masked(token));
     if (m_config->toPlainText() != shown)
         m_config->setPlainText(shown);
@@ -269,9 +271,8 @@ void McpPane::step(int by)
 void McpPane::issueToken()
 {
     McpToken::make();
-    if (McpService *server = m_studio.environment().mcp;
-        server && m_studio.services().mcpEnabled()) {
-        server->stop();
+    if (m_studio.services().mcpEnabled()) {
+        m_studio.mcp().stop();
         m_studio.services().syncMCP();
     }
     follow();

@@ -29,10 +29,10 @@
 // The window model: the one object behind the main window and its settings. Its state lives in
 // member models, one per concern, each owning its properties and change signals: the library,
 // the open script, the stage's tools, the builds, the batches, the exports, the services, the
-// agent's requests for approval and the agent chat. Views bind to the member they show; members reach
-// one another through this object, never through a view. It owns the members and the task slots,
-// and keeps what spans them: start-up, opening and leaving a script, and the guard asked before
-// unsaved text would be left.
+// agent's requests for approval and the agent chat. Views bind to the member they show; members
+// reach one another through this object, never through a view. It owns the members and the task
+// slots, and keeps what spans them: start-up, opening and leaving a script, and the guard asked
+// before unsaved text would be left.
 //
 // Lives on the main thread: every property and operation is used there. Work that must not block
 // the thread (listing the library, reading a script, preparing paint regions, OpenSCAD) runs on

@@ -28,22 +28,6 @@ using StudioTest::Home;
 
 namespace {
 
-// The window model's view of a real server; tool calls would need a host, and these tests make
-// none.
-class ServerService : public McpService
-{
-public:
-    MCPServer server;
-
-    bool running() const override { return server.running(); }
-    quint16 port() const override { return server.port(); }
-    QCoro::Task<> start(quint16 preferredPort) override
-    {
-        return server.start(nullptr, preferredPort);
-    }
-    void stop() override { server.stop(); }
-};
-
 // A port nothing listens on at the moment, with the next one free too.
 quint16 freePort()
 {
@@ -82,16 +66,13 @@ QByteArray ping(quint16 port, const QString &token)
 struct Bench
 {
     Home home;
-    ServerService service;
     std::unique_ptr<Studio> studio;
     std::unique_ptr<McpPane> pane;
 
     Bench()
     {
         home.skipSamples();
-        StudioEnvironment environment = home.environment();
-        environment.mcp = &service;
-        studio = std::make_unique<Studio>(environment);
+        studio = std::make_unique<Studio>(home.environment());
         pane = std::make_unique<McpPane>(*studio);
         pane->resize(620, 560);
     }
@@ -100,7 +81,6 @@ struct Bench
     {
         pane.reset();
         studio.reset();
-        service.server.stop();
     }
 
     ServiceSettings &services() { return studio->services(); }
@@ -134,7 +114,7 @@ private Q_SLOTS:
                  static_cast<QWidget *>(bench.pane->token()),
                  static_cast<QWidget *>(bench.pane->config())})
             QVERIFY(!row->isVisible());
-        QVERIFY(!bench.service.running());
+        QVERIFY(!bench.studio->mcp().running());
         // The footer says what is reachable, and does not promise that nothing else is.
         const QString footer = bench.pane->footer()->text();
         QVERIFY(bench.pane->footer()->isVisible());
@@ -175,8 +155,8 @@ private Q_SLOTS:
             QCOMPARE(bench.services().mcpPort(), 80);
             QCOMPARE(bench.home.defaults().intValue(QStringLiteral("mcpPort")), 80);
         }
-        QTRY_VERIFY(bench.service.running());
-        const quint16 held = bench.service.port();
+        QTRY_VERIFY(bench.studio->mcp().running());
+        const quint16 held = bench.studio->mcp().port();
         if (belowRange)
             QVERIFY2(held >= 1024 && held < 1024 + MCPServer::portsTried,
                 qPrintable(QString::number(held)));
@@ -219,24 +199,24 @@ private Q_SLOTS:
         QVERIFY(!shownWhole(first));
         QCOMPARE(bench.pane->token()->text().left(3), first.left(3));
         QVERIFY(bench.pane->token()->text().endsWith(first.right(4)));
-        QTRY_VERIFY(bench.service.running());
-        QCOMPARE(ping(bench.service.port(), first), QByteArray("HTTP/1.1 200 OK"));
+        QTRY_VERIFY(bench.studio->mcp().running());
+        QCOMPARE(ping(bench.studio->mcp().port(), first), QByteArray("HTTP/1.1 200 OK"));
 
         QVERIFY(bench.pane->newToken()->toolTip().contains(QStringLiteral("old one")));
         QTest::mouseClick(bench.pane->newToken(), Qt::LeftButton);
         const QString second = McpToken::load();
         QVERIFY(second != first);
         QCOMPARE(mode(McpToken::path()), 0600);
-        QTRY_VERIFY(bench.service.running());
-        QCOMPARE(ping(bench.service.port(), first), QByteArray("HTTP/1.1 401 Unauthorized"));
-        QCOMPARE(ping(bench.service.port(), second), QByteArray("HTTP/1.1 200 OK"));
+        QTRY_VERIFY(bench.studio->mcp().running());
+        QCOMPARE(ping(bench.studio->mcp().port(), first), QByteArray("HTTP/1.1 401 Unauthorized"));
+        QCOMPARE(ping(bench.studio->mcp().port(), second), QByteArray("HTTP/1.1 200 OK"));
         QVERIFY(bench.pane->token()->text().endsWith(second.right(4)));
         QVERIFY(!shownWhole(second));
         QVERIFY(bench.pane->configText().contains(QStringLiteral("Bearer ") + second));
 
         // Switched off, the server goes and the rows with it.
         QTest::mouseClick(bench.pane->serverSwitch(), Qt::LeftButton);
-        QVERIFY(!bench.service.running());
+        QVERIFY(!bench.studio->mcp().running());
         QVERIFY(!bench.pane->token()->isVisible());
     }
 
@@ -291,7 +271,7 @@ private Q_SLOTS:
         bench.services().setMcpPort(freePort());
         bench.services().setMcpEnabled(true);
         QVERIFY(WidgetTest::activate(*bench.pane));
-        QTRY_VERIFY(bench.service.running());
+        QTRY_VERIFY(bench.studio->mcp().running());
         QTRY_VERIFY(bench.pane->address()->text().startsWith(QStringLiteral("http://")));
         QVERIFY(WidgetTest::screenshot(*bench.pane,
             dark ? QStringLiteral("mcp-pane-dark") : QStringLiteral("mcp-pane-light")));

@@ -22,6 +22,7 @@
 #include "App/Window/TolvanApp.h"
 #include "App/Window/WindowActions.h"
 
+#include "WexaCore/Agent/MCPServer.h"
 #include "WexaCore/Scripts/ScadFormat.h"
 
 #include <QAbstractButton>
@@ -348,10 +349,20 @@ private Q_SLOTS:
             QTest::mouseClick(mcp(app).serverSwitch(), Qt::LeftButton);
             retype(mcp(app).portField(), "80");
         }) << "mcpPort" << QJsonValue(80) << Effect([=](App &app) {
+            // The server moves to the lowest port it may take, or one after it; the pane names
+            // the port it really holds.
+            const MCPServer &server = app.studio().mcp();
+            QTest::qWaitFor([&] {
+                return server.running() && server.port() >= 1024
+                    && server.port() < 1024 + MCPServer::portsTried
+                    && mcp(app).address()->text()
+                    == QStringLiteral("http://127.0.0.1:%1/mcp").arg(server.port());
+            });
             const QString address = mcp(app).address()->text();
-            return expect(app.studio().services().mcpPort() == 80
-                    && address == QStringLiteral("127.0.0.1:80")
-                    && mcp(app).configText().contains(QStringLiteral("http://127.0.0.1:1024/mcp")),
+            const QString expected = QStringLiteral("http://127.0.0.1:%1/mcp").arg(server.port());
+            return expect(app.studio().services().mcpPort() == 80 && server.port() >= 1024
+                    && server.port() < 1024 + MCPServer::portsTried && address == expected
+                    && mcp(app).configText().contains(expected),
                 address);
         });
         QTest::newRow("port stepped")
@@ -421,7 +432,11 @@ private Q_SLOTS:
         QVERIFY(mcp.portField()->isVisible());
         app.studio().services().setMcpPort(9100);
         QCOMPARE(mcp.portField()->text(), QStringLiteral("9100"));
-        QCOMPARE(mcp.address()->text(), QStringLiteral("127.0.0.1:9100"));
+        const MCPServer &server = app.studio().mcp();
+        QTRY_VERIFY(server.running() && server.port() >= 9100
+            && server.port() < 9100 + MCPServer::portsTried);
+        QTRY_COMPARE(
+            mcp.address()->text(), QStringLiteral("http://127.0.0.1:%1/mcp").arg(server.port()));
         Theme::setAppearance(Theme::Appearance::light);
     }
 
