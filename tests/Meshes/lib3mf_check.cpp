@@ -1,10 +1,12 @@
 // A peer reader for the export interop tests: reads a 3MF with lib3mf and prints what it found,
 // so the test can compare it with what was written.
-// Usage: lib3mf_check <file.3mf>
+// Usage: lib3mf_check <file.3mf> [sizes]
 // Output, one record a line:
 //   warnings <count>
 //   warning <code> <text>                          (one per warning)
 //   item <triangles> <vertices> <coloured> <#RRGGBB …>   (one per build item, colours distinct)
+// With "sizes", each build item's line is instead
+//   size <x> <y> <z>                               (the extent of its vertices, in millimetres)
 // Exit status 0 when the file was read, 1 when lib3mf refused it.
 
 #include <Model/COM/NMR_DLLInterfaces.h>
@@ -50,12 +52,33 @@ void printItem(PLib3MFModelMeshObject *mesh)
     std::printf("\n");
 }
 
+void printSize(PLib3MFModelMeshObject *mesh)
+{
+    DWORD vertices = 0;
+    lib3mf_meshobject_getvertexcount(mesh, &vertices);
+    float low[3] = {0, 0, 0};
+    float high[3] = {0, 0, 0};
+    for (DWORD v = 0; v < vertices; ++v) {
+        MODELMESHVERTEX vertex;
+        if (lib3mf_meshobject_getvertex(mesh, v, &vertex) != 0)
+            continue;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float at = vertex.m_fPosition[axis];
+            low[axis] = v == 0 || at < low[axis] ? at : low[axis];
+            high[axis] = v == 0 || at > high[axis] ? at : high[axis];
+        }
+    }
+    std::printf("size %.3f %.3f %.3f\n", double(high[0] - low[0]), double(high[1] - low[1]),
+        double(high[2] - low[2]));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: lib3mf_check <file.3mf>\n");
+    const bool sizes = argc == 3 && std::string(argv[2]) == "sizes";
+    if (argc != 2 && !sizes) {
+        std::fprintf(stderr, "usage: lib3mf_check <file.3mf> [sizes]\n");
         return 2;
     }
     PLib3MFModel *model = nullptr;
@@ -90,8 +113,12 @@ int main(int argc, char **argv)
         BOOL isMesh = false;
         if (lib3mf_builditemiterator_getcurrent(items, &item) == 0
             && lib3mf_builditem_getobjectresource(item, &object) == 0
-            && lib3mf_object_ismeshobject(object, &isMesh) == 0 && isMesh)
-            printItem(object);
+            && lib3mf_object_ismeshobject(object, &isMesh) == 0 && isMesh) {
+            if (sizes)
+                printSize(object);
+            else
+                printItem(object);
+        }
         if (object)
             lib3mf_release(object);
         if (item)

@@ -352,7 +352,7 @@ private Q_SLOTS:
             // The server moves to the lowest port it may take, or one after it; the pane names
             // the port it really holds.
             const MCPServer &server = app.studio().mcp();
-            QTest::qWaitFor([&] {
+            const bool moved = QTest::qWaitFor([&] {
                 return server.running() && server.port() >= 1024
                     && server.port() < 1024 + MCPServer::portsTried
                     && mcp(app).address()->text()
@@ -360,7 +360,7 @@ private Q_SLOTS:
             });
             const QString address = mcp(app).address()->text();
             const QString expected = QStringLiteral("http://127.0.0.1:%1/mcp").arg(server.port());
-            return expect(app.studio().services().mcpPort() == 80 && server.port() >= 1024
+            return expect(moved && app.studio().services().mcpPort() == 80 && server.port() >= 1024
                     && server.port() < 1024 + MCPServer::portsTried && address == expected
                     && mcp(app).configText().contains(expected),
                 address);

@@ -36,3 +36,6 @@ tolvan_test(tst_studiochat SOURCES ${TOLVAN_FOLDER}/tst_studiochat.cpp
 tolvan_test(tst_studiochatturn SOURCES ${TOLVAN_FOLDER}/tst_studiochatturn.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/ChatProvider.h ${provider_test_server}
     LIBS tolvan_studio Qt6::Network)
+tolvan_test(tst_studiomcp SOURCES ${TOLVAN_FOLDER}/tst_studiomcp.cpp ${TOLVAN_FOLDER}/StudioFixture.h
+    LIBS tolvan_studio TIMEOUT 180)
+tolvan_use_peer(lib3mf_check TEST tst_studiomcp DEFINE TOLVAN_LIB3MF_CHECK)
