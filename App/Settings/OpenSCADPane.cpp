@@ -32,14 +32,6 @@ namespace {
 const QString pathKey = QStringLiteral("openscadPath");
 const QString historyKey = QStringLiteral("historyLimit");
 
-QPushButton *button(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 OpenSCADPane::OpenSCADPane(Studio &studio, QWidget *parent, OpenSCADInstall::Options options)
@@ -76,8 +68,8 @@ void OpenSCADPane::build()
     auto *header = new QHBoxLayout;
     header->addWidget(PaneParts::title(QStringLiteral("OpenSCAD"), this));
     header->addStretch(1);
-    QPushButton *setUp
-        = button(QStringLiteral("Set Up OpenSCAD\u2026"), QStringLiteral("setUp"), this);
+    QPushButton *setUp = SettingsLines::button(
+        QStringLiteral("Set Up OpenSCAD\u2026"), QStringLiteral("setUp"), this);
     connect(setUp, &QPushButton::clicked, this,
         [this] { OpenSCADSetup::present(m_studio, window(), m_options); });
     header->addWidget(setUp);
@@ -96,12 +88,12 @@ void OpenSCADPane::build()
     m_problem = SettingsLines::danger(QStringLiteral("problem"), this);
     column->addWidget(m_problem);
     auto *uses = new QHBoxLayout;
-    m_useIt = button(QStringLiteral("Use it"), QStringLiteral("useIt"), this);
+    m_useIt = SettingsLines::button(QStringLiteral("Use it"), QStringLiteral("useIt"), this);
     m_useIt->setToolTip(QStringLiteral("Save this path and check it"));
     connect(m_useIt, &QPushButton::clicked, this, &OpenSCADPane::commitPath);
     uses->addWidget(m_useIt);
-    m_useFound
-        = button(QStringLiteral("Use the copy Tolvan finds"), QStringLiteral("useFound"), this);
+    m_useFound = SettingsLines::button(
+        QStringLiteral("Use the copy Tolvan finds"), QStringLiteral("useFound"), this);
     connect(m_useFound, &QPushButton::clicked, this, &OpenSCADPane::useFound);
     uses->addWidget(m_useFound);
     uses->addStretch(1);
@@ -152,7 +144,8 @@ QWidget *OpenSCADPane::binaryRow()
         QStringLiteral("xmark"), Theme::Colors::danger, Theme::Fonts::base(), row);
     m_notFound->setObjectName(QStringLiteral("notFound"));
     line->addWidget(m_notFound);
-    QPushButton *choose = button(QStringLiteral("Choose\u2026"), QStringLiteral("choose"), row);
+    QPushButton *choose
+        = SettingsLines::button(QStringLiteral("Choose\u2026"), QStringLiteral("choose"), row);
     choose->setToolTip(QStringLiteral("Pick the OpenSCAD program or its AppImage"));
     connect(choose, &QPushButton::clicked, this, &OpenSCADPane::chooseBinary);
     line->addWidget(choose);

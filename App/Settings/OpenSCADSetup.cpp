@@ -25,14 +25,6 @@ namespace {
 
 const QString pathKey = QStringLiteral("openscadPath");
 
-QPushButton *button(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *made = new QPushButton(text, parent);
-    made->setObjectName(name);
-    made->setAutoDefault(false);
-    return made;
-}
-
 } // namespace
 
 OpenSCADSetup::OpenSCADSetup(Studio &studio, QWidget *parent, OpenSCADInstall::Options options)
@@ -106,7 +98,8 @@ void OpenSCADSetup::build()
     plan->addWidget(m_planText);
     column->addWidget(m_plan);
 
-    QPushButton *choose = button(QStringLiteral("Choose\u2026"), QStringLiteral("choose"), this);
+    QPushButton *choose
+        = SettingsLines::button(QStringLiteral("Choose\u2026"), QStringLiteral("choose"), this);
     choose->setToolTip(QStringLiteral("Pick the OpenSCAD program or its AppImage"));
     connect(choose, &QPushButton::clicked, this, &OpenSCADSetup::openChooser);
     m_steps[1] = new SetupStep(2, QStringLiteral("Or point Tolvan at it"), choose, this);
@@ -114,7 +107,7 @@ void OpenSCADSetup::build()
         QStringLiteral("Pick the OpenSCAD program or its AppImage. Tolvan checks that it runs."));
     column->addWidget(m_steps[1]);
 
-    m_test = button(QStringLiteral("Test"), QStringLiteral("test"), this);
+    m_test = SettingsLines::button(QStringLiteral("Test"), QStringLiteral("test"), this);
     connect(m_test, &QPushButton::clicked, this, &OpenSCADSetup::check);
     m_steps[2] = new SetupStep(3, QStringLiteral("Check it answers"), m_test, this);
     column->addWidget(m_steps[2]);
@@ -124,13 +117,13 @@ void OpenSCADSetup::build()
     column->addWidget(foundRow());
 
     auto *bottom = new QHBoxLayout;
-    m_useFound
-        = button(QStringLiteral("Use the copy Tolvan finds"), QStringLiteral("useFound"), this);
+    m_useFound = SettingsLines::button(
+        QStringLiteral("Use the copy Tolvan finds"), QStringLiteral("useFound"), this);
     connect(m_useFound, &QPushButton::clicked, this,
         [this] { m_studio.settings().writeString(pathKey, QString()); });
     bottom->addWidget(m_useFound);
     bottom->addStretch(1);
-    QPushButton *done = button(QStringLiteral("Done"), QStringLiteral("done"), this);
+    QPushButton *done = SettingsLines::button(QStringLiteral("Done"), QStringLiteral("done"), this);
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     bottom->addWidget(done);

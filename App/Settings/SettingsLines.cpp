@@ -3,6 +3,8 @@
 #include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/Theme.h"
 
+#include <QPushButton>
+
 namespace SettingsLines {
 
 QLabel *danger(const QString &name, QWidget *parent)
@@ -13,6 +15,14 @@ QLabel *danger(const QString &name, QWidget *parent)
     line->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     line->hide();
     return line;
+}
+
+QPushButton *button(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *made = new QPushButton(text, parent);
+    made->setObjectName(name);
+    made->setAutoDefault(false);
+    return made;
 }
 
 void show(QLabel *line, const std::optional<QString> &text)
