@@ -60,8 +60,7 @@ struct Bench
         if (!sheet || !QTest::qWaitForWindowExposed(sheet))
             return nullptr;
         sheet->activateWindow();
-        QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; });
-        return sheet;
+        return QTest::qWaitForWindowActive(sheet) ? sheet : nullptr;
     }
 };
 
