@@ -171,7 +171,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(keep, Qt::LeftButton);
         QVERIFY(sheetGone());
-        QCOMPARE(HostTest::failure(writing), HostTest::keptReadOnly(box));
+        QCOMPARE(HostTest::failure(writing), HostTest::keptMainReadOnly);
     }
 
     // Allow writes and leaves the script writable, so the next rewrite asks nothing; Keep
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(sheetGone());
         QCOMPARE(approvals().pendingWrite(), std::nullopt);
         if (!allow) {
-            QCOMPARE(HostTest::failure(writing), HostTest::keptReadOnly(box));
+            QCOMPARE(HostTest::failure(writing), HostTest::keptMainReadOnly);
             QCOMPARE(Home::contents(box), StudioTest::boxScript().toUtf8());
             QVERIFY(HostTest::storedEditable(box) != QJsonValue(true));
             QCOMPARE(m_switch->text(), QStringLiteral("Read only"));
@@ -273,7 +273,7 @@ private Q_SLOTS:
         // The caller stopped (the chat's Stop, a client that hung up): the sheet goes with it.
         caller.cancel->cancel();
         QTRY_VERIFY(!sheet);
-        QCOMPARE(HostTest::failure(writing), HostTest::keptReadOnly(m_world->box));
+        QCOMPARE(HostTest::failure(writing), HostTest::keptMainReadOnly);
         QCOMPARE(Home::contents(m_world->box), StudioTest::boxScript().toUtf8());
         QVERIFY(!studio().scriptModel().editingAllowed());
     }
@@ -292,7 +292,7 @@ private Q_SLOTS:
         QVERIFY(WidgetTest::screenshot(*sheet, QStringLiteral("write-approval-mcp")));
         click(sheet, "keep");
         QVERIFY(sheetGone());
-        QCOMPARE(HostTest::failure(writing), HostTest::keptReadOnly(m_world->box));
+        QCOMPARE(HostTest::failure(writing), HostTest::keptMainReadOnly);
     }
 
     // The main window presents the sheet over itself.

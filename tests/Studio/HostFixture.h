@@ -100,13 +100,10 @@ inline QJsonValue storedEditable(const QString &script)
         .value(QStringLiteral("editable"));
 }
 
-// The refusal the agent reads when the user keeps the script read only.
-inline QString keptReadOnly(const QString &script)
-{
-    return QStringLiteral("The user kept ") + QFileInfo(script).fileName()
-        + QStringLiteral(" read only, so nothing was written. Ask them to make it writable on "
-                         "the stage if they want the change.");
-}
+// The refusal the agent reads when the user keeps a main.scad read only.
+inline const QString keptMainReadOnly
+    = QStringLiteral("The user kept main.scad read only, so nothing was written. Ask them to "
+                     "make it writable on the stage if they want the change.");
 
 inline QCoro::Task<Studio::LeaveAnswer> answering(Studio::LeaveAnswer answer)
 {

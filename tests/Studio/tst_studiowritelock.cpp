@@ -154,7 +154,7 @@ void TestStudioWriteLock::keepLeavesTheTargetAsItWas()
     const auto writing = HostTest::rewrite(*world.studio, world.lid, StudioTest::boxScript(62));
     QTRY_VERIFY(approvals.pendingWrite());
     approvals.answerWrite(false);
-    QCOMPARE(HostTest::failure(writing), HostTest::keptReadOnly(world.lid));
+    QCOMPARE(HostTest::failure(writing), HostTest::keptMainReadOnly);
     QCOMPARE(QString::fromUtf8(Home::contents(world.lid)), StudioTest::boxScript(40));
     QCOMPARE(Home::contents(ScriptSettings::url(world.lid)), settings);
     QVERIFY(!world.studio->scriptModel().editingAllowed());
