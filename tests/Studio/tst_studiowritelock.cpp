@@ -2,11 +2,16 @@
 // script is asked about by its own switch, open or not, and Allow turns that script's switch on
 // and no other; real files in a temporary library, the real OpenSCAD for the open script.
 
+#include "Agent/McpClient.h"
 #include "HostFixture.h"
 #include "TestFiles.h"
 #include "TolvanTest.h"
 
+#include "WexaCore/Agent/MCPServer.h"
+
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QTimer>
 
 using HostTest::World;
 using StudioTest::Home;
@@ -42,6 +47,8 @@ private Q_SLOTS:
     void whichRewritesAreAsked();
     void allowAfterAnotherScriptWasOpened();
     void keepLeavesTheTargetAsItWas();
+    void aClientOfTheServerMeetsTheSameSwitch_data();
+    void aClientOfTheServerMeetsTheSameSwitch();
 };
 
 void TestStudioWriteLock::whichRewritesAreAsked_data()
@@ -159,6 +166,74 @@ void TestStudioWriteLock::keepLeavesTheTargetAsItWas()
     QCOMPARE(Home::contents(ScriptSettings::url(world.lid)), settings);
     QVERIFY(!world.studio->scriptModel().editingAllowed());
     QVERIFY(!QFileInfo::exists(QFileInfo(world.lid).absolutePath() + QStringLiteral("/.tolvan")));
+}
+
+void TestStudioWriteLock::aClientOfTheServerMeetsTheSameSwitch_data()
+{
+    QTest::addColumn<bool>("allow");
+    QTest::newRow("Allow") << true;
+    QTest::newRow("Keep it read only") << false;
+}
+
+// An outside agent's write_file over the window's MCP server: a script that is not open is asked
+// about by its own switch, for the client, and the answer reaches the client.
+void TestStudioWriteLock::aClientOfTheServerMeetsTheSameSwitch()
+{
+    QFETCH(bool, allow);
+    World world;
+    ServiceSettings &services = world.studio->services();
+    services.setMcpPort(47460);
+    services.setMcpEnabled(true);
+    MCPServer &server = world.studio->mcp();
+    QTRY_VERIFY(server.running());
+    QVERIFY(StudioTest::opened(*world.studio, world.box));
+
+    const QJsonObject call {
+        {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+        {QStringLiteral("id"), 7},
+        {QStringLiteral("method"), QStringLiteral("tools/call")},
+        {QStringLiteral("params"),
+            QJsonObject {
+                {QStringLiteral("name"), QStringLiteral("write_file")},
+                {QStringLiteral("arguments"),
+                    QJsonObject {
+                        {QStringLiteral("folder"), QFileInfo(world.lid).absolutePath()},
+                        {QStringLiteral("path"), QStringLiteral("main.scad")},
+                        {QStringLiteral("text"), StudioTest::boxScript(63)},
+                        {QStringLiteral("apply"), true},
+                    }},
+            }},
+    };
+    const QByteArray body = QJsonDocument(call).toJson(QJsonDocument::Compact);
+    const QByteArray request = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:"
+        + QByteArray::number(server.port()) + "\r\nAuthorization: Bearer " + server.token().toUtf8()
+        + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+
+    // The user answers once the sheet's request is there.
+    Approvals &approvals = world.studio->approvals();
+    std::optional<WriteRequest> asked;
+    connect(&approvals, &Approvals::pendingWriteChanged, this, [&] {
+        if (asked || !approvals.pendingWrite())
+            return;
+        asked = approvals.pendingWrite();
+        QTimer::singleShot(50, &approvals, [&approvals, allow] { approvals.answerWrite(allow); });
+    });
+    const QByteArray answer = McpClient::exchange(server.port(), request, 20000);
+    QCOMPARE(McpClient::statusLine(answer), QByteArray("HTTP/1.1 200 OK"));
+    QVERIFY(asked);
+    QCOMPARE(asked->script, world.lid);
+    QCOMPARE(asked->asker, ToolCaller::Kind::mcpClient);
+    QCOMPARE(asked->changed, 2);
+    const QJsonObject result
+        = QJsonDocument::fromJson(McpClient::body(answer)).object().value("result").toObject();
+    QCOMPARE(result.value(QStringLiteral("isError")), QJsonValue(!allow));
+    if (!allow)
+        QVERIFY2(McpClient::body(answer).contains(HostTest::keptMainReadOnly.toUtf8()),
+            McpClient::body(answer).constData());
+    QCOMPARE(QString::fromUtf8(Home::contents(world.lid)),
+        allow ? StudioTest::boxScript(63) : StudioTest::boxScript(40));
+    QCOMPARE(HostTest::storedEditable(world.lid) == QJsonValue(true), allow);
+    QVERIFY(!world.studio->scriptModel().editingAllowed());
 }
 
 TOLVAN_TEST_MAIN(TestStudioWriteLock)
