@@ -9,6 +9,7 @@
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/SettingsWriter.h"
 #include "App/Studio/Studio.h"
+#include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 
@@ -103,7 +104,6 @@ ScriptPane::ScriptPane(Studio &studio, QWidget *parent)
     m_badge = new QToolButton(m_header);
     m_badge->setObjectName(QStringLiteral("readOnly"));
     m_badge->setText(QStringLiteral("read only"));
-    m_badge->setIcon(Symbols::icon(QStringLiteral("lock.fill")));
     m_badge->setIconSize(QSize(12, 12));
     m_badge->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_badge->setAutoRaise(true);
@@ -265,9 +265,14 @@ void ScriptPane::refreshHeader()
         buildScriptMenu();
 
     m_badge->setVisible(!model.editingAllowed());
-    restyle(m_badge,
-        QStringLiteral("QToolButton { %1 border: none; }")
-            .arg(colourStyle(Theme::Colors::warningText)));
+    // The lock in the badge's own colour, drawn again when the appearance changes it.
+    const QColor lockTint = Theme::Colors::warningText;
+    if (m_badge->property("tint").value<QColor>() != lockTint) {
+        m_badge->setProperty("tint", lockTint);
+        m_badge->setIcon(QIcon(SymbolPixmap::tinted(QStringLiteral("lock.fill"),
+            m_badge->iconSize().width(), lockTint, devicePixelRatioF())));
+    }
+    restyle(m_badge, QStringLiteral("QToolButton { %1 border: none; }").arg(colourStyle(lockTint)));
     m_dirty->setVisible(model.sourceDirty());
     restyle(m_dirty,
         QStringLiteral("background: %1; border-radius: 3px;")

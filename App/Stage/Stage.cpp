@@ -3,6 +3,7 @@
 #include "App/Stage/BuildProgress.h"
 #include "App/Stage/Empty.h"
 #include "App/Stage/IncludeWarning.h"
+#include "App/Stage/LockSwitch.h"
 #include "App/Stage/MeasureBar.h"
 #include "App/Stage/PaintBar.h"
 #include "App/Stage/PillButton.h"
@@ -109,7 +110,15 @@ Stage::Stage(Studio &studio, QWidget *parent)
 
     m_toolColumn = new QWidget(this);
     column(m_toolColumn, Qt::AlignRight | Qt::AlignBottom);
-    m_previewSwitch = new PreviewSwitch(studio, m_toolColumn);
+    // The tool column shows only while a script is open, and the lock switch with it.
+    m_switches = new QWidget(m_toolColumn);
+    auto *switches = new QHBoxLayout(m_switches);
+    switches->setContentsMargins(0, 0, 0, 0);
+    switches->setSpacing(0);
+    m_lockSwitch = new LockSwitch(studio, m_switches);
+    m_previewSwitch = new PreviewSwitch(studio, m_switches);
+    switches->addWidget(m_lockSwitch);
+    switches->addWidget(m_previewSwitch);
 
     if (const std::optional<Run> &run = studio.builds().currentRun())
         m_shownRun = run->id;
@@ -367,7 +376,7 @@ void Stage::followTools()
         else
             dropLater(m_placementBar);
     }
-    // Laid out again in their order: paint, measure, placement, the switch.
+    // Laid out again in their order: paint, measure, placement, the switches.
     while (QLayoutItem *item = layout->takeAt(0))
         delete item;
     for (QWidget *bar : {static_cast<QWidget *>(m_paintBar), static_cast<QWidget *>(m_measureBar),
@@ -377,7 +386,7 @@ void Stage::followTools()
             bar->show();
         }
     }
-    layout->addWidget(m_previewSwitch, 0, Qt::AlignRight);
+    layout->addWidget(m_switches, 0, Qt::AlignRight);
 
     const bool building = m_studio.builds().status().is(StudioStatus::Case::building);
     if (building && !m_progress) {

@@ -13,6 +13,7 @@
 
 class BuildProgress;
 class Empty;
+class LockSwitch;
 class MeasureBar;
 class PaintBar;
 class PillButton;
@@ -28,9 +29,10 @@ class ViewCube;
 // The large area in the middle of the window: the live 3D view of the shown build with its
 // notices, size badge and framing button; or, without a mesh, the failure with its remedies, the
 // invitation to open a script or to build, or a spinner. Over either lie the build progress card
-// and the column of tool bars with the preview switch. It keeps only view state, follows the
-// window model through its signals and acts through its operations; what belongs to the window
-// (the settings, the script chooser, the chat pane) it asks for by signal.
+// and the column of tool bars above the row of the script's lock switch and the preview switch. It
+// keeps only view state, follows the window model through its signals and acts through its
+// operations; what belongs to the window (the settings, the script chooser, the chat pane) it asks
+// for by signal.
 class Stage : public QWidget
 {
     Q_OBJECT
@@ -62,6 +64,7 @@ public:
     MeasureBar *measureBar() const;
     PlacementBar *placementBar() const;
     PreviewSwitch *previewSwitch() const { return m_previewSwitch; }
+    LockSwitch *lockSwitch() const { return m_lockSwitch; }
 
 Q_SIGNALS:
     // "Set up OpenSCAD": the window opens its settings.
@@ -104,6 +107,9 @@ private:
     QPointer<PaintBar> m_paintBar;
     QPointer<MeasureBar> m_measureBar;
     QPointer<PlacementBar> m_placementBar;
+    // The lock switch and the preview switch side by side, under the bars.
+    QWidget *m_switches;
+    LockSwitch *m_lockSwitch;
     PreviewSwitch *m_previewSwitch;
     std::optional<QUuid> m_shownRun;
 };

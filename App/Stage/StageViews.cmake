@@ -1,9 +1,9 @@
 # The stage around the live 3D view: its contents for each state of the window model, the notices
-# and tool bars laid over it, the build progress card, the preview switch and the quick look of a
-# kept build. Widgets over the window model; the GL view itself is tolvan_stage's.
+# and tool bars laid over it, the build progress card, the preview and script lock switches and the
+# quick look of a kept build. Widgets over the window model; the GL view itself is tolvan_stage's.
 set(stageviews_sources)
-foreach(part BuildProgress Empty IncludeWarning MeasureBar NoteField Notice PaintBar PaintSwatch
-        PillButton PillFace PlacementBar PreviewSwitch QuickLookOverlay QuickLookText
+foreach(part BuildProgress Empty IncludeWarning LockSwitch MeasureBar NoteField Notice PaintBar
+        PaintSwatch PillButton PillFace PlacementBar PreviewSwitch QuickLookOverlay QuickLookText
         SegmentedPicker SizeBadge Spinner Stage StageNotices StagePanel StageText)
     list(APPEND stageviews_sources ${TOLVAN_FOLDER}/${part}.cpp ${TOLVAN_FOLDER}/${part}.h)
 endforeach()

@@ -1,7 +1,6 @@
 #include "App/Studio/Approvals.h"
 
 #include "App/Studio/ScriptModel.h"
-#include "App/Studio/Studio.h"
 
 Approvals::Approvals(ScriptModel &script, QObject *parent)
     : QObject(parent)
@@ -37,8 +36,7 @@ void Approvals::answerWrite(bool allow)
     auto taken = m_writes.take();
     if (!taken)
         return;
-    const std::optional<QString> &open = m_script.script();
-    if (allow && open && Studio::same(*open, taken->request.script))
-        m_script.setEditingAllowed(true);
+    if (allow)
+        m_script.allowEditing(taken->request.script);
     taken->resume(allow);
 }

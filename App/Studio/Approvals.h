@@ -44,8 +44,9 @@ public:
     // The buttons of the sheets: the shown request is closed first, the next one shown, then
     // its asker gets the answer. Without a shown request nothing happens.
     void answerCommand(bool run);
-    // On Allow for the open script, its editing switch is turned on before the asker resumes;
-    // a script no longer open keeps its switch.
+    // On Allow the script's own editing switch is turned on before the asker resumes: the open
+    // script's on the stage, another's in its values file, also when the user opened another
+    // script meanwhile.
     void answerWrite(bool allow);
 
 Q_SIGNALS:

@@ -106,6 +106,12 @@ public:
     void scheduleSettingsWrite();
     void writeSettings();
     void setEditingAllowed(bool allowed);
+    // The editing switch of any script: the open one's as shown, another's as its values file
+    // holds it.
+    bool editable(const QString &script) const;
+    // Turns the switch of any script on: the open one's through setEditingAllowed, another's in
+    // its own values file, keeping the values there. A failed write goes to the source error line.
+    void allowEditing(const QString &script);
     void editSource(const QString &text);
     void saveSource();
     void discardSourceChanges();

@@ -75,6 +75,30 @@ void ScriptModel::setEditingAllowed(bool allowed)
     writeSettings();
 }
 
+bool ScriptModel::editable(const QString &script) const
+{
+    if (m_script && Studio::same(script, *m_script))
+        return m_editingAllowed;
+    return ScriptSettings::read(script).settings.editable;
+}
+
+void ScriptModel::allowEditing(const QString &script)
+{
+    if (m_script && Studio::same(script, *m_script)) {
+        setEditingAllowed(true);
+        return;
+    }
+    ScriptSettings settings = ScriptSettings::read(script).settings;
+    if (settings.editable)
+        return;
+    settings.editable = true;
+    try {
+        settings.write(script);
+    } catch (const TolvanError &error) {
+        setSourceError(error.message());
+    }
+}
+
 void ScriptModel::watch(const QString &path)
 {
     stopWatching();

@@ -70,9 +70,9 @@ public:
     // user's.
     QCoro::Task<QString> createProject(QString name, QString parent) override;
     QCoro::Task<QString> duplicateProject(QString source, QString name, QString parent) override;
-    // Asks the user before the open script is rewritten while its editing switch is off; any
-    // other file, and the script while it may be edited, go ahead unasked. Throws when the user
-    // keeps it read only or the caller went away first.
+    // Asks the user before a script (the open one or any other) is rewritten while its own
+    // editing switch is off; any other file, a new script, and a script that may be edited go
+    // ahead unasked. Throws when the user keeps it read only or the caller went away first.
     QCoro::Task<> allowWrite(QString file, QString text, ToolCaller caller) override;
     void didWrite(const QString &path) override;
     // Asks the user, then runs the command awaited, so the window goes on while it runs.

@@ -135,11 +135,12 @@ void WindowHost::importProject(const QString &script)
 
 QCoro::Task<> WindowHost::allowWrite(QString file, QString text, ToolCaller caller)
 {
-    const ScriptModel &model = m_studio.scriptModel();
-    const std::optional<QString> &script = model.script();
-    if (!script || !Studio::same(file, *script) || model.editingAllowed())
+    // Only a script carries a switch, and a file not there yet holds no text to keep.
+    const QFileInfo target(file);
+    if (target.suffix().toLower() != QLatin1String("scad") || !target.exists()
+        || m_studio.scriptModel().editable(file))
         co_return;
-    auto asking = m_studio.approvals().askToEdit(*script, changedLines(file, text), caller);
+    auto asking = m_studio.approvals().askToEdit(file, changedLines(file, text), caller);
     const bool allowed = co_await std::move(asking);
     if (!allowed)
         throw ModelError::refused(QStringLiteral("The user kept ") + QFileInfo(file).fileName()

@@ -1,6 +1,7 @@
 #include "App/Window/MainOverlays.h"
 
 #include "App/Chat/CommandApprovalSheet.h"
+#include "App/Chat/WriteApprovalSheet.h"
 #include "App/History/BatchOverlay.h"
 #include "App/History/BatchSheet.h"
 #include "App/Printing/ExportSheet.h"
@@ -58,8 +59,10 @@ void attach(MainWindow &window, Studio &studio)
     QObject::connect(&window, &MainWindow::exportSheetRequested, &window,
         [&window, &studio] { ExportSheet::present(studio, &window); });
     new SetupAtStart(window, studio);
-    // The agent's shell commands wait on the window, each in a sheet of its own.
+    // The agent's shell commands and rewrites of read-only scripts wait on the window, each in a
+    // sheet of its own.
     CommandApprovalSheet::present(studio, &window);
+    WriteApprovalSheet::present(studio, &window);
 }
 
 } // namespace MainOverlays

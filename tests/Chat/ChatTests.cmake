@@ -4,3 +4,7 @@ tolvan_test(tst_commandtext SOURCES ${TOLVAN_FOLDER}/tst_commandtext.cpp
 tolvan_test(tst_commandapprovalsheet GL SOURCES ${TOLVAN_FOLDER}/tst_commandapprovalsheet.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Window/XKeystroke.h
     LIBS tolvan_chat tolvan_window ${CMAKE_DL_LIBS})
+tolvan_test(tst_writeapprovalsheet GL SOURCES ${TOLVAN_FOLDER}/tst_writeapprovalsheet.cpp
+    ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Window/XKeystroke.h
+    ${PROJECT_SOURCE_DIR}/tests/Studio/HostFixture.h
+    LIBS tolvan_chat tolvan_window tolvan_stageviews ${CMAKE_DL_LIBS})

@@ -3,7 +3,6 @@
 #include "Window/XKeystroke.h"
 
 #include "App/Chat/CommandApprovalSheet.h"
-#include "App/Chat/CommandSheets.h"
 #include "App/Chat/CommandView.h"
 #include "App/Studio/Approvals.h"
 #include "App/Window/MainPanes.h"

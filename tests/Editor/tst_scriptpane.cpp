@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +25,8 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -104,6 +107,26 @@ private Q_SLOTS:
         QCOMPARE(opened.find<QLabel>("title")->text(), QStringLiteral("main.scad"));
         QVERIFY(opened.find<QToolButton>("readOnly")->isVisible());
         QVERIFY(opened.pane->textView().isReadOnly());
+        // The badge's lock is drawn in the warning text colour, in either appearance.
+        for (const Theme::Appearance appearance :
+            {Theme::Appearance::light, Theme::Appearance::dark}) {
+            Theme::setAppearance(appearance);
+            QCoreApplication::processEvents();
+            const QImage lock
+                = opened.find<QToolButton>("readOnly")->icon().pixmap(QSize(12, 12)).toImage();
+            QList<QRgb> opaque;
+            for (int y = 0; y < lock.height(); ++y) {
+                for (int x = 0; x < lock.width(); ++x) {
+                    if (qAlpha(lock.pixel(x, y)) == 255)
+                        opaque.append(lock.pixel(x, y) & 0xFFFFFF);
+                }
+            }
+            QVERIFY(!opaque.isEmpty());
+            const QRgb wanted = QColor(Theme::Colors::warningText).rgb() & 0xFFFFFF;
+            QVERIFY(std::all_of(
+                opaque.cbegin(), opaque.cend(), [wanted](QRgb pixel) { return pixel == wanted; }));
+        }
+        Theme::setAppearance(Theme::Appearance::light);
         opened.studio->scriptModel().setEditingAllowed(true);
         QVERIFY(!opened.find<QToolButton>("readOnly")->isVisible());
         QVERIFY(!opened.pane->textView().isReadOnly());

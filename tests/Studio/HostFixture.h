@@ -6,8 +6,13 @@
 
 #include "StudioFixture.h"
 
+#include "WexaCore/Agent/ToolDispatch.h"
+#include "WexaCore/Scripts/ScriptSettings.h"
 #include "WexaCore/Support/Error.h"
 
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -70,6 +75,35 @@ template <typename T> QString failure(const std::shared_ptr<Pending<T>> &pending
         return QStringLiteral("(it never ended)");
     return pending->error.value_or(QStringLiteral("(it succeeded)"));
 }
+
+// The agent's write_file, applied, of a file in a project of the library, as the chat and MCP
+// clients call it on the window; the file's own folder is the one the tool is given.
+inline std::shared_ptr<Pending<QString>> rewrite(
+    Studio &studio, const QString &file, const QString &text, ToolCaller caller = {})
+{
+    const QJsonObject arguments {
+        {QStringLiteral("folder"), QFileInfo(file).absolutePath()},
+        {QStringLiteral("path"), QFileInfo(file).fileName()},
+        {QStringLiteral("text"), text},
+        {QStringLiteral("apply"), true},
+    };
+    return start(AgentTools::call(
+        QStringLiteral("write_file"), arguments, &studio.host(), std::move(caller)));
+}
+
+// The editing switch the script's values file holds, read from the file itself: null when the
+// file or the key is missing.
+inline QJsonValue storedEditable(const QString &script)
+{
+    return QJsonDocument::fromJson(StudioTest::Home::contents(ScriptSettings::url(script)))
+        .object()
+        .value(QStringLiteral("editable"));
+}
+
+// The refusal the agent reads when the user keeps a main.scad read only.
+inline const QString keptMainReadOnly
+    = QStringLiteral("The user kept main.scad read only, so nothing was written. Ask them to "
+                     "make it writable on the stage if they want the change.");
 
 inline QCoro::Task<Studio::LeaveAnswer> answering(Studio::LeaveAnswer answer)
 {

@@ -30,6 +30,9 @@ tolvan_test(tst_windowhostmodels SOURCES ${TOLVAN_FOLDER}/tst_windowhostmodels.c
 tolvan_test(tst_windowhostexports SOURCES ${TOLVAN_FOLDER}/tst_windowhostexports.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/ExportFixture.h ${TOLVAN_FOLDER}/HostFixture.h
     LIBS tolvan_studio)
+tolvan_test(tst_studiowritelock SOURCES ${TOLVAN_FOLDER}/tst_studiowritelock.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/HostFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/Agent/McpClient.h LIBS tolvan_studio Qt6::Network)
 tolvan_test(tst_studiochat SOURCES ${TOLVAN_FOLDER}/tst_studiochat.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/ChatProvider.h ${provider_test_server}
     LIBS tolvan_studio Qt6::Network)

@@ -249,8 +249,9 @@ private Q_SLOTS:
         QCOMPARE(*command, std::optional(true));
     }
 
-    // Allow turns the switch of the open script on before the asker resumes, so the write that
-    // follows finds the script writable; any other answer or script leaves the switches alone.
+    // Allow turns the switch of the script asked about on before the asker resumes, so the write
+    // that follows finds it writable: on the stage while it is open, in its values file once the
+    // user left it. Keep leaves the switches alone, and the script open meanwhile keeps its own.
     void allowTurnsTheSwitchOn_data()
     {
         QTest::addColumn<bool>("allow");
@@ -258,8 +259,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("boxEditable");
         QTest::newRow("Allow for the open script") << true << "Box" << true;
         QTest::newRow("Keep it read only") << false << "Box" << false;
-        QTest::newRow("Allow once the script is closed") << true << "" << false;
-        QTest::newRow("Allow once another script is open") << true << "Lid" << false;
+        QTest::newRow("Allow once the script is closed") << true << "" << true;
+        QTest::newRow("Allow once another script is open") << true << "Lid" << true;
     }
     void allowTurnsTheSwitchOn()
     {
@@ -280,6 +281,8 @@ private Q_SLOTS:
         QCOMPARE(answer->editableOnResume, openAtAnswer == QLatin1String("Box") && allow);
         QCOMPARE(m_studio->scriptModel().editingAllowed(),
             openAtAnswer == QLatin1String("Box") && allow);
+        if (openAtAnswer == QLatin1String("Lid"))
+            QVERIFY(!ScriptSettings::read(lid).settings.editable);
         // The switch is the script's: reopening the box shows what was stored for it.
         QVERIFY(StudioTest::opened(*m_studio, box));
         QCOMPARE(m_studio->scriptModel().editingAllowed(), boxEditable);

@@ -415,8 +415,8 @@ void TestWindowHostExports::allowWriteWithoutAsking_data()
 {
     QTest::addColumn<QString>("state");
     QTest::addColumn<bool>("otherFile");
-    QTest::newRow("nothing open") << "closed" << false;
-    QTest::newRow("another file of the library") << "locked" << true;
+    QTest::newRow("nothing open, the script writable") << "closed" << false;
+    QTest::newRow("another script of the library, writable") << "locked" << true;
     QTest::newRow("the open script, writable") << "writable" << false;
 }
 
@@ -429,6 +429,10 @@ void TestWindowHostExports::allowWriteWithoutAsking()
         QVERIFY(StudioTest::opened(*world.studio, world.box));
     if (state == QLatin1String("writable"))
         world.studio->scriptModel().setEditingAllowed(true);
+    // A script that is not open answers by the switch in its values file.
+    if (otherFile || state == QLatin1String("closed"))
+        Home::write(ScriptSettings::url(otherFile ? world.lid : world.box),
+            QStringLiteral("{\"editable\": true}"));
     QSignalSpy asked(&world.studio->approvals(), &Approvals::pendingWriteChanged);
     const auto allowing = HostTest::start(world.host().allowWrite(
         otherFile ? world.lid : world.box, StudioTest::boxScript(50), ToolCaller {}));
