@@ -1,5 +1,6 @@
 # The views of the agent's chat: so far the sheet that asks before a shell command runs.
 add_library(tolvan_chat STATIC
+    ${TOLVAN_FOLDER}/ChatSteps.cpp ${TOLVAN_FOLDER}/ChatSteps.h
     ${TOLVAN_FOLDER}/CommandApprovalSheet.cpp ${TOLVAN_FOLDER}/CommandApprovalSheet.h
     ${TOLVAN_FOLDER}/CommandSheets.cpp ${TOLVAN_FOLDER}/CommandSheets.h
     ${TOLVAN_FOLDER}/CommandText.cpp ${TOLVAN_FOLDER}/CommandText.h
@@ -7,6 +8,6 @@ add_library(tolvan_chat STATIC
     ${TOLVAN_FOLDER}/PathLines.cpp ${TOLVAN_FOLDER}/PathLines.h
 )
 target_include_directories(tolvan_chat PUBLIC "${PROJECT_SOURCE_DIR}")
-target_link_libraries(tolvan_chat PUBLIC tolvan_theme tolvan_studio Qt6::Widgets)
+target_link_libraries(tolvan_chat PUBLIC tolvan_theme tolvan_inspector tolvan_studio wexacore_providers Qt6::Widgets)
 target_compile_options(tolvan_chat PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_chat PUBLIC QT_NO_KEYWORDS)

@@ -4,7 +4,7 @@
 #include "App/Theme/PlainText.h"
 #include "App/Theme/SheetParts.h"
 #include "App/Theme/Theme.h"
-#include "App/Window/ElidedLabel.h"
+#include "App/Theme/ElidedLabel.h"
 #include "App/Window/ProjectRow.h"
 
 #include "WexaCore/Support/Blanks.h"

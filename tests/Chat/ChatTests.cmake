@@ -1,3 +1,4 @@
+tolvan_test(tst_chatsteps SOURCES ${TOLVAN_FOLDER}/tst_chatsteps.cpp LIBS tolvan_chat)
 tolvan_test(tst_commandtext SOURCES ${TOLVAN_FOLDER}/tst_commandtext.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h LIBS tolvan_chat)
 # Real keystrokes through the X server's XTEST extension.
