@@ -1,6 +1,7 @@
 # The views of the agent's chat: so far the sheet that asks before a shell command runs.
 add_library(tolvan_chat STATIC
     ${TOLVAN_FOLDER}/ChatSteps.cpp ${TOLVAN_FOLDER}/ChatSteps.h
+    ${TOLVAN_FOLDER}/ModelCaption.cpp ${TOLVAN_FOLDER}/ModelCaption.h
     ${TOLVAN_FOLDER}/CommandApprovalSheet.cpp ${TOLVAN_FOLDER}/CommandApprovalSheet.h
     ${TOLVAN_FOLDER}/CommandSheets.cpp ${TOLVAN_FOLDER}/CommandSheets.h
     ${TOLVAN_FOLDER}/CommandText.cpp ${TOLVAN_FOLDER}/CommandText.h

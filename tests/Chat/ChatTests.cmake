@@ -5,3 +5,6 @@ tolvan_test(tst_commandtext SOURCES ${TOLVAN_FOLDER}/tst_commandtext.cpp
 tolvan_test(tst_commandapprovalsheet GL SOURCES ${TOLVAN_FOLDER}/tst_commandapprovalsheet.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Window/XKeystroke.h
     LIBS tolvan_chat tolvan_window ${CMAKE_DL_LIBS})
+tolvan_test(tst_modelcaption SOURCES ${TOLVAN_FOLDER}/tst_modelcaption.cpp
+    ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Studio/StudioFixture.h
+    ${provider_test_server} LIBS tolvan_chat Qt6::Network)
