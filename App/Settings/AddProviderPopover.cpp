@@ -1,8 +1,8 @@
 #include "App/Settings/AddProviderPopover.h"
 
 #include "App/Inspector/ThemedLabel.h"
-#include "App/Settings/SelectableText.h"
-#include "App/Stage/Spinner.h"
+#include "App/Theme/SelectableText.h"
+#include "App/Theme/Spinner.h"
 #include "App/Theme/Theme.h"
 
 #include "WexaCore/Providers/ProvidersModel.h"

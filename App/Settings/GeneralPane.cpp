@@ -2,11 +2,11 @@
 
 #include "App/Printing/ColourSwatches.h"
 #include "App/Settings/FormSection.h"
-#include "App/Settings/SelectableText.h"
 #include "App/Stage/SegmentedPicker.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/Accent.h"
 #include "App/Theme/AppearanceSetting.h"
+#include "App/Theme/SelectableText.h"
 
 #include "WexaCore/Support/UserDefaults.h"
 

@@ -2,8 +2,8 @@
 
 #include "App/Inspector/ThemedLabel.h"
 #include "App/Settings/FormSection.h"
-#include "App/Settings/SelectableText.h"
 #include "App/Studio/Studio.h"
+#include "App/Theme/SelectableText.h"
 
 #include "WexaCore/Agent/MCPServer.h"
 #include "WexaCore/Agent/McpToken.h"

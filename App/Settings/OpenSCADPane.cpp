@@ -6,9 +6,9 @@
 #include "App/Settings/OpenSCADInstaller.h"
 #include "App/Settings/OpenSCADSetup.h"
 #include "App/Settings/SettingsLines.h"
-#include "App/Stage/Spinner.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/PlainText.h"
+#include "App/Theme/Spinner.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 

@@ -1,9 +1,9 @@
 #include "App/Settings/ProviderRow.h"
 
 #include "App/Inspector/ThemedLabel.h"
-#include "App/Settings/SelectableText.h"
-#include "App/Stage/Spinner.h"
 #include "App/Theme/PlainText.h"
+#include "App/Theme/SelectableText.h"
+#include "App/Theme/Spinner.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 

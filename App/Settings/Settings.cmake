@@ -10,7 +10,6 @@ add_library(tolvan_settings STATIC
     ${TOLVAN_FOLDER}/McpPane.cpp ${TOLVAN_FOLDER}/McpPane.h
     ${TOLVAN_FOLDER}/ProviderRow.cpp ${TOLVAN_FOLDER}/ProviderRow.h
     ${TOLVAN_FOLDER}/ProvidersPane.cpp ${TOLVAN_FOLDER}/ProvidersPane.h
-    ${TOLVAN_FOLDER}/SelectableText.cpp ${TOLVAN_FOLDER}/SelectableText.h
     ${TOLVAN_FOLDER}/SettingsSection.cpp ${TOLVAN_FOLDER}/SettingsSection.h
     ${TOLVAN_FOLDER}/SettingsWindow.cpp ${TOLVAN_FOLDER}/SettingsWindow.h
 )

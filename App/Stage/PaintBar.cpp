@@ -4,9 +4,9 @@
 #include "App/Inspector/ThemedLabel.h"
 #include "App/Stage/PaintSwatch.h"
 #include "App/Stage/SegmentedPicker.h"
-#include "App/Stage/Spinner.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/Accent.h"
+#include "App/Theme/Spinner.h"
 #include "App/Theme/Symbols.h"
 
 #include <QColorDialog>

@@ -5,9 +5,9 @@
 #include "App/Stage/NoteField.h"
 #include "App/Stage/PreviewView.h"
 #include "App/Stage/QuickLookText.h"
-#include "App/Stage/Spinner.h"
 #include "App/Stage/StagePanel.h"
 #include "App/Studio/Studio.h"
+#include "App/Theme/Spinner.h"
 #include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Theme.h"
 

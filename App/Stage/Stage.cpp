@@ -10,10 +10,10 @@
 #include "App/Stage/PreviewSwitch.h"
 #include "App/Stage/PreviewView.h"
 #include "App/Stage/SizeBadge.h"
-#include "App/Stage/Spinner.h"
 #include "App/Stage/ViewControl.h"
 #include "App/Stage/ViewCube.h"
 #include "App/Studio/Studio.h"
+#include "App/Theme/Spinner.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 

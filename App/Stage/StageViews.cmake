@@ -4,7 +4,7 @@
 set(stageviews_sources)
 foreach(part BuildProgress Empty IncludeWarning MeasureBar NoteField Notice PaintBar PaintSwatch
         PillButton PillFace PlacementBar PreviewSwitch QuickLookOverlay QuickLookText
-        SegmentedPicker SizeBadge Spinner Stage StageNotices StagePanel StageText)
+        SegmentedPicker SizeBadge Stage StageNotices StagePanel StageText)
     list(APPEND stageviews_sources ${TOLVAN_FOLDER}/${part}.cpp ${TOLVAN_FOLDER}/${part}.h)
 endforeach()
 add_library(tolvan_stageviews STATIC ${stageviews_sources})

@@ -1,5 +1,6 @@
 # The design tokens every view draws with: colours for light and dark, the accent, fonts, the
-# icon table with its tinted symbols, and the plain-text forms of user text. The lowest library of
+# icon table with its tinted symbols, the plain-text forms of user text, and the two small
+# widgets every pane shares (the spinner and selectable text). The lowest library of
 # the views, so each pane's library can use it.
 
 # The monospaced font travels inside the program, taken at configure time from Debian's
@@ -21,8 +22,10 @@ add_library(tolvan_theme STATIC
     ${TOLVAN_FOLDER}/BundledFont.cpp ${TOLVAN_FOLDER}/BundledFont.h
     ${TOLVAN_FOLDER}/ElidedLabel.cpp ${TOLVAN_FOLDER}/ElidedLabel.h
     ${TOLVAN_FOLDER}/PlainText.cpp ${TOLVAN_FOLDER}/PlainText.h
+    ${TOLVAN_FOLDER}/SelectableText.cpp ${TOLVAN_FOLDER}/SelectableText.h
     ${TOLVAN_FOLDER}/SheetParts.cpp ${TOLVAN_FOLDER}/SheetParts.h
     ${TOLVAN_FOLDER}/SheetPresenter.cpp ${TOLVAN_FOLDER}/SheetPresenter.h
+    ${TOLVAN_FOLDER}/Spinner.cpp ${TOLVAN_FOLDER}/Spinner.h
     ${TOLVAN_FOLDER}/SymbolPixmap.cpp ${TOLVAN_FOLDER}/SymbolPixmap.h
     ${TOLVAN_FOLDER}/Symbols.cpp ${TOLVAN_FOLDER}/Symbols.h
     ${TOLVAN_FOLDER}/Theme.cpp ${TOLVAN_FOLDER}/Theme.h

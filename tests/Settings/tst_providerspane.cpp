@@ -9,7 +9,7 @@
 #include "App/Settings/AddProviderPopover.h"
 #include "App/Settings/ProviderRow.h"
 #include "App/Settings/ProvidersPane.h"
-#include "App/Settings/SelectableText.h"
+#include "App/Theme/SelectableText.h"
 
 #include "WexaCore/Providers/FileKeyStore.h"
 #include "WexaCore/Providers/ProvidersModel.h"

@@ -1,4 +1,4 @@
-#include "App/Stage/Spinner.h"
+#include "App/Theme/Spinner.h"
 
 #include "App/Theme/Theme.h"
 

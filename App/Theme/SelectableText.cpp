@@ -1,4 +1,4 @@
-#include "App/Settings/SelectableText.h"
+#include "App/Theme/SelectableText.h"
 
 #include <QEvent>
 

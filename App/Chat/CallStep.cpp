@@ -1,0 +1,30 @@
+#include "App/Chat/CallStep.h"
+
+#include "App/Chat/CallIcon.h"
+#include "App/Inspector/ThemedLabel.h"
+#include "App/Theme/Theme.h"
+
+#include <QHBoxLayout>
+
+CallStep::CallStep(QWidget *parent)
+    : QWidget(parent)
+    , m_icon(new CallIcon)
+    , m_summary(new ThemedLabel(Theme::Colors::textMuted, Theme::Fonts::sm()))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    row->addWidget(m_summary, 1, Qt::AlignVCenter);
+    // One line: a long summary is cut by the width the row gets, not wrapped.
+    m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_summary->setMinimumWidth(0);
+}
+
+void CallStep::setCall(const AgentToolCall &call)
+{
+    m_icon->setCall(call);
+    m_summary->setText(call.summary());
+    m_summary->setColour(
+        call.failed && call.result ? Theme::Colors::dangerText : Theme::Colors::textMuted);
+}
