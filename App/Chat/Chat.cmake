@@ -5,7 +5,11 @@ add_library(tolvan_chat STATIC
     ${TOLVAN_FOLDER}/BubbleAction.cpp ${TOLVAN_FOLDER}/BubbleAction.h
     ${TOLVAN_FOLDER}/CallIcon.cpp ${TOLVAN_FOLDER}/CallIcon.h
     ${TOLVAN_FOLDER}/CallStep.cpp ${TOLVAN_FOLDER}/CallStep.h
+    ${TOLVAN_FOLDER}/ChatHeader.cpp ${TOLVAN_FOLDER}/ChatHeader.h
+    ${TOLVAN_FOLDER}/ChatPane.cpp ${TOLVAN_FOLDER}/ChatPane.h
     ${TOLVAN_FOLDER}/ChatSteps.cpp ${TOLVAN_FOLDER}/ChatSteps.h
+    ${TOLVAN_FOLDER}/ChatTranscript.cpp ${TOLVAN_FOLDER}/ChatTranscript.h
+    ${TOLVAN_FOLDER}/ChatView.cpp ${TOLVAN_FOLDER}/ChatView.h
     ${TOLVAN_FOLDER}/CircleButton.cpp ${TOLVAN_FOLDER}/CircleButton.h
     ${TOLVAN_FOLDER}/CommandApprovalSheet.cpp ${TOLVAN_FOLDER}/CommandApprovalSheet.h
     ${TOLVAN_FOLDER}/CommandSheets.cpp ${TOLVAN_FOLDER}/CommandSheets.h
@@ -14,6 +18,8 @@ add_library(tolvan_chat STATIC
     ${TOLVAN_FOLDER}/Composer.cpp ${TOLVAN_FOLDER}/Composer.h
     ${TOLVAN_FOLDER}/EmptyChat.cpp ${TOLVAN_FOLDER}/EmptyChat.h
     ${TOLVAN_FOLDER}/MessageField.cpp ${TOLVAN_FOLDER}/MessageField.h
+    ${TOLVAN_FOLDER}/MessageRow.cpp ${TOLVAN_FOLDER}/MessageRow.h
+    ${TOLVAN_FOLDER}/MessageText.cpp ${TOLVAN_FOLDER}/MessageText.h
     ${TOLVAN_FOLDER}/ModelCaption.cpp ${TOLVAN_FOLDER}/ModelCaption.h
     ${TOLVAN_FOLDER}/PathLines.cpp ${TOLVAN_FOLDER}/PathLines.h
     ${TOLVAN_FOLDER}/RoundedSurface.cpp ${TOLVAN_FOLDER}/RoundedSurface.h

@@ -34,6 +34,7 @@ ModelCaption::ModelCaption(ProvidersModel &providers, AgentChatModel &chat, QWid
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_button->setObjectName(QStringLiteral("modelMenu"));
     m_button->setAutoRaise(true);
+    m_button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_button->setFont(Theme::Fonts::xs());
     m_button->setToolTip(menuHelp);
     m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -148,7 +149,7 @@ void ModelCaption::fit()
         m_button->setText(PlainText::action(m_label));
         return;
     }
-    int room = width();
+    int room = contentsRect().width();
     if (m_gauge->isVisibleTo(this))
         room -= m_gauge->sizeHint().width() + layout()->spacing();
     // The button's own padding around its text.

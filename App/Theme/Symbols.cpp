@@ -36,7 +36,7 @@ constexpr auto table = std::to_array<Row>({
     {"bolt.fill", "quickopen"},
     {"books.vertical", "folder-library"},
     {"bubble.left.and.bubble.right", "dialog-messages"},
-    {"checkmark", "checkmark"},
+    {"checkmark", "dialog-ok"},
     {"checkmark.circle.fill", "dialog-ok-apply"},
     {"checkmark.seal", "security-high"},
     {"checkmark.seal.fill", "emblem-success"},

@@ -8,3 +8,7 @@ tolvan_test(tst_commandapprovalsheet GL SOURCES ${TOLVAN_FOLDER}/tst_commandappr
 tolvan_test(tst_modelcaption SOURCES ${TOLVAN_FOLDER}/tst_modelcaption.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Studio/StudioFixture.h
     ${provider_test_server} LIBS tolvan_chat Qt6::Network)
+tolvan_test(tst_chatview SOURCES ${TOLVAN_FOLDER}/tst_chatview.cpp
+    ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Studio/StudioFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/Studio/ChatProvider.h ${provider_test_server}
+    LIBS tolvan_chat Qt6::Network)

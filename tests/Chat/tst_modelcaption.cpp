@@ -149,6 +149,7 @@ private Q_SLOTS:
         providers.setOllamaBase(list.server.base(QString()));
         providers.refreshConfigured();
         ModelCaption caption(providers, studio->chat());
+        caption.resize(360, 24);
         caption.show();
         QCoro::Task<> loading = providers.loadListsOnce();
         QCOMPARE(caption.statusLine()->text(), QStringLiteral("Reading model lists…"));
@@ -157,6 +158,9 @@ private Q_SLOTS:
         QVERIFY(caption.statusLine()->isHidden());
         QVERIFY(caption.menuButton()->isVisible());
         QCOMPARE(caption.menuLabel(), ModelCaption::noChoice);
+        QCOMPARE(caption.menuButton()->text(), ModelCaption::noChoice);
+        QTRY_VERIFY(caption.menuButton()->fontMetrics().horizontalAdvance(ModelCaption::noChoice)
+            <= caption.menuButton()->width());
         QCOMPARE(caption.menuButton()->palette().color(QPalette::ButtonText),
             Theme::Colors::warningText.resolved());
         QVERIFY(!caption.gauge()->isVisible());
@@ -206,7 +210,8 @@ private Q_SLOTS:
         auto providers = list.providers({Provider::openrouter}, home.defaults());
         providers->selectChat(Provider::openrouter, model);
         ModelCaption caption(*providers, studio->chat());
-        caption.resize(180, 24);
+        caption.setContentsMargins(12, 8, 12, 8);
+        caption.resize(200, 40);
         caption.show();
         QVERIFY(QTest::qWaitForWindowExposed(&caption));
         const QString shown = caption.menuButton()->text();
@@ -214,6 +219,10 @@ private Q_SLOTS:
         QVERIFY(shown.startsWith(QStringLiteral("gpt")));
         QVERIFY(shown.endsWith(QStringLiteral("OpenRouter")));
         QVERIFY(caption.menuButton()->geometry().right() < caption.gauge()->geometry().left());
+        // The whole cut label fits the button, inside the caption's padding.
+        QVERIFY(caption.menuButton()->fontMetrics().horizontalAdvance(shown)
+            <= caption.menuButton()->width());
+        QVERIFY(caption.menuButton()->geometry().left() >= caption.contentsMargins().left());
     }
 
     void gauge_data()
