@@ -12,3 +12,8 @@ tolvan_test(tst_chatview SOURCES ${TOLVAN_FOLDER}/tst_chatview.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Studio/StudioFixture.h
     ${PROJECT_SOURCE_DIR}/tests/Studio/ChatProvider.h ${provider_test_server}
     LIBS tolvan_chat Qt6::Network)
+# The pane in the main window, typed into through the X server's XTEST extension.
+tolvan_test(tst_chatpane GL SOURCES ${TOLVAN_FOLDER}/tst_chatpane.cpp
+    ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Window/XKeystroke.h
+    ${PROJECT_SOURCE_DIR}/tests/Studio/StudioFixture.h ${PROJECT_SOURCE_DIR}/tests/Studio/ChatProvider.h
+    ${provider_test_server} LIBS tolvan_chat tolvan_window Qt6::Network ${CMAKE_DL_LIBS})
