@@ -4,7 +4,6 @@
 #include "App/Chat/CircleButton.h"
 #include "App/Chat/MessageField.h"
 #include "App/Theme/Accent.h"
-#include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
 
 #include <QDragEnterEvent>
@@ -129,12 +128,16 @@ bool Composer::fieldHasFocus() const
     return m_field->editorHasFocus();
 }
 
+bool Composer::sendable(const QString &draft, qsizetype attachments, bool streaming)
+{
+    return !streaming && (attachments > 0 || !draft.trimmed().isEmpty());
+}
+
 void Composer::followAttach()
 {
     m_attach->setEnabled(m_canAttach);
-    m_attach->setToolTip(
-        PlainText::toolTip(m_canAttach ? QStringLiteral("Attach a picture or a file")
-                                       : QStringLiteral("Open a project to attach a file")));
+    m_attach->setToolTip(m_canAttach ? QStringLiteral("Attach a picture or a file")
+                                     : QStringLiteral("Open a project to attach a file"));
     m_attach->setFace(QStringLiteral("plus"), token(Theme::Colors::surfaceActive),
         token(m_canAttach ? Theme::Colors::textMuted : Theme::Colors::textSubtle));
 }
@@ -143,14 +146,13 @@ void Composer::followSend()
 {
     if (m_streaming) {
         m_send->setEnabled(true);
-        m_send->setToolTip(PlainText::toolTip(QStringLiteral("Stop the agent")));
+        m_send->setToolTip(QStringLiteral("Stop the agent"));
         m_send->setFace(QStringLiteral("stop.fill"), token(Theme::Colors::danger),
             token(Theme::Colors::dangerFg));
         return;
     }
     m_send->setEnabled(m_canSend);
-    m_send->setToolTip(
-        PlainText::toolTip(QStringLiteral("Send (Return). Shift-Return for a new line")));
+    m_send->setToolTip(QStringLiteral("Send (Return). Shift-Return for a new line"));
     if (m_canSend)
         m_send->setFace(
             QStringLiteral("arrow.up"), [] { return Theme::accent(); },

@@ -10,7 +10,10 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 MessageField::MessageField(QWidget *parent)
     : QWidget(parent)
@@ -37,6 +40,9 @@ MessageField::MessageField(QWidget *parent)
         if (!m_setting)
             Q_EMIT edited(text());
     });
+    // Wrapping changes with the editor's width, after this widget's own resize.
+    connect(m_editor->document()->documentLayout(),
+        &QAbstractTextDocumentLayout::documentSizeChanged, this, &MessageField::fit);
     follow();
     fit();
 }
@@ -64,7 +70,10 @@ bool MessageField::editorHasFocus() const
 int MessageField::heightFor(int lines) const
 {
     const QMargins box = layout()->contentsMargins();
-    return lines * QFontMetrics(m_editor->font()).lineSpacing() + box.top() + box.bottom();
+    // The editor scrolls once its lines pass one pixel short of its height, so that pixel is
+    // added.
+    const qreal text = lines * lineHeight() + 1;
+    return int(std::ceil(text)) + 2 * m_editor->frameWidth() + box.top() + box.bottom();
 }
 
 bool MessageField::eventFilter(QObject *watched, QEvent *event)
@@ -120,6 +129,18 @@ void MessageField::follow()
     colours.setColor(QPalette::Text, Theme::Colors::text);
     colours.setColor(QPalette::PlaceholderText, Theme::Colors::textSubtle);
     m_editor->setPalette(colours);
+}
+
+qreal MessageField::lineHeight() const
+{
+    // Measured as the editor lays out its lines, leading included, which rounds differently
+    // from the font's line spacing.
+    QTextLayout sample(QStringLiteral("Ag"), m_editor->font());
+    sample.beginLayout();
+    QTextLine line = sample.createLine();
+    line.setLeadingIncluded(true);
+    sample.endLayout();
+    return line.height();
 }
 
 int MessageField::lineCount() const

@@ -40,6 +40,7 @@ private:
     void fit();
     void follow();
     int lineCount() const;
+    qreal lineHeight() const;
 
     QPlainTextEdit *m_editor;
     bool m_setting = false;

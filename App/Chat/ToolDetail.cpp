@@ -21,6 +21,7 @@ ToolDetail::ToolDetail(QWidget *parent)
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         column->addWidget(text);
     }
+    m_callLine->setTextInteractionFlags(Qt::NoTextInteraction);
     m_result->setCursor(Qt::IBeamCursor);
 }
 

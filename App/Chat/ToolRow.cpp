@@ -4,7 +4,6 @@
 #include "App/Chat/RowButton.h"
 #include "App/Chat/ToolDetail.h"
 #include "App/Inspector/SymbolLabel.h"
-#include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
 
 #include <QHBoxLayout>
@@ -49,8 +48,8 @@ void ToolRow::follow()
 {
     const bool answered = m_call.result.has_value();
     m_step->setCall(m_call);
-    m_button->setToolTip(PlainText::toolTip(
-        answered ? QStringLiteral("Show the call and its answer") : QStringLiteral("Running")));
+    m_button->setToolTip(
+        answered ? QStringLiteral("Show the call and its answer") : QStringLiteral("Running"));
     // Turned a quarter to point down while open, as the inspector's sections do.
     m_chevron->setRotation(m_expanded ? 90 : 0);
     m_chevron->setVisible(answered);

@@ -4,7 +4,6 @@
 #include "App/Chat/RowButton.h"
 #include "App/Inspector/SymbolLabel.h"
 #include "App/Inspector/ThemedLabel.h"
-#include "App/Theme/PlainText.h"
 #include "App/Theme/Spinner.h"
 #include "App/Theme/Theme.h"
 
@@ -117,8 +116,8 @@ void Working::setExpanded(bool expanded)
 
 void Working::follow()
 {
-    m_button->setToolTip(PlainText::toolTip(
-        m_expanded ? QStringLiteral("Hide the steps") : QStringLiteral("Show what it is doing")));
+    m_button->setToolTip(
+        m_expanded ? QStringLiteral("Hide the steps") : QStringLiteral("Show what it is doing"));
     m_status->setText(status(m_steps, m_phase));
     m_status->setVisible(!m_expanded);
     m_chevron->setRotation(m_expanded ? 90 : 0);

@@ -1,5 +1,6 @@
 #include "App/Theme/Accent.h"
 #include "App/Theme/BundledFont.h"
+#include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 
@@ -115,6 +116,39 @@ private Q_SLOTS:
         }
         QVERIFY(Symbols::icon(QStringLiteral("no.such.symbol")).isNull());
         QVERIFY(Symbols::themeName(QStringLiteral("hammer.")).isEmpty());
+    }
+
+    // Small glyphs are tinted whole, so a symbol must be its shape on a clear ground at every
+    // small size: an icon drawn as a badge on a filled square turns into a coloured block.
+    void smallSymbolsAreShapes_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<int>("side");
+        for (const char *symbol : {"checkmark", "exclamationmark.triangle.fill", "xmark",
+                 "chevron.right", "photo", "doc.text", "arrow.up", "stop.fill", "plus"}) {
+            for (int side : {8, 11, 12, 14, 16}) {
+                QTest::addRow("%s at %d", symbol, side) << QString::fromLatin1(symbol) << side;
+            }
+        }
+    }
+
+    void smallSymbolsAreShapes()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(int, side);
+        const QImage drawn = SymbolPixmap::tinted(symbol, side, Qt::red, 1)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!drawn.isNull());
+        int clear = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x)
+                clear += qAlpha(drawn.pixel(x, y)) == 0;
+        }
+        QVERIFY2(clear >= drawn.width() * drawn.height() / 4,
+            qPrintable(QStringLiteral("%1 of %2 pixels clear")
+                           .arg(clear)
+                           .arg(drawn.width() * drawn.height())));
     }
 
     void monoFontIsTheBundledFamily()
