@@ -50,10 +50,18 @@ ChatTranscript::ChatTranscript(AgentChatModel &chat, QWidget *parent)
 
     m_scroll->setDuration(scrollMs);
     m_scroll->setEasingCurve(QEasingCurve::OutCubic);
-    // Text that lands while the scroll runs moves its goal instead of queueing another.
+    // Text that lands while the scroll runs moves its goal instead of queueing another; rows
+    // that grow as they are laid out keep the end in view until the user scrolls away.
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
         if (m_scroll->state() == QAbstractAnimation::Running)
             m_scroll->setEndValue(max);
+        else if (m_follow)
+            verticalScrollBar()->setValue(max);
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_scroll->state() != QAbstractAnimation::Running
+            && value != verticalScrollBar()->maximum())
+            m_follow = false;
     });
     m_scrollSoon.setSingleShot(true);
     m_scrollSoon.setInterval(0);
@@ -231,6 +239,9 @@ bool ChatTranscript::scrolling() const
 
 void ChatTranscript::scrollSoon()
 {
+    // What changes as the transcript comes into view is shown at the end without a scroll.
+    if (m_settling)
+        return;
     if (!m_scrollSoon.isActive())
         m_scrollSoon.start();
 }
@@ -239,6 +250,7 @@ void ChatTranscript::scrollToEnd(bool animated)
 {
     // The rows laid out first, so the end is where the new text ends.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_follow = true;
     QScrollBar *bar = verticalScrollBar();
     if (!animated || !isVisible()) {
         m_scroll->stop();
@@ -259,7 +271,12 @@ void ChatTranscript::scrollToEnd(bool animated)
 void ChatTranscript::showEvent(QShowEvent *event)
 {
     QScrollArea::showEvent(event);
-    // Coming into view, the transcript stands at its end at once.
+    // Coming into view, the transcript stands at its end at once, also with the thread that
+    // the pane reads as it shows.
     m_scrollSoon.stop();
-    QTimer::singleShot(0, this, [this] { scrollToEnd(false); });
+    m_settling = true;
+    QTimer::singleShot(0, this, [this] {
+        m_settling = false;
+        scrollToEnd(false);
+    });
 }

@@ -90,6 +90,10 @@ private:
     Working *m_working = nullptr;
     SelectableText *m_error;
     QPropertyAnimation *m_scroll;
+    // The end stays in view while the rows settle, until the user scrolls away from it.
+    bool m_follow = false;
+    // Between coming into view and the first scroll to the end.
+    bool m_settling = false;
     // Gathers the changes of one pass of the event loop into one scroll, after the layout.
     QTimer m_scrollSoon;
 };

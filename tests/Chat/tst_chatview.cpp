@@ -6,6 +6,7 @@
 #include "App/Chat/ChatHeader.h"
 #include "App/Chat/ChatTranscript.h"
 #include "App/Chat/ChatView.h"
+#include "App/Chat/Composer.h"
 #include "App/Chat/EmptyChat.h"
 #include "App/Chat/MessageRow.h"
 #include "App/Chat/MessageText.h"
@@ -20,6 +21,10 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPropertyAnimation>
+#include <QPushButton>
 #include <QScrollBar>
 
 using namespace StudioTest;
@@ -313,6 +318,11 @@ private Q_SLOTS:
             pieces.append(QStringLiteral("Line %1 of a long answer that streams in.\n").arg(i));
         pane.server->replies.push_back(FakeProvider::stream(reply(Provider::openai, pieces), 4096));
         QSignalSpy appended(&pane.studio->chat(), &AgentChatModel::textAppended);
+        int started = 0;
+        connect(pane.transcript().findChild<QPropertyAnimation *>(),
+            &QAbstractAnimation::stateChanged, this, [&started](QAbstractAnimation::State state) {
+                started += state == QAbstractAnimation::Running;
+            });
         pane.studio->chat().setDraft(QStringLiteral("Explain every step."));
         pane.studio->chat().send(pane.studio->host(), *pane.server->providers);
         QVERIFY(ended(pane.studio->chat()));
@@ -326,6 +336,116 @@ private Q_SLOTS:
         QScrollBar *bar = pane.transcript().verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
+        // Pieces that land while the scroll runs move its goal; they start no scroll of their own.
+        QVERIFY(started < appended.count());
+    }
+
+    void clear_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("Clear") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    // The clear button asks in a window-modal warning whose default is Clear; only Clear empties
+    // the thread and deletes its file.
+    void clear()
+    {
+        QFETCH(bool, confirm);
+        Pane pane(finishedTurn);
+        const QList<AgentMessage> before = pane.studio->chat().thread(pane.script);
+        const QString file = *AgentSession::filePath(pane.script);
+        QVERIFY(QFileInfo::exists(file));
+        QTest::mouseClick(pane.view->header()->clearButton(), Qt::LeftButton);
+        auto *question = pane.view->findChild<QMessageBox *>(QStringLiteral("clearQuestion"));
+        QVERIFY(question);
+        QTRY_VERIFY(question->isVisible());
+        QCOMPARE(question->windowModality(), Qt::WindowModal);
+        QCOMPARE(question->icon(), QMessageBox::Warning);
+        QCOMPARE(question->text(), ChatView::clearQuestion);
+        QCOMPARE(question->informativeText(), ChatView::clearDetail);
+        QCOMPARE(question->defaultButton()->text(), QStringLiteral("Clear"));
+        const QPointer<QMessageBox> asked(question);
+        if (confirm)
+            question->defaultButton()->click();
+        else
+            question->button(QMessageBox::Cancel)->click();
+        QTRY_VERIFY(!asked);
+        QCOMPARE(pane.studio->chat().thread(pane.script).isEmpty(), confirm);
+        QCOMPARE(QFileInfo::exists(file), !confirm);
+        QCOMPARE(pane.view->header()->clearButton()->isVisible(), !confirm);
+        QCOMPARE(pane.transcript().emptyChat()->isVisible(), confirm);
+        if (!confirm)
+            QCOMPARE(pane.studio->chat().thread(pane.script), before);
+    }
+
+    // The attach button opens a window-modal picker of several files; the files chosen are
+    // attached to the open script's next message.
+    void pickFiles()
+    {
+        Pane pane;
+        const QString picked = pane.home.path(QStringLiteral("measurements.txt"));
+        Home::write(picked, QStringLiteral("80 x 40"));
+        QTest::mouseClick(
+            pane.view->composer()->findChild<QAbstractButton *>(QStringLiteral("attach")),
+            Qt::LeftButton);
+        auto *picker = pane.view->findChild<QFileDialog *>(QStringLiteral("attachPicker"));
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->isVisible());
+        QCOMPARE(picker->windowModality(), Qt::WindowModal);
+        QCOMPARE(picker->fileMode(), QFileDialog::ExistingFiles);
+        QCOMPARE(picker->labelText(QFileDialog::Accept), QStringLiteral("Attach"));
+        picker->setDirectory(pane.home.path());
+        picker->selectFile(picked);
+        static_cast<QDialog *>(picker)->accept();
+        QCOMPARE(pane.studio->chat().pending().size(), 1);
+        QCOMPARE(pane.studio->chat().pending().first().name, QStringLiteral("measurements.txt"));
+        QVERIFY(AttachmentStore::holds(pane.script, pane.studio->chat().pending().first().path));
+    }
+
+    // Another script opened: the attachments waiting go, copies and all, and its own chat
+    // shows under its name.
+    void anotherScript()
+    {
+        Pane pane(finishedTurn);
+        const QString other = pane.home.project(QStringLiteral("Lid"), boxScript(30));
+        AgentSession {other, QDateTime::currentDateTimeUtc(),
+            {AgentMessage::user(QStringLiteral("Thinner walls."))}}
+            .save();
+        const QString picked = pane.home.path(QStringLiteral("notes.txt"));
+        Home::write(picked, QStringLiteral("round the corners"));
+        pane.studio->chat().attach({picked}, pane.script);
+        const AgentAttachment waiting = pane.studio->chat().pending().first();
+        QVERIFY(QFileInfo::exists(waiting.path));
+        QVERIFY(opened(*pane.studio, other));
+        QCOMPARE(pane.view->threadKey(), other);
+        QCOMPARE(pane.view->header()->title()->text(), QStringLiteral("Lid"));
+        QVERIFY(pane.studio->chat().pending().isEmpty());
+        QVERIFY(!QFileInfo::exists(waiting.path));
+        QCOMPARE(pane.transcript().rows().size(), 1);
+        QCOMPARE(pane.transcript().rows().first()->text()->toPlainText(),
+            QStringLiteral("Thinner walls."));
+
+        QVERIFY(opened(*pane.studio, pane.script));
+        QCOMPARE(pane.transcript().rows().size(), 4);
+    }
+
+    // Coming into view, a long chat stands at its end at once, without the scroll animation.
+    void opensAtTheEnd()
+    {
+        Pane pane([](Home &, const QString &) {
+            QList<AgentMessage> messages;
+            for (int i = 0; i < 30; ++i)
+                messages.append(i % 2 ? AgentMessage::assistant(QStringLiteral("Answer %1").arg(i))
+                                      : AgentMessage::user(QStringLiteral("Question %1").arg(i)));
+            return messages;
+        });
+        QScrollBar *bar = pane.transcript().verticalScrollBar();
+        auto *animation = pane.transcript().findChild<QPropertyAnimation *>();
+        QVERIFY(animation);
+        QSignalSpy animated(animation, &QAbstractAnimation::stateChanged);
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+        QVERIFY(animated.isEmpty());
     }
 
     void screenshots_data()
