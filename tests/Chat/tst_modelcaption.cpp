@@ -166,6 +166,35 @@ private Q_SLOTS:
         QVERIFY(!caption.gauge()->isVisible());
     }
 
+    // A key added and proved against the provider brings its models that can call tools into
+    // the menu at once; the others stay out.
+    void aKeyAddedOffersItsModels()
+    {
+        Home home;
+        auto studio = home.start();
+        ListServer list(QStringList {"gpt-5", "text-embedding-3-small", "gpt-4o"});
+        ProvidersModel providers(std::make_shared<MemoryKeyStore>(), &home.defaults(),
+            {{Provider::openai, list.server.base("/v1")}});
+        providers.refreshConfigured();
+        ModelCaption caption(providers, studio->chat());
+        caption.resize(360, 24);
+        caption.show();
+        QVERIFY(caption.statusLine()->isVisible());
+        QVERIFY(!caption.menuButton()->isVisible());
+
+        QCOMPARE(
+            QCoro::waitFor(providers.addKey(QStringLiteral(" sk-caption-test "), Provider::openai)),
+            std::nullopt);
+        QVERIFY(caption.menuButton()->isVisible());
+        QVERIFY(caption.statusLine()->isHidden());
+        QCOMPARE(items(*caption.menu()),
+            (QStringList {"OpenAI", "  gpt-4o", "  gpt-5", ModelCaption::settingsItem}));
+        QCOMPARE(caption.menuLabel(), ModelCaption::noChoice);
+        item(*caption.menu(), QStringLiteral("OpenAI"), QStringLiteral("gpt-5"))->trigger();
+        QCOMPARE(caption.menuLabel(), QStringLiteral("gpt-5 \u00B7 OpenAI"));
+        QVERIFY(caption.gauge()->isVisible());
+    }
+
     // The same model under two providers: only the chosen provider's entry is checked, and
     // another choice moves the check and the label at once.
     void theChoiceIsChecked()
