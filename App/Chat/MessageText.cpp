@@ -32,9 +32,10 @@ MessageText::MessageText(const Theme::Colour &colour, const QFont &font, bool hu
     // The transcript scrolls, not the text: the wheel goes on to it.
     setFocusPolicy(Qt::ClickFocus);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-        [this] {
-            if (textHeight() != m_height) {
-                m_height = textHeight();
+        [this](const QSizeF &size) {
+            const int height = int(std::ceil(size.height()));
+            if (height != m_height) {
+                m_height = height;
                 updateGeometry();
             }
         });
@@ -63,20 +64,25 @@ void MessageText::append(const QString &piece)
     m_length += piece.size();
 }
 
-int MessageText::textHeight() const
+int MessageText::heightForWidth(int width) const
 {
-    return int(std::ceil(document()->size().height()));
+    // The widget's viewport is its whole width, so the text is wrapped there anyway; a width
+    // the layout only tries out lays the text out once more.
+    QTextDocument *text = document();
+    if (text->textWidth() != qreal(width))
+        text->setTextWidth(width);
+    return std::max(int(std::ceil(text->size().height())), fontMetrics().height());
 }
 
 QSize MessageText::sizeHint() const
 {
-    const int width = m_hug ? m_natural : QTextEdit::sizeHint().width();
-    return {width, std::max(textHeight(), fontMetrics().height())};
+    const int natural = m_hug ? m_natural : QTextEdit::sizeHint().width();
+    return {natural, heightForWidth(width() > 0 ? width() : natural)};
 }
 
 QSize MessageText::minimumSizeHint() const
 {
-    return {fontMetrics().averageCharWidth() * 4, sizeHint().height()};
+    return {fontMetrics().averageCharWidth() * 4, heightForWidth(std::max(width(), 1))};
 }
 
 void MessageText::resizeEvent(QResizeEvent *event)

@@ -22,6 +22,9 @@ public:
     // The characters shown, counted as the text's UTF-16 units.
     qsizetype length() const { return m_length; }
 
+    // As tall as the text wrapped to the width: the lines are laid out at that width.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -31,7 +34,6 @@ protected:
 
 private:
     void follow();
-    int textHeight() const;
 
     const Theme::Colour *m_colour;
     bool m_hug;

@@ -10,12 +10,15 @@
 #include "App/Chat/EmptyChat.h"
 #include "App/Chat/MessageRow.h"
 #include "App/Chat/MessageText.h"
+#include "App/Chat/ModelCaption.h"
 #include "App/Chat/ToolRow.h"
 #include "App/Chat/Working.h"
+#include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/ElidedLabel.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/SelectableText.h"
 
+#include "WexaCore/Agent/AgentContext.h"
 #include "WexaCore/Agent/AgentSession.h"
 #include "WexaCore/Agent/AttachmentStore.h"
 
@@ -43,7 +46,9 @@ AgentToolCall answered(const QString &id, const QString &name, const QString &re
 // A finished conversation: a request with a picture attached, the model's build, its answer.
 QList<AgentMessage> finishedTurn(Home &home, const QString &script)
 {
-    AgentMessage request = AgentMessage::user(QStringLiteral("Make the box 40 wide and build it."));
+    AgentMessage request = AgentMessage::user(
+        QStringLiteral("Make the box 40 wide and build it, then export it for the printer in "
+                       "the workshop."));
     const QString picked = home.path(QStringLiteral("sketch-of-the-lid.png"));
     QImage sketch(8, 8, QImage::Format_RGB32);
     sketch.fill(Qt::white);
@@ -111,6 +116,14 @@ bool screenshot(QWidget &pane, const QString &name)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return WidgetTest::screenshot(pane, name);
+}
+
+// The text shows whole: as tall as its lines at its width, not scrolled.
+bool whole(MessageText &text)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return text.height() >= int(text.document()->size().height())
+        && text.verticalScrollBar()->value() == 0;
 }
 
 bool ended(AgentChatModel &chat)
@@ -210,6 +223,7 @@ private Q_SLOTS:
             QCOMPARE(row->toolRows().at(at)->call(), shown.calls.at(at));
         QCOMPARE(row->text()->isVisible(), !shown.text.isEmpty());
         QCOMPARE(row->text()->toPlainText(), shown.text);
+        QVERIFY(whole(*row->text()));
         QVERIFY(!pane.transcript().emptyChat()->isVisible());
         if (message == 0) {
             auto *name = row->findChild<ElidedLabel *>();
@@ -296,7 +310,6 @@ private Q_SLOTS:
         QVERIFY(transcript.errorLine()->isVisible());
         QCOMPARE(transcript.errorLine()->text(), AgentChatModel::pickModel);
         QVERIFY(transcript.errorLine()->textInteractionFlags() & Qt::TextSelectableByMouse);
-        QVERIFY(screenshot(*pane.view, QStringLiteral("chat-error-light")));
 
         pane.server->providers->selectChat(Provider::openai, QStringLiteral("gpt-5"));
         pane.holdATurn(QStringLiteral("Make it round."));
@@ -332,10 +345,15 @@ private Q_SLOTS:
         QCOMPARE(after.size(), before.size() + 2);
         QCOMPARE(after.mid(0, before.size()), before);
         QCOMPARE(after.last()->text()->toPlainText(), pieces.join(QString()));
+        QVERIFY(whole(*after.last()->text()));
         QTRY_VERIFY(!pane.transcript().scrolling());
         QScrollBar *bar = pane.transcript().verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
+        // The gauge measured the whole answer.
+        QTRY_COMPARE(pane.view->caption()->gauge()->text(),
+            AgentContext::label(ModelCaption::estimate(pane.studio->chat().thread(pane.script)),
+                AgentContext::window(Provider::openai, QStringLiteral("gpt-5"))));
         // Pieces that land while the scroll runs move its goal; they start no scroll of their own.
         QVERIFY(started < appended.count());
     }
@@ -465,6 +483,11 @@ private Q_SLOTS:
         {
             Pane empty;
             QVERIFY(screenshot(*empty.view, QStringLiteral("chat-empty") + look));
+            empty.server->providers->selectChat(Provider::openai, QStringLiteral("gpt-retired"));
+            empty.studio->chat().setDraft(QStringLiteral("Make it round."));
+            empty.studio->chat().send(empty.studio->host(), *empty.server->providers);
+            QVERIFY(empty.view->transcript()->errorLine()->isVisible());
+            QVERIFY(screenshot(*empty.view, QStringLiteral("chat-error") + look));
         }
         Pane pane(finishedTurn);
         QTest::mouseClick(
