@@ -1,5 +1,6 @@
-# The views of the agent's chat: the small views the chat pane builds its transcript and its
-# message box from, and the sheet that asks before a shell command runs.
+# The views of the agent's chat: the chat pane with its header, transcript, message box and model
+# caption, the small views it builds them from, and the sheet that asks before a shell command
+# runs.
 add_library(tolvan_chat STATIC
     ${TOLVAN_FOLDER}/AttachmentChip.cpp ${TOLVAN_FOLDER}/AttachmentChip.h
     ${TOLVAN_FOLDER}/BubbleAction.cpp ${TOLVAN_FOLDER}/BubbleAction.h

@@ -24,6 +24,10 @@ ChatHeader::ChatHeader(QWidget *parent)
     m_title->setColour(Theme::Colors::text);
     m_title->setObjectName(QStringLiteral("chatTitle"));
     m_clear->setObjectName(QStringLiteral("clearChat"));
+    // The row keeps its height whether or not the button shows.
+    QSizePolicy policy = m_clear->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_clear->setSizePolicy(policy);
     connect(m_clear, &BubbleAction::clicked, this, &ChatHeader::clearRequested);
     row->addWidget(m_title, 1);
     row->addWidget(m_clear);
@@ -38,10 +42,6 @@ void ChatHeader::setTitle(const std::optional<QString> &script)
 
 void ChatHeader::setClear(bool canClear, bool streaming)
 {
-    // The row keeps its height whether or not the button shows.
-    QSizePolicy policy = m_clear->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    m_clear->setSizePolicy(policy);
     m_clear->setVisible(canClear);
     m_clear->setEnabled(!streaming);
     m_clear->setFace(QStringLiteral("trash"), streaming ? waitHelp : clearHelp);

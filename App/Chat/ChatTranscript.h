@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QScrollArea>
 #include <QSet>
 #include <QString>

@@ -9,12 +9,11 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <optional>
+
 class BubbleAction;
 class MessageText;
-class QHBoxLayout;
 class QVBoxLayout;
-class SelectableText;
-class ThemedLabel;
 class ToolRow;
 
 // One message of the transcript: its bubble (a user's text and attachments on a rounded

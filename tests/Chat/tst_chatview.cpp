@@ -233,6 +233,26 @@ private Q_SLOTS:
         }
     }
 
+    // "Ask this again" sends the user message once more, with its attachments, on the chosen
+    // model.
+    void askAgain()
+    {
+        Pane pane(finishedTurn);
+        const AgentMessage asked = pane.studio->chat().thread(pane.script).first();
+        pane.server->replies.push_back(FakeProvider::stream(reply(Provider::openai, {"Again."})));
+        QTest::mouseClick(pane.row(0)->replayButton(), Qt::LeftButton);
+        QVERIFY(pane.studio->chat().streaming());
+        QVERIFY(!pane.row(0)->replayButton()->isEnabled());
+        QVERIFY(ended(pane.studio->chat()));
+        const QList<AgentMessage> &thread = pane.studio->chat().thread(pane.script);
+        QCOMPARE(thread.size(), 6);
+        QCOMPARE(thread.at(4).text, asked.text);
+        QCOMPARE(thread.at(4).attachments, asked.attachments);
+        QCOMPARE(pane.transcript().rows().size(), 6);
+        QCOMPARE(pane.row(5)->text()->toPlainText(), QStringLiteral("Again."));
+        QVERIFY(pane.row(0)->replayButton()->isEnabled());
+    }
+
     // A failure message shows its note with the warning symbol, selectable; a plain note is
     // not selectable.
     void notes()
