@@ -4,7 +4,6 @@
 #include "App/Chat/RoundedSurface.h"
 #include "App/Inspector/SymbolLabel.h"
 #include "App/Inspector/ThemedLabel.h"
-#include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
 
 #include <QEvent>
@@ -30,7 +29,7 @@ AttachmentChip::AttachmentChip(const AgentAttachment &attachment, QWidget *paren
     detach->setInset(0);
     row->addWidget(detach, 0, Qt::AlignVCenter);
     connect(detach, &BubbleAction::clicked, this, [this] { Q_EMIT detachRequested(m_attachment); });
-    setToolTip(PlainText::toolTip(attachment.name));
+    setAccessibleName(attachment.name);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     elide();
 }

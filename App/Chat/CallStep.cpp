@@ -4,6 +4,7 @@
 #include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/Theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
 CallStep::CallStep(QWidget *parent)
@@ -19,12 +20,28 @@ CallStep::CallStep(QWidget *parent)
     // One line: a long summary is cut by the width the row gets, not wrapped.
     m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_summary->setMinimumWidth(0);
+    m_summary->installEventFilter(this);
 }
 
 void CallStep::setCall(const AgentToolCall &call)
 {
     m_icon->setCall(call);
-    m_summary->setText(call.summary());
+    m_text = call.summary();
+    elide();
     m_summary->setColour(
         call.failed && call.result ? Theme::Colors::dangerText : Theme::Colors::textMuted);
+}
+
+bool CallStep::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_summary
+        && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        elide();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CallStep::elide()
+{
+    m_summary->setText(
+        m_summary->fontMetrics().elidedText(m_text, Qt::ElideRight, m_summary->width()));
 }

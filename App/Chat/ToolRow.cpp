@@ -48,6 +48,7 @@ void ToolRow::follow()
 {
     const bool answered = m_call.result.has_value();
     m_step->setCall(m_call);
+    m_button->setAccessibleName(m_call.summary());
     m_button->setToolTip(
         answered ? QStringLiteral("Show the call and its answer") : QStringLiteral("Running"));
     // Turned a quarter to point down while open, as the inspector's sections do.

@@ -52,6 +52,7 @@ Working::Working(QWidget *parent)
     head->addWidget(spinnerColumn, 0, Qt::AlignVCenter);
     auto *title = new ThemedLabel(Theme::Colors::textMuted, Theme::Fonts::sm());
     title->setText(QStringLiteral("Working…"));
+    m_button->setAccessibleName(title->text());
     head->addWidget(title, 0, Qt::AlignVCenter);
     head->addWidget(m_status, 0, Qt::AlignVCenter);
     m_elapsed->setObjectName(QStringLiteral("elapsed"));

@@ -1,6 +1,6 @@
 #include "App/Inspector/SymbolLabel.h"
 
-#include "App/Theme/Symbols.h"
+#include "App/Theme/SymbolPixmap.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -37,14 +37,9 @@ QSize SymbolLabel::sizeHint() const
 void SymbolLabel::paintEvent(QPaintEvent *)
 {
     const qreal ratio = devicePixelRatioF();
-    QPixmap tinted = Symbols::icon(m_symbol).pixmap(QSize(m_side, m_side), ratio);
+    const QPixmap tinted = SymbolPixmap::tinted(m_symbol, m_side, m_colour(), ratio);
     if (tinted.isNull())
         return;
-    {
-        QPainter tint(&tinted);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(tinted.rect(), m_colour());
-    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPointF centre = QRectF(rect()).center();

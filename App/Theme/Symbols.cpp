@@ -56,7 +56,7 @@ constexpr auto table = std::to_array<Row>({
     {"eraser", "draw-eraser"},
     {"exclamationmark.seal.fill", "emblem-important"},
     {"exclamationmark.triangle", "data-warning"},
-    {"exclamationmark.triangle.fill", "dialog-warning"},
+    {"exclamationmark.triangle.fill", "data-warning"},
     {"eye.slash", "view-hidden"},
     {"folder", "folder"},
     {"gearshape", "configure"},
@@ -109,7 +109,7 @@ constexpr auto table = std::to_array<Row>({
     {"triangle", "draw-triangle"},
     {"wand.and.stars", "tools-wizard"},
     {"wrench.and.screwdriver", "tools"},
-    {"xmark", "window-close"},
+    {"xmark", "edit-delete-remove"},
     {"xmark.circle.fill", "edit-clear"},
     {"xmark.octagon.fill", "dialog-error"},
 });

@@ -393,8 +393,14 @@ private Q_SLOTS:
         if (QWidget *focused = QApplication::focusWidget())
             focused->clearFocus();
         QVERIFY(!composer.fieldHasFocus());
+        auto *field = composer.findChild<MessageField *>();
+        const auto outline
+            = [field] { return field->grab().toImage().pixelColor(field->width() / 2, 0); };
+        QCOMPARE(outline(), QColor(Theme::Colors::border));
         composer.focusField();
         QTRY_VERIFY(composer.fieldHasFocus());
+        // The field's card is outlined in the focus colour while it has the focus.
+        QTRY_COMPARE(outline(), QColor(Theme::Colors::focus));
     }
 };
 

@@ -64,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(button->toolTip(), QStringLiteral("Running"));
         QVERIFY(shown(row.findChild<Spinner *>(), row));
         QVERIFY(!shown(chevron(row), row));
-        QCOMPARE(row.findChild<CallStep *>()->summary()->text(), buildCall.summary());
+        QCOMPARE(row.findChild<CallStep *>()->text(), buildCall.summary());
 
         QSignalSpy toggled(&row, &ToolRow::toggled);
         clickRow(row);
@@ -149,6 +149,30 @@ private Q_SLOTS:
         QTest::mouseRelease(result, Qt::LeftButton, {}, to);
         QVERIFY(result->hasSelectedText());
         QVERIFY(QStringLiteral("Built in 1.2 s.").startsWith(result->selectedText()));
+    }
+
+    void longSummaryStaysOnOneLine()
+    {
+        const AgentToolCall call = answered(
+            running(QStringLiteral("call-2"), QStringLiteral("set_parameter"),
+                QStringLiteral(
+                    R"({"name":"the_outer_diameter_of_the_gear_housing_lid","value":42})")),
+            QStringLiteral("Set."));
+        ToolRow row;
+        row.setCall(call);
+        row.resize(220, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const CallStep *step = row.findChild<CallStep *>();
+        QCOMPARE(step->text(), call.summary());
+        const ThemedLabel *label = step->summary();
+        QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
+        QVERIFY(call.summary().startsWith(label->text().chopped(1)));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        QCOMPARE(label->height(), label->sizeHint().height());
+        // Wider, the whole summary shows.
+        row.resize(900, row.height());
+        QTRY_COMPARE(label->text(), call.summary());
     }
 
     void longAnswerHasNoLineLimit()

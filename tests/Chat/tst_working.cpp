@@ -150,7 +150,7 @@ private Q_SLOTS:
         const QList<CallStep *> shown = rows();
         QCOMPARE(shown.size(), steps.size());
         for (qsizetype i = 0; i < steps.size(); ++i) {
-            QCOMPARE(shown[i]->summary()->text(), steps[i].summary());
+            QCOMPARE(shown[i]->text(), steps[i].summary());
             QCOMPARE(shown[i]->icon()->state(), CallIcon::stateOf(steps[i]));
         }
         const QStringList texts = shownTexts(view);

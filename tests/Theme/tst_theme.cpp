@@ -124,9 +124,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<int>("side");
-        for (const char *symbol : {"checkmark", "exclamationmark.triangle.fill", "xmark",
-                 "chevron.right", "photo", "doc.text", "arrow.up", "stop.fill", "plus"}) {
-            for (int side : {8, 11, 12, 14, 16}) {
+        for (const char *symbol : {"checkmark", "xmark", "chevron.right", "photo", "doc.text",
+                 "arrow.up", "stop.fill", "plus", "trash", "doc.on.doc", "arrow.clockwise"}) {
+            for (int side : {8, 11, 12, 14, 16, 17, 22}) {
                 QTest::addRow("%s at %d", symbol, side) << QString::fromLatin1(symbol) << side;
             }
         }
@@ -140,15 +140,55 @@ private Q_SLOTS:
                                  .toImage()
                                  .convertToFormat(QImage::Format_ARGB32);
         QVERIFY(!drawn.isNull());
+        // A symbol of one colour keeps its coverage: thin strokes never fade.
+        const QImage icon
+            = Symbols::icon(symbol).pixmap(side).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(icon.size(), drawn.size());
         int clear = 0;
         for (int y = 0; y < drawn.height(); ++y) {
-            for (int x = 0; x < drawn.width(); ++x)
+            for (int x = 0; x < drawn.width(); ++x) {
                 clear += qAlpha(drawn.pixel(x, y)) == 0;
+                QVERIFY2(std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(icon.pixel(x, y))) <= 1,
+                    qPrintable(QStringLiteral("at %1, %2").arg(x).arg(y)));
+            }
         }
         QVERIFY2(clear >= drawn.width() * drawn.height() / 4,
             qPrintable(QStringLiteral("%1 of %2 pixels clear")
                            .arg(clear)
                            .arg(drawn.width() * drawn.height())));
+    }
+
+    // A warning sign keeps its "!" when tinted: the mark is a hole in the filled triangle, in
+    // both appearances.
+    void marksOnASymbolStayClear_data()
+    {
+        QTest::addColumn<Theme::Appearance>("appearance");
+        QTest::newRow("light") << Theme::Appearance::light;
+        QTest::newRow("dark") << Theme::Appearance::dark;
+    }
+
+    void marksOnASymbolStayClear()
+    {
+        QFETCH(Theme::Appearance, appearance);
+        Theme::setAppearance(appearance);
+        const QImage drawn
+            = SymbolPixmap::tinted(QStringLiteral("exclamationmark.triangle.fill"), 16, Qt::red, 1)
+                  .toImage()
+                  .convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(drawn.size(), QSize(16, 16));
+        // The stroke of the "!" and, beside it, the body of the triangle.
+        QCOMPARE(qAlpha(drawn.pixel(8, 6)), 0);
+        QCOMPARE(drawn.pixel(5, 12), qRgba(255, 0, 0, 255));
+        // A plain symbol of one colour is filled whole where it is drawn.
+        const QImage plus = SymbolPixmap::tinted(QStringLiteral("plus"), 16, Qt::red, 1)
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32);
+        int solid = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x)
+                solid += plus.pixel(x, y) == qRgba(255, 0, 0, 255);
+        }
+        QVERIFY(solid >= 16);
     }
 
     void monoFontIsTheBundledFamily()
