@@ -20,6 +20,7 @@ add_library(tolvan_theme STATIC
     ${TOLVAN_FOLDER}/Accent.cpp ${TOLVAN_FOLDER}/Accent.h
     ${TOLVAN_FOLDER}/AppearanceSetting.cpp ${TOLVAN_FOLDER}/AppearanceSetting.h
     ${TOLVAN_FOLDER}/BundledFont.cpp ${TOLVAN_FOLDER}/BundledFont.h
+    ${TOLVAN_FOLDER}/ElidedLabel.cpp ${TOLVAN_FOLDER}/ElidedLabel.h
     ${TOLVAN_FOLDER}/PlainText.cpp ${TOLVAN_FOLDER}/PlainText.h
     ${TOLVAN_FOLDER}/SelectableText.cpp ${TOLVAN_FOLDER}/SelectableText.h
     ${TOLVAN_FOLDER}/SheetParts.cpp ${TOLVAN_FOLDER}/SheetParts.h

@@ -1,5 +1,6 @@
 #include "App/Window/MainPanes.h"
 
+#include "App/Chat/ChatPane.h"
 #include "App/Editor/ScriptPane.h"
 #include "App/History/HistoryStrip.h"
 #include "App/Inspector/InspectorView.h"
@@ -18,7 +19,7 @@ QWidget *named(QWidget *pane, const QString &name)
 
 } // namespace
 
-MainPanes MainPanes::make(Studio &studio, QWidget *parent)
+MainPanes MainPanes::make(Studio &studio, QWidget *parent, ProvidersModel *providers)
 {
     MainPanes panes;
     panes.sidebar = named(new LibrarySidebar(studio, parent), QStringLiteral("Library"));
@@ -26,6 +27,9 @@ MainPanes MainPanes::make(Studio &studio, QWidget *parent)
     panes.source = named(new ScriptPane(studio, parent), QStringLiteral("Source"));
     panes.strip = named(new HistoryStrip(studio, parent), QStringLiteral("History"));
     panes.inspector = named(new InspectorView(studio, parent), QStringLiteral("Parameters"));
-    panes.chat = new PanePlaceholder(QStringLiteral("Agent"), parent);
+    if (providers)
+        panes.chat = named(new ChatPane(studio, *providers, parent), QStringLiteral("Agent"));
+    else
+        panes.chat = new PanePlaceholder(QStringLiteral("Agent"), parent);
     return panes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class ProvidersModel;
 class QWidget;
 class Studio;
 
@@ -14,5 +15,7 @@ struct MainPanes
     QWidget *inspector = nullptr;
     QWidget *chat = nullptr;
 
-    static MainPanes make(Studio &studio, QWidget *parent);
+    // The chat talks to the models of `providers`, which must outlive the panes; without one
+    // (a window under test that has no chat) its place holds a placeholder.
+    static MainPanes make(Studio &studio, QWidget *parent, ProvidersModel *providers = nullptr);
 };

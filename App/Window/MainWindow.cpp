@@ -1,5 +1,6 @@
 #include "App/Window/MainWindow.h"
 
+#include "App/Chat/ChatPane.h"
 #include "App/History/HistoryStrip.h"
 #include "App/Inspector/InspectorView.h"
 #include "App/Stage/Stage.h"
@@ -56,6 +57,8 @@ MainWindow::MainWindow(Studio &studio, MainPanes panes, QWidget *parent)
         connect(stage, &Stage::openRequested, m_actions->action(WindowActions::Command::openScript),
             &QAction::trigger);
     }
+    if (auto *chat = qobject_cast<ChatPane *>(panes.chat))
+        connect(chat, &ChatPane::settingsRequested, this, &MainWindow::settingsRequested);
     if (auto *strip = qobject_cast<HistoryStrip *>(panes.strip))
         connect(strip, &HistoryStrip::revealRequested, this, &FileReveal::show);
     connect(m_actions, &WindowActions::sidebarShownChanged, m_layout, &MainLayout::showSidebar);

@@ -122,7 +122,7 @@ void TolvanApp::start(const QStringList &files)
     m_guard = std::make_unique<CloseGuard>(studio);
     m_guard->guardSession();
 
-    m_window = new MainWindow(studio, MainPanes::make(studio, nullptr));
+    m_window = new MainWindow(studio, MainPanes::make(studio, nullptr, &providers()));
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     connect(m_window, &MainWindow::settingsRequested, this, &TolvanApp::openSettings);
     studio.setLeaveQuestion(LeaveQuestionBox::over(m_window));

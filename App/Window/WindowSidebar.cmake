@@ -3,7 +3,6 @@
 # Window.cmake declares (this fragment is read after it).
 find_package(Qt6 REQUIRED COMPONENTS DBus)
 target_sources(tolvan_window PRIVATE
-    ${TOLVAN_FOLDER}/ElidedLabel.cpp ${TOLVAN_FOLDER}/ElidedLabel.h
     ${TOLVAN_FOLDER}/EmptyState.cpp ${TOLVAN_FOLDER}/EmptyState.h
     ${TOLVAN_FOLDER}/GroupHeaderMenu.cpp ${TOLVAN_FOLDER}/GroupHeaderMenu.h
     ${TOLVAN_FOLDER}/GroupNameSheet.cpp ${TOLVAN_FOLDER}/GroupNameSheet.h

@@ -1,6 +1,6 @@
 #include "SidebarTest.h"
 
-#include "App/Window/ElidedLabel.h"
+#include "App/Theme/ElidedLabel.h"
 #include "App/Window/GroupNameSheet.h"
 #include "App/Window/LibrarySheets.h"
 #include "App/Window/LibrarySidebar.h"

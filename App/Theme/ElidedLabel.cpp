@@ -1,4 +1,4 @@
-#include "App/Window/ElidedLabel.h"
+#include "App/Theme/ElidedLabel.h"
 
 #include <QPainter>
 
@@ -21,6 +21,13 @@ void ElidedLabel::setText(const QString &text)
 void ElidedLabel::setColor(const QColor &color)
 {
     m_color = color;
+    m_colour = nullptr;
+    update();
+}
+
+void ElidedLabel::setColour(const Theme::Colour &colour)
+{
+    m_colour = &colour;
     update();
 }
 
@@ -42,6 +49,9 @@ QSize ElidedLabel::minimumSizeHint() const
 void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setPen(m_color.isValid() ? m_color : palette().color(QPalette::WindowText));
+    if (m_colour)
+        painter.setPen(m_colour->resolved());
+    else
+        painter.setPen(m_color.isValid() ? m_color : palette().color(QPalette::WindowText));
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/Theme/Theme.h"
+
 #include <QWidget>
 
 // One line of plain text cut in the middle (or where asked) to the width it is given, never
@@ -16,6 +18,9 @@ public:
     // The text as drawn at the current width.
     QString shownText() const;
     void setColor(const QColor &color);
+    // A theme colour, resolved each time the label paints so it follows the appearance; the
+    // label keeps a reference to the token.
+    void setColour(const Theme::Colour &colour);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -27,4 +32,5 @@ private:
     QString m_text;
     Qt::TextElideMode m_mode;
     QColor m_color;
+    const Theme::Colour *m_colour = nullptr;
 };
