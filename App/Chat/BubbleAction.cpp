@@ -55,6 +55,9 @@ QSize BubbleAction::sizeHint() const
 void BubbleAction::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // A refused action stays in place but reads as unavailable, as the other buttons do.
+    if (!isEnabled())
+        painter.setOpacity(0.4);
     const QPixmap symbol
         = SymbolPixmap::tinted(m_symbol, glyphSide(), m_ink->resolved(), devicePixelRatioF());
     QRectF target(QPointF(), QSizeF(symbol.size()) / symbol.devicePixelRatio());

@@ -128,11 +128,6 @@ bool Composer::fieldHasFocus() const
     return m_field->editorHasFocus();
 }
 
-bool Composer::sendable(const QString &draft, qsizetype attachments, bool streaming)
-{
-    return !streaming && (attachments > 0 || !draft.trimmed().isEmpty());
-}
-
 void Composer::followAttach()
 {
     m_attach->setEnabled(m_canAttach);

@@ -31,10 +31,6 @@ public:
     void focusField();
     bool fieldHasFocus() const;
 
-    // Whether a message may go: some text beyond blanks and line breaks, or an attachment, and
-    // no turn running. The pane's canSend.
-    static bool sendable(const QString &draft, qsizetype attachments, bool streaming);
-
 Q_SIGNALS:
     void draftEdited(const QString &draft);
     void attachRequested();

@@ -291,13 +291,13 @@ private:
     CommandApprovalSheet *shownSheet() const
     {
         CommandApprovalSheet *sheet = nullptr;
-        QTest::qWaitFor(
+        const bool shown = QTest::qWaitFor(
             [&] {
                 return (sheet = m_window->findChild<CommandApprovalSheet *>())
                     && sheet->isVisible();
             },
             10000);
-        return sheet;
+        return shown ? sheet : nullptr;
     }
 
     std::unique_ptr<Home> m_home;

@@ -184,6 +184,13 @@ private Q_SLOTS:
         action.setFace(QStringLiteral("checkmark"), QStringLiteral("Copied"));
         QCOMPARE(action.symbol(), QStringLiteral("checkmark"));
         QCOMPARE(action.toolTip(), PlainText::toolTip(QStringLiteral("Copied")));
+
+        // A refused action (clear or ask again while a turn runs) must not look clickable.
+        const QImage enabled = action.grab().toImage();
+        action.setEnabled(false);
+        QVERIFY(action.grab().toImage() != enabled);
+        QTest::mouseClick(&action, Qt::LeftButton);
+        QCOMPARE(clicked.size(), 1);
     }
 };
 

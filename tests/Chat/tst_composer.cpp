@@ -2,6 +2,7 @@
 
 #include "App/Chat/AttachmentChip.h"
 #include "App/Chat/BubbleAction.h"
+#include "App/Chat/ChatSteps.h"
 #include "App/Chat/CircleButton.h"
 #include "App/Chat/Composer.h"
 #include "App/Chat/MessageField.h"
@@ -55,7 +56,7 @@ struct Wired
 
     void follow()
     {
-        composer.setCanSend(Composer::sendable(composer.draft(), attachments.size(), streaming));
+        composer.setCanSend(ChatSteps::canSend(composer.draft(), attachments, streaming));
     }
 
     QPlainTextEdit *editor() { return composer.findChild<MessageField *>()->editor(); }
