@@ -427,6 +427,9 @@ void Stage::place()
     corner(m_cubeColumn, Qt::AlignRight | Qt::AlignTop, inset);
     corner(m_badge, Qt::AlignLeft | Qt::AlignBottom, 0);
     corner(m_toolColumn, Qt::AlignRight | Qt::AlignBottom, 0);
+    // On a narrow stage the size badge would slide under the switches: it goes above them.
+    if (m_badge->geometry().intersects(m_toolColumn->geometry()))
+        m_badge->move(m_badge->x(), m_toolColumn->y() - m_badge->height());
     if (m_progress)
         corner(m_progress, Qt::AlignRight | Qt::AlignTop, inset);
 }

@@ -7,6 +7,7 @@
 #include "App/Stage/BuildProgress.h"
 #include "App/Stage/Empty.h"
 #include "App/Stage/IncludeWarning.h"
+#include "App/Stage/LockSwitch.h"
 #include "App/Stage/Notice.h"
 #include "App/Stage/PillButton.h"
 #include "App/Stage/PreviewSwitch.h"
@@ -249,6 +250,17 @@ private Q_SLOTS:
                 QString::number(mesh.triangleCount()) + QStringLiteral(" △"));
             QVERIFY(stage.sizeBadge()->isVisible());
             QCOMPARE(stage.sizeBadge()->geometry().bottomLeft(), QPoint(0, stage.height() - 1));
+            // On a narrow stage the badge goes above the switches, not under them.
+            const QSize wide = stage.size();
+            stage.resize(260, wide.height());
+            const auto onStage = [&stage](const QWidget *widget) {
+                return QRect(widget->mapTo(&stage, QPoint()), widget->size());
+            };
+            const QRect badge = stage.sizeBadge()->geometry();
+            QVERIFY(!badge.intersects(onStage(stage.lockSwitch())));
+            QVERIFY(!badge.intersects(onStage(stage.previewSwitch())));
+            QCOMPARE(badge.left(), 0);
+            stage.resize(wide);
             QVERIFY(stage.frameButton()->isVisible());
             QVERIFY(stage.view()->waitForPicture());
         } else {
