@@ -53,6 +53,34 @@ inline bool screenshot(QWidget &widget, const QString &name)
         screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+// The window's sheet of that type once it is up and takes the keys; null when none comes up in
+// time.
+template <typename Sheet> Sheet *shownSheet(QWidget &window, int timeout = 5000)
+{
+    Sheet *sheet = nullptr;
+    const bool up = QTest::qWaitFor(
+        [&] {
+            sheet = window.findChild<Sheet *>();
+            return sheet && sheet->isVisible();
+        },
+        timeout);
+    if (!up || !QTest::qWaitForWindowExposed(sheet))
+        return nullptr;
+    sheet->activateWindow();
+    if (!QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; }))
+        return nullptr;
+    return sheet;
+}
+
+// Whether the window's sheet of that type has closed, or was never there, within the wait.
+template <typename Sheet> bool sheetGone(QWidget &window)
+{
+    return QTest::qWaitFor([&] {
+        const auto *sheet = window.findChild<Sheet *>();
+        return !sheet || !sheet->isVisible();
+    });
+}
+
 } // namespace WidgetTest
 
 #define TOLVAN_WIDGET_TEST_MAIN(TestObject)                                                        \

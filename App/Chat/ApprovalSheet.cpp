@@ -14,15 +14,6 @@
 
 namespace {
 
-QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    return label;
-}
-
 // Marks of hidden characters in any text the sheet shows, not only in a command.
 QString shown(const QString &text)
 {
@@ -63,7 +54,7 @@ ApprovalSheet::ApprovalSheet(QUuid request, const QString &title, const QString 
     QLabel *heading = SheetParts::heading(shown(title), this);
     heading->setObjectName(QStringLiteral("title"));
     asking->addWidget(heading);
-    QLabel *line = plainLabel(question, Theme::Fonts::base(), this);
+    QLabel *line = SheetParts::plainLabel(question, Theme::Fonts::base(), this);
     line->setObjectName(QStringLiteral("question"));
     line->setWordWrap(true);
     line->setFixedWidth(innerWidth());
@@ -83,7 +74,7 @@ ApprovalSheet::~ApprovalSheet()
 
 QLabel *ApprovalSheet::addLine(const QString &text, const QFont &font, const Theme::Colour &token)
 {
-    QLabel *line = plainLabel(text, font, this);
+    QLabel *line = SheetParts::plainLabel(text, font, this);
     line->setWordWrap(true);
     line->setFixedWidth(innerWidth());
     colour(line, token);
@@ -95,9 +86,9 @@ QLabel *ApprovalSheet::addPath(const QString &label, const QString &path, const 
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    QLabel *caption = plainLabel(label, Theme::Fonts::sm(), this);
+    QLabel *caption = SheetParts::plainLabel(label, Theme::Fonts::sm(), this);
     row->addWidget(caption, 0, Qt::AlignTop);
-    QLabel *value = plainLabel(QString(), Theme::Fonts::mono(), this);
+    QLabel *value = SheetParts::plainLabel(QString(), Theme::Fonts::mono(), this);
     value->setObjectName(name);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     colour(value, Theme::Colors::textMuted);

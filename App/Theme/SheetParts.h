@@ -6,6 +6,7 @@
 
 class QBoxLayout;
 class QDialog;
+class QFont;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -15,6 +16,8 @@ class QWidget;
 // and messages are shown exactly as written.
 namespace SheetParts {
 
+// A label that shows its text exactly as written, in the font given.
+QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent);
 QLabel *heading(const QString &text, QWidget *parent);
 QLabel *note(const QString &text, QWidget *parent);
 // Wraps onto as many lines as it needs, in the danger colour; hidden while there is none.

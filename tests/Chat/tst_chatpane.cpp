@@ -290,14 +290,7 @@ private:
 
     CommandApprovalSheet *shownSheet() const
     {
-        CommandApprovalSheet *sheet = nullptr;
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                return (sheet = m_window->findChild<CommandApprovalSheet *>())
-                    && sheet->isVisible();
-            },
-            10000);
-        return shown ? sheet : nullptr;
+        return WidgetTest::shownSheet<CommandApprovalSheet>(*m_window, 10000);
     }
 
     std::unique_ptr<Home> m_home;

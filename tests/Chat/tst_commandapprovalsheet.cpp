@@ -64,26 +64,9 @@ class CommandApprovalSheetTest : public QObject
     // The sheet the window shows now, once it is up and takes the keys.
     CommandApprovalSheet *shownSheet()
     {
-        CommandApprovalSheet *sheet = nullptr;
-        const bool up = QTest::qWaitFor([&] {
-            sheet = m_window->findChild<CommandApprovalSheet *>();
-            return sheet && sheet->isVisible();
-        });
-        if (!up || !QTest::qWaitForWindowExposed(sheet))
-            return nullptr;
-        sheet->activateWindow();
-        if (!QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; }))
-            return nullptr;
-        return sheet;
+        return WidgetTest::shownSheet<CommandApprovalSheet>(*m_window);
     }
-
-    bool sheetGone()
-    {
-        return QTest::qWaitFor([&] {
-            const auto *sheet = m_window->findChild<CommandApprovalSheet *>();
-            return !sheet || !sheet->isVisible();
-        });
-    }
+    bool sheetGone() { return WidgetTest::sheetGone<CommandApprovalSheet>(*m_window); }
 
 private Q_SLOTS:
     void init()

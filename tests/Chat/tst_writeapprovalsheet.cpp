@@ -51,26 +51,9 @@ class WriteApprovalSheetTest : public QObject
     // The sheet the window shows now, once it is up and takes the keys.
     WriteApprovalSheet *shownSheet()
     {
-        WriteApprovalSheet *sheet = nullptr;
-        const bool up = QTest::qWaitFor([&] {
-            sheet = m_window->findChild<WriteApprovalSheet *>();
-            return sheet && sheet->isVisible();
-        });
-        if (!up || !QTest::qWaitForWindowExposed(sheet))
-            return nullptr;
-        sheet->activateWindow();
-        if (!QTest::qWaitFor([sheet] { return QApplication::activeWindow() == sheet; }))
-            return nullptr;
-        return sheet;
+        return WidgetTest::shownSheet<WriteApprovalSheet>(*m_window);
     }
-
-    bool sheetGone()
-    {
-        return QTest::qWaitFor([&] {
-            const auto *sheet = m_window->findChild<WriteApprovalSheet *>();
-            return !sheet || !sheet->isVisible();
-        });
-    }
+    bool sheetGone() { return WidgetTest::sheetGone<WriteApprovalSheet>(*m_window); }
 
     static QString textOf(QWidget *sheet, const char *name)
     {
