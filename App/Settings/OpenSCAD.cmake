@@ -1,12 +1,13 @@
 # The OpenSCAD pane of the settings window, the set-up sheet and the installer model they each
 # own. A library the settings window, the main window and the tests link.
 set(openscadviews_sources)
-foreach(part OpenSCADInstaller OpenSCADPane OpenSCADSetup SettingsLines SetupStep)
+foreach(part OpenSCADChooser OpenSCADInstaller OpenSCADPane OpenSCADSetup SettingsLines SetupStep
+        VersionCheck)
     list(APPEND openscadviews_sources ${TOLVAN_FOLDER}/${part}.cpp ${TOLVAN_FOLDER}/${part}.h)
 endforeach()
 add_library(tolvan_openscadviews STATIC ${openscadviews_sources})
 target_include_directories(tolvan_openscadviews PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_openscadviews PUBLIC tolvan_theme tolvan_inspector
-    tolvan_printingviews tolvan_stageviews tolvan_studio wexacore_builds Qt6::Widgets)
+    tolvan_printingviews tolvan_studio wexacore_builds Qt6::Widgets)
 target_compile_options(tolvan_openscadviews PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_openscadviews PUBLIC QT_NO_KEYWORDS)

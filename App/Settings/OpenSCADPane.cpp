@@ -3,9 +3,11 @@
 #include "App/Inspector/SymbolLabel.h"
 #include "App/Inspector/ThemedLabel.h"
 #include "App/Printing/PaneParts.h"
+#include "App/Settings/OpenSCADChooser.h"
 #include "App/Settings/OpenSCADInstaller.h"
 #include "App/Settings/OpenSCADSetup.h"
 #include "App/Settings/SettingsLines.h"
+#include "App/Settings/VersionCheck.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Spinner.h"
@@ -16,7 +18,6 @@
 #include "WexaCore/Builds/OpenSCADRelease.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -39,6 +40,7 @@ OpenSCADPane::OpenSCADPane(Studio &studio, QWidget *parent, OpenSCADInstall::Opt
     , m_studio(studio)
     , m_options(std::move(options))
     , m_installer(new OpenSCADInstaller(m_options, this))
+    , m_versionCheck(new VersionCheck(this))
 {
     setObjectName(QStringLiteral("openscadPane"));
     build();
@@ -51,6 +53,8 @@ OpenSCADPane::OpenSCADPane(Studio &studio, QWidget *parent, OpenSCADInstall::Opt
     for (auto signal : {&OpenSCADInstaller::runningChanged, &OpenSCADInstaller::stepChanged,
              &OpenSCADInstaller::problemChanged})
         connect(m_installer, signal, this, &OpenSCADPane::follow);
+    connect(m_versionCheck, &VersionCheck::changed, this, &OpenSCADPane::follow);
+    connect(m_versionCheck, &VersionCheck::answered, this, &OpenSCADPane::answered);
     // The executable may come or go on disk; the pane looks again while it is shown.
     m_poll.setInterval(1000);
     connect(&m_poll, &QTimer::timeout, this, &OpenSCADPane::follow);
@@ -243,13 +247,13 @@ std::optional<QString> OpenSCADPane::draftBinary() const
 
 QString OpenSCADPane::versionText() const
 {
-    if (m_checking)
+    if (m_versionCheck->running())
         return QStringLiteral("Checking\u2026");
-    if (m_version)
-        return *m_version;
+    if (const std::optional<QString> &version = m_versionCheck->version())
+        return *version;
     if (!binary())
         return QStringLiteral("No binary");
-    if (m_attempted)
+    if (m_versionCheck->attempted())
         return QStringLiteral("No answer");
     return QStringLiteral("Not checked");
 }
@@ -268,11 +272,12 @@ void OpenSCADPane::follow()
     m_found->setToolTip(help);
     m_notFound->setToolTip(help);
 
-    m_versionSpinner->setVisible(m_checking);
+    const std::optional<QString> &version = m_versionCheck->version();
+    m_versionSpinner->setVisible(m_versionCheck->running());
     m_versionLabel->setText(versionText());
-    m_versionLabel->setColour(m_version ? Theme::Colors::text : Theme::Colors::textMuted);
-    m_test->setEnabled(found && !m_checking);
-    const bool newer = m_latest && m_version && OpenSCADRelease::isNewer(*m_latest, *m_version);
+    m_versionLabel->setColour(version ? Theme::Colors::text : Theme::Colors::textMuted);
+    m_test->setEnabled(found && !m_versionCheck->running());
+    const bool newer = m_latest && version && OpenSCADRelease::isNewer(*m_latest, *version);
     if (newer) {
         const QList<qint64> numbers = OpenSCADRelease::number(*m_latest).value_or(QList<qint64>());
         m_get->setText(QStringLiteral("Get %1.%2").arg(numbers.value(0)).arg(numbers.value(1)));
@@ -338,48 +343,21 @@ void OpenSCADPane::useFound()
 
 void OpenSCADPane::chooseBinary()
 {
-    const QString start = QFileInfo(binary().value_or(QStringLiteral("/usr/bin/openscad"))).path();
-    auto *chooser = new QFileDialog(this, QStringLiteral("Choose OpenSCAD"), start);
-    chooser->setAttribute(Qt::WA_DeleteOnClose);
-    chooser->setWindowModality(Qt::WindowModal);
-    chooser->setFileMode(QFileDialog::ExistingFile);
-    chooser->setOption(QFileDialog::DontUseNativeDialog);
-    chooser->setLabelText(QFileDialog::Accept, QStringLiteral("Use"));
-    connect(chooser, &QFileDialog::fileSelected, this, [this](const QString &file) {
+    OpenSCADChooser::open(this, binary(), [this](const QString &file) {
         m_path->setText(file);
         commitPath();
     });
-    chooser->open();
 }
 
 void OpenSCADPane::check()
 {
     m_checkMessage.reset();
-    const int run = ++m_checkRun;
-    const std::optional<QString> found = binary();
-    if (!found) {
-        m_version.reset();
-        m_checking = false;
-        m_attempted = false;
-        follow();
-        return;
-    }
-    m_checking = true;
-    follow();
-    checkTask(*found, run);
+    m_versionCheck->start(binary());
 }
 
-QCoro::Task<> OpenSCADPane::checkTask(QString binary, int run)
+void OpenSCADPane::answered(const QString &binary)
 {
-    QPointer<OpenSCADPane> self(this);
-    auto asking = OpenSCAD::askVersion(binary, OpenSCAD::versionTimeout);
-    const std::optional<QString> answer = co_await std::move(asking);
-    if (!self || m_checkRun != run)
-        co_return;
-    m_checking = false;
-    m_attempted = true;
-    m_version = answer;
-    if (!answer)
+    if (!m_versionCheck->version())
         m_checkMessage = QFileInfo(binary).fileName()
             + QStringLiteral(" did not answer --version as OpenSCAD. Check that it is the "
                              "OpenSCAD program itself.");
@@ -404,11 +382,12 @@ QCoro::Task<> OpenSCADPane::checkForUpdate()
         co_return;
     if (tag) {
         m_latest = tag;
-        if (m_version && OpenSCADRelease::isNewer(*tag, *m_version))
+        const std::optional<QString> &version = m_versionCheck->version();
+        if (version && OpenSCADRelease::isNewer(*tag, *version))
             m_updateNote.reset();
         else
             m_updateNote = QStringLiteral("Up to date: ")
-                + m_version.value_or(QStringLiteral("no version")) + QStringLiteral(" (latest ")
+                + version.value_or(QStringLiteral("no version")) + QStringLiteral(" (latest ")
                 + *tag + QStringLiteral(")");
     } else {
         m_updateNote = QStringLiteral("Could not check: ") + *failure;

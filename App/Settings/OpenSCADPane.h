@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/Settings/VersionCheck.h"
+
 #include "WexaCore/Builds/OpenSCADInstall.h"
 
 #include <QString>
@@ -46,7 +48,7 @@ public:
     std::optional<QString> draftBinary() const;
     // The version row's text.
     QString versionText() const;
-    bool checking() const { return m_checking; }
+    bool checking() const { return m_versionCheck->running(); }
     OpenSCADInstaller &installer() const { return *m_installer; }
     QLineEdit *pathField() const { return m_path; }
 
@@ -78,17 +80,14 @@ private:
     void useFound();
     void setStoredPath(const QString &path);
     QString storedPath() const;
-    QCoro::Task<> checkTask(QString binary, int run);
+    void answered(const QString &binary);
 
     Studio &m_studio;
     OpenSCADInstall::Options m_options;
     OpenSCADInstaller *m_installer;
     QTimer m_poll;
 
-    std::optional<QString> m_version;
-    bool m_checking = false;
-    bool m_attempted = false;
-    int m_checkRun = 0;
+    VersionCheck *m_versionCheck;
     std::optional<QString> m_checkMessage;
     std::optional<QString> m_latest;
     bool m_checkingUpdate = false;

@@ -1,9 +1,11 @@
 #include "App/Settings/OpenSCADSetup.h"
 
 #include "App/Inspector/ThemedLabel.h"
+#include "App/Settings/OpenSCADChooser.h"
 #include "App/Settings/OpenSCADInstaller.h"
 #include "App/Settings/SettingsLines.h"
 #include "App/Settings/SetupStep.h"
+#include "App/Settings/VersionCheck.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/SheetParts.h"
@@ -14,7 +16,6 @@
 #include "WexaCore/Builds/OpenSCAD.h"
 
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -31,6 +32,7 @@ OpenSCADSetup::OpenSCADSetup(Studio &studio, QWidget *parent, OpenSCADInstall::O
     : QDialog(parent)
     , m_studio(studio)
     , m_installer(new OpenSCADInstaller(std::move(options), this))
+    , m_versionCheck(new VersionCheck(this))
 {
     setObjectName(QStringLiteral("openscadSetup"));
     setWindowTitle(QStringLiteral("Set up OpenSCAD"));
@@ -44,6 +46,8 @@ OpenSCADSetup::OpenSCADSetup(Studio &studio, QWidget *parent, OpenSCADInstall::O
     for (auto signal : {&OpenSCADInstaller::runningChanged, &OpenSCADInstaller::stepChanged,
              &OpenSCADInstaller::problemChanged})
         connect(m_installer, signal, this, &OpenSCADSetup::follow);
+    connect(m_versionCheck, &VersionCheck::changed, this, &OpenSCADSetup::follow);
+    connect(m_versionCheck, &VersionCheck::answered, this, &OpenSCADSetup::answered);
     m_poll.setInterval(1000);
     connect(&m_poll, &QTimer::timeout, this, &OpenSCADSetup::follow);
     follow();
@@ -196,15 +200,7 @@ void OpenSCADSetup::install()
 
 void OpenSCADSetup::openChooser()
 {
-    const QString start = QFileInfo(binary().value_or(QStringLiteral("/usr/bin/openscad"))).path();
-    auto *chooser = new QFileDialog(this, QStringLiteral("Choose OpenSCAD"), start);
-    chooser->setAttribute(Qt::WA_DeleteOnClose);
-    chooser->setWindowModality(Qt::WindowModal);
-    chooser->setFileMode(QFileDialog::ExistingFile);
-    chooser->setOption(QFileDialog::DontUseNativeDialog);
-    chooser->setLabelText(QFileDialog::Accept, QStringLiteral("Use"));
-    connect(chooser, &QFileDialog::fileSelected, this, &OpenSCADSetup::choose);
-    chooser->open();
+    OpenSCADChooser::open(this, binary(), [this](const QString &file) { choose(file); });
 }
 
 void OpenSCADSetup::choose(const QString &file)
@@ -223,29 +219,12 @@ void OpenSCADSetup::choose(const QString &file)
 void OpenSCADSetup::check()
 {
     m_checkMessage.reset();
-    m_attempted = false;
-    const std::optional<QString> found = binary();
-    if (!found) {
-        m_version.reset();
-        follow();
-        return;
-    }
-    m_checking = true;
-    follow();
-    checkTask(*found);
+    m_versionCheck->start(binary());
 }
 
-QCoro::Task<> OpenSCADSetup::checkTask(QString binary)
+void OpenSCADSetup::answered(const QString &binary)
 {
-    QPointer<OpenSCADSetup> self(this);
-    auto asking = OpenSCAD::askVersion(binary, OpenSCAD::versionTimeout);
-    const std::optional<QString> answer = co_await std::move(asking);
-    if (!self)
-        co_return;
-    m_checking = false;
-    m_attempted = true;
-    m_version = answer;
-    if (!answer)
+    if (!m_versionCheck->version())
         m_checkMessage = QFileInfo(binary).fileName()
             + QStringLiteral(" did not answer --version. Pick the OpenSCAD program again.");
     follow();
@@ -267,18 +246,19 @@ void OpenSCADSetup::follow()
     m_plan->setVisible(!found);
     m_planText->setText(m_installer->plan().join(QStringLiteral("\n\n")));
     m_steps[1]->setDone(found.has_value());
-    m_steps[2]->setDone(m_version.has_value());
+    const std::optional<QString> &version = m_versionCheck->version();
+    m_steps[2]->setDone(version.has_value());
     m_steps[2]->setDetail(
         m_checkMessage.value_or(QStringLiteral("Tolvan runs the program with --version, once.")));
-    m_test->setEnabled(found && !m_checking);
+    m_test->setEnabled(found && !m_versionCheck->running());
 
     SettingsLines::show(m_problem, m_installer->problem());
     m_path->setColour(found ? Theme::Colors::text : Theme::Colors::textMuted);
     m_path->setToolTip(PlainText::toolTip(found.value_or(QString())));
     showPath();
-    m_checkSpinner->setVisible(m_checking);
+    m_checkSpinner->setVisible(m_versionCheck->running());
     m_versionLabel->setText(
-        m_version.value_or(m_attempted ? QStringLiteral("No answer") : QString()));
+        version.value_or(m_versionCheck->attempted() ? QStringLiteral("No answer") : QString()));
     m_useFound->setVisible(
         !m_studio.settings().defaults().stringValue(pathKey).value_or(QString()).isEmpty());
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "App/Settings/VersionCheck.h"
+
 #include "WexaCore/Builds/OpenSCADInstall.h"
 
 #include <QDialog>
 #include <QString>
 #include <QTimer>
-
-#include <qcoro/qcorotask.h>
 
 #include <optional>
 
@@ -44,8 +44,8 @@ public:
         OpenSCADInstall::Options options = OpenSCADInstall::Options::standard());
 
     std::optional<QString> binary() const;
-    const std::optional<QString> &version() const { return m_version; }
-    bool checking() const { return m_checking; }
+    const std::optional<QString> &version() const { return m_versionCheck->version(); }
+    bool checking() const { return m_versionCheck->running(); }
     OpenSCADInstaller &installer() const { return *m_installer; }
 
     // Starts an install that stores the installed executable.
@@ -69,15 +69,13 @@ private:
     void openChooser();
     void follow();
     void showPath();
-    QCoro::Task<> checkTask(QString binary);
+    void answered(const QString &binary);
 
     Studio &m_studio;
     OpenSCADInstaller *m_installer;
     QTimer m_poll;
 
-    std::optional<QString> m_version;
-    bool m_checking = false;
-    bool m_attempted = false;
+    VersionCheck *m_versionCheck;
     std::optional<QString> m_checkMessage;
     // The executable the last automatic check was keyed on; unset before the first.
     std::optional<std::optional<QString>> m_checkedKey;

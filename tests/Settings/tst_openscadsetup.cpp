@@ -86,6 +86,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         writeExecutable(path(QStringLiteral("silent")), "#!/bin/sh\necho hello\n");
+        writeExecutable(path(QStringLiteral("slow")),
+            "#!/bin/sh\nsleep 1.5\necho 'OpenSCAD version 2019.05'\n");
         QFile plain(path(QStringLiteral("notes.txt")));
         QVERIFY(plain.open(QIODevice::WriteOnly));
     }
@@ -230,6 +232,24 @@ private Q_SLOTS:
         QCOMPARE(bench.step(3)->detail(),
             QStringLiteral("Tolvan runs the program with --version, once."));
         QVERIFY(checked.wait(15000));
+    }
+
+    // Choosing again while the first choice is still being checked: the late answer of the
+    // first program must not stand for the second.
+    void theNewestCheckWins()
+    {
+        Bench bench(missingProgram);
+        QVERIFY(bench.showAndCheck());
+        QSignalSpy checked(bench.sheet.get(), &OpenSCADSetup::checked);
+        bench.sheet->choose(path(QStringLiteral("slow")));
+        QVERIFY(bench.sheet->checking());
+        bench.sheet->choose(StudioTest::openscad);
+        QVERIFY(checked.wait(15000));
+        QCOMPARE(bench.text(QStringLiteral("version")), QStringLiteral("2021.01"));
+        // Well past the slow program's answer: it was dropped.
+        QTest::qWait(2000);
+        QCOMPARE(checked.count(), 1);
+        QCOMPARE(bench.sheet->version(), std::optional(QStringLiteral("2021.01")));
     }
 
     void returnPressesDone()
