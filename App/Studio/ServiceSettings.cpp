@@ -105,9 +105,10 @@ void ServiceSettings::syncMCP()
         m_mcp.stop();
         return;
     }
-    if (m_mcp.running() && m_mcp.port() == port)
+    if (m_mcp.running() && m_mcpStartedFor == port)
         return;
     m_mcpSyncing = true;
+    m_mcpStartedFor = port;
     mcpStartTask(port);
 }
 

@@ -129,4 +129,7 @@ private:
     QString m_defaultSlicer;
     bool m_mcpSyncing = false;
     bool m_mcpResync = false;
+    // The port the running server was started for. When it was taken, the server holds a later
+    // one, and it keeps that one until the wanted port changes: clients have been told it.
+    quint16 m_mcpStartedFor = 0;
 };

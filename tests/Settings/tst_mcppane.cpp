@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QToolButton>
 
@@ -176,6 +177,16 @@ private Q_SLOTS:
         // The whole configuration works: its token and port reach the server.
         QCOMPARE(ping(held, McpToken::load()), QByteArray("HTTP/1.1 200 OK"));
         QVERIFY(bench.pane->config()->toPlainText().contains(url));
+
+        // Once handed out, the port stays while the wanted one is unchanged, even when that one
+        // becomes free: committing the same number again moves nothing.
+        squatter.close();
+        QSignalSpy moved(&bench.studio->mcp(), &MCPServer::stateChanged);
+        retype(bench.pane->portField(), bench.pane->portField()->text());
+        bench.pane->portField()->clearFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(moved.size(), 0);
+        QCOMPARE(bench.studio->mcp().port(), held);
     }
 
     void tokenIsMadeKeptAndRenewed()

@@ -276,6 +276,8 @@ void TestStudioStart::settingsFileThatCannotBeWrittenKeepsItsSentence()
         qPrintable(*error));
 
     // Once the folder is back, the next change writes every setting, the one that failed too.
+    // No write may be under way while it is put back, or the write would make the folder anew.
+    home.defaults().flush();
     QVERIFY(QFile::remove(folder));
     QVERIFY(QDir().rename(away, folder));
     studio->services().setMcpPort(9000);
