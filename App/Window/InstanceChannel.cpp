@@ -1,5 +1,6 @@
 #include "App/Window/InstanceChannel.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -9,6 +10,10 @@
 #include <QStandardPaths>
 
 namespace {
+
+// The kernel accepts a connection on a listener's behalf, busy or not, so a studio that runs is
+// connected to at once.
+constexpr int connectMs = 3000;
 
 QByteArray message(const QStringList &paths)
 {
@@ -48,20 +53,23 @@ InstanceChannel::InstanceChannel(QString name, QObject *parent)
     , m_name(std::move(name))
 { }
 
-bool InstanceChannel::handOver(const QStringList &list, int timeoutMs) const
+InstanceChannel::HandOver InstanceChannel::handOver(const QStringList &list, int timeoutMs) const
 {
     QLocalSocket socket;
     socket.connectToServer(m_name);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    if (!socket.waitForConnected(connectMs))
+        return HandOver::none;
+    const QDeadlineTimer deadline(timeoutMs);
     socket.write(message(list));
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return false;
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+            return HandOver::unanswered;
     }
-    return socket.readLine().trimmed() == "ok";
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+            return HandOver::unanswered;
+    }
+    return socket.readLine().trimmed() == "ok" ? HandOver::taken : HandOver::unanswered;
 }
 
 bool InstanceChannel::listen()

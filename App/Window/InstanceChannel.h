@@ -21,10 +21,21 @@ public:
 
     explicit InstanceChannel(QString name = standardName(), QObject *parent = nullptr);
 
-    // Hands the paths to a running studio and waits (up to `timeoutMs`) for its answer; false
-    // when none listens or it did not answer, so this start goes on as the first. Blocks: for
-    // the start of a process, before its event loop runs.
-    bool handOver(const QStringList &paths, int timeoutMs = 3000) const;
+    enum class HandOver {
+        // No studio listens: this start goes on as the first.
+        none,
+        // The running studio took the paths.
+        taken,
+        // A studio listens but did not take them in time, or refused them. This start must not
+        // go on as a second studio beside it.
+        unanswered,
+    };
+    // The longest a running studio may take to answer; a busy start-up can take seconds.
+    static constexpr int answerMs = 30000;
+
+    // Hands the paths to a running studio and waits for its answer. Blocks: for the start of a
+    // process, before its event loop runs.
+    HandOver handOver(const QStringList &paths, int timeoutMs = answerMs) const;
     // Starts listening; a socket left by a studio that ended is replaced. False when another
     // studio listens already or the socket cannot be made.
     bool listen();

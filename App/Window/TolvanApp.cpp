@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QStyleFactory>
 
@@ -49,8 +50,18 @@ int TolvanApp::run(int argc, char **argv)
 
     UserDefaults defaults;
     TolvanApp app(StudioEnvironment::standard(&defaults), InstanceChannel::standardName());
-    if (app.handOver(files))
+    switch (app.handOver(files)) {
+    case InstanceChannel::HandOver::taken:
         return 0;
+    case InstanceChannel::HandOver::unanswered:
+        // A second window would write the same settings and session as the first.
+        QMessageBox::warning(nullptr, QStringLiteral("Tolvan"),
+            QStringLiteral("Tolvan is already running, but its window did not take the files. "
+                           "Try again once it has finished starting."));
+        return 1;
+    case InstanceChannel::HandOver::none:
+        break;
+    }
     app.start(files);
     DesktopInstall::install(QCoreApplication::applicationFilePath(),
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
@@ -94,7 +105,7 @@ void TolvanApp::openSettings()
     m_settings->activateWindow();
 }
 
-bool TolvanApp::handOver(const QStringList &files) const
+InstanceChannel::HandOver TolvanApp::handOver(const QStringList &files) const
 {
     return m_channel->handOver(files);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Studio/StudioEnvironment.h"
+#include "App/Window/InstanceChannel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,7 +10,6 @@
 #include <memory>
 
 class CloseGuard;
-class InstanceChannel;
 class KeyMonitor;
 class MainWindow;
 class ProvidersModel;
@@ -35,8 +35,8 @@ public:
     // process ends), else the window; returns the exit code.
     static int run(int argc, char **argv);
 
-    // Hands the files to a studio that already runs; true when it took them.
-    bool handOver(const QStringList &files) const;
+    // Hands the files to a studio that already runs.
+    InstanceChannel::HandOver handOver(const QStringList &files) const;
     // Listens for later starts, registers the fonts, follows the theme, shows the main window
     // and takes in the files.
     void start(const QStringList &files);

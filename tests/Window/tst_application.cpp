@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QtConcurrent/QtConcurrentRun>
@@ -191,16 +192,16 @@ private Q_SLOTS:
         const QString script = home.project(QStringLiteral("Gear"), StudioTest::boxScript());
         const QString channel = home.path(QStringLiteral("channel"));
         TolvanApp app(home.environment(), channel);
-        QVERIFY(!app.handOver({script}));
+        QCOMPARE(app.handOver({script}), InstanceChannel::HandOver::none);
         app.start({});
         Studio &studio = app.migrated();
         QVERIFY(StudioTest::started(studio));
         QSignalSpy settled(&studio, &Studio::loadSettled);
         // The second start blocks while it hands over, so it runs beside this event loop.
-        QFuture<bool> handed = QtConcurrent::run(
+        QFuture<InstanceChannel::HandOver> handed = QtConcurrent::run(
             [channel, script] { return InstanceChannel(channel).handOver({script}); });
         QTRY_VERIFY(handed.isFinished());
-        QVERIFY(handed.result());
+        QCOMPARE(handed.result(), InstanceChannel::HandOver::taken);
         QVERIFY(settled.count() > 0 || settled.wait(10000));
         QCOMPARE(studio.scriptModel().script(), script);
         QVERIFY(studio.library().isImported(script));
@@ -208,6 +209,43 @@ private Q_SLOTS:
         // A second listener on the same socket stands back.
         InstanceChannel other(channel);
         QVERIFY(!other.listen());
+    }
+
+    // A start that reaches a studio which does not take its files must not become a second
+    // studio: only a socket nobody listens on lets it go on as the first.
+    void handOverTellsWhetherAStudioListens_data()
+    {
+        QTest::addColumn<QString>("listener");
+        QTest::addColumn<InstanceChannel::HandOver>("expected");
+        QTest::newRow("nobody listens") << "none" << InstanceChannel::HandOver::none;
+        QTest::newRow("a studio takes the files") << "studio" << InstanceChannel::HandOver::taken;
+        QTest::newRow("the listener never answers")
+            << "silent" << InstanceChannel::HandOver::unanswered;
+        QTest::newRow("the listener hangs up")
+            << "hangs up" << InstanceChannel::HandOver::unanswered;
+    }
+    void handOverTellsWhetherAStudioListens()
+    {
+        QFETCH(QString, listener);
+        QFETCH(InstanceChannel::HandOver, expected);
+        Home home;
+        const QString channel = home.path(QStringLiteral("channel"));
+        InstanceChannel studio(channel);
+        QSignalSpy received(&studio, &InstanceChannel::received);
+        QLocalServer other;
+        if (listener == QLatin1String("studio"))
+            QVERIFY(studio.listen());
+        else if (listener != QLatin1String("none"))
+            QVERIFY(other.listen(channel));
+        if (listener == QLatin1String("hangs up"))
+            connect(&other, &QLocalServer::newConnection, &other,
+                [&other] { other.nextPendingConnection()->abort(); });
+        const QString script = home.path(QStringLiteral("a.scad"));
+        QFuture<InstanceChannel::HandOver> handed = QtConcurrent::run(
+            [channel, script] { return InstanceChannel(channel).handOver({script}, 1000); });
+        QTRY_VERIFY(handed.isFinished());
+        QCOMPARE(handed.result(), expected);
+        QCOMPARE(received.count(), expected == InstanceChannel::HandOver::taken ? 1 : 0);
     }
 
     void aMalformedHandOverIsRefused_data()
@@ -253,7 +291,7 @@ private Q_SLOTS:
         QProcess second;
         second.setProcessEnvironment(homeEnvironment(home));
         second.start(QStringLiteral(TOLVAN_APP), {script});
-        QVERIFY(second.waitForFinished(10000));
+        QVERIFY(second.waitForFinished(InstanceChannel::answerMs + 10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
