@@ -11,8 +11,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QStyleFactory>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 
 namespace WidgetTest {
@@ -38,6 +41,15 @@ inline bool activate(QWidget &widget)
     return QTest::qWaitForWindowActive(&widget);
 }
 
+// The rows "light" and "dark" of a test that draws its view in both appearances, in the column
+// "appearance"; the row's tag names its screenshots.
+inline void appearanceRows()
+{
+    QTest::addColumn<Theme::Appearance>("appearance");
+    QTest::newRow("light") << Theme::Appearance::light;
+    QTest::newRow("dark") << Theme::Appearance::dark;
+}
+
 // The folder beside the test program where screenshots go for a person to look at.
 inline QString screenshotFolder()
 {
@@ -51,6 +63,26 @@ inline bool screenshot(QWidget &widget, const QString &name)
 {
     return widget.grab().save(
         screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+struct Dropped
+{
+    bool enterAccepted = false;
+    bool dropAccepted = false;
+};
+
+// Drags the URLs into the middle of the widget and lets go, as the platform delivers a drop.
+inline Dropped dropUrls(QWidget &widget, const QList<QUrl> &urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = widget.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &enter);
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    dropped.setAccepted(false);
+    QApplication::sendEvent(&widget, &dropped);
+    return {enter.isAccepted(), dropped.isAccepted()};
 }
 
 // The window's sheet of that type once it is up and takes the keys; null when none comes up in

@@ -21,8 +21,6 @@
 
 #include "WexaCore/Agent/AttachmentStore.h"
 
-#include <QDropEvent>
-#include <QMimeData>
 #include <QPushButton>
 
 #include <csignal>
@@ -220,15 +218,10 @@ private Q_SLOTS:
     {
         const QString notes = m_home->path(QStringLiteral("wall-notes.txt"));
         Home::write(notes, QStringLiteral("walls 2 mm"));
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(notes)});
-        const QPoint at = composer().rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&composer(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&composer(), &drop);
-        QVERIFY(drop.isAccepted());
+        const WidgetTest::Dropped dropped
+            = WidgetTest::dropUrls(composer(), {QUrl::fromLocalFile(notes)});
+        QVERIFY(dropped.enterAccepted);
+        QVERIFY(dropped.dropAccepted);
 
         const QList<AgentAttachment> &pending = m_studio->chat().pending();
         QCOMPARE(pending.size(), 1);

@@ -486,20 +486,15 @@ private Q_SLOTS:
         QVERIFY(animated.isEmpty());
     }
 
-    void screenshots_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void screenshots_data() { WidgetTest::appearanceRows(); }
 
     // The pane empty, after a finished turn with its tool rows (one opened), and while a turn
     // runs with its step list open.
     void screenshots()
     {
-        QFETCH(bool, dark);
-        Theme::setAppearance(dark ? Theme::Appearance::dark : Theme::Appearance::light);
-        const QString look = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        QFETCH(Theme::Appearance, appearance);
+        Theme::setAppearance(appearance);
+        const QString look = QLatin1Char('-') + QLatin1String(QTest::currentDataTag());
         {
             Pane empty;
             QVERIFY(screenshot(*empty.view, QStringLiteral("chat-empty") + look));

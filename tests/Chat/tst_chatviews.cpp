@@ -126,25 +126,19 @@ class ChatViewsTest : public QObject
 private Q_SLOTS:
     void cleanup() { Theme::setAppearance(Theme::Appearance::light); }
 
-    void column_data()
-    {
-        QTest::addColumn<Theme::Appearance>("appearance");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("light") << Theme::Appearance::light << QStringLiteral("chat-views-light");
-        QTest::newRow("dark") << Theme::Appearance::dark << QStringLiteral("chat-views-dark");
-    }
+    void column_data() { WidgetTest::appearanceRows(); }
 
     void column()
     {
         QFETCH(Theme::Appearance, appearance);
-        QFETCH(QString, name);
         Column column;
         column.show();
         // Switched while shown, as a user switches it: the views follow without being rebuilt.
         Theme::setAppearance(appearance);
         QCoreApplication::processEvents();
         const QImage picture = column.grab().toImage();
-        QVERIFY(WidgetTest::screenshot(column, name));
+        QVERIFY(WidgetTest::screenshot(
+            column, QStringLiteral("chat-views-") + QLatin1String(QTest::currentDataTag())));
         QCOMPARE(picture.pixelColor(2, 2), QColor(Theme::Colors::bg).toRgb());
     }
 

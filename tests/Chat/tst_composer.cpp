@@ -9,7 +9,6 @@
 #include "App/Theme/PlainText.h"
 
 #include <QFile>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -65,19 +64,6 @@ struct Wired
         return composer.findChild<CircleButton *>(QString::fromLatin1(name));
     }
 };
-
-// A drag of these URLs entering the composer and let go on it; whether the drop was taken.
-bool dropOn(Composer &composer, const QList<QUrl> &urls)
-{
-    QMimeData data;
-    data.setUrls(urls);
-    const QPoint at = composer.rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&composer, &enter);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&composer, &drop);
-    return enter.isAccepted() && drop.isAccepted();
-}
 
 using Attachments = QList<AgentAttachment>;
 
@@ -291,7 +277,8 @@ private Q_SLOTS:
         composer.show();
         QVERIFY(composer.acceptDrops());
         QSignalSpy dropped(&composer, &Composer::dropped);
-        QCOMPARE(dropOn(composer, urls), taken);
+        const WidgetTest::Dropped result = WidgetTest::dropUrls(composer, urls);
+        QCOMPARE(result.enterAccepted && result.dropAccepted, taken);
         QCOMPARE(dropped.size(), taken ? 1 : 0);
         if (taken)
             QCOMPARE(dropped.first().first().toStringList(), paths);

@@ -400,12 +400,7 @@ private Q_SLOTS:
         QCOMPARE(opened.home.defaults().boolValue(QStringLiteral("showAgent")), true);
     }
 
-    void screenshots_data()
-    {
-        QTest::addColumn<Theme::Appearance>("appearance");
-        QTest::newRow("light") << Theme::Appearance::light;
-        QTest::newRow("dark") << Theme::Appearance::dark;
-    }
+    void screenshots_data() { WidgetTest::appearanceRows(); }
     void screenshots()
     {
         QFETCH(Theme::Appearance, appearance);

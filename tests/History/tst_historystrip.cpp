@@ -85,15 +85,13 @@ void TestHistoryStrip::cardsShowTheirMarks()
 
 void TestHistoryStrip::screenshots_data()
 {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    WidgetTest::appearanceRows();
 }
 
 void TestHistoryStrip::screenshots()
 {
-    QFETCH(bool, dark);
-    Theme::setAppearance(dark ? Theme::Appearance::dark : Theme::Appearance::light);
+    QFETCH(Theme::Appearance, appearance);
+    Theme::setAppearance(appearance);
     Strip s;
     QVERIFY(s.make(QSize(760, 150)));
     QVERIFY(QTest::qWaitFor([&] { return s.view().thumbnails().decoded() == 4; }));
@@ -109,8 +107,7 @@ void TestHistoryStrip::screenshots()
     s.view().startRenaming(s.cards().card(1).id);
     QTest::keyClicks(s.view().nameField(), QStringLiteral("Tall"));
     QTest::qWait(50);
-    const QString name
-        = dark ? QStringLiteral("history-strip-dark") : QStringLiteral("history-strip-light");
+    const QString name = QStringLiteral("history-strip-") + QLatin1String(QTest::currentDataTag());
     QVERIFY(WidgetTest::screenshot(*s.strip, name));
     QDragLeaveEvent leave;
     QApplication::sendEvent(viewport, &leave);

@@ -268,24 +268,19 @@ private Q_SLOTS:
         QCOMPARE(bench.pane->portField()->text(), QStringLiteral("9000"));
     }
 
-    void screenshots_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void screenshots_data() { WidgetTest::appearanceRows(); }
     void screenshots()
     {
-        QFETCH(bool, dark);
-        Theme::setAppearance(dark ? Theme::Appearance::dark : Theme::Appearance::light);
+        QFETCH(Theme::Appearance, appearance);
+        Theme::setAppearance(appearance);
         Bench bench;
         bench.services().setMcpPort(freePort());
         bench.services().setMcpEnabled(true);
         QVERIFY(WidgetTest::activate(*bench.pane));
         QTRY_VERIFY(bench.studio->mcp().running());
         QTRY_VERIFY(bench.pane->address()->text().startsWith(QStringLiteral("http://")));
-        QVERIFY(WidgetTest::screenshot(*bench.pane,
-            dark ? QStringLiteral("mcp-pane-dark") : QStringLiteral("mcp-pane-light")));
+        QVERIFY(WidgetTest::screenshot(
+            *bench.pane, QStringLiteral("mcp-pane-") + QLatin1String(QTest::currentDataTag())));
         Theme::setAppearance(Theme::Appearance::light);
     }
 };

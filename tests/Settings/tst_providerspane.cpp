@@ -295,16 +295,11 @@ private Q_SLOTS:
             QVERIFY2(!text.contains(QStringLiteral("-000000")), qPrintable(text));
     }
 
-    void screenshots_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void screenshots_data() { WidgetTest::appearanceRows(); }
     void screenshots()
     {
-        QFETCH(bool, dark);
-        Theme::setAppearance(dark ? Theme::Appearance::dark : Theme::Appearance::light);
+        QFETCH(Theme::Appearance, appearance);
+        Theme::setAppearance(appearance);
         Bench bench;
         FileKeyStore(bench.keysPath).save(QString::fromLatin1(openAIKey), Provider::openai);
         bench.providers->refreshConfigured();
@@ -312,7 +307,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!bench.providers->listLoading());
         AddProviderPopover *popover = bench.typeKey(QStringLiteral("Gemini"), "AIza-not-checked");
         QVERIFY(popover);
-        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QLatin1String theme(QTest::currentDataTag());
         QVERIFY(WidgetTest::screenshot(*bench.pane, QStringLiteral("providers-pane-") + theme));
         QVERIFY(WidgetTest::screenshot(*popover, QStringLiteral("add-provider-") + theme));
         Theme::setAppearance(Theme::Appearance::light);

@@ -66,12 +66,7 @@ private Q_SLOTS:
 
     // Each state as the switch shows it, and two clicks that come back to the first one,
     // each written to the values file at once.
-    void clickingFlipsAndStores_data()
-    {
-        QTest::addColumn<Theme::Appearance>("appearance");
-        QTest::newRow("light") << Theme::Appearance::light;
-        QTest::newRow("dark") << Theme::Appearance::dark;
-    }
+    void clickingFlipsAndStores_data() { WidgetTest::appearanceRows(); }
 
     void clickingFlipsAndStores()
     {

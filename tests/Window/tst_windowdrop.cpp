@@ -8,33 +8,12 @@
 #include "App/Window/MainPanes.h"
 #include "App/Window/MainWindow.h"
 
-#include <QMimeData>
 #include <QUrl>
 #include <QtTest>
 
 namespace {
 
 using StudioTest::Home;
-
-struct Dropped
-{
-    bool enterAccepted = false;
-    bool dropAccepted = false;
-};
-
-// Drags the URLs over the window and drops them, as the platform delivers a drop.
-Dropped drop(MainWindow &window, const QList<QUrl> &urls)
-{
-    QMimeData data;
-    data.setUrls(urls);
-    const QPoint at = window.rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &enter);
-    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    dropped.setAccepted(false);
-    QCoreApplication::sendEvent(&window, &dropped);
-    return {enter.isAccepted(), dropped.isAccepted()};
-}
 
 QList<QUrl> files(const QStringList &paths)
 {
@@ -101,7 +80,7 @@ private Q_SLOTS:
         const QString libraryFolder = studio.library().libraryFolder();
         MainWindow window(studio, MainPanes::make(studio, nullptr));
         QSignalSpy received(&studio.library(), &LibraryModel::receivedFiles);
-        const Dropped result = drop(window, files(under(dropped)));
+        const WidgetTest::Dropped result = WidgetTest::dropUrls(window, files(under(dropped)));
         QCOMPARE(result.enterAccepted, accepted);
         QCOMPARE(result.dropAccepted, accepted);
         if (!accepted) {
@@ -131,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(StudioTest::started(studio));
         MainWindow window(studio, MainPanes::make(studio, nullptr));
         QSignalSpy received(&studio.library(), &LibraryModel::receivedFiles);
-        QVERIFY(drop(window, files({folder})).dropAccepted);
+        QVERIFY(WidgetTest::dropUrls(window, files({folder})).dropAccepted);
         QVERIFY(received.wait(30000));
         QCOMPARE(studio.library().imported().size(), LibraryModel::maxReceivedPerFolder);
     }
