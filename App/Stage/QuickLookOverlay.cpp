@@ -11,8 +11,6 @@
 #include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Theme.h"
 
-#include "WexaCore/Launch/FileReveal.h"
-
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -220,7 +218,7 @@ QWidget *QuickLookOverlay::footer(const Run &run)
     reveal->setText(QStringLiteral("Show in File Manager"));
     reveal->setToolTip(QStringLiteral("Reveal this build's file"));
     const QString path = m_studio.builds().revealPath(run);
-    connect(reveal, &QToolButton::clicked, this, [path] { FileReveal::show(path); });
+    connect(reveal, &QToolButton::clicked, this, [this, path] { m_studio.reveal(path); });
     row->addWidget(reveal);
     return footer;
 }

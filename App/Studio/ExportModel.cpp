@@ -14,6 +14,8 @@
 #include "WexaCore/Support/Json.h"
 #include "WexaCore/Support/UserDefaults.h"
 
+#include <QPointer>
+
 #include <charconv>
 
 namespace {
@@ -137,13 +139,32 @@ bool ExportModel::batchRuns() const
 
 QCoro::Task<std::optional<QString>> ExportModel::ask(ExportPlace place)
 {
-    if (!m_placeQuestion)
+    UserPrompts *prompts = m_studio.prompts();
+    if (!prompts)
         co_return std::nullopt;
-    auto asking = m_placeQuestion(std::move(place));
+    auto asking = prompts->exportPlace(std::move(place));
     std::optional<QString> chosen = co_await std::move(asking);
     if (chosen && chosen->isEmpty())
         chosen.reset();
     co_return chosen;
+}
+
+QCoro::Task<> ExportModel::offerOpen(QString file)
+{
+    UserPrompts *prompts = m_studio.prompts();
+    if (!prompts)
+        co_return;
+    QPointer<ExportModel> self(this);
+    std::optional<QString> failure;
+    try {
+        auto offering = prompts->offerOpen(std::move(file));
+        co_await std::move(offering);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    // The file is written: an application that does not start says so, the export stands.
+    if (self && failure)
+        m_studio.builds().setStatus(StudioStatus::failed(*failure));
 }
 
 void ExportModel::fail(const QString &message)

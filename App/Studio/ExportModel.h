@@ -18,7 +18,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 class Studio;
@@ -42,10 +41,6 @@ class ExportModel : public QObject
     Q_PROPERTY(std::optional<QString> exportNotice READ exportNotice NOTIFY exportNoticeChanged)
 
 public:
-    // Asks the user where an export goes; none when they cancel. Installed by the window;
-    // without one, the exports that need a place do nothing.
-    using PlaceQuestion = std::function<QCoro::Task<std::optional<QString>>(ExportPlace place)>;
-
     static inline const QString coarseRefusal
         = QStringLiteral("That card is coarse: a preview or a set from the script. Press Build "
                          "for the final piece, then export.");
@@ -54,8 +49,6 @@ public:
                          "plate in your slicer.");
 
     explicit ExportModel(Studio &studio);
-
-    void setPlaceQuestion(PlaceQuestion question) { m_placeQuestion = std::move(question); }
 
     // --- Print settings
     // Read when a script is installed: its own settings, else the last saved ones, else the
@@ -118,8 +111,6 @@ Q_SIGNALS:
     void exportSettingsChanged();
     void showExportSheetChanged();
     void exportNoticeChanged();
-    // A 3MF was written where the user chose; the window offers to open it.
-    void openOffered(const QString &file);
 
 private:
     // What writing one build needs, taken on the main thread.
@@ -158,8 +149,11 @@ private:
     static QString buildLabel(const Run &run, qsizetype index);
     PartsFile partsFile(QList<ThreeMFPlate> parts, const QString &path, bool onOnePlate,
         const QString &title) const;
-    // Asks the window; none without a question or when the user cancels.
+    // Asks the user through the window; none when they cancel.
     QCoro::Task<std::optional<QString>> ask(ExportPlace place);
+    // A 3MF was written where the user chose: offers to open it, and shows an application that
+    // does not start as the status.
+    QCoro::Task<> offerOpen(QString file);
     // Writes the stack's parts and records the file on every build.
     QCoro::Task<bool> writeStack(QList<ThreeMFPlate> parts, QString script, QList<Run> builds,
         QString path, bool onOnePlate);
@@ -183,7 +177,6 @@ private:
     void platesDone();
 
     Studio &m_studio;
-    PlaceQuestion m_placeQuestion;
     ExportSettings m_exportSettings;
     bool m_showExportSheet = false;
     std::optional<QString> m_exportNotice;

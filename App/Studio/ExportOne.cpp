@@ -69,8 +69,10 @@ QCoro::Task<> ExportModel::exportBuild(Run run, QString format)
     record(run, format, *path);
     m_studio.services().track(QStringLiteral("export"));
     succeeded();
-    if (format == QLatin1String("3mf"))
-        Q_EMIT openOffered(*path);
+    if (format != QLatin1String("3mf"))
+        co_return;
+    auto offering = offerOpen(*path);
+    co_await std::move(offering);
 }
 
 QString ExportModel::exportCopy(const Run &run, const QString &format)

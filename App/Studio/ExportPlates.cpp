@@ -129,7 +129,8 @@ QCoro::Task<> ExportModel::exportStack(QUuid stack, bool onOnePlate)
     if (!written)
         co_return;
     platesDone();
-    Q_EMIT openOffered(*path);
+    auto offering = offerOpen(*path);
+    co_await std::move(offering);
 }
 
 QCoro::Task<> ExportModel::exportPlates(QString format)
@@ -210,8 +211,10 @@ QCoro::Task<> ExportModel::exportPlates(QString format)
         record(*run, format, output);
     platesDone();
     m_studio.services().track(QStringLiteral("export"));
-    if (!stl)
-        Q_EMIT openOffered(*destination);
+    if (stl)
+        co_return;
+    auto offering = offerOpen(*destination);
+    co_await std::move(offering);
 }
 
 std::optional<QString> ExportModel::locateForPlates()

@@ -54,6 +54,7 @@ add_library(tolvan_studio STATIC
     ${TOLVAN_FOLDER}/StudioStatus.h
     ${TOLVAN_FOLDER}/StudioTasks.h
     ${TOLVAN_FOLDER}/StudioTypes.cpp
+    ${TOLVAN_FOLDER}/UserPrompts.h
     ${TOLVAN_FOLDER}/WriteRequest.h
     ${TOLVAN_FOLDER}/WindowHost.h
     ${TOLVAN_FOLDER}/WindowHostExports.cpp

@@ -3,6 +3,7 @@
 #include "App/Studio/Studio.h"
 
 #include "WexaCore/Builds/OpenSCAD.h"
+#include "WexaCore/Launch/FileReveal.h"
 #include "WexaCore/Library/DragFile.h"
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Library/LibraryScan.h"
@@ -11,6 +12,7 @@
 #include "WexaCore/Usage/Analytics.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -134,4 +136,13 @@ QString Studio::openscadNotFound() const
 bool Studio::same(const QString &a, const QString &b)
 {
     return Library::identity(a) == Library::identity(b);
+}
+
+void Studio::reveal(const QString &path)
+{
+    if (!FileReveal::show(path)) {
+        m_builds.setStatus(StudioStatus::failed(
+            QStringLiteral("Cannot show \u201C%1\u201D. No file manager answered.")
+                .arg(QFileInfo(path).fileName())));
+    }
 }

@@ -12,6 +12,7 @@
 #include "App/Studio/StageTools.h"
 #include "App/Studio/StudioEnvironment.h"
 #include "App/Studio/StudioTasks.h"
+#include "App/Studio/UserPrompts.h"
 #include "App/Studio/WindowHost.h"
 
 #include "WexaCore/Agent/MCPServer.h"
@@ -49,11 +50,9 @@ class Studio : public QObject
     Q_PROPERTY(std::optional<QString> loadingScript READ loadingScript NOTIFY loadingScriptChanged)
 
 public:
-    // The answer to the question asked before unsaved text would be left.
-    enum class LeaveAnswer { save, discard, cancel };
-    // Asks the user "Save changes to <file>?" for an action ("switch models", "quit", …) and
-    // answers when they chose. Installed by the window; without one, unsaved text is never left.
-    using LeaveQuestion = std::function<QCoro::Task<LeaveAnswer>(QString fileName, QString action)>;
+    using LeaveAnswer = UserPrompts::LeaveAnswer;
+    static inline const QString noPrompts
+        = QStringLiteral("Cannot finish the command: this window has no way to ask you.");
 
     // Starts up from the environment's settings store: reads every setting, installs and lists
     // the samples on a first start, lists the library off the main thread and reopens the last
@@ -106,9 +105,15 @@ public:
     // user kept the open script at the unsaved-text question. A newer open settles this one's
     // wait too; the caller compares the open script with what it wanted.
     QCoro::Task<> openAndWait(QString path);
-    // Installs the question asked before unsaved text is left.
-    void setLeaveQuestion(LeaveQuestion question) { m_leaveQuestion = std::move(question); }
+    // Asks the user before unsaved text is left; true when it may be left.
     QCoro::Task<bool> canLeaveOpenScript(QString action);
+    // The window's questions; none (then the status shows noPrompts, and debug builds stop)
+    // for a model made without them.
+    UserPrompts *prompts();
+
+    // Shows the file or folder selected in the desktop's file manager; the status says so when
+    // none answers.
+    void reveal(const QString &path);
 
     // The executable that the "openscadPath" setting, or else the environment, names.
     std::optional<QString> locateOpenSCAD() const;
@@ -171,5 +176,4 @@ private:
     WindowHost m_host;
     AgentChatModel m_chat;
     std::optional<QString> m_loadingScript;
-    LeaveQuestion m_leaveQuestion;
 };

@@ -8,6 +8,7 @@
 #include <optional>
 
 class UserDefaults;
+class UserPrompts;
 
 // Where the window model finds the user's world. The application passes the real places; a test
 // passes a temporary home, its own settings store and the OpenSCAD it wants, so nothing touches
@@ -26,6 +27,10 @@ struct StudioEnvironment
     // The OpenSCAD executable used while the "openscadPath" setting is empty; none searches the
     // standard places.
     std::optional<QString> openscad;
+    // The window's questions to the user (where to save, whether to leave unsaved text, which
+    // application opens an export); not owned, must outlive the window model. A command that
+    // needs an answer fails when there are none.
+    UserPrompts *prompts = nullptr;
     // Where usage counts go and whether this build may count at all: not in this build, and not
     // unless a test says so. A test may also give its own uploader.
     QUrl usageEndpoint;

@@ -181,10 +181,11 @@ QCoro::Task<bool> Studio::canLeaveOpenScript(QString action)
     const std::optional<QString> script = m_script.script();
     if (!script || !m_script.sourceDirty())
         co_return true;
-    if (!m_leaveQuestion)
+    UserPrompts *asker = prompts();
+    if (!asker)
         co_return false;
     QPointer<Studio> self(this);
-    auto asking = m_leaveQuestion(QFileInfo(*script).fileName(), std::move(action));
+    auto asking = asker->leave(QFileInfo(*script).fileName(), std::move(action));
     const LeaveAnswer answer = co_await std::move(asking);
     if (!self)
         co_return false;
@@ -199,4 +200,12 @@ QCoro::Task<bool> Studio::canLeaveOpenScript(QString action)
         break;
     }
     co_return false;
+}
+
+UserPrompts *Studio::prompts()
+{
+    Q_ASSERT_X(m_environment.prompts, "Studio", "made without the window's prompts");
+    if (!m_environment.prompts)
+        m_builds.setStatus(StudioStatus::failed(noPrompts));
+    return m_environment.prompts;
 }

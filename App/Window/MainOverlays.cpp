@@ -54,10 +54,9 @@ void attach(MainWindow &window, Studio &studio)
     // Made in this order, so the batch overlay stands above the quick look.
     new QuickLookOverlay(studio, &window.layoutOfPanes());
     new BatchOverlay(studio.batches(), &window.layoutOfPanes());
-    QObject::connect(&window, &MainWindow::batchSheetRequested, &window,
-        [&window, &studio] { BatchSheet::present(studio, &window); });
-    QObject::connect(&window, &MainWindow::exportSheetRequested, &window,
-        [&window, &studio] { ExportSheet::present(studio, &window); });
+    // The sheets show while their models ask for them.
+    BatchSheet::present(studio, &window);
+    ExportSheet::present(studio, &window);
     new SetupAtStart(window, studio);
     // The agent's shell commands and rewrites of read-only scripts wait on the window, each in a
     // sheet of its own.

@@ -27,6 +27,7 @@ MainPanes MainPanes::make(Studio &studio, QWidget *parent, ProvidersModel *provi
     panes.source = named(new ScriptPane(studio, parent), QStringLiteral("Source"));
     panes.strip = named(new HistoryStrip(studio, parent), QStringLiteral("History"));
     panes.inspector = named(new InspectorView(studio, parent), QStringLiteral("Parameters"));
+    panes.providers = providers;
     if (providers)
         panes.chat = named(new ChatPane(studio, *providers, parent), QStringLiteral("Agent"));
     else

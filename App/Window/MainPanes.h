@@ -14,6 +14,8 @@ struct MainPanes
     QWidget *strip = nullptr;
     QWidget *inspector = nullptr;
     QWidget *chat = nullptr;
+    // The models the chat talks to; none for a window without a chat.
+    ProvidersModel *providers = nullptr;
 
     // The chat talks to the models of `providers`, which must outlive the panes; without one
     // (a window under test that has no chat) its place holds a placeholder.

@@ -1,21 +1,15 @@
 #include "App/Window/MainWindow.h"
 
-#include "App/Chat/ChatPane.h"
-#include "App/History/HistoryStrip.h"
-#include "App/Inspector/InspectorView.h"
-#include "App/Stage/Stage.h"
 #include "App/Window/DroppedFiles.h"
-#include "App/Window/ExportMenu.h"
 #include "App/Window/MainLayout.h"
 #include "App/Window/MainMenus.h"
 #include "App/Window/MainOverlays.h"
 #include "App/Window/MainToolbar.h"
-#include "App/Window/StatusPill.h"
 #include "App/Window/WindowActions.h"
+#include "App/Window/WindowJoins.h"
 
 #include "App/Studio/Studio.h"
 
-#include "WexaCore/Launch/FileReveal.h"
 #include "WexaCore/Library/ExportNamer.h"
 
 #include <QApplication>
@@ -43,25 +37,7 @@ MainWindow::MainWindow(Studio &studio, MainPanes panes, QWidget *parent)
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     MainMenus::fill(*menuBar(), *m_actions);
 
-    connect(m_actions, &WindowActions::settingsRequested, this, &MainWindow::settingsRequested);
-    connect(items.pill, &StatusPill::settingsRequested, this, &MainWindow::settingsRequested);
-    connect(m_actions, &WindowActions::batchSheetRequested, this, &MainWindow::batchSheetRequested);
-    if (auto *inspector = qobject_cast<InspectorView *>(panes.inspector)) {
-        connect(
-            inspector, &InspectorView::batchSheetRequested, this, &MainWindow::batchSheetRequested);
-    }
-    connect(
-        items.exports, &ExportMenu::exportSheetRequested, this, &MainWindow::exportSheetRequested);
-    if (auto *stage = qobject_cast<Stage *>(panes.stage)) {
-        connect(stage, &Stage::settingsRequested, this, &MainWindow::settingsRequested);
-        connect(stage, &Stage::openRequested, m_actions->action(WindowActions::Command::openScript),
-            &QAction::trigger);
-    }
-    if (auto *chat = qobject_cast<ChatPane *>(panes.chat))
-        connect(chat, &ChatPane::settingsRequested, this, &MainWindow::settingsRequested);
-    if (auto *strip = qobject_cast<HistoryStrip *>(panes.strip))
-        connect(strip, &HistoryStrip::revealRequested, this, &FileReveal::show);
-    connect(m_actions, &WindowActions::sidebarShownChanged, m_layout, &MainLayout::showSidebar);
+    WindowJoins::joinWindow(*this, studio, panes, items);
     setContextMenuPolicy(Qt::NoContextMenu);
     setCentralWidget(m_layout);
     MainOverlays::attach(*this, studio);

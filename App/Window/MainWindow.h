@@ -15,8 +15,8 @@ struct MainPanes;
 // window model and passes gestures to it; it keeps no state of its own beyond whether the
 // sidebar shows. The library is read again each time the application becomes active.
 //
-// The views it asks for that live elsewhere (the settings window, the batch and export sheets)
-// are asked for through its signals, whoever in the window asks.
+// Its views' requests are joined to what answers them in WindowJoins; the settings window, which
+// lives elsewhere, is asked for through its one signal, whoever in the window asks.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -37,9 +37,6 @@ public:
 
 Q_SIGNALS:
     void settingsRequested();
-    void batchSheetRequested();
-    // The 3MF export of a printer with print settings: the export sheet should open.
-    void exportSheetRequested();
 
 protected:
     bool event(QEvent *event) override;

@@ -3,7 +3,6 @@
 #include "App/Studio/Studio.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Symbols.h"
-#include "WexaCore/Launch/FileReveal.h"
 
 #include "WexaCore/Library/ExportNamer.h"
 #include "WexaCore/Library/ProjectRename.h"
@@ -88,7 +87,8 @@ void fill(QMenu &menu, Studio &studio, const Project &project, QWidget *window)
         menu.addAction(
             QStringLiteral("Hide from List"), [&library, project] { library.hide(project); });
     const QString reveal = project.id;
-    menu.addAction(QStringLiteral("Show in File Manager"), [reveal] { FileReveal::show(reveal); });
+    menu.addAction(
+        QStringLiteral("Show in File Manager"), [&studio, reveal] { studio.reveal(reveal); });
     menu.addSeparator();
     menu.addAction(QStringLiteral("Remove from List"),
         [&library, project] { library.deleteProject(project); });

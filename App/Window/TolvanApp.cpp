@@ -6,12 +6,12 @@
 #include "App/Window/DesktopInstall.h"
 #include "App/Window/InstanceChannel.h"
 #include "App/Window/KeyMonitor.h"
-#include "App/Window/LeaveQuestionBox.h"
-#include "App/Window/LibraryPanels.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/MainWindow.h"
 #include "App/Window/SystemScheme.h"
 #include "App/Window/ThemeFollower.h"
+#include "App/Window/WindowJoins.h"
+#include "App/Window/WindowPrompts.h"
 
 #include "App/Studio/Studio.h"
 
@@ -28,9 +28,12 @@
 
 TolvanApp::TolvanApp(StudioEnvironment environment, QString channel, QObject *parent)
     : QObject(parent)
+    , m_prompts(std::make_unique<WindowPrompts>())
     , m_environment(std::move(environment))
     , m_channel(std::make_unique<InstanceChannel>(std::move(channel)))
-{ }
+{
+    m_environment.prompts = m_prompts.get();
+}
 
 TolvanApp::~TolvanApp()
 {
@@ -94,11 +97,7 @@ void TolvanApp::openSettings()
         Studio &studio = migrated();
         m_settings = new SettingsWindow(studio, providers());
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
-        SettingsWindow *window = m_settings;
-        connect(window, &SettingsWindow::importScriptsAsked, window,
-            [&studio, window] { LibraryPanels::chooseScripts(studio, window); });
-        connect(window, &SettingsWindow::importFolderAsked, window,
-            [&studio, window] { LibraryPanels::chooseFolders(studio, window); });
+        WindowJoins::joinSettings(*m_settings, studio);
     }
     m_settings->show();
     m_settings->raise();
@@ -136,7 +135,7 @@ void TolvanApp::start(const QStringList &files)
     m_window = new MainWindow(studio, MainPanes::make(studio, nullptr, &providers()));
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     connect(m_window, &MainWindow::settingsRequested, this, &TolvanApp::openSettings);
-    studio.setLeaveQuestion(LeaveQuestionBox::over(m_window));
+    m_prompts->setWindow(m_window);
     m_guard->install(m_window);
     m_keys = std::make_unique<KeyMonitor>(studio, m_window);
     m_window->show();

@@ -17,6 +17,7 @@ class SettingsWindow;
 class Studio;
 class SystemScheme;
 class ThemeFollower;
+class WindowPrompts;
 
 // The application: the one window model of the process, made after the data of the product's
 // earlier name has moved; the theme kept on the settings; the main window with its close
@@ -56,6 +57,8 @@ public:
 private:
     void receive(const QStringList &files);
 
+    // Made before the window model, which asks the user through it.
+    std::unique_ptr<WindowPrompts> m_prompts;
     StudioEnvironment m_environment;
     std::unique_ptr<InstanceChannel> m_channel;
     std::unique_ptr<Studio> m_studio;

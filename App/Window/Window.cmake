@@ -3,9 +3,11 @@
 add_library(tolvan_window STATIC
     ${TOLVAN_FOLDER}/CloseGuard.cpp ${TOLVAN_FOLDER}/CloseGuard.h
     ${TOLVAN_FOLDER}/DesktopInstall.cpp ${TOLVAN_FOLDER}/DesktopInstall.h
+    ${TOLVAN_FOLDER}/DialogAnswer.cpp ${TOLVAN_FOLDER}/DialogAnswer.h
     ${TOLVAN_FOLDER}/DroppedFiles.cpp ${TOLVAN_FOLDER}/DroppedFiles.h
     ${TOLVAN_FOLDER}/EditRouting.cpp ${TOLVAN_FOLDER}/EditRouting.h
     ${TOLVAN_FOLDER}/ExportMenu.cpp ${TOLVAN_FOLDER}/ExportMenu.h
+    ${TOLVAN_FOLDER}/ExportPanel.cpp ${TOLVAN_FOLDER}/ExportPanel.h
     ${TOLVAN_FOLDER}/InstanceChannel.cpp ${TOLVAN_FOLDER}/InstanceChannel.h
     ${TOLVAN_FOLDER}/KeyMonitor.cpp ${TOLVAN_FOLDER}/KeyMonitor.h
     ${TOLVAN_FOLDER}/LeaveQuestionBox.cpp ${TOLVAN_FOLDER}/LeaveQuestionBox.h
@@ -16,6 +18,7 @@ add_library(tolvan_window STATIC
     ${TOLVAN_FOLDER}/MainPanes.cpp ${TOLVAN_FOLDER}/MainPanes.h
     ${TOLVAN_FOLDER}/MainToolbar.cpp ${TOLVAN_FOLDER}/MainToolbar.h
     ${TOLVAN_FOLDER}/MainWindow.cpp ${TOLVAN_FOLDER}/MainWindow.h
+    ${TOLVAN_FOLDER}/OpenWithAlert.cpp ${TOLVAN_FOLDER}/OpenWithAlert.h
     ${TOLVAN_FOLDER}/PaneDivider.cpp ${TOLVAN_FOLDER}/PaneDivider.h
     ${TOLVAN_FOLDER}/PaneFit.cpp ${TOLVAN_FOLDER}/PaneFit.h
     ${TOLVAN_FOLDER}/PanePlaceholder.cpp ${TOLVAN_FOLDER}/PanePlaceholder.h
@@ -29,6 +32,8 @@ add_library(tolvan_window STATIC
     ${TOLVAN_FOLDER}/SystemScheme.cpp ${TOLVAN_FOLDER}/SystemScheme.h
     ${TOLVAN_FOLDER}/ThemeFollower.cpp ${TOLVAN_FOLDER}/ThemeFollower.h
     ${TOLVAN_FOLDER}/TolvanApp.cpp ${TOLVAN_FOLDER}/TolvanApp.h
+    ${TOLVAN_FOLDER}/WindowJoins.cpp ${TOLVAN_FOLDER}/WindowJoins.h
+    ${TOLVAN_FOLDER}/WindowPrompts.cpp ${TOLVAN_FOLDER}/WindowPrompts.h
     ${TOLVAN_FOLDER}/WindowActions.cpp ${TOLVAN_FOLDER}/WindowActionStates.cpp ${TOLVAN_FOLDER}/WindowActions.h
 )
 target_include_directories(tolvan_window PUBLIC "${PROJECT_SOURCE_DIR}")

@@ -214,7 +214,13 @@ void WindowActions::connectCommands()
                 studio.exports().exportBuild(*run, format);
         });
     }
-    on(C::website, [] { QDesktopServices::openUrl(website); });
+    on(C::website, [&studio] {
+        if (!QDesktopServices::openUrl(website)) {
+            studio.builds().setStatus(
+                StudioStatus::failed(QStringLiteral("Cannot open %1. No web browser answered.")
+                                         .arg(website.toString())));
+        }
+    });
 }
 
 void WindowActions::connectEditing()

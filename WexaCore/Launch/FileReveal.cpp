@@ -9,7 +9,7 @@
 
 namespace FileReveal {
 
-void show(const QString &path)
+bool show(const QString &path)
 {
     const QString service = QStringLiteral("org.freedesktop.FileManager1");
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -20,9 +20,9 @@ void show(const QString &path)
         call << QStringList {QUrl::fromLocalFile(path).toString()} << QString();
         // Asynchronous: a file manager that is slow to start must not hold up the window.
         if (bus.send(call))
-            return;
+            return true;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 } // namespace FileReveal

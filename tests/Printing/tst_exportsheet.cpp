@@ -35,7 +35,7 @@ struct Bench
     Home home;
     QString script;
     std::unique_ptr<Studio> studio;
-    ExportTest::Panel panel;
+    StudioTest::Prompts &panel = home.prompts();
     QWidget window;
     SheetPresenter *sheets = nullptr;
 
@@ -44,7 +44,6 @@ struct Bench
         home.skipSamples();
         script = home.project(QStringLiteral("Box"), text);
         studio = home.start();
-        panel.install(studio->exports());
         if (!StudioTest::openedAndBuilt(*studio, script))
             return false;
         studio->services().setPrinters(ExportTest::printer(QStringLiteral("Bambu A1 mini")));

@@ -1,15 +1,13 @@
 #pragma once
 
-// What the export tests share: a built script in a temporary home, the place the window would
-// answer with, and reading back what was written.
+// What the export tests share: a built script in a temporary home and reading back what was
+// written.
 
 #include "StudioFixture.h"
 
 #include "WexaCore/Printing/Printer.h"
 
 #include <QTest>
-
-#include <qcoro/qcorotask.h>
 
 #include <algorithm>
 #include <memory>
@@ -18,27 +16,6 @@
 namespace ExportTest {
 
 constexpr int buildWaitMs = 60000;
-
-inline QCoro::Task<std::optional<QString>> answer(std::optional<QString> path)
-{
-    co_return path;
-}
-
-// Stands for the save and folder panels: answers every question with `path` (none: cancel)
-// and keeps the questions asked.
-struct Panel
-{
-    std::optional<QString> path;
-    QList<ExportPlace> asked;
-
-    void install(ExportModel &exports)
-    {
-        exports.setPlaceQuestion([this](ExportPlace place) {
-            asked.append(place);
-            return answer(path);
-        });
-    }
-};
 
 // Waits until the builds have left `building`.
 inline bool settledBuild(Studio &studio)

@@ -105,11 +105,6 @@ inline const QString keptMainReadOnly
     = QStringLiteral("The user kept main.scad read only, so nothing was written. Ask them to "
                      "make it writable on the stage if they want the change.");
 
-inline QCoro::Task<Studio::LeaveAnswer> answering(Studio::LeaveAnswer answer)
-{
-    co_return answer;
-}
-
 // A home whose library holds the projects Box and Lid, the window model started over it.
 struct World
 {
@@ -130,16 +125,6 @@ struct World
     WindowHost &host() { return studio->host(); }
     // The folder the library makes projects in.
     QString library() const { return home.path(QStringLiteral("Documents/Tolvan")); }
-
-    // Answers the question asked before unsaved text is left, noting that it was asked.
-    void answerLeaving(Studio::LeaveAnswer answer, int *asked = nullptr)
-    {
-        studio->setLeaveQuestion([answer, asked](QString, QString) {
-            if (asked)
-                ++*asked;
-            return answering(answer);
-        });
-    }
 };
 
 } // namespace HostTest

@@ -34,6 +34,37 @@ inline QString boxScript(int width = 20)
         .arg(width);
 }
 
+// Stands for the window's dialogs: answers the unsaved-text question with `leaveAnswer` and
+// every export panel with `path` (none: cancel), and keeps what was asked and offered.
+class Prompts : public UserPrompts
+{
+public:
+    LeaveAnswer leaveAnswer = LeaveAnswer::cancel;
+    // "file|action" of each unsaved-text question.
+    QStringList leaves;
+    std::optional<QString> path;
+    QList<ExportPlace> asked;
+    QStringList offered;
+
+    QCoro::Task<LeaveAnswer> leave(QString fileName, QString action) override
+    {
+        leaves.append(fileName + QLatin1Char('|') + action);
+        co_return leaveAnswer;
+    }
+    QCoro::Task<std::optional<QString>> exportPlace(ExportPlace place) override
+    {
+        asked.append(place);
+        // A copy: the task's promise moves what it returns.
+        std::optional<QString> answer = path;
+        co_return answer;
+    }
+    QCoro::Task<> offerOpen(QString file) override
+    {
+        offered.append(file);
+        co_return;
+    }
+};
+
 class Home
 {
 public:
@@ -49,6 +80,8 @@ public:
     }
 
     UserDefaults &defaults() { return *m_defaults; }
+    // What the window model's dialogs answer in this home.
+    Prompts &prompts() { return m_prompts; }
 
     // Settings of a user who has been here before: samples seen, so a start lists only what
     // the test puts in the library.
@@ -90,6 +123,7 @@ public:
         environment.supportFolder = path(QStringLiteral(".local/share/Tolvan"));
         environment.dragFolder = path(QStringLiteral("tmp/TolvanDrag"));
         environment.openscad = program;
+        environment.prompts = &m_prompts;
         return environment;
     }
 
@@ -101,6 +135,7 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<UserDefaults> m_defaults;
+    Prompts m_prompts;
 };
 
 // Waits until the running load of the script has ended.

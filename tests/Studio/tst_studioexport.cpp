@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-using ExportTest::Panel;
 using StudioTest::Home;
 
 namespace {
@@ -66,7 +65,7 @@ struct Started
     Home home;
     QString script;
     std::unique_ptr<Studio> studio;
-    Panel panel;
+    StudioTest::Prompts &panel = home.prompts();
 };
 
 // A studio over a new home with the script open.
@@ -76,7 +75,6 @@ std::unique_ptr<Started> start(const QString &text)
     started->home.skipSamples();
     started->script = started->home.project(QStringLiteral("Box"), text);
     started->studio = started->home.start();
-    started->panel.install(started->studio->exports());
     if (!StudioTest::opened(*started->studio, started->script))
         return nullptr;
     return started;
@@ -144,7 +142,7 @@ void TestStudioExport::oneBuild()
     settings.infill = 35;
     studio.exports().saveExportSettings(settings);
     const Run run = *studio.builds().currentRun();
-    QSignalSpy offers(&studio.exports(), &ExportModel::openOffered);
+    const QStringList &offers = s->home.prompts().offered;
 
     const QString chosen = s->home.path(QStringLiteral("chosen/part.") + format);
     s->panel.path = chosen;
@@ -172,7 +170,7 @@ void TestStudioExport::oneBuild()
             QCOMPARE(written->value("sparse_infill_density"), QJsonValue("35%"));
         }
         QCOMPARE(offers.size(), 1);
-        QCOMPARE(offers.first().first().toString(), chosen);
+        QCOMPARE(offers.first(), chosen);
     } else {
         QCOMPARE(StlMesh::fromData(Home::contents(chosen)).triangleCount(), 12);
         QCOMPARE(offers.size(), 0);
@@ -441,7 +439,7 @@ void TestStudioExport::stack()
         if (studio.builds().plateProgress())
             progress.append(*studio.builds().plateProgress());
     });
-    QSignalSpy offers(&studio.exports(), &ExportModel::openOffered);
+    const QStringList &offers = s->home.prompts().offered;
 
     const QString chosen = s->home.path(QStringLiteral("stacks/box.3mf"));
     s->panel.path = chosen;
@@ -496,7 +494,7 @@ void TestStudioExport::plates()
         if (studio.builds().plateProgress())
             progress.append(*studio.builds().plateProgress());
     });
-    QSignalSpy offers(&studio.exports(), &ExportModel::openOffered);
+    const QStringList &offers = s->home.prompts().offered;
     const QString folder = s->home.path(QStringLiteral("plates"));
     // A file of the user's with a plate's name is never replaced.
     const QString users = folder + QStringLiteral("/Box-plate-1.stl");

@@ -523,19 +523,15 @@ void TestStudioScript::unsavedTextIsNotLeftWithoutAnAnswer()
     QVERIFY(StudioTest::opened(*studio, box));
     studio->scriptModel().editSource(StudioTest::boxScript(21));
 
-    // No question installed: the text stays.
+    // Cancel keeps the text and the script.
     studio->open(lid);
     QCOMPARE(studio->scriptModel().script(), box);
     QVERIFY(!studio->loadingScript());
+    QCOMPARE(studio->scriptModel().source(), StudioTest::boxScript(21));
 
-    QStringList asked;
-    studio->setLeaveQuestion(
-        [&asked](QString file, QString action) -> QCoro::Task<Studio::LeaveAnswer> {
-            asked.append(file + QLatin1Char('|') + action);
-            co_return Studio::LeaveAnswer::save;
-        });
+    home.prompts().leaveAnswer = Studio::LeaveAnswer::save;
     QVERIFY(StudioTest::opened(*studio, lid));
-    QCOMPARE(asked, QStringList {QStringLiteral("main.scad|switch models")});
+    QCOMPARE(home.prompts().leaves, QStringList(2, QStringLiteral("main.scad|switch models")));
     QCOMPARE(Home::contents(box), StudioTest::boxScript(21).toUtf8());
 }
 

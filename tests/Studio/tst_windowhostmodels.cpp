@@ -102,8 +102,7 @@ void TestWindowHostModels::loadOverUnsavedText()
     QFETCH(Studio::LeaveAnswer, answer);
     QFETCH(bool, loads);
     World world;
-    int asked = 0;
-    world.answerLeaving(answer, &asked);
+    world.home.prompts().leaveAnswer = answer;
     QVERIFY(StudioTest::opened(*world.studio, world.box));
     const QString typed = StudioTest::boxScript(33);
     world.studio->scriptModel().editSource(typed);
@@ -113,7 +112,7 @@ void TestWindowHostModels::loadOverUnsavedText()
     QCOMPARE(HostTest::failure(loading),
         loads ? QStringLiteral("(it succeeded)")
               : QStringLiteral("Cannot read ") + world.lid + ".");
-    QCOMPARE(asked, 1);
+    QCOMPARE(world.home.prompts().leaves.size(), 1);
     QCOMPARE(world.studio->scriptModel().script(), loads ? world.lid : world.box);
     QCOMPARE(QString::fromUtf8(Home::contents(world.box)),
         answer == Studio::LeaveAnswer::save ? typed : StudioTest::boxScript());

@@ -20,34 +20,51 @@
 #include "WexaCore/Launch/DesktopEntry.h"
 #include "WexaCore/Launch/FileTypes.h"
 
+#include <QAbstractButton>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
-
-Q_DECLARE_METATYPE(Studio::LeaveAnswer)
 
 namespace {
 
 using StudioTest::Home;
 
-struct Asked
+// The window's own unsaved-text question once it is up, answered with a real click on the
+// button of that title; false when no question came up.
+bool answerLeaveQuestion(const QString &button)
 {
-    QString fileName;
-    QString action;
-};
+    QMessageBox *box = nullptr;
+    const bool up = QTest::qWaitFor([&box] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == QStringLiteral("leaveQuestion") && window->isVisible())
+                box = qobject_cast<QMessageBox *>(window);
+        }
+        return box != nullptr;
+    });
+    if (!up || !QTest::qWaitForWindowExposed(box))
+        return false;
+    for (QAbstractButton *answer : box->buttons()) {
+        if (answer->text() == button) {
+            QTest::mouseClick(answer, Qt::LeftButton);
+            return true;
+        }
+    }
+    return false;
+}
 
-// The question the user would be asked, answered at once with `answer`, keeping what was asked.
-Studio::LeaveQuestion answering(Studio::LeaveAnswer answer, QList<Asked> &asked)
+// Whether the question is up at all.
+bool leaveQuestionShown()
 {
-    return [answer, &asked](QString fileName, QString action) -> QCoro::Task<Studio::LeaveAnswer> {
-        asked.append({fileName, action});
-        co_return answer;
-    };
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *window) {
+        return window->objectName() == QStringLiteral("leaveQuestion") && window->isVisible();
+    });
 }
 
 QProcessEnvironment homeEnvironment(const Home &home)
@@ -68,24 +85,74 @@ class TestApplication : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void closingWithUnsavedTextAsks_data()
+    void leavingUnsavedTextAsksTheRealQuestion_data()
     {
-        QTest::addColumn<bool>("edited");
-        QTest::addColumn<Studio::LeaveAnswer>("answer");
-        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("left");
         QTest::addColumn<bool>("saved");
-        using Answer = Studio::LeaveAnswer;
-        QTest::newRow("cancel keeps the window") << true << Answer::cancel << false << false;
-        QTest::newRow("discard closes it") << true << Answer::discard << true << false;
-        QTest::newRow("save closes it and saves") << true << Answer::save << true << true;
-        QTest::newRow("nothing unsaved closes at once") << false << Answer::cancel << true << false;
+        const QString save = QStringLiteral("Save");
+        const QString discard = QStringLiteral("Discard");
+        const QString cancel = QStringLiteral("Cancel");
+        for (const QString leave : {QStringLiteral("close the window"), QStringLiteral("quit"),
+                 QStringLiteral("switch models")}) {
+            QTest::addRow("%s: save", qPrintable(leave)) << leave << save << true << true;
+            QTest::addRow("%s: discard", qPrintable(leave)) << leave << discard << true << false;
+            QTest::addRow("%s: cancel", qPrintable(leave)) << leave << cancel << false << false;
+        }
     }
-    void closingWithUnsavedTextAsks()
+    void leavingUnsavedTextAsksTheRealQuestion()
     {
-        QFETCH(bool, edited);
-        QFETCH(Studio::LeaveAnswer, answer);
-        QFETCH(bool, closed);
+        QFETCH(QString, leave);
+        QFETCH(QString, answer);
+        QFETCH(bool, left);
         QFETCH(bool, saved);
+        Home home;
+        home.skipSamples();
+        const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+        const QString other = home.project(QStringLiteral("Lid"), StudioTest::boxScript(30));
+        home.defaults().setStringList(QStringLiteral("imported"), {script, other});
+        TolvanApp app(home.environment(), home.path(QStringLiteral("channel")));
+        app.start({});
+        Studio &studio = app.migrated();
+        QVERIFY(StudioTest::started(studio));
+        QVERIFY(StudioTest::opened(studio, script));
+        MainWindow *window = app.mainWindow();
+        QVERIFY(WidgetTest::activate(*window));
+        const QString edit = StudioTest::boxScript(40);
+        studio.scriptModel().editSource(edit);
+
+        // Closing, Ctrl+Q and opening another script each ask first.
+        const auto leaveOnce = [&] {
+            if (leave == QStringLiteral("switch models"))
+                studio.open(other);
+            else if (leave == QStringLiteral("quit"))
+                QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+            else
+                window->close();
+        };
+        const auto hasLeft = [&] {
+            return leave == QStringLiteral("switch models") ? studio.scriptModel().script() == other
+                                                            : !window->isVisible();
+        };
+        leaveOnce();
+        QVERIFY(answerLeaveQuestion(answer));
+        QTRY_COMPARE(hasLeft(), left);
+        QTRY_VERIFY(!leaveQuestionShown());
+        QTRY_VERIFY(!app.closeGuard().isAsking());
+        QCOMPARE(Home::contents(script) == edit.toUtf8(), saved);
+        if (left)
+            return;
+        // A kept script asks again the next time, and then the answer holds.
+        QCOMPARE(studio.scriptModel().source(), edit);
+        leaveOnce();
+        QVERIFY(answerLeaveQuestion(QStringLiteral("Discard")));
+        QTRY_VERIFY(hasLeft());
+        QCOMPARE(Home::contents(script), StudioTest::boxScript().toUtf8());
+    }
+
+    void closingWithNothingUnsavedAsksNothing()
+    {
         Home home;
         home.skipSamples();
         const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
@@ -95,26 +162,11 @@ private Q_SLOTS:
         Studio &studio = app.migrated();
         QVERIFY(StudioTest::started(studio));
         QVERIFY(StudioTest::opened(studio, script));
-        QList<Asked> asked;
-        studio.setLeaveQuestion(answering(answer, asked));
-        const QString edit = StudioTest::boxScript(40);
-        if (edited)
-            studio.scriptModel().editSource(edit);
         MainWindow *window = app.mainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-
         window->close();
-        QTRY_COMPARE(!window->isVisible(), closed);
-        // A refused close leaves the window up for good, not until the next event.
-        QTest::qWait(50);
-        QCOMPARE(!window->isVisible(), closed);
-        QCOMPARE(asked.size(), edited ? 1 : 0);
-        if (edited) {
-            QCOMPARE(asked.first().fileName, QStringLiteral("main.scad"));
-            QCOMPARE(asked.first().action, QStringLiteral("close the window"));
-        }
-        QCOMPARE(Home::contents(script) == edit.toUtf8(), saved);
-        QVERIFY(!app.closeGuard().isAsking());
+        QTRY_VERIFY(!window->isVisible());
+        QVERIFY(!leaveQuestionShown());
     }
 
     void spaceOpensQuickLookInTheWindow_data()

@@ -7,6 +7,8 @@
 
 #include "../Studio/StudioFixture.h"
 
+#include "App/History/BatchSheet.h"
+#include "App/Printing/ExportSheet.h"
 #include "App/Theme/Accent.h"
 #include "App/Window/ExportMenu.h"
 #include "App/Window/LogView.h"
@@ -498,24 +500,19 @@ private Q_SLOTS:
         QVERIFY(!w.action(C::erasePaint)->isEnabled());
 
         // Ctrl+E asks for an STL, Ctrl+Shift+E for a 3MF.
-        QStringList asked;
-        w.studio->exports().setPlaceQuestion(
-            [&asked](ExportPlace place) -> QCoro::Task<std::optional<QString>> {
-                asked.append(place.extension);
-                co_return std::nullopt;
-            });
+        const QList<ExportPlace> &asked = w.home.prompts().asked;
         w.action(C::exportSTL)->trigger();
         w.action(C::export3MF)->trigger();
-        QTRY_COMPARE(asked, (QStringList {QStringLiteral("stl"), QStringLiteral("3mf")}));
+        QTRY_COMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(0).extension, QStringLiteral("stl"));
+        QCOMPARE(asked.at(1).extension, QStringLiteral("3mf"));
 
-        // The views that live elsewhere are asked for through the window.
-        QSignalSpy settings(w.window.get(), &MainWindow::settingsRequested);
-        QSignalSpy batch(w.window.get(), &MainWindow::batchSheetRequested);
-        w.action(C::preferences)->trigger();
+        // Batch… and the inspector's batch button show the one batch sheet.
         w.action(C::batch)->trigger();
-        QCOMPARE(settings.count(), 1);
-        QCOMPARE(batch.count(), 1);
-        // The inspector's batch button and the log's set-up button ask through the same signals.
+        BatchSheet *sheet = WidgetTest::shownSheet<BatchSheet>(*w.window);
+        QVERIFY(sheet);
+        sheet->reject();
+        QVERIFY(WidgetTest::sheetGone<BatchSheet>(*w.window));
         QPushButton *inspectorBatch = nullptr;
         for (QPushButton *button :
             w.window->layoutOfPanes().panes().inspector->findChildren<QPushButton *>()) {
@@ -524,7 +521,15 @@ private Q_SLOTS:
         }
         QVERIFY(inspectorBatch);
         inspectorBatch->click();
-        QCOMPARE(batch.count(), 2);
+        sheet = WidgetTest::shownSheet<BatchSheet>(*w.window);
+        QVERIFY(sheet);
+        QCOMPARE(w.window->findChildren<BatchSheet *>().size(), 1);
+        sheet->reject();
+
+        // Preferences… and the status pill's set-up ask the window for the settings.
+        QSignalSpy settings(w.window.get(), &MainWindow::settingsRequested);
+        w.action(C::preferences)->trigger();
+        QCOMPARE(settings.count(), 1);
         Q_EMIT w.window->findChild<StatusPill *>()->settingsRequested();
         QCOMPARE(settings.count(), 2);
 
@@ -571,13 +576,7 @@ private Q_SLOTS:
             w.studio->services().setPrinters(PrinterList({own}, own.id));
         }
         QCOMPARE(w.studio->exports().bambuProfile().has_value(), profile);
-        QStringList asked;
-        w.studio->exports().setPlaceQuestion(
-            [&asked](ExportPlace place) -> QCoro::Task<std::optional<QString>> {
-                asked.append(place.extension);
-                co_return std::nullopt;
-            });
-        QSignalSpy sheets(w.window.get(), &MainWindow::exportSheetRequested);
+        const QList<ExportPlace> &asked = w.home.prompts().asked;
         auto *menu = w.window->findChild<ExportMenu *>();
         QVERIFY(menu);
         menu->popup(w.window->mapToGlobal(QPoint(900, 60)));
@@ -587,12 +586,12 @@ private Q_SLOTS:
         QTest::mouseClick(menu, Qt::LeftButton, alt ? Qt::AltModifier : Qt::NoModifier,
             menu->actionGeometry(threeMF).center());
         if (sheet) {
-            QTRY_COMPARE(sheets.count(), 1);
-            QTest::qWait(100);
+            QVERIFY(WidgetTest::shownSheet<ExportSheet>(*w.window));
             QVERIFY(asked.isEmpty());
         } else {
-            QTRY_COMPARE(asked, QStringList {QStringLiteral("3mf")});
-            QCOMPARE(sheets.count(), 0);
+            QTRY_COMPARE(asked.size(), 1);
+            QCOMPARE(asked.first().extension, QStringLiteral("3mf"));
+            QVERIFY(WidgetTest::sheetGone<ExportSheet>(*w.window));
         }
     }
 

@@ -1,0 +1,87 @@
+#include "App/Window/WindowJoins.h"
+
+#include "App/Chat/ChatPane.h"
+#include "App/Editor/ScriptPane.h"
+#include "App/History/HistoryStrip.h"
+#include "App/Inspector/InspectorView.h"
+#include "App/Settings/SettingsWindow.h"
+#include "App/Stage/Stage.h"
+#include "App/Window/ExportMenu.h"
+#include "App/Window/LibraryPanels.h"
+#include "App/Window/MainLayout.h"
+#include "App/Window/MainPanes.h"
+#include "App/Window/MainWindow.h"
+#include "App/Window/StatusPill.h"
+#include "App/Window/WindowActions.h"
+
+#include "App/Studio/Studio.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace WindowJoins {
+
+namespace {
+
+// Opening Quick Look takes the keyboard from a text being edited, so Space and Esc reach it.
+void releaseTextFocus(const MainWindow &window)
+{
+    QWidget *focused = window.focusWidget();
+    if (qobject_cast<QLineEdit *>(focused) || qobject_cast<QAbstractSpinBox *>(focused)
+        || qobject_cast<QPlainTextEdit *>(focused) || qobject_cast<QTextEdit *>(focused))
+        focused->clearFocus();
+}
+
+} // namespace
+
+void joinWindow(
+    MainWindow &window, Studio &studio, const MainPanes &panes, const MainToolbar::Items &items)
+{
+    WindowActions &actions = window.actions();
+    const auto settings = [&window] { Q_EMIT window.settingsRequested(); };
+    const auto batch = [&studio] { studio.batches().setShowBatch(true); };
+    QObject::connect(&actions, &WindowActions::settingsRequested, &window, settings);
+    QObject::connect(&actions, &WindowActions::batchSheetRequested, &window, batch);
+    QObject::connect(&actions, &WindowActions::sidebarShownChanged, &window.layoutOfPanes(),
+        &MainLayout::showSidebar);
+    QObject::connect(items.pill, &StatusPill::settingsRequested, &window, settings);
+    QObject::connect(items.exports, &ExportMenu::exportSheetRequested, &window,
+        [&studio] { studio.exports().setShowExportSheet(true); });
+    QObject::connect(&studio.builds(), &BuildsModel::textFocusReleaseWanted, &window,
+        [&window] { releaseTextFocus(window); });
+
+    const auto fix = [&studio, providers = panes.providers](const QList<ScadFinding> &findings) {
+        if (providers)
+            studio.chat().askAgentToFix(findings, *providers);
+    };
+    if (auto *stage = qobject_cast<Stage *>(panes.stage)) {
+        QObject::connect(stage, &Stage::settingsRequested, &window, settings);
+        QObject::connect(stage, &Stage::openRequested,
+            actions.action(WindowActions::Command::openScript), &QAction::trigger);
+        QObject::connect(stage, &Stage::fixRequested, &window, fix);
+    }
+    if (auto *source = qobject_cast<ScriptPane *>(panes.source))
+        QObject::connect(source, &ScriptPane::fixRequested, &window, fix);
+    if (auto *inspector = qobject_cast<InspectorView *>(panes.inspector))
+        QObject::connect(inspector, &InspectorView::batchSheetRequested, &window, batch);
+    if (auto *chat = qobject_cast<ChatPane *>(panes.chat))
+        QObject::connect(chat, &ChatPane::settingsRequested, &window, settings);
+    if (auto *strip = qobject_cast<HistoryStrip *>(panes.strip)) {
+        QObject::connect(strip, &HistoryStrip::revealRequested, &window,
+            [&studio](const QString &path) { studio.reveal(path); });
+    }
+}
+
+void joinSettings(SettingsWindow &settings, Studio &studio)
+{
+    QObject::connect(&settings, &SettingsWindow::importScriptsAsked, &settings,
+        [&studio, &settings] { LibraryPanels::chooseScripts(studio, &settings); });
+    QObject::connect(&settings, &SettingsWindow::importFolderAsked, &settings,
+        [&studio, &settings] { LibraryPanels::chooseFolders(studio, &settings); });
+}
+
+} // namespace WindowJoins

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "App/Window/MainToolbar.h"
+
+class MainWindow;
+class SettingsWindow;
+class Studio;
+struct MainPanes;
+
+// How the window is put together: every request of a view meets here the window-model call or
+// the window that answers it. A view asks through its signals; nothing else connects them.
+namespace WindowJoins {
+
+// The requests of the main window's panes and toolbar.
+void joinWindow(
+    MainWindow &window, Studio &studio, const MainPanes &panes, const MainToolbar::Items &items);
+// The requests of the settings window.
+void joinSettings(SettingsWindow &settings, Studio &studio);
+
+} // namespace WindowJoins
