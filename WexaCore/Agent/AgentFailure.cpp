@@ -72,17 +72,36 @@ QString explainTransport(const TransportError &error, Provider provider)
         + error.reason() + QStringLiteral(".");
 }
 
+// The wait a provider asked for, rounded up to whole minutes or hours once it is long.
+QString waitText(std::optional<std::chrono::seconds> wait)
+{
+    if (!wait)
+        return QStringLiteral("a minute");
+    const qint64 seconds = wait->count();
+    if (seconds <= 90)
+        return seconds == 1 ? QStringLiteral("1 second")
+                            : QStringLiteral("%1 seconds").arg(seconds);
+    const qint64 minutes = (seconds + 59) / 60;
+    if (minutes <= 90)
+        return QStringLiteral("%1 minutes").arg(minutes);
+    return QStringLiteral("%1 hours").arg((minutes + 59) / 60);
+}
+
 QString explainHttp(const ProviderError &error, Provider provider, const QString &description)
 {
     const QString name = provider.name();
     const int status = error.status();
-    if (status == 401 || status == 403)
+    if (status == 401 || status == 403 || error.hints().keyRefused)
         return name + QStringLiteral(" refused the key. Check it in Settings, Providers.\n\n")
             + description;
-    if (status == 429)
+    if (status == 402)
         return name
-            + QStringLiteral(" hit its rate limit or your quota. Wait a minute, or check the "
+            + QStringLiteral(" says the account has no credits left. Add credits, or check the "
                              "plan.\n\n")
+            + description;
+    if (status == 429)
+        return name + QStringLiteral(" hit its rate limit or your quota. Wait ")
+            + waitText(error.hints().wait) + QStringLiteral(", or check the plan.\n\n")
             + description;
     if (status >= 500)
         return name + QStringLiteral(" is busy or down (") + QString::number(status)

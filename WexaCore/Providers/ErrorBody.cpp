@@ -11,9 +11,16 @@ void ErrorBody::append(const QStringList &lines)
 
 bool ErrorBody::push(const QByteArray &bytes)
 {
+    if (!m_pastWhole) {
+        m_pastWhole = m_bytes.size() + bytes.size() > maxWhole;
+        if (m_pastWhole)
+            m_bytes = QByteArray();
+        else
+            m_bytes += bytes;
+    }
     if (m_text.size() < enough)
         append(m_lines.push(bytes));
-    return m_text.size() >= enough || m_lines.overflowed();
+    return m_pastWhole && (m_text.size() >= enough || m_lines.overflowed());
 }
 
 QString ErrorBody::text(bool atEnd)
@@ -23,4 +30,11 @@ QString ErrorBody::text(bool atEnd)
     if (m_lines.overflowed())
         return (m_text + EventLines::overflowSentence()).trimmed();
     return m_text.trimmed();
+}
+
+std::optional<QByteArray> ErrorBody::whole() const
+{
+    if (m_pastWhole)
+        return std::nullopt;
+    return m_bytes;
 }

@@ -37,7 +37,8 @@ public:
     static constexpr std::chrono::seconds detailsTimeout {5};
     // A reply is stopped when its text passes this many characters.
     static constexpr qsizetype maxReply = 1000000;
-    // A failed model list shows at most this many bytes of its answer, after the key is masked.
+    // A failed model list whose answer holds no message of the provider's shows at most this
+    // many bytes of it, after the key is masked.
     static constexpr qsizetype maxListError = 400;
     // Ollama is asked about its first this many models only.
     static constexpr qsizetype maxOllamaDetails = 40;

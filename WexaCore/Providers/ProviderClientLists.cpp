@@ -1,5 +1,6 @@
 // Model lists, key checks and the one-word chat test of the provider client.
 
+#include "ErrorAnswer.h"
 #include "HttpFetch.h"
 #include "ProviderClient.h"
 #include "ProviderError.h"
@@ -137,6 +138,10 @@ QCoro::Task<ModelCatalog> ProviderClient::models() const
     if (!answer.status)
         throw ProviderError::emptyAnswer();
     if (!answer.succeeded()) {
+        const ErrorAnswer::Reading reading = ErrorAnswer::read(self.m_provider, answer.body);
+        if (!reading.message.isEmpty())
+            throw ProviderError::http(
+                *answer.status, self.redacted(reading.message), reading.hints);
         // Masked before the cut, so no part of a key that straddles the cut is shown.
         const QByteArray shown
             = self.redacted(QString::fromUtf8(answer.body)).toUtf8().left(maxListError);

@@ -3,12 +3,13 @@
 #include "WexaCore/Support/PerceivedText.h"
 
 ProviderError::ProviderError(
-    Kind kind, std::optional<Provider> provider, int status, QString detail)
+    Kind kind, std::optional<Provider> provider, int status, QString detail, ErrorHints hints)
     : TolvanError(describe(kind, provider, status, detail))
     , m_kind(kind)
     , m_provider(provider)
     , m_status(status)
     , m_detail(std::move(detail))
+    , m_hints(hints)
 { }
 
 ProviderError ProviderError::noKey(Provider provider)
@@ -21,9 +22,9 @@ ProviderError ProviderError::badURL(QString address)
     return {Kind::badURL, std::nullopt, 0, std::move(address)};
 }
 
-ProviderError ProviderError::http(int status, QString message)
+ProviderError ProviderError::http(int status, QString message, ErrorHints hints)
 {
-    return {Kind::http, std::nullopt, status, std::move(message)};
+    return {Kind::http, std::nullopt, status, std::move(message), hints};
 }
 
 ProviderError ProviderError::inStream(QString message)
@@ -54,6 +55,16 @@ ProviderError ProviderError::secondReader()
 ProviderError ProviderError::closed()
 {
     return {Kind::closed, std::nullopt, 0, {}};
+}
+
+ProviderError ProviderError::tooLong(QString what)
+{
+    return {Kind::tooLong, std::nullopt, 0, std::move(what)};
+}
+
+ProviderError ProviderError::unfinished()
+{
+    return {Kind::unfinished, std::nullopt, 0, {}};
 }
 
 QString ProviderError::describe(
@@ -87,6 +98,12 @@ QString ProviderError::describe(
                               "for its next part.");
     case Kind::closed:
         return QStringLiteral("Cannot read the rest of the reply. It was closed before it ended.");
+    case Kind::tooLong:
+        return QStringLiteral("The reply was too long to read: ") + detail
+            + QStringLiteral(". It was stopped there.");
+    case Kind::unfinished:
+        return QStringLiteral(
+            "The reply was cut off before the provider finished it, so it may be incomplete.");
     }
     Q_UNREACHABLE();
 }

@@ -7,6 +7,7 @@ tolvan_core_library(wexacore_providers
         ${TOLVAN_FOLDER}/ChatChoices.cpp ${TOLVAN_FOLDER}/ChatChoices.h
         ${TOLVAN_FOLDER}/ChatEvent.h
         ${TOLVAN_FOLDER}/ChatTurn.cpp ${TOLVAN_FOLDER}/ChatTurn.h
+        ${TOLVAN_FOLDER}/ErrorAnswer.cpp ${TOLVAN_FOLDER}/ErrorAnswer.h
         ${TOLVAN_FOLDER}/ErrorBody.cpp ${TOLVAN_FOLDER}/ErrorBody.h
         ${TOLVAN_FOLDER}/EventLines.cpp ${TOLVAN_FOLDER}/EventLines.h
         ${TOLVAN_FOLDER}/FileKeyStore.cpp ${TOLVAN_FOLDER}/FileKeyStore.h

@@ -1,5 +1,6 @@
 #include "ReplyStream.h"
 
+#include "ErrorAnswer.h"
 #include "HttpFetch.h"
 #include "ProviderError.h"
 #include "TransportError.h"
@@ -139,14 +140,32 @@ void ReplyStream::readAvailable()
     }
     const QByteArray bytes = m_reply->readAll();
     if (*m_status < 200 || *m_status > 299) {
-        if (m_errorBody.push(bytes)) {
-            endWith(std::make_exception_ptr(
-                ProviderError::http(*m_status, m_client.redacted(m_errorBody.text(false)))));
-        }
+        if (m_errorBody.push(bytes))
+            endWithErrorAnswer(false);
         return;
     }
-    if (readLines(m_lines.push(bytes)) && m_lines.overflowed())
-        endWith(std::make_exception_ptr(ProviderError::http(0, EventLines::overflowSentence())));
+    if (readLines(m_lines.push(bytes)) && m_lines.overflowed()) {
+        endWith(std::make_exception_ptr(
+            ProviderError::tooLong(QStringLiteral("one of its lines passed %1 MiB")
+                                       .arg(EventLines::maxLine / (1024 * 1024)))));
+    }
+}
+
+void ReplyStream::endWithErrorAnswer(bool atEnd)
+{
+    QString message = m_errorBody.text(atEnd);
+    ErrorHints hints;
+    const std::optional<QByteArray> whole = m_errorBody.whole();
+    if (atEnd && whole) {
+        const ErrorAnswer::Reading reading = ErrorAnswer::read(m_client.provider(), *whole);
+        if (!reading.message.isEmpty())
+            message = reading.message;
+        hints = reading.hints;
+    }
+    if (const auto wait = ErrorAnswer::retryAfter(m_reply->rawHeader("Retry-After")))
+        hints.wait = wait;
+    endWith(
+        std::make_exception_ptr(ProviderError::http(*m_status, m_client.redacted(message), hints)));
 }
 
 bool ReplyStream::readLines(const QStringList &lines)
@@ -171,9 +190,8 @@ bool ReplyStream::deliver(const QList<ChatEvent> &events, bool counted)
         if (counted && event.isText()) {
             m_characters += PerceivedText::length(*event.textPiece());
             if (m_characters > ProviderClient::maxReply) {
-                endWith(std::make_exception_ptr(ProviderError::http(0,
-                    QStringLiteral("The reply passed %1 characters. Stopped.")
-                        .arg(ProviderClient::maxReply))));
+                endWith(std::make_exception_ptr(ProviderError::tooLong(
+                    QStringLiteral("it passed %1 characters").arg(ProviderClient::maxReply))));
                 return false;
             }
         }
@@ -210,8 +228,7 @@ void ReplyStream::readFinished()
         return;
     }
     if (*m_status < 200 || *m_status > 299) {
-        endWith(std::make_exception_ptr(
-            ProviderError::http(*m_status, m_client.redacted(m_errorBody.text(true)))));
+        endWithErrorAnswer(true);
         return;
     }
     if (!readLines(m_lines.finish()))
@@ -221,6 +238,14 @@ void ReplyStream::readFinished()
         return;
     }
     const QList<ChatEvent> closing = m_assembler.finish();
+    if (!m_assembler.ended() && (m_delivered || !closing.isEmpty() || m_assembler.cutCall())) {
+        // A reply that closed before its last event may have lost more calls than it shows,
+        // so not one of its calls is run.
+        endWith(std::make_exception_ptr(closing.isEmpty() && !m_assembler.cutCall()
+                ? ProviderError::unfinished()
+                : ProviderError::cutOff(m_assembler.stopReason().value_or(QString()))));
+        return;
+    }
     deliver(closing, false);
     if (m_assembler.cutCall()) {
         endWith(std::make_exception_ptr(

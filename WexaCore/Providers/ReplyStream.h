@@ -60,6 +60,8 @@ private:
     // False once the lines ended the stream.
     bool readLines(const QStringList &lines);
     bool deliver(const QList<ChatEvent> &events, bool counted);
+    // Ends with the error answer read so far; `atEnd` once all of it has arrived.
+    void endWithErrorAnswer(bool atEnd);
     void endNormally();
     void endWith(std::exception_ptr error);
     void stopReply();

@@ -24,6 +24,15 @@ int indexOf(const QJsonObject &object)
     return int(number);
 }
 
+// Whether an OpenAI-style fragment starts a call of its own at an index that already feeds
+// `call`: it names another id, or it names a function after the call's arguments were whole.
+bool startsCall(const StreamAssembler::PendingCall &call, const QString &id, const QString &name)
+{
+    if (!id.isEmpty())
+        return !call.id.isEmpty() && id != call.id;
+    return !name.isEmpty() && !call.name.isEmpty() && Json::parseObject(call.args.toUtf8());
+}
+
 QJsonArray objectArray(const QJsonValue &value)
 {
     const QJsonArray array = value.toArray();
@@ -62,8 +71,12 @@ QList<ChatEvent> StreamAssembler::feed(const QString &rawLine)
     if (!line.startsWith(QLatin1String("data:")))
         return {};
     const QString payload = Blanks::trimmed(QStringView(line).mid(5)).toString();
-    if (payload == QLatin1String("[DONE]") && m_provider.shape() != Provider::Shape::anthropic)
+    if (payload == QLatin1String("[DONE]") && m_provider.shape() != Provider::Shape::anthropic) {
+        // The last line of an OpenAI-style stream; Gemini documents no such line.
+        if (m_provider.shape() == Provider::Shape::openAI)
+            m_ended = true;
         return {};
+    }
     const std::optional<QJsonObject> object = Json::parseObject(payload.toUtf8());
     if (!object || readError(*object))
         return {};
@@ -83,16 +96,21 @@ QList<ChatEvent> StreamAssembler::feed(const QString &rawLine)
 QList<ChatEvent> StreamAssembler::finish()
 {
     QList<ChatEvent> events;
-    for (const int index : std::as_const(m_order)) {
-        const auto call = m_calls.constFind(index);
-        if (call == m_calls.cend() || call->name.isEmpty())
+    for (const PendingCall &call : std::as_const(m_calls)) {
+        if (call.name.isEmpty())
             continue;
-        if (std::optional<ChatEvent> event = complete(*call))
+        if (std::optional<ChatEvent> event = complete(call))
             events.append(std::move(*event));
     }
     m_calls.clear();
-    m_order.clear();
+    m_fed.clear();
     return events;
+}
+
+StreamAssembler::PendingCall &StreamAssembler::started(int index)
+{
+    m_fed.insert(index, m_started);
+    return m_calls[m_started++];
 }
 
 std::optional<ChatEvent> StreamAssembler::complete(const PendingCall &call)
@@ -138,10 +156,8 @@ QList<ChatEvent> StreamAssembler::readAnthropic(const QJsonObject &object)
     if (type == QLatin1String("content_block_start")) {
         const QJsonObject block = object.value(QStringLiteral("content_block")).toObject();
         if (block.value(QStringLiteral("type")).toString() == QLatin1String("tool_use")) {
-            m_calls.insert(index,
-                {block.value(QStringLiteral("id")).toString(),
-                    block.value(QStringLiteral("name")).toString(), QString()});
-            m_order.append(index);
+            started(index) = {block.value(QStringLiteral("id")).toString(),
+                block.value(QStringLiteral("name")).toString(), QString()};
         }
         return {};
     }
@@ -151,20 +167,17 @@ QList<ChatEvent> StreamAssembler::readAnthropic(const QJsonObject &object)
         if (kind == QLatin1String("text_delta") && delta.value(QStringLiteral("text")).isString())
             return {ChatEvent::text(delta.value(QStringLiteral("text")).toString())};
         const QJsonValue piece = delta.value(QStringLiteral("partial_json"));
-        if (kind == QLatin1String("input_json_delta") && piece.isString()) {
-            const auto call = m_calls.find(index);
-            if (call != m_calls.end())
-                call->args += piece.toString();
-        }
+        const auto key = m_fed.constFind(index);
+        if (kind == QLatin1String("input_json_delta") && piece.isString() && key != m_fed.cend())
+            m_calls[*key].args += piece.toString();
         return {};
     }
     if (type == QLatin1String("content_block_stop")) {
-        const auto call = m_calls.constFind(index);
-        if (call == m_calls.cend() || call->name.isEmpty())
+        const auto key = m_fed.constFind(index);
+        if (key == m_fed.cend() || m_calls.value(*key).name.isEmpty())
             return {};
-        const std::optional<ChatEvent> event = complete(*call);
-        m_calls.remove(index);
-        m_order.removeAll(index);
+        const std::optional<ChatEvent> event = complete(m_calls.take(*key));
+        m_fed.erase(key);
         if (!event)
             return {};
         return {*event};
@@ -175,6 +188,8 @@ QList<ChatEvent> StreamAssembler::readAnthropic(const QJsonObject &object)
         if (reason.isString())
             m_stopReason = reason.toString();
     }
+    if (type == QLatin1String("message_stop"))
+        m_ended = true;
     return {};
 }
 
@@ -197,29 +212,26 @@ QList<ChatEvent> StreamAssembler::readOpenAI(const QJsonObject &object)
         for (const QJsonValue &entry : objectArray(fragments)) {
             const QJsonObject fragment = entry.toObject();
             const int index = indexOf(fragment);
-            const bool known = m_calls.contains(index);
-            PendingCall call = m_calls.value(index);
             const QString id = fragment.value(QStringLiteral("id")).toString();
+            const QJsonObject function = fragment.value(QStringLiteral("function")).toObject();
+            const QString name = function.value(QStringLiteral("name")).toString();
+            const auto key = m_fed.constFind(index);
+            PendingCall &call = key == m_fed.cend() || startsCall(m_calls.value(*key), id, name)
+                ? started(index)
+                : m_calls[*key];
             if (!id.isEmpty())
                 call.id = id;
-            const QJsonValue function = fragment.value(QStringLiteral("function"));
-            if (function.isObject()) {
-                const QJsonObject parts = function.toObject();
-                const QString name = parts.value(QStringLiteral("name")).toString();
-                if (!name.isEmpty())
-                    call.name = name;
-                const QJsonValue args = parts.value(QStringLiteral("arguments"));
-                if (args.isString())
-                    call.args += args.toString();
-            }
-            if (!known)
-                m_order.append(index);
-            m_calls.insert(index, call);
+            if (!name.isEmpty())
+                call.name = name;
+            const QJsonValue args = function.value(QStringLiteral("arguments"));
+            if (args.isString())
+                call.args += args.toString();
         }
     }
     const QJsonValue reason = choice.value(QStringLiteral("finish_reason"));
     if (reason.isString()) {
         m_stopReason = reason.toString();
+        m_ended = true;
         events.append(finish());
     }
     return events;
@@ -242,6 +254,7 @@ QList<ChatEvent> StreamAssembler::readGemini(const QJsonObject &object)
     const QJsonValue finishReason = candidate.value(QStringLiteral("finishReason"));
     if (finishReason.isString()) {
         m_stopReason = finishReason.toString();
+        m_ended = true;
         // Gemini drops a call it could not form and says so only in the finish reason.
         if (m_stopReason->compare(QLatin1String("MALFORMED_FUNCTION_CALL"), Qt::CaseInsensitive)
             == 0)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -13,8 +14,9 @@
 // Turns the lines of one streamed reply into text pieces as they arrive and whole tool calls
 // once their arguments are complete, for the three wire shapes. A call whose arguments are not
 // a JSON object when it ends is never given out. Beside the events it keeps an error the
-// provider put inside the stream, the reason it gave for stopping and whether a call was lost.
-// It knows nothing of HTTP; it never throws. A plain value owned by the one reader of a reply.
+// provider put inside the stream, the reason it gave for stopping, whether a call was lost and
+// whether the reply's last event came. It knows nothing of HTTP; it never throws. A plain value
+// owned by the one reader of a reply.
 class StreamAssembler
 {
 public:
@@ -41,6 +43,9 @@ public:
     // True once a call was held back: its arguments were cut off (by the output limit or an
     // early end of the stream), or the provider said it could not form the call.
     bool cutCall() const { return m_cutCall; }
+    // True once the event that ends a reply came: Anthropic's message_stop, an OpenAI-style
+    // finish reason or [DONE], a Gemini finish reason.
+    bool ended() const { return m_ended; }
 
     // True for the stop reasons that mean the model did not answer normally.
     static bool isAbnormal(const std::optional<QString> &reason);
@@ -48,15 +53,22 @@ public:
 private:
     // The call's event, or none (and the cut noted) when its arguments are not whole.
     std::optional<ChatEvent> complete(const PendingCall &call);
+    // A new call, which the fragments of the provider's index go to from now on.
+    PendingCall &started(int index);
     bool readError(const QJsonObject &object);
     QList<ChatEvent> readAnthropic(const QJsonObject &object);
     QList<ChatEvent> readOpenAI(const QJsonObject &object);
     QList<ChatEvent> readGemini(const QJsonObject &object);
 
     Provider m_provider;
-    QHash<int, PendingCall> m_calls;
-    QList<int> m_order;
+    // The calls being assembled, keyed by the order in which they started.
+    QMap<int, PendingCall> m_calls;
+    // For each index of the provider, the key of the call its fragments now go to. Ollama gives
+    // every call of a reply index 0, so one index can start several calls.
+    QHash<int, int> m_fed;
+    int m_started = 0;
     std::optional<QString> m_failure;
     std::optional<QString> m_stopReason;
     bool m_cutCall = false;
+    bool m_ended = false;
 };

@@ -147,12 +147,35 @@ private Q_SLOTS:
                                       << "Grok refused the key. Check it in Settings, "
                                          "Providers.\n\n%d"
                                       << false << false;
-        QTest::newRow("402 alone") << http(402, "Pay up") << "openrouter"
-                                   << "%d" << false << false;
+        QTest::newRow("402 is an account without credits")
+            << http(402, "Pay up") << "openrouter"
+            << "OpenRouter says the account has no credits left. Add credits, or check the "
+               "plan.\n\n%d"
+            << false << false;
+        QTest::newRow("a key refused with another status")
+            << error(ProviderError::http(400, QStringLiteral("API key not valid."), {{}, true}))
+            << "gemini"
+            << "Gemini refused the key. Check it in Settings, Providers.\n\n%d" << false << false;
         QTest::newRow("429") << http(429, "") << "deepseek"
                              << "DeepSeek hit its rate limit or your quota. Wait a minute, or "
                                 "check the plan.\n\n%d"
                              << false << false;
+        const auto waiting = [](qint64 seconds) {
+            return error(ProviderError::http(429, QString(), {std::chrono::seconds(seconds)}));
+        };
+        QTest::newRow("429 asking for a second")
+            << waiting(1) << "anthropic"
+            << "Anthropic hit its rate limit or your quota. Wait 1 second, or check the "
+               "plan.\n\n%d"
+            << false << false;
+        QTest::newRow("429 asking for 150 seconds")
+            << waiting(150) << "openai"
+            << "OpenAI hit its rate limit or your quota. Wait 3 minutes, or check the plan.\n\n%d"
+            << false << false;
+        QTest::newRow("429 asking for a day")
+            << waiting(86400) << "gemini"
+            << "Gemini hit its rate limit or your quota. Wait 24 hours, or check the plan.\n\n%d"
+            << false << false;
         QTest::newRow("Ollama times out")
             << network(Kind::timedOut, QNetworkReply::OperationCanceledError,
                    "the provider sent nothing for too long")
@@ -251,6 +274,28 @@ private Q_SLOTS:
             << "gemini"
             << "503:{\"error\":{\"code\":503,\"message\":\"The model is overloaded.\"}}"
             << "Gemini is busy or down (503). Try again in a moment.\n\n%d" << false;
+        QTest::newRow("Gemini refuses the key with a 400")
+            << "gemini"
+            << "400:gemini-key-invalid.json"
+            << "Gemini refused the key. Check it in Settings, Providers.\n\n%d" << false;
+        QTest::newRow("OpenRouter has no credits left")
+            << "openrouter"
+            << "402:openrouter-credits.json"
+            << "OpenRouter says the account has no credits left. Add credits, or check the "
+               "plan.\n\n%d"
+            << false;
+        QTest::newRow("Anthropic names the wait in Retry-After")
+            << "anthropic"
+            << "429 Retry-After 20:anthropic-rate-limit.json"
+            << "Anthropic hit its rate limit or your quota. Wait 20 seconds, or check the "
+               "plan.\n\n%d"
+            << false;
+        QTest::newRow("Gemini names the wait in its details")
+            << "gemini"
+            << "429:gemini-quota.json"
+            << "Gemini hit its rate limit or your quota. Wait 37 seconds, or check the "
+               "plan.\n\n%d"
+            << false;
         QTest::newRow("OpenAI refuses the key")
             << "openai"
             << "wrong-key"
@@ -287,7 +332,18 @@ private Q_SLOTS:
             answers = {FakeProvider::stream(
                 TestFiles::read(QStringLiteral(TOLVAN_FIXTURES "/Providers/") + how))};
         } else if (how.at(0).isDigit()) {
-            answers = {FakeProvider::json(how.left(3).toInt(), how.mid(4).toUtf8())};
+            // "429 Retry-After 20:body": the status, maybe a header, then the body itself or
+            // the name of a fixture that holds it.
+            const qsizetype colon = how.indexOf(QLatin1Char(':'));
+            const QStringList head = how.left(colon).split(QLatin1Char(' '));
+            const QString body = how.mid(colon + 1);
+            FakeProvider::Answer answer = FakeProvider::json(head.first().toInt(),
+                body.endsWith(QLatin1String(".json"))
+                    ? TestFiles::read(QStringLiteral(TOLVAN_FIXTURES "/Providers/") + body)
+                    : body.toUtf8());
+            if (head.size() == 3)
+                answer.headers.append({head.at(1).toUtf8(), head.at(2).toUtf8()});
+            answers = {answer};
         } else if (how == QLatin1String("cut")) {
             FakeProvider::Answer cut = FakeProvider::stream(
                 ScriptedReply {{QStringLiteral("Half")}, {}, {}}.sse(chosen));

@@ -214,8 +214,7 @@ private Q_SLOTS:
             << 1
             << QStringList {callBuild, ranBuild,
                    "note:Stopped after 1 round of tool calls. Ask again to carry on. The closing "
-                   "summary failed: The provider answered 500. {\"error\":{\"message\":"
-                   "\"Overloaded\"}}",
+                   "summary failed: The provider answered 500. Overloaded",
                    "done"}
             << QString() << 2 << QStringList {AgentLoop::stepLimit} << false;
         QTest::newRow("a failed tool is answered and the turn goes on")
@@ -235,9 +234,8 @@ private Q_SLOTS:
             << QStringList {asked} << true;
         QTest::newRow("a refused request throws")
             << QList {FakeProvider::json(429, "{\"error\":{\"message\":\"Slow down.\"}}")} << 25
-            << QStringList()
-            << "The provider answered 429. {\"error\":{\"message\":\"Slow down.\"}}" << 1
-            << QStringList {asked} << true;
+            << QStringList() << "The provider answered 429. Slow down." << 1 << QStringList {asked}
+            << true;
     }
 
     void endings()

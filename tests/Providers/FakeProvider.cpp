@@ -268,6 +268,8 @@ void FakeProvider::answer(QTcpSocket *socket, const Answer &reply)
     const bool chunked = reply.pieceSize > 0;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status)
         + " Status\r\nContent-Type: " + reply.contentType + "\r\nConnection: close\r\n";
+    for (const auto &[name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
     head += chunked ? QByteArray("Transfer-Encoding: chunked\r\n\r\n")
                     : "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
     socket->write(head);

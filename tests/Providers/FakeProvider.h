@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QTcpSocket;
 
@@ -38,6 +39,8 @@ public:
     {
         int status = 200;
         QByteArray contentType = "text/event-stream";
+        // Sent after the content type, in order ("Retry-After", "20").
+        QList<std::pair<QByteArray, QByteArray>> headers;
         QByteArray body;
         // Each piece of this many bytes goes out as its own chunk, a moment after the last.
         qsizetype pieceSize = 0;

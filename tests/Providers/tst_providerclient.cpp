@@ -137,6 +137,19 @@ QCoro::Task<void> readInto(ReplyStream *stream, Reading *reading)
     reading->over = true;
 }
 
+// The fixture up to the line of the event that ends a reply, as a stream that then closes
+// cleanly.
+QByteArray unended(const QByteArray &body)
+{
+    for (const QByteArray &last : {QByteArray("event: message_stop"),
+             QByteArray("\"finish_reason\":\""), QByteArray("\"finishReason\"")}) {
+        const qsizetype at = body.indexOf(last);
+        if (at >= 0)
+            return body.left(body.lastIndexOf('\n', at) + 1);
+    }
+    return body;
+}
+
 // A reply of more characters than a reply may hold, in pieces of a thousand: the cap lets
 // through exactly ProviderClient::maxReply of them.
 QByteArray overlongReply()
@@ -208,6 +221,20 @@ private Q_SLOTS:
             << "openai-tools.sse" << QString()
             << QStringList {"call_A|set_parameter|{\"name\":\"width\",\"value\":40}",
                    "call_B|build|{\"preview\":true}"}
+            << QString();
+        QTest::newRow("ollama calls that all say index 0")
+            << "ollama"
+            << "ollama-two-calls.sse"
+            << "Setting it."
+            << QStringList {"call_k2jw1p9d|set_parameter|{\"name\":\"width\",\"value\":40}",
+                   "call_7tq0zmcb|build|{}"}
+            << QString();
+        QTest::newRow("ollama three calls at index 0 in one chunk")
+            << "ollama"
+            << "ollama-three-calls.sse" << QString()
+            << QStringList {"call_a1b2c3d4|set_parameter|{\"name\":\"width\",\"value\":40}",
+                   "call_e5f6g7h8|set_parameter|{\"name\":\"depth\",\"value\":20}",
+                   "call_i9j0k1l2|build|{}"}
             << QString();
         QTest::newRow("openai stopped at the length limit")
             << "openai"
@@ -282,15 +309,49 @@ private Q_SLOTS:
         QTest::newRow("openai wrong key")
             << "openai"
             << "@wrong-key" << QString() << QStringList()
-            << QString::fromUtf8(
-                   "The provider answered 401. {\"error\":{\"message\":\"Incorrect API "
-                   "key provided: sk-…0001\",\"type\":\"invalid_request_error\"}}");
-        QTest::newRow("anthropic rate limit")
+            << QString::fromUtf8("The provider answered 401. Incorrect API key provided: sk-…0001");
+        QTest::newRow("anthropic rate limit, without its request id")
             << "anthropic"
-            << "@429" << QString() << QStringList()
-            << "The provider answered 429. {\n\"type\": \"error\",\n\"error\": {\"type\": "
-               "\"rate_limit_error\", \"message\": \"Number of requests has exceeded your rate "
-               "limit.\"}\n}";
+            << "@429:anthropic-rate-limit.json" << QString() << QStringList()
+            << "The provider answered 429. Number of requests has exceeded your rate limit.";
+        QTest::newRow("gemini refused key, without its details")
+            << "gemini"
+            << "@400:gemini-key-invalid.json" << QString() << QStringList()
+            << "The provider answered 400. API key not valid. Please pass a valid API key. "
+               "(INVALID_ARGUMENT)";
+        QTest::newRow("gemini quota read past 600 characters")
+            << "gemini"
+            << "@429:gemini-quota.json" << QString() << QStringList()
+            << "The provider answered 429. You exceeded your current quota, please check your "
+               "plan and billing details. For more information on this error, head to: "
+               "https://ai.google.dev/gemini-api/docs/rate-limits. (RESOURCE_EXHAUSTED)";
+        QTest::newRow("openrouter out of credits")
+            << "openrouter"
+            << "@402:openrouter-credits.json" << QString() << QStringList()
+            << "The provider answered 402. Insufficient credits. Add more using "
+               "https://openrouter.ai/credits";
+        QTest::newRow("an answer that is no provider's error is shown as it came")
+            << "openai"
+            << "@502:proxy-bad-gateway.html" << QString() << QStringList()
+            << "The provider answered 502. <html>\n<head><title>502 Bad Gateway</title></head>\n"
+               "<body>\n<center><h1>502 Bad Gateway</h1></center>\n</body>\n</html>";
+        const QString unfinished = QStringLiteral(
+            "The reply was cut off before the provider finished it, so it may be incomplete.");
+        QTest::newRow("anthropic text closed before message_stop")
+            << "anthropic"
+            << "@unended:anthropic-text.sse"
+            << "Grüß Gott, the part is 40 mm wide." << QStringList() << unfinished;
+        QTest::newRow("openai text closed before its finish reason")
+            << "openai"
+            << "@unended:openai-text.sse" << separators << QStringList() << unfinished;
+        QTest::newRow("gemini text closed before its finish reason")
+            << "gemini"
+            << "@unended:gemini-text.sse"
+            << "Bonjour, ça va" << QStringList() << unfinished;
+        QTest::newRow("openai calls closed before their finish reason are not run")
+            << "openai"
+            << "@unended:openai-tools.sse" << QString() << QStringList()
+            << "The reply was cut off in a tool call, so the call was not run.";
         QTest::newRow("gemini cut off mid-event")
             << "gemini"
             << "@cut:gemini-text.sse"
@@ -299,7 +360,8 @@ private Q_SLOTS:
         QTest::newRow("reply past the character cap")
             << "openai"
             << "@overlong" << QString(ProviderClient::maxReply, u'x') << QStringList()
-            << "The provider answered 0. The reply passed 1000000 characters. Stopped.";
+            << "The reply was too long to read: it passed 1000000 characters. It was stopped "
+               "there.";
     }
 
     void streams()
@@ -315,11 +377,10 @@ private Q_SLOTS:
 
         FakeProvider server;
         server.route = [&](const FakeProvider::Request &request) {
-            if (answer == QLatin1String("@429"))
-                return FakeProvider::json(429,
-                    "{\n\"type\": \"error\",\n\"error\": {\"type\": "
-                    "\"rate_limit_error\", \"message\": \"Number of "
-                    "requests has exceeded your rate limit.\"}\n}\n");
+            // "@429:file" answers with that status and the fixture as its body.
+            if (answer.startsWith(QLatin1Char('@')) && answer.at(1).isDigit())
+                return FakeProvider::json(
+                    answer.mid(1, 3).toInt(), fixture(answer.mid(answer.indexOf(':') + 1)));
             if (const auto refused = FakeProvider::refused(shapeOf(chosen), goodKey, request))
                 return *refused;
             if (answer.startsWith(QLatin1String("@cut:"))) {
@@ -327,6 +388,8 @@ private Q_SLOTS:
                 cut.end = FakeProvider::Answer::End::cutOff;
                 return cut;
             }
+            if (answer.startsWith(QLatin1String("@unended:")))
+                return FakeProvider::stream(unended(fixture(answer.mid(9))));
             if (answer == QLatin1String("@overlong"))
                 return FakeProvider::stream(overlongReply(), 65536);
             return FakeProvider::stream(fixture(answer));
@@ -351,7 +414,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("event stream")
             << 200 << "Hello"
-            << "The provider answered 0. The reply held a line of more than 4 MiB. Stopped.";
+            << "The reply was too long to read: one of its lines passed 4 MiB. It was stopped "
+               "there.";
         QTest::newRow("error answer")
             << 500 << QString()
             << "The provider answered 500. data: {\"choices\":[{\"delta\":{\"content\":"
@@ -652,6 +716,9 @@ private Q_SLOTS:
         QTest::newRow("forbidden is thrown")
             << 403 << "anthropic-text.sse" << QString()
             << "The provider answered 403. {\"error\":\"forbidden\"}";
+        QTest::newRow("a refused key is told in Anthropic's words")
+            << 401 << "anthropic-text.sse" << QString()
+            << "The provider answered 401. invalid x-api-key";
     }
 
     void keyCheckFallsBackToChat()
@@ -664,8 +731,10 @@ private Q_SLOTS:
         FakeProvider server;
         server.route = [&](const FakeProvider::Request &request) {
             if (request.method == "GET")
-                return FakeProvider::json(
-                    listStatus, listStatus == 403 ? "{\"error\":\"forbidden\"}" : "{}");
+                return FakeProvider::json(listStatus,
+                    listStatus == 403       ? QByteArray("{\"error\":\"forbidden\"}")
+                        : listStatus == 401 ? fixture("anthropic-key-refused.json")
+                                            : QByteArray("{}"));
             if (const auto refused
                 = FakeProvider::refused(FakeProvider::Shape::anthropic, goodKey, request))
                 return *refused;

@@ -56,6 +56,12 @@ private Q_SLOTS:
         QTest::newRow("closed") << 8 << QString()
                                 << "Cannot read the rest of the reply. It was closed before it "
                                    "ended.";
+        QTest::newRow("too long") << 9 << "it passed 1000000 characters"
+                                  << "The reply was too long to read: it passed 1000000 "
+                                     "characters. It was stopped there.";
+        QTest::newRow("unfinished")
+            << 10 << QString()
+            << "The reply was cut off before the provider finished it, so it may be incomplete.";
     }
 
     void errorSentences()
@@ -67,7 +73,8 @@ private Q_SLOTS:
             ProviderError::badURL(detail), ProviderError::http(503, detail),
             ProviderError::inStream(detail), ProviderError::stopped(detail),
             ProviderError::emptyAnswer(), ProviderError::cutOff(detail),
-            ProviderError::secondReader(), ProviderError::closed()};
+            ProviderError::secondReader(), ProviderError::closed(), ProviderError::tooLong(detail),
+            ProviderError::unfinished()};
         QCOMPARE(errors[kind].message(), sentence);
         QCOMPARE(QString::fromUtf8(errors[kind].what()), sentence);
         for (const ProviderError &other : errors)

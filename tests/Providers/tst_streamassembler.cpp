@@ -149,6 +149,42 @@ private Q_SLOTS:
                    "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"tool_calls\"}]}",
                    "data: [DONE]"}
             << QStringList {"call b two {\"x\":1}", "call a one {}"} << QString();
+        QTest::newRow("ollama calls that all say index 0 are told apart by their ids")
+            << "ollama"
+            << QStringList {"data: "
+                            "{\"choices\":[{\"delta\":{\"tool_calls\":[{\"id\":\"a\",\"index\":0,"
+                            "\"function\":{\"name\":\"one\",\"arguments\":\"{\\\"x\\\":1}\"}}]}}]}",
+                   "data: "
+                   "{\"choices\":[{\"delta\":{\"tool_calls\":[{\"id\":\"b\",\"index\":0,"
+                   "\"function\":{\"name\":\"two\",\"arguments\":\"{}\"}},{\"id\":\"c\",\"index\":"
+                   "0,\"function\":{\"name\":\"three\",\"arguments\":\"{\\\"y\\\"\"}},{\"index\":0,"
+                   "\"function\":{\"arguments\":\":2}\"}}]}}]}",
+                   "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"tool_calls\"}]}"}
+            << QStringList {"call a one {\"x\":1}", "call b two {}", "call c three {\"y\":2}"}
+            << QString();
+        QTest::newRow("a whole call followed by a name at its index starts another")
+            << "openai"
+            << QStringList {"data: "
+                            "{\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":0,\"function\":{"
+                            "\"name\":\"one\",\"arguments\":\"{}\"}}]}}]}",
+                   "data: "
+                   "{\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":0,\"function\":{\"name\":"
+                   "\"two\",\"arguments\":\"{\\\"y\\\"\"}}]}}]}",
+                   "data: "
+                   "{\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":0,\"function\":{"
+                   "\"arguments\":\":2}\"}}]}}]}",
+                   "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"tool_calls\"}]}"}
+            << QStringList {"call  one {}", "call  two {\"y\":2}"} << QString();
+        QTest::newRow("a name again before the arguments are whole goes on with the call")
+            << "openai"
+            << QStringList {"data: "
+                            "{\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":0,\"id\":\"a\","
+                            "\"function\":{\"name\":\"one\",\"arguments\":\"{\\\"x\\\"\"}}]}}]}",
+                   "data: "
+                   "{\"choices\":[{\"delta\":{\"tool_calls\":[{\"index\":0,\"function\":{"
+                   "\"name\":\"one\",\"arguments\":\":1}\"}}]}}]}",
+                   "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"tool_calls\"}]}"}
+            << QStringList {"call a one {\"x\":1}"} << QString();
         QTest::newRow("openai without finish reason")
             << "openai"
             << QStringList {"data: "
