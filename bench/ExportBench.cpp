@@ -47,7 +47,7 @@ void lib3mfWrite(const ThreeMF::Indexed &mesh, const MeshColours &colours, const
     std::vector<MODELMESHVERTEX> vertices(mesh.verts.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         for (int a = 0; a < 3; ++a)
-            vertices[i].m_fPosition[a] = mesh.verts[i][size_t(a)];
+            vertices[i].m_fPosition[a] = float(mesh.verts[i][size_t(a)]);
     }
     std::vector<MODELMESHTRIANGLE> triangles(mesh.tris.size() / 3);
     std::vector<MODELMESHCOLOR_SRGB> shown(triangles.size());

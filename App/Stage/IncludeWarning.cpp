@@ -2,6 +2,7 @@
 
 #include "App/Inspector/ThemedLabel.h"
 #include "App/Stage/Notice.h"
+#include "WexaCore/Scripts/IncludeCheck.h"
 
 #include <QFrame>
 #include <QVBoxLayout>
@@ -47,8 +48,7 @@ void IncludeWarning::toggle()
         column->addWidget(line);
     }
     auto *hint = new ThemedLabel(Theme::Colors::textSubtle, Theme::Fonts::xs(), list);
-    hint->setText(QStringLiteral(
-        "Install them in ~/Documents/OpenSCAD/libraries, or keep them next to the script."));
+    hint->setText(IncludeCheck::whereToInstall());
     hint->setWordWrap(true);
     column->addWidget(hint);
     m_list = list;

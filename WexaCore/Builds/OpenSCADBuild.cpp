@@ -17,6 +17,13 @@ QString wholeSeconds(double seconds)
     return QString::number(qint64(seconds));
 }
 
+// OpenSCAD's words for a result with no solid, such as a square: "Current top level object is
+// not a 3D object.", a plain log line in 2021.01.
+bool isTwoD(const QString &text)
+{
+    return text.contains(QLatin1String("top level object is not a 3D object"));
+}
+
 // The sentence of a run that ended without a usable mesh, or none for a good run.
 std::optional<QString> failure(
     const Job &job, const QString &log, int status, const QString &output, double timeout)
@@ -24,19 +31,28 @@ std::optional<QString> failure(
     if (job.timedOut())
         return QStringLiteral("Stopped after ") + wholeSeconds(timeout)
             + QStringLiteral(" s. Try simpler values or raise the timeout.");
+    static const QString twoD
+        = QStringLiteral("The script makes a 2D shape, which cannot be built into a part.");
     // Only OpenSCAD's own messages count: a script's echo arrives quoted after "ECHO:".
     static const QString marker = QStringLiteral("ERROR:");
+    bool flat = false;
     for (const QString &raw : OpenSCAD::logLines(log)) {
         const QString line = raw.trimmed();
-        if (!line.startsWith(marker))
+        if (!line.startsWith(marker)) {
+            flat = flat || (isTwoD(line) && !line.startsWith(QLatin1String("ECHO:")));
             continue;
+        }
         const QString message = line.mid(line.lastIndexOf(marker) + marker.size()).trimmed();
+        if (isTwoD(message))
+            return twoD;
         return message.isEmpty()
             ? QStringLiteral("OpenSCAD reported an error without saying which.")
             : message;
     }
     const QFileInfo file(output);
     const qint64 size = file.exists() ? file.size() : 0;
+    if (flat)
+        return twoD;
     const QString empty = QStringLiteral("The model is empty with these values.");
     if (log.contains(QLatin1String("top level object is empty")))
         return empty;

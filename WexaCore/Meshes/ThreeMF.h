@@ -25,11 +25,14 @@ class StlMesh;
 namespace ThreeMF {
 
 using Point = std::array<float, 3>;
+using Vertex = std::array<double, 3>;
 
-// The parts of a mesh written as vertices and corner indices, corners merged by exact position.
+// The parts of a mesh written as vertices and corner indices. Corners are merged by their exact
+// position in the mesh, and the offset is added to each vertex afterwards in double, so corners
+// closer together than a float can tell apart where the part lands still stay apart.
 struct Indexed
 {
-    std::vector<Point> verts;
+    std::vector<Vertex> verts;
     std::vector<qint32> tris; // three per triangle
 };
 
@@ -82,8 +85,9 @@ std::optional<Groups> groups(const StlMesh &mesh, const std::optional<MeshColour
 
 QByteArray colourGroupXML(const QList<RGB> &palette);
 // The mesh lines of the slicer form ("%.6f" coordinates); `slots` may be null or empty for a
-// part without colours. The last line has no line feed.
-QByteArray meshXML(const std::vector<Point> &verts, const std::vector<qint32> &tris,
+// part without colours. A triangle that repeats a vertex has no area and is left out, as readers
+// refuse it. The last line has no line feed.
+QByteArray meshXML(const std::vector<Vertex> &verts, const std::vector<qint32> &tris,
     const std::vector<qint32> *slots);
 // The name under which a slicer shows an object and its plate: no characters file systems or
 // the slicer reject, trimmed, at most 60 characters, "Part" when nothing is left.

@@ -54,7 +54,9 @@ Indexed indexed(const StlMesh &mesh, const Point &offset)
     const size_t corners = p.size() / 3;
     Indexed result;
     result.tris.reserve(corners);
-    result.verts.reserve(corners / 5);
+    // The distinct corners as the mesh has them; moved by the offset once all are known.
+    std::vector<Point> unique;
+    unique.reserve(corners / 5);
     // Open addressing, never more than three quarters full; one pass over the corners.
     const size_t capacity = std::bit_ceil(corners * 4 / 3 + 1);
     const size_t mask = capacity - 1;
@@ -63,19 +65,24 @@ Indexed indexed(const StlMesh &mesh, const Point &offset)
     // Huge pages are asked for before the lists are first written, which is when pages are mapped.
     LargeBuffer::adviseHugePages(table.data(), capacity * sizeof(qint32));
     LargeBuffer::adviseHugePages(result.tris.data(), corners * sizeof(qint32));
-    LargeBuffer::adviseHugePages(result.verts.data(), result.verts.capacity() * sizeof(Point));
+    LargeBuffer::adviseHugePages(unique.data(), unique.capacity() * sizeof(Point));
     table.assign(capacity, -1);
     for (size_t c = 0; c < corners; ++c) {
-        const Point point {
-            p[3 * c] + offset[0], p[3 * c + 1] + offset[1], p[3 * c + 2] + offset[2]};
+        const Point point {p[3 * c], p[3 * c + 1], p[3 * c + 2]};
         size_t slot = hashOf(point) & mask;
-        while (table[slot] >= 0 && result.verts[size_t(table[slot])] != point)
+        while (table[slot] >= 0 && unique[size_t(table[slot])] != point)
             slot = (slot + 1) & mask;
         if (table[slot] < 0) {
-            table[slot] = qint32(result.verts.size());
-            result.verts.push_back(point);
+            table[slot] = qint32(unique.size());
+            unique.push_back(point);
         }
         result.tris.push_back(table[slot]);
+    }
+    table = {};
+    result.verts.reserve(unique.size());
+    for (const Point &point : unique) {
+        result.verts.push_back({double(point[0]) + double(offset[0]),
+            double(point[1]) + double(offset[1]), double(point[2]) + double(offset[2])});
     }
     return result;
 }

@@ -15,9 +15,16 @@ inline constexpr char productionNamespace[]
     = "http://schemas.microsoft.com/3dmanufacturing/production/2015/06";
 inline constexpr char bambuNamespace[] = "http://schemas.bambulab.com/package/2021";
 
-// The default property of a coloured object: readers require one once any triangle carries a
-// property, and take it for the triangles that carry none.
-inline constexpr char defaultColour[] = " pid=\"1\" pindex=\"0\"";
+// A coloured object names a default property: readers require one once any triangle carries a
+// property, and give it to every triangle that carries none. With `slots` empty (a part without
+// colours) there is none; when every triangle shows a colour it is the first triangle's; when
+// some show none it is the part material of `partMaterial` (an id), so those triangles read as
+// the part itself rather than as one of its colours.
+QByteArray defaultProperty(const std::vector<qint32> &slots, const QByteArray &partMaterial);
+// Whether some triangle of a coloured part shows no colour, so the part material is written.
+bool showsNoColour(const std::vector<qint32> &slots);
+// The part material: one base material in the grey the stage draws an uncoloured part in.
+QByteArray partMaterialXML(const QByteArray &id);
 
 QByteArray contentTypes();
 QByteArray relationships();
@@ -32,7 +39,7 @@ inline constexpr qsizetype linesPerPiece = 32'768;
 // as the same float, as the plain one-part model has them.
 void appendPlainMesh(QList<QByteArray> &out, const Indexed &mesh, const std::vector<qint32> *slots,
     qsizetype linesPerPiece = Parts::linesPerPiece);
-void appendMesh(QList<QByteArray> &out, const std::vector<Point> &verts,
+void appendMesh(QList<QByteArray> &out, const std::vector<Vertex> &verts,
     const std::vector<qint32> &tris, const std::vector<qint32> *slots,
     qsizetype linesPerPiece = Parts::linesPerPiece);
 

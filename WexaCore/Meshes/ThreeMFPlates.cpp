@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <map>
 
 namespace ThreeMF {
@@ -135,6 +136,10 @@ bool write(const QList<ThreeMFPlate> &plates, const QString &path,
     QList<QByteArray> model {modelHead(bambu, !colours.palette.isEmpty())};
     if (!colours.palette.isEmpty())
         model.append(colourGroupXML(colours.palette));
+    // The part material's id follows the objects' ids.
+    const QByteArray partMaterial = QByteArray::number(plates.size() + 2);
+    if (std::any_of(colours.slots.begin(), colours.slots.end(), Parts::showsNoColour))
+        model.append(Parts::partMaterialXML(partMaterial));
     QByteArray items;
     QByteArray objects;
     std::map<qint64, QList<QByteArray>> instances;
@@ -147,7 +152,7 @@ bool write(const QList<ThreeMFPlate> &plates, const QString &path,
         const Indexed points = indexed(part.mesh, centring(part.mesh, spot.x, spot.y));
         const std::vector<qint32> &slots = colours.slots[size_t(n)];
         model.append((n == 0 ? "  <object id=\"" : " <object id=\"") + id + '"' + uuid()
-            + " type=\"model\"" + (slots.empty() ? "" : Parts::defaultColour) + ">\n");
+            + " type=\"model\"" + Parts::defaultProperty(slots, partMaterial) + ">\n");
         Parts::appendMesh(model, points.verts, points.tris, &slots);
         model.append(QByteArrayLiteral("\n </object>\n"));
         items += " <item objectid=\"" + id + '"' + uuid()

@@ -53,15 +53,16 @@ char *put(char *p, QByteArrayView text)
     return p + text.size();
 }
 
-char *putFixed(char *p, float value)
+char *putFixed(char *p, double value)
 {
-    return std::to_chars(p, p + 64, double(value), std::chars_format::fixed, 6).ptr;
+    return std::to_chars(p, p + 64, value, std::chars_format::fixed, 6).ptr;
 }
 
-// Shortest round-trip text, always with a point or an exponent so it reads as a decimal number.
-char *putShortest(char *p, float value)
+// Shortest text that reads back as the same float, always with a point or an exponent so it reads
+// as a decimal number. The plain form's vertices are the mesh's own floats, so none is rounded.
+char *putShortest(char *p, double value)
 {
-    char *end = std::to_chars(p, p + 64, value).ptr;
+    char *end = std::to_chars(p, p + 64, float(value)).ptr;
     if (std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end)
         end = put(end, ".0");
     return end;
@@ -72,14 +73,14 @@ char *putInteger(char *p, qint64 value)
     return std::to_chars(p, p + 24, value).ptr;
 }
 
-using NumberWriter = char *(*)(char *, float);
+using NumberWriter = char *(*)(char *, double);
 
-void appendVertices(QByteArray &out, const std::vector<Point> &verts, size_t first, size_t last,
+void appendVertices(QByteArray &out, const std::vector<Vertex> &verts, size_t first, size_t last,
     QByteArrayView indent, NumberWriter number)
 {
     Cursor cursor(out);
     for (size_t i = first; i < last; ++i) {
-        const Point &v = verts[i];
+        const Vertex &v = verts[i];
         char *p = put(cursor.line(lineRoom), indent);
         p = number(put(p, "<vertex x=\""), v[0]);
         p = number(put(p, "\" y=\""), v[1]);
@@ -94,10 +95,15 @@ void appendTriangles(QByteArray &out, const std::vector<qint32> &tris,
     const bool coloured = slots && !slots->empty();
     Cursor cursor(out);
     for (size_t t = first; t < last; ++t) {
+        const qint32 a = tris[3 * t];
+        const qint32 b = tris[3 * t + 1];
+        const qint32 c = tris[3 * t + 2];
+        if (a == b || b == c || c == a)
+            continue;
         char *p = put(cursor.line(lineRoom), indent);
-        p = putInteger(put(p, "<triangle v1=\""), tris[3 * t]);
-        p = putInteger(put(p, "\" v2=\""), tris[3 * t + 1]);
-        p = putInteger(put(p, "\" v3=\""), tris[3 * t + 2]);
+        p = putInteger(put(p, "<triangle v1=\""), a);
+        p = putInteger(put(p, "\" v2=\""), b);
+        p = putInteger(put(p, "\" v3=\""), c);
         const qint32 slot = coloured ? (*slots)[t] : -1;
         if (slot >= 0)
             p = putInteger(put(p, "\" pid=\"1\" p1=\""), slot);
@@ -130,7 +136,7 @@ void appendLines(
         out.append(std::move(piece));
 }
 
-void appendVertexLines(QList<QByteArray> &out, const std::vector<Point> &verts,
+void appendVertexLines(QList<QByteArray> &out, const std::vector<Vertex> &verts,
     QByteArrayView indent, NumberWriter number, qsizetype linesPerPiece)
 {
     appendLines(out, verts.size(), linesPerPiece, [&](QByteArray &text, size_t first, size_t last) {
@@ -179,7 +185,7 @@ QByteArray colourGroupXML(const QList<RGB> &palette)
     return out;
 }
 
-QByteArray meshXML(const std::vector<Point> &verts, const std::vector<qint32> &tris,
+QByteArray meshXML(const std::vector<Vertex> &verts, const std::vector<qint32> &tris,
     const std::vector<qint32> *slots)
 {
     QList<QByteArray> pieces;
@@ -189,7 +195,27 @@ QByteArray meshXML(const std::vector<Point> &verts, const std::vector<qint32> &t
 
 namespace Parts {
 
-void appendMesh(QList<QByteArray> &out, const std::vector<Point> &verts,
+bool showsNoColour(const std::vector<qint32> &slots)
+{
+    return std::find(slots.begin(), slots.end(), -1) != slots.end();
+}
+
+QByteArray defaultProperty(const std::vector<qint32> &slots, const QByteArray &partMaterial)
+{
+    if (slots.empty())
+        return {};
+    if (showsNoColour(slots))
+        return " pid=\"" + partMaterial + "\" pindex=\"0\"";
+    return " pid=\"1\" pindex=\"" + QByteArray::number(slots.front()) + '"';
+}
+
+QByteArray partMaterialXML(const QByteArray &id)
+{
+    return "  <basematerials id=\"" + id
+        + "\">\n   <base name=\"Part\" displaycolor=\"#8E8E93\"/>\n  </basematerials>\n";
+}
+
+void appendMesh(QList<QByteArray> &out, const std::vector<Vertex> &verts,
     const std::vector<qint32> &tris, const std::vector<qint32> *slots, qsizetype linesPerPiece)
 {
     out.append(QByteArrayLiteral("   <mesh>\n    <vertices>\n"));

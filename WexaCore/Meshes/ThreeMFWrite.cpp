@@ -13,6 +13,18 @@ namespace ThreeMF {
 
 namespace {
 
+// The part material's id in the one-part forms, after the colour group's and the object's.
+const QByteArray partMaterial = QByteArrayLiteral("3");
+
+// The colour group and, when some triangle shows no colour, the part material.
+QByteArray colourResources(const Groups &colour)
+{
+    QByteArray out = colourGroupXML(colour.palette);
+    if (Parts::showsNoColour(colour.slots))
+        out += Parts::partMaterialXML(partMaterial);
+    return out;
+}
+
 QList<QByteArray> plainModel(
     const Indexed &mesh, const std::optional<Groups> &colour, const QString &name)
 {
@@ -24,9 +36,10 @@ QList<QByteArray> plainModel(
         out += QByteArrayLiteral(" xmlns:m=\"") + Parts::materialNamespace + '"';
     out += ">\n<resources>\n";
     if (colour)
-        out += colourGroupXML(colour->palette);
+        out += colourResources(*colour);
     out += "<object id=\"" + id + "\" type=\"model\" name=\"" + escaped(name).toUtf8() + '"'
-        + (colour ? Parts::defaultColour : "") + "><mesh><vertices>\n";
+        + (colour ? Parts::defaultProperty(colour->slots, partMaterial) : QByteArray())
+        + "><mesh><vertices>\n";
     QList<QByteArray> pieces {out};
     Parts::appendPlainMesh(pieces, mesh, colour ? &colour->slots : nullptr);
     pieces.append("</triangles></mesh></object></resources><build><item objectid=\"" + id
@@ -47,9 +60,9 @@ QList<QByteArray> slicerModel(
         + escaped(version).toUtf8()
         + "</metadata>\n <metadata name=\"BambuStudio:3mfVersion\">1</metadata>\n <resources>\n";
     if (colour)
-        out += colourGroupXML(colour->palette);
+        out += colourResources(*colour);
     out += "  <object id=\"2\" p:UUID=\"" + Parts::uuid() + "\" type=\"model\""
-        + (colour ? Parts::defaultColour : "") + ">\n";
+        + (colour ? Parts::defaultProperty(colour->slots, partMaterial) : QByteArray()) + ">\n";
     QList<QByteArray> pieces {out};
     Parts::appendMesh(pieces, mesh.verts, mesh.tris, colour ? &colour->slots : nullptr);
     pieces.append("\n  </object>\n </resources>\n <build p:UUID=\"" + Parts::uuid()

@@ -50,6 +50,9 @@ void check(const Parameter &parameter, const ParamValue &value)
         return;
     }
     case ParamKind::Type::choice: {
+        // The script's own default builds as the script stands, listed or not.
+        if (value == parameter.defaultValue)
+            return;
         const QList<ParamOption> &options = parameter.kind.options();
         const bool listed = std::any_of(
             options.begin(), options.end(), [&](const ParamOption &o) { return o.value == value; });

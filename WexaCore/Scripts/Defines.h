@@ -12,9 +12,9 @@ struct ScriptSchema;
 namespace Defines {
 
 // Throws DefineError when the value does not fit: a finite number for sliders and numbers, one
-// of the options for a choice, a switch for a toggle, a text for text and font, a non-empty list
-// of finite numbers for a vector, "#" and six or eight hex digits for a colour. A slider's range
-// and step are not enforced.
+// of the options or the parameter's own default for a choice, a switch for a toggle, a text for
+// text and font, a non-empty list of finite numbers for a vector, "#" and six or eight hex digits
+// for a colour. A slider's range and step are not enforced.
 void check(const Parameter &parameter, const ParamValue &value);
 
 // "name=literal" for each value, in ascending name order. Throws DefineError for the first name

@@ -157,6 +157,13 @@ QStringList libraryPaths(
     return paths;
 }
 
+QString whereToInstall()
+{
+    return QStringLiteral("Install them in a folder of OPENSCADPATH, in "
+                          "~/.local/share/OpenSCAD/libraries or in the libraries folder installed "
+                          "with OpenSCAD, or keep them next to the script.");
+}
+
 QStringList includeNames(const QString &text)
 {
     QStringList names;

@@ -26,6 +26,11 @@ inline constexpr qint64 maxFileSize = 8 * 1024 * 1024;
 QStringList libraryPaths(const QProcessEnvironment &environment, const QString &home,
     const QString &openscadExecutable = {});
 
+// Where to put an include that cannot be found, naming the folders libraryPaths() lists in its
+// order: "Install them in a folder of OPENSCADPATH, in ~/.local/share/OpenSCAD/libraries or in
+// the libraries folder installed with OpenSCAD, or keep them next to the script."
+QString whereToInstall();
+
 // The include and use names of a text in order of their lines, one a line, repeats kept.
 QStringList includeNames(const QString &text);
 

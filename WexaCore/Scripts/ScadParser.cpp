@@ -172,6 +172,28 @@ QString optionText(const QString &valueText)
     return valueText;
 }
 
+// The options of a list, split at each comma outside double quotes, so a quoted option may
+// hold commas.
+QStringList listPieces(QStringView list)
+{
+    QStringList pieces;
+    bool quoted = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QChar c = list.at(i);
+        if (quoted && c == QLatin1Char('\\')) {
+            ++i;
+        } else if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (!quoted && c == QLatin1Char(',')) {
+            pieces.append(list.mid(start, i - start).toString());
+            start = i + 1;
+        }
+    }
+    pieces.append(list.mid(start).toString());
+    return pieces;
+}
+
 std::optional<ParamKind> range(const QString &piece)
 {
     QStringList parts = piece.split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -258,7 +280,7 @@ std::optional<ParamKind> options(const QString &hint, const ParamValue &value)
     if ((!isNumber && !isText) || !hint.startsWith(QLatin1Char('['))
         || !hint.endsWith(QLatin1Char(']')) || hint.size() < 2)
         return std::nullopt;
-    const QStringList pieces = hint.mid(1, hint.size() - 2).trimmed().split(QLatin1Char(','));
+    const QStringList pieces = listPieces(QStringView(hint).mid(1, hint.size() - 2).trimmed());
     if (pieces.size() == 1 && pieces.first().contains(QLatin1Char(':'))) {
         if (std::optional<ParamKind> slider = range(pieces.first().trimmed()))
             return slider;

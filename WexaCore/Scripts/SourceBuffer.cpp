@@ -5,6 +5,7 @@
 #include "WexaCore/Support/FileError.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,7 +33,8 @@ QString inDiskForm(const QString &text, SourceBuffer::LineEnding lineEnding)
 }
 
 QString sentence(SourceBuffer::Failure::Kind kind, qint64 size, qint64 limit,
-    const std::optional<SourceFile::Failure> &diskReason, const QString &path)
+    const std::optional<SourceFile::Failure> &diskReason, const QString &target,
+    const QString &path)
 {
     using Kind = SourceBuffer::Failure::Kind;
     const QString name = fileName(path);
@@ -46,6 +48,10 @@ QString sentence(SourceBuffer::Failure::Kind kind, qint64 size, qint64 limit,
             + QStringLiteral(": the file on disk has changed into one Tolvan cannot read, and "
                              "saving would replace it. ")
             + SourceFile::message(*diskReason, path);
+    case Kind::linkUnwritable:
+        return QStringLiteral("Cannot save %1. It is a symbolic link to “%2”, which you cannot "
+                              "write.")
+            .arg(name, QDir::toNativeSeparators(target));
     case Kind::unwritable:
         break;
     }
@@ -98,9 +104,13 @@ void SourceBuffer::save(qint64 limit)
     if (bytes.size() > limit)
         throw Failure::tooLarge(bytes.size(), limit, path);
 
+    const std::optional<QString> file = AtomicFile::linkEnd(path);
+    if (!file)
+        throw Failure::unwritable(path);
+    const bool linked = *file != path;
     // A file that can no longer be read holds something the editor never showed; writing over
     // it would lose that without the user having seen it.
-    const QFileInfo target(path);
+    const QFileInfo target(*file);
     if (target.exists()) {
         try {
             (void)SourceFile::read(path, limit);
@@ -117,9 +127,9 @@ void SourceBuffer::save(qint64 limit)
         = target.exists() && !(target.permissions() & (QFile::ReadGroup | QFile::ReadOther));
     try {
         AtomicFile::write(
-            path, bytes, ownerOnly ? AtomicFile::Access::ownerOnly : AtomicFile::Access::shared);
+            *file, bytes, ownerOnly ? AtomicFile::Access::ownerOnly : AtomicFile::Access::shared);
     } catch (const FileError &) {
-        throw Failure::unwritable(path);
+        throw linked ? Failure::linkUnwritable(*file, path) : Failure::unwritable(path);
     }
     saved = text;
 }
@@ -150,33 +160,41 @@ void SourceBuffer::keepMine(const QString &diskText, LineEnding newLineEnding)
 
 QString SourceBuffer::message(const Failure &failure, const QString &path)
 {
-    return sentence(failure.kind(), failure.size(), failure.limit(), failure.diskReason(), path);
+    return sentence(failure.kind(), failure.size(), failure.limit(), failure.diskReason(),
+        failure.target(), path);
 }
 
 SourceBuffer::Failure::Failure(Kind kind, qint64 size, qint64 limit,
-    std::optional<SourceFile::Failure> diskReason, const QString &path)
-    : TolvanError(sentence(kind, size, limit, diskReason, path))
+    std::optional<SourceFile::Failure> diskReason, const QString &target, const QString &path)
+    : TolvanError(sentence(kind, size, limit, diskReason, target, path))
     , m_kind(kind)
     , m_size(size)
     , m_limit(limit)
     , m_diskReason(std::move(diskReason))
+    , m_target(target)
 { }
 
 SourceBuffer::Failure SourceBuffer::Failure::tooLarge(
     qint64 size, qint64 limit, const QString &path)
 {
-    return Failure(Kind::tooLarge, size, limit, std::nullopt, path);
+    return Failure(Kind::tooLarge, size, limit, std::nullopt, {}, path);
 }
 
 SourceBuffer::Failure SourceBuffer::Failure::unwritable(const QString &path)
 {
-    return Failure(Kind::unwritable, 0, 0, std::nullopt, path);
+    return Failure(Kind::unwritable, 0, 0, std::nullopt, {}, path);
+}
+
+SourceBuffer::Failure SourceBuffer::Failure::linkUnwritable(
+    const QString &target, const QString &path)
+{
+    return Failure(Kind::linkUnwritable, 0, 0, std::nullopt, target, path);
 }
 
 SourceBuffer::Failure SourceBuffer::Failure::diskUnreadable(
     const SourceFile::Failure &reason, const QString &path)
 {
-    return Failure(Kind::diskUnreadable, 0, 0, reason, path);
+    return Failure(Kind::diskUnreadable, 0, 0, reason, {}, path);
 }
 
 QDebug operator<<(QDebug debug, SourceBuffer::LineEnding lineEnding)

@@ -41,11 +41,13 @@ struct SourceBuffer
 
     void revert() { text = saved; }
 
-    // Writes diskText() to path atomically (never through a symbolic link); then saved = text.
-    // Throws Failure, changing nothing: tooLarge when the UTF-8 form exceeds limit bytes,
-    // diskUnreadable when the file on disk can no longer be read back within that limit (it
-    // holds text the editor never showed, so it is not replaced), unwritable when the write
-    // fails or the file's folder is gone.
+    // Writes diskText() to path atomically; then saved = text. A script that is a symbolic link
+    // is saved through it: the file the link leads to is replaced beside itself and the link
+    // stays. Throws Failure, changing nothing: tooLarge when the UTF-8 form exceeds limit
+    // bytes, diskUnreadable when the file on disk can no longer be read back within that limit
+    // (it holds text the editor never showed, so it is not replaced), linkUnwritable when the
+    // file a link leads to cannot be written, unwritable when the write fails otherwise or the
+    // file's folder is gone.
     void save(qint64 limit);
 
     // How the file's new disk text relates to this buffer: unchanged (equal to saved once its
@@ -71,10 +73,12 @@ private:
 class SourceBuffer::Failure : public TolvanError
 {
 public:
-    enum class Kind { tooLarge, unwritable, diskUnreadable };
+    enum class Kind { tooLarge, unwritable, diskUnreadable, linkUnwritable };
 
     static Failure tooLarge(qint64 size, qint64 limit, const QString &path);
     static Failure unwritable(const QString &path);
+    // The script is a symbolic link to `target`, which cannot be written.
+    static Failure linkUnwritable(const QString &target, const QString &path);
     // The file on disk could not be read back, for the reason given.
     static Failure diskUnreadable(const SourceFile::Failure &reason, const QString &path);
 
@@ -84,21 +88,24 @@ public:
     qint64 limit() const { return m_limit; }
     // Why the file on disk could not be read back, for diskUnreadable.
     const std::optional<SourceFile::Failure> &diskReason() const { return m_diskReason; }
+    // The file the script's link leads to, for linkUnwritable.
+    const QString &target() const { return m_target; }
 
     bool operator==(const Failure &other) const
     {
         return m_kind == other.m_kind && m_size == other.m_size && m_limit == other.m_limit
-            && m_diskReason == other.m_diskReason;
+            && m_diskReason == other.m_diskReason && m_target == other.m_target;
     }
 
 private:
     Failure(Kind kind, qint64 size, qint64 limit, std::optional<SourceFile::Failure> diskReason,
-        const QString &path);
+        const QString &target, const QString &path);
 
     Kind m_kind;
     qint64 m_size;
     qint64 m_limit;
     std::optional<SourceFile::Failure> m_diskReason;
+    QString m_target;
 };
 
 QDebug operator<<(QDebug debug, SourceBuffer::LineEnding lineEnding);

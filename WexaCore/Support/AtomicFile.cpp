@@ -57,6 +57,20 @@ bool isTemporaryFor(const QString &fileName, const QString &targetName)
         [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
 }
 
+std::optional<QString> linkEnd(const QString &path)
+{
+    // As many links as the kernel follows before it reports a loop.
+    constexpr int maxLinks = 40;
+    QString end = path;
+    for (int links = 0; links <= maxLinks; ++links) {
+        const QFileInfo file(end);
+        if (!file.isSymLink())
+            return end;
+        end = file.symLinkTarget();
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> keepAside(const QString &path)
 {
     const QString base = path + QStringLiteral(".unreadable");

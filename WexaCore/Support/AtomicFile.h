@@ -25,6 +25,12 @@ enum class Durability { flushed, cached };
 void write(const QString &path, const QByteArray &bytes, Access access = Access::shared,
     Durability durability = Durability::flushed);
 
+// The file `path` names once the symbolic links of its last component are followed: `path`
+// itself when it is no link, else the absolute path at the end of the chain, which need not exist.
+// Nothing for a chain that loops or runs past 40 links. Saving a user's own file through its
+// link is write() to this path: the target is replaced and the link stays.
+std::optional<QString> linkEnd(const QString &path);
+
 // Whether `fileName` is a name write() gives the temporary file it writes before it replaces a
 // file named `targetName` (".", the target's name, "." and six letters or digits): what a write
 // that was killed leaves behind.

@@ -100,17 +100,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fixtureName");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("inLog");
+        QTest::addColumn<bool>("spotted");
         QTest::newRow("syntax error")
             << "syntax-error.scad"
             << "Parser error: syntax error in file syntax-error.scad, line 4"
-            << "Can't parse file";
+            << "Can't parse file" << true;
         QTest::newRow("failed assert") << "failed-assert.scad"
                                        << "Assertion '(size > 0)' failed: \"size must be "
                                           "positive\" in file failed-assert.scad, line 2"
-                                       << "TRACE:";
+                                       << "TRACE:" << true;
         QTest::newRow("empty result") << "empty.scad"
                                       << "The model is empty with these values."
-                                      << "top level object is empty";
+                                      << "top level object is empty" << false;
+        QTest::newRow("2D result")
+            << "flat.scad"
+            << "The script makes a 2D shape, which cannot be built into a part."
+            << "not a 3D object" << false;
     }
 
     void failuresEndWithTheirSentence()
@@ -118,6 +123,7 @@ private Q_SLOTS:
         QFETCH(QString, fixtureName);
         QFETCH(QString, message);
         QFETCH(QString, inLog);
+        QFETCH(bool, spotted);
         const QString script = place(fixtureName, m_scripts.path(), fixtureName);
         const auto failure = failureOf(
             MeshBuild::run(m_openscad, script, {}, OpenSCAD::buildTimeout, CancelFlag::make()));
@@ -127,10 +133,9 @@ private Q_SLOTS:
             QCOMPARE(error.message(), message);
             QVERIFY2(error.log().contains(inLog), qPrintable(error.log()));
             const auto spot = OpenSCAD::errorSpot(error.log());
-            if (fixtureName != QLatin1String("empty.scad")) {
-                QVERIFY(spot.has_value());
+            QCOMPARE(spot.has_value(), spotted);
+            if (spotted)
                 QCOMPARE(spot->file, fixtureName);
-            }
         } catch (...) {
             QFAIL("expected a BuildError");
         }
@@ -248,6 +253,16 @@ private Q_SLOTS:
         QTest::newRow("empty top-level object at another status")
             << QByteArray("echo 'Current top level object is empty.'; exit 3") << 10.0 << -1
             << empty;
+        QTest::newRow("2D top-level object at status 1")
+            << QByteArray("echo 'Current top level object is not a 3D object.'; exit 1") << 10.0
+            << -1 << "The script makes a 2D shape, which cannot be built into a part.";
+        QTest::newRow("2D top-level object as an error line")
+            << QByteArray("echo 'ERROR: Current top level object is not a 3D object.'; exit 1")
+            << 10.0 << -1 << "The script makes a 2D shape, which cannot be built into a part.";
+        QTest::newRow("echoed 2D words are no 2D result")
+            << QByteArray("echo 'ECHO: \"top level object is not a 3D object\"'; "
+                          "printf solid > \"$out\"; exit 0")
+            << 10.0 << -1 << QString();
         QTest::newRow("empty file at exit 0")
             << QByteArray(": > \"$out\"; exit 0") << 10.0 << -1 << empty;
         QTest::newRow("no file at exit 0") << QByteArray("exit 0") << 10.0 << -1 << empty;

@@ -76,8 +76,8 @@ inline QList<QHash<QString, QString>> prusaInfo(const QString &file, QString *er
 }
 
 // The build items the lib3mf peer reader (`checker`, the lib3mf_check program) finds in a 3MF:
-// triangles, vertices, coloured triangles and the colours of each. Empty with `error` set when
-// lib3mf refuses the file or reports any warning.
+// triangles, vertices and how many triangles lib3mf gives each colour, base material or nothing.
+// Empty with `error` set when lib3mf refuses the file or reports any warning.
 inline QStringList lib3mfItems(const QString &checker, const QString &file, QString *error)
 {
     QProcess process;

@@ -4,7 +4,9 @@
 // Output, one record a line:
 //   warnings <count>
 //   warning <code> <text>                          (one per warning)
-//   item <triangles> <vertices> <coloured> <#RRGGBB …>   (one per build item, colours distinct)
+//   item <triangles> <vertices> <property>=<count> …     (one per build item)
+// where each property is a colour "#RRGGBB", a base material "base#RRGGBB" (its display colour)
+// or "none", in that order of text, with the number of triangles lib3mf gives it.
 // With "sizes", each build item's line is instead
 //   size <x> <y> <z>                               (the extent of its vertices, in millimetres)
 // Exit status 0 when the file was read, 1 when lib3mf refused it.
@@ -12,7 +14,7 @@
 #include <Model/COM/NMR_DLLInterfaces.h>
 
 #include <cstdio>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,35 +22,60 @@ using namespace NMR;
 
 namespace {
 
-void printItem(PLib3MFModelMeshObject *mesh)
+// What lib3mf gives one triangle: its colour, its base material or nothing.
+std::string propertyOf(PLib3MFModel *model, PLib3MFPropertyHandler *handler, DWORD triangle)
+{
+    eModelPropertyType type = MODELPROPERTYTYPE_NONE;
+    if (lib3mf_propertyhandler_getpropertytype(handler, triangle, &type) != 0)
+        return "unreadable";
+    char hex[8];
+    if (type == MODELPROPERTYTYPE_COLOR) {
+        MODELMESH_TRIANGLECOLOR_SRGB colour;
+        if (lib3mf_propertyhandler_getcolor(handler, triangle, &colour) != 0)
+            return "unreadable";
+        std::snprintf(hex, sizeof hex, "#%02X%02X%02X", colour.m_Colors[0].m_Red,
+            colour.m_Colors[0].m_Green, colour.m_Colors[0].m_Blue);
+        return hex;
+    }
+    if (type == MODELPROPERTYTYPE_BASEMATERIALS) {
+        DWORD group = 0;
+        DWORD index = 0;
+        PLib3MFModelBaseMaterial *materials = nullptr;
+        BYTE rgba[4] = {0, 0, 0, 0};
+        const bool read
+            = lib3mf_propertyhandler_getbasematerial(handler, triangle, &group, &index) == 0
+            && lib3mf_model_getbasematerialbyid(model, group, &materials) == 0
+            && lib3mf_basematerial_getdisplaycolor(
+                   materials, index, &rgba[0], &rgba[1], &rgba[2], &rgba[3])
+                == 0;
+        if (materials)
+            lib3mf_release(materials);
+        if (!read)
+            return "unreadable";
+        std::snprintf(hex, sizeof hex, "#%02X%02X%02X", rgba[0], rgba[1], rgba[2]);
+        return std::string("base") + hex;
+    }
+    return type == MODELPROPERTYTYPE_NONE ? "none" : "other";
+}
+
+void printItem(PLib3MFModel *model, PLib3MFModelMeshObject *mesh)
 {
     DWORD triangles = 0;
     DWORD vertices = 0;
     lib3mf_meshobject_gettrianglecount(mesh, &triangles);
     lib3mf_meshobject_getvertexcount(mesh, &vertices);
+    std::map<std::string, unsigned> counts;
     PLib3MFPropertyHandler *handler = nullptr;
-    DWORD coloured = 0;
-    std::set<std::string> colours;
     if (lib3mf_meshobject_createpropertyhandler(mesh, &handler) == 0) {
-        for (DWORD t = 0; t < triangles; ++t) {
-            eModelPropertyType type = MODELPROPERTYTYPE_NONE;
-            if (lib3mf_propertyhandler_getpropertytype(handler, t, &type) != 0
-                || type != MODELPROPERTYTYPE_COLOR)
-                continue;
-            MODELMESH_TRIANGLECOLOR_SRGB colour;
-            if (lib3mf_propertyhandler_getcolor(handler, t, &colour) != 0)
-                continue;
-            ++coloured;
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "#%02X%02X%02X", colour.m_Colors[0].m_Red,
-                colour.m_Colors[0].m_Green, colour.m_Colors[0].m_Blue);
-            colours.insert(hex);
-        }
+        for (DWORD t = 0; t < triangles; ++t)
+            ++counts[propertyOf(model, handler, t)];
         lib3mf_release(handler);
+    } else {
+        counts["unreadable"] = unsigned(triangles);
     }
-    std::printf("item %u %u %u", unsigned(triangles), unsigned(vertices), unsigned(coloured));
-    for (const std::string &colour : colours)
-        std::printf(" %s", colour.c_str());
+    std::printf("item %u %u", unsigned(triangles), unsigned(vertices));
+    for (const auto &[property, count] : counts)
+        std::printf(" %s=%u", property.c_str(), count);
     std::printf("\n");
 }
 
@@ -117,7 +144,7 @@ int main(int argc, char **argv)
             if (sizes)
                 printSize(object);
             else
-                printItem(object);
+                printItem(model, object);
         }
         if (object)
             lib3mf_release(object);

@@ -1,5 +1,6 @@
 #include "TolvanTest.h"
 
+#include "BoxMesh.h"
 #include "MeshCompare.h"
 #include "PeerPrograms.h"
 
@@ -8,12 +9,42 @@
 #include "WexaCore/Meshes/ThreeMF.h"
 #include "WexaCore/Meshes/ThreeMFRead.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <numeric>
+
+namespace {
+
+// How many triangles show each colour ("#RRGGBB"), and how many show none ("").
+QMap<QString, qint64> colourCounts(const MeshColours &colours)
+{
+    QMap<QString, qint64> counts;
+    for (qint64 t = 0; t < colours.triangleCount(); ++t) {
+        const std::optional<RGB> colour = colours.colourAt(t);
+        ++counts[colour ? colour->hex() : QString()];
+    }
+    return counts;
+}
+
+// The same of a lib3mf item line: a base material or no property counts as no colour, since
+// either is the part's own.
+QMap<QString, qint64> colourCounts(const QString &item)
+{
+    QMap<QString, qint64> counts;
+    for (const QString &field : item.split(QLatin1Char(' ')).mid(3)) {
+        const QString property = field.section(QLatin1Char('='), 0, 0);
+        const qint64 count = field.section(QLatin1Char('='), 1).toLongLong();
+        const bool own = property == QStringLiteral("none") || property.startsWith(u"base#");
+        counts[own ? QString() : property] += count;
+    }
+    return counts;
+}
+
+} // namespace
 
 class ExportInteropTest : public QObject
 {
@@ -23,6 +54,8 @@ private:
     QTemporaryDir m_folder;
     std::optional<StlMesh> m_part; // a cube with a sphere on top, apart from a small cube
     std::optional<MeshColours> m_colours;
+    std::optional<StlMesh> m_cube; // a 20 mm cube whose first face is painted red
+    std::optional<MeshColours> m_cubeColours;
 
 private Q_SLOTS:
     void initTestCase()
@@ -42,30 +75,42 @@ private Q_SLOTS:
         std::vector<qint64> painted(size_t(count / 2));
         std::iota(painted.begin(), painted.end(), 0);
         m_colours->paint(painted, 1);
+
+        m_cube = BoxMesh::box({0, 0, 0}, {20, 20, 20});
+        m_cubeColours = MeshColours(12, {}, std::vector<quint16>(12, MeshColours::none));
+        m_cubeColours->paint({0, 1}, m_cubeColours->add(RGB(0xFF, 0, 0)));
     }
 
-    // Every form written is read by lib3mf without a warning and by PrusaSlicer as one manifold
-    // part of the expected size and facet count, and our own reader gets back the same mesh and
-    // colours.
+    // Every form written is read by lib3mf without a warning and by PrusaSlicer as manifold
+    // objects of the expected size and facet count; lib3mf gives every triangle its own colour,
+    // and a triangle without one no colour or the part's own; and our own reader gets back the
+    // same mesh and colours.
     void peersReadEveryForm_data()
     {
+        QTest::addColumn<bool>("cube");
         QTest::addColumn<bool>("coloured");
         QTest::addColumn<bool>("withProfile");
         QTest::addColumn<int>("parts");
-        QTest::newRow("plain") << false << false << 1;
-        QTest::newRow("coloured") << true << false << 1;
-        QTest::newRow("with profile") << true << true << 1;
-        QTest::newRow("several plates, plain") << true << false << 3;
-        QTest::newRow("several plates, with profile") << true << true << 3;
+        QTest::newRow("plain") << false << false << false << 1;
+        QTest::newRow("coloured") << false << true << false << 1;
+        QTest::newRow("with profile") << false << true << true << 1;
+        QTest::newRow("several plates, plain") << false << true << false << 3;
+        QTest::newRow("several plates, with profile") << false << true << true << 3;
+        QTest::newRow("cube with one face painted") << true << true << false << 1;
+        QTest::newRow("cube with one face painted, with profile") << true << true << true << 1;
+        QTest::newRow("cubes with one face painted, several plates") << true << true << true << 3;
     }
 
     void peersReadEveryForm()
     {
+        QFETCH(bool, cube);
         QFETCH(bool, coloured);
         QFETCH(bool, withProfile);
         QFETCH(int, parts);
-        const StlMesh &part = *m_part;
-        const std::optional<MeshColours> colours = coloured ? m_colours : std::nullopt;
+        const StlMesh &part = cube ? *m_cube : *m_part;
+        const std::optional<MeshColours> colours = !coloured ? std::nullopt
+            : cube                                           ? m_cubeColours
+                                                             : m_colours;
         const std::optional<BambuProfile> bambu = withProfile
             ? std::optional(
                 BambuProfile(QStringLiteral("{}"), QStringLiteral("1.9"), {256, 256, 256}))
@@ -87,8 +132,8 @@ private Q_SLOTS:
             QCOMPARE(info.value(QStringLiteral("manifold")), QStringLiteral("yes"));
             QCOMPARE(
                 info.value(QStringLiteral("number_of_facets")).toLongLong(), part.triangleCount());
-            // The cube with its sphere, and the small cube beside it.
-            QCOMPARE(info.value(QStringLiteral("number_of_parts")).toInt(), 2);
+            // The cube with its sphere and the small cube beside it, or the one cube.
+            QCOMPARE(info.value(QStringLiteral("number_of_parts")).toInt(), cube ? 1 : 2);
             for (int axis = 0; axis < 3; ++axis) {
                 const QString key = QStringLiteral("size_") + QLatin1Char("xyz"[axis]);
                 QVERIFY(std::fabs(info.value(key).toDouble() - part.size()[size_t(axis)]) < 1e-3);
@@ -99,15 +144,12 @@ private Q_SLOTS:
             = PeerPrograms::lib3mfItems(QStringLiteral(TOLVAN_LIB3MF_CHECK), file, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(items.size(), parts);
+        const QMap<QString, qint64> expected = colours
+            ? colourCounts(*colours)
+            : QMap<QString, qint64> {{QString(), part.triangleCount()}};
         for (const QString &item : items) {
-            const QStringList fields = item.split(QLatin1Char(' '));
-            QCOMPARE(fields.value(1).toLongLong(), part.triangleCount());
-            // A coloured object carries a default colour, which lib3mf gives every triangle
-            // without one of its own.
-            QCOMPARE(fields.value(3).toLongLong(), coloured ? part.triangleCount() : 0);
-            if (coloured)
-                QCOMPARE(fields.mid(4),
-                    (QStringList {QStringLiteral("#123456"), QStringLiteral("#C55100")}));
+            QCOMPARE(item.section(QLatin1Char(' '), 1, 1).toLongLong(), part.triangleCount());
+            QCOMPARE(colourCounts(item), expected);
         }
 
         const BuiltMesh read = ThreeMFRead::read(file);
@@ -116,15 +158,57 @@ private Q_SLOTS:
             // The plain form writes the shortest text that reads back as the same float.
             QCOMPARE(read.mesh, part);
         } else if (parts == 1) {
+            // Moved in double and written with six decimals, each coordinate reads back within
+            // a float's step at the bed's centre (1.5e-5 mm between 128 and 256).
             const ThreeMF::Point offset = ThreeMF::centring(part, 128, 128);
             std::vector<float> moved = part.positions();
             for (size_t i = 0; i < moved.size(); ++i)
-                moved[i] += offset[i % 3];
-            QVERIFY(MeshCompare::sameTriangles(read.mesh, StlMesh(moved), 1e-5f));
+                moved[i] = float(double(moved[i]) + double(offset[i % 3]));
+            QVERIFY(MeshCompare::sameTriangles(read.mesh, StlMesh(moved), 2e-5f));
         }
         QCOMPARE(read.colours.has_value(), coloured);
         for (qint64 t = 0; coloured && t < read.mesh.triangleCount(); ++t)
-            QCOMPARE(read.colours->colourAt(t), m_colours->colourAt(t % part.triangleCount()));
+            QCOMPARE(read.colours->colourAt(t), colours->colourAt(t % part.triangleCount()));
+    }
+
+    // Corners closer together than a 32-bit float tells apart where the part lands on the bed
+    // stay apart, so no triangle repeats a vertex and lib3mf reads the file.
+    void closeCornersStayApart_data()
+    {
+        QTest::addColumn<bool>("withProfile");
+        QTest::addColumn<int>("parts");
+        QTest::newRow("with profile") << true << 1;
+        QTest::newRow("several plates, plain") << false << 2;
+        QTest::newRow("several plates, with profile") << true << 2;
+    }
+
+    void closeCornersStayApart()
+    {
+        QFETCH(bool, withProfile);
+        QFETCH(int, parts);
+        // A sliver 1e-5 mm thick at x = 100: centred on a 256 mm bed, both its sides land
+        // nearest to the same float, 128.
+        const StlMesh sliver = BoxMesh::box({100, 100, 0}, {100.00001f, 110, 10});
+        const std::optional<BambuProfile> bambu = withProfile
+            ? std::optional(
+                BambuProfile(QStringLiteral("{}"), QStringLiteral("1.9"), {256, 256, 256}))
+            : std::nullopt;
+        const QString file = m_folder.filePath(QStringLiteral("sliver.3mf"));
+        if (parts == 1) {
+            ThreeMF::write(sliver, std::nullopt, QStringLiteral("Sliver"), file, bambu);
+        } else {
+            QList<ThreeMFPlate> plates(
+                parts, ThreeMFPlate(QStringLiteral("s"), sliver, std::nullopt));
+            QVERIFY(ThreeMF::write(plates, file, bambu, std::nullopt,
+                ThreeMF::Arrangement::onePlate, QStringLiteral("Slivers")));
+        }
+        QString error;
+        const QStringList items
+            = PeerPrograms::lib3mfItems(QStringLiteral(TOLVAN_LIB3MF_CHECK), file, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(items, QStringList(parts, QStringLiteral("item 12 8 none=12")));
+        QCOMPARE(PeerPrograms::prusaInfo(file, &error).size(), parts);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void admeshReadsThePlacedStl()

@@ -187,9 +187,13 @@ private Q_SLOTS:
         const QString file = path(QStringLiteral("colours.3mf"));
         ThreeMF::write(mesh, colours, QStringLiteral("c"), file, std::nullopt);
         const QByteArray model = entry(file, QStringLiteral("3D/3dmodel.model"));
+        // Triangles without a colour take the part material, not the first colour.
         QVERIFY(
-            model.contains("<object id=\"2\" type=\"model\" name=\"c\" pid=\"1\" pindex=\"0\">"));
+            model.contains("<object id=\"2\" type=\"model\" name=\"c\" pid=\"3\" pindex=\"0\">"));
         QVERIFY(model.contains("   <m:color color=\"#040404\"/>\n   <m:color color=\"#020202\"/>"));
+        QVERIFY(model.contains("  <basematerials id=\"3\">\n   <base name=\"Part\" "
+                               "displaycolor=\"#8E8E93\"/>\n  </basematerials>\n<object "));
+        QCOMPARE(model.count(" pid=\"1\" p1=\""), 4);
         const BuiltMesh read = ThreeMFRead::read(file);
         QCOMPARE(read.mesh, mesh);
         QVERIFY(read.colours);
@@ -249,6 +253,32 @@ private Q_SLOTS:
             ThreeMF::meshXML(indexed.verts, indexed.tris, nullptr)
                 .startsWith("   <mesh>\n    <vertices>\n     <vertex x=\"0.000000\" y=\"0.000000\" "
                             "z=\"0.000000\"/>\n"));
+    }
+
+    // Corners are merged where the mesh has them, and only then moved: two corners closer
+    // together than a float tells apart at their new place stay two vertices.
+    void indexingKeepsCloseCornersApart()
+    {
+        const std::vector<float> p {100, 0, 0, 100.00001f, 0, 0, 100, 1, 0};
+        const ThreeMF::Indexed indexed = ThreeMF::indexed(StlMesh(p), {28, 0, 0});
+        QCOMPARE(indexed.tris, (std::vector<qint32> {0, 1, 2}));
+        QCOMPARE(indexed.verts.size(), size_t(3));
+        QVERIFY(indexed.verts[0][0] < indexed.verts[1][0]);
+        QVERIFY(ThreeMF::meshXML(indexed.verts, indexed.tris, nullptr)
+                    .contains("<vertex x=\"128.000008\" y=\"0.000000\" z=\"0.000000\"/>"));
+    }
+
+    // A triangle whose corners repeat a vertex has no area; readers refuse it, so it is left out
+    // and the colours of the others stay with their triangles.
+    void aTriangleThatRepeatsAVertexIsLeftOut()
+    {
+        const std::vector<ThreeMF::Vertex> verts {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        const std::vector<qint32> tris {0, 1, 2, 0, 0, 1, 2, 1, 0};
+        const std::vector<qint32> slots {-1, 0, 1};
+        const QByteArray mesh = ThreeMF::meshXML(verts, tris, &slots);
+        QCOMPARE(mesh.count("<triangle "), 2);
+        QVERIFY(mesh.contains("     <triangle v1=\"0\" v2=\"1\" v3=\"2\"/>\n"
+                              "     <triangle v1=\"2\" v2=\"1\" v3=\"0\" pid=\"1\" p1=\"1\"/>\n"));
     }
 
     void names_data()
@@ -386,8 +416,11 @@ private Q_SLOTS:
         QCOMPARE(model.count("<m:color "), 1);
         QCOMPARE(model.count("pid=\"1\" p1=\"0\""), 24);
         QVERIFY(model.contains("<metadata name=\"Application\">Tolvan</metadata>"));
+        // Every triangle of a part shows a colour, so no part material is needed.
         QVERIFY(model.contains("\n  <object id=\"2\" type=\"model\" pid=\"1\" pindex=\"0\">")
-            && model.contains("\n <object id=\"3\" type=\"model\">"));
+            && model.contains("\n <object id=\"3\" type=\"model\">")
+            && model.contains("\n <object id=\"4\" type=\"model\" pid=\"1\" pindex=\"0\">"));
+        QVERIFY(!model.contains("basematerials"));
         QVERIFY(!model.contains("UUID"));
     }
 

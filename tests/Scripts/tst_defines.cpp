@@ -82,6 +82,12 @@ private Q_SLOTS:
             << "count: 2 is not one of the listed options.";
         QTest::newRow("choice takes 2.0 for 2")
             << parameter("count", numberChoice()) << ParamValue::number(2.0) << "";
+        const Parameter unlisted {
+            "count", QStringLiteral("Parameters"), {}, numberChoice(), ParamValue::number(10)};
+        QTest::newRow("choice takes its own default, though not listed")
+            << unlisted << ParamValue::number(10) << "";
+        QTest::newRow("choice refuses another unlisted value")
+            << unlisted << ParamValue::number(5) << "count: 5 is not one of the listed options.";
         QTest::newRow("number for a toggle") << parameter("on", of(ParamKind::Type::toggle))
                                              << ParamValue::number(1) << "on: wrong kind of value.";
         QTest::newRow("empty vector")
@@ -163,6 +169,8 @@ private Q_SLOTS:
             << "ECHO: \"\\\"; echo(1); //\"\n";
         QTest::newRow("colour") << "x = \"#000000\"; // color" << ParamValue::string("#FF6600")
                                 << "ECHO: \"#FF6600\"\n";
+        QTest::newRow("choice's own default, not in its list")
+            << "x = 10; // [5, 20, 40]" << ParamValue::number(10) << "ECHO: 10\n";
     }
 
     void openscadEchoesTheValue()

@@ -55,6 +55,13 @@ private Q_SLOTS:
                 "/home/me/.local/share/OpenSCAD/libraries", "/usr/share/openscad/libraries"}));
         QCOMPARE(IncludeCheck::libraryPaths({}, "/home/me"),
             QStringList {"/home/me/.local/share/OpenSCAD/libraries"});
+        // The advice for a missing include names the folders searched, in their order.
+        const QString advice = IncludeCheck::whereToInstall();
+        const QString user = QString(paths[2]).replace("/home/me", "~");
+        QVERIFY2(advice.indexOf("OPENSCADPATH") < advice.indexOf(user)
+                && advice.indexOf(user) < advice.indexOf("installed with OpenSCAD")
+                && advice.indexOf("OPENSCADPATH") >= 0,
+            qPrintable(advice));
     }
 
     // The real OpenSCAD finds the same file through the same folders.

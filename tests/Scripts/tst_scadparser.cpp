@@ -161,6 +161,9 @@ private Q_SLOTS:
         QTest::newRow("colon and escaped quote inside the quotes")
             << "t = \"a:b\"; // [\"a:b\":Both, \"say \\\"hi\\\"\"]"
             << "Parameters | t | choice \"a:b\"=Both, \"say \\\"hi\\\"\"=say \"hi\" | \"a:b\" | ";
+        QTest::newRow("comma inside the quotes")
+            << "t = \"a, b\"; // [\"a, b\":First, \"c\":Second]"
+            << "Parameters | t | choice \"a, b\"=First, \"c\"=Second | \"a, b\" | ";
         QTest::newRow("brace in the comment does not stop") << "x = 5; // {"
                                                             << "Parameters | x | number | 5 | {";
         QTest::newRow("exponent") << "x = 1e3;"
@@ -196,6 +199,8 @@ private Q_SLOTS:
         QTest::newRow("lone number") << "count = 2; // [7]";
         QTest::newRow("quoted texts") << "shape = \"round\"; // [\"round\", \"flat\"]";
         QTest::newRow("quoted empty text") << "style = \"\"; // [\"\":Regular, \"b\":Bold]";
+        QTest::newRow("default not in its own list") << "size = 10; // [5, 20, 40]";
+        QTest::newRow("text default not in its own list") << "s = \"x\"; // [\"a\", \"b\"]";
     }
     void defaultsOfPublicScriptsAreTaken()
     {

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ScadTestSupport;
 using LineEnding = SourceBuffer::LineEnding;
@@ -204,7 +205,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("why");
         QTest::newRow("folder gone") << QStringLiteral("folder");
-        QTest::newRow("script is a symbolic link") << QStringLiteral("link");
+        QTest::newRow("script is a symbolic link to a gone folder") << QStringLiteral("link");
     }
 
     void saveIsUnwritable()
@@ -216,11 +217,12 @@ private Q_SLOTS:
         const QString path = folder + QStringLiteral("/main.scad");
         const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.scad"));
         QVERIFY(TestFiles::write(elsewhere, "precious();\n"));
+        const QString gone = dir.filePath(QStringLiteral("Gone/main.scad"));
         if (why == QLatin1String("link"))
-            QVERIFY(QFile::link(elsewhere, path));
+            QVERIFY(QFile::link(gone, path));
         else
             QVERIFY(TestFiles::write(path, "precious();\n"));
-        SourceBuffer buffer(path, SourceFile::read(path, SourceFile::limit));
+        SourceBuffer buffer(path, QStringLiteral("precious();\n"));
         buffer.text = QStringLiteral("changed();\n");
         if (why == QLatin1String("folder"))
             QVERIFY(QDir(dir.filePath(QStringLiteral("Gear"))).removeRecursively());
@@ -234,6 +236,78 @@ private Q_SLOTS:
         QCOMPARE(buffer, before);
         QCOMPARE(TestFiles::read(elsewhere), QByteArray("precious();\n"));
         QCOMPARE(QFileInfo::exists(folder), why == QLatin1String("link"));
+        QVERIFY(!QFileInfo::exists(gone) && !QFileInfo::exists(QFileInfo(gone).path()));
+    }
+
+    // A script that is a symbolic link is saved through it: the file it leads to gets the new
+    // text, replaced beside itself, and the link stays a link.
+    void saveGoesThroughALink_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("absolute link") << QStringLiteral("%1/Shared/gear.scad") << QString();
+        QTest::newRow("relative link") << QStringLiteral("../../Shared/gear.scad") << QString();
+        QTest::newRow("link to a link")
+            << QStringLiteral("%1/Shared/latest.scad") << QStringLiteral("gear.scad");
+    }
+
+    void saveGoesThroughALink()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, then);
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("Gear/src"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("Shared"))));
+        const QString target = dir.filePath(QStringLiteral("Shared/gear.scad"));
+        QVERIFY(TestFiles::write(target, "old();\n"));
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
+        if (!then.isEmpty())
+            QVERIFY(QFile::link(then, dir.filePath(QStringLiteral("Shared/latest.scad"))));
+        const QString path = dir.filePath(QStringLiteral("Gear/src/main.scad"));
+        const QString written = link.contains(QLatin1String("%1")) ? link.arg(dir.path()) : link;
+        QVERIFY(
+            ::symlink(QFile::encodeName(written).constData(), QFile::encodeName(path).constData())
+            == 0);
+        SourceBuffer buffer(path, SourceFile::read(path, SourceFile::limit));
+        buffer.text = QStringLiteral("new();\n");
+        buffer.save(SourceFile::limit);
+        QVERIFY(!buffer.isDirty());
+        QCOMPARE(TestFiles::read(target), QByteArray("new();\n"));
+        QCOMPARE(QFileInfo(path).symLinkTarget(),
+            QFileInfo(written.startsWith(u'/')
+                    ? written
+                    : dir.filePath(QStringLiteral("Gear/src/")) + written)
+                .absoluteFilePath());
+        QVERIFY(QFileInfo(target).isFile() && !QFileInfo(target).isSymLink());
+        struct stat info
+        {
+        };
+        QVERIFY(::stat(QFile::encodeName(target).constData(), &info) == 0);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
+        // Nothing is left beside the link or the target.
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("Gear/src")))
+                     .entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList {QStringLiteral("main.scad")});
+    }
+
+    // A link that leads where the user cannot write is refused with a sentence that says so.
+    void saveRefusesALinkItCannotWriteThrough()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("main.scad"));
+        // Nobody, not even the superuser, creates a file in /proc.
+        QVERIFY(QFile::link(QStringLiteral("/proc/version"), path));
+        SourceBuffer buffer(path, QStringLiteral("cube();\n"));
+        buffer.text = QStringLiteral("sphere();\n");
+        const SourceBuffer before = buffer;
+        const SourceBuffer::Failure failure = saveFailure(buffer, SourceFile::limit);
+        QCOMPARE(failure.kind(), SourceBuffer::Failure::Kind::linkUnwritable);
+        QCOMPARE(failure.message(),
+            QStringLiteral("Cannot save main.scad. It is a symbolic link to “/proc/version”, "
+                           "which you cannot write."));
+        QCOMPARE(SourceBuffer::message(failure, path), failure.message());
+        QCOMPARE(buffer, before);
+        QVERIFY(QFileInfo(path).isSymLink());
     }
 
     void tooLargeMessage()

@@ -304,8 +304,9 @@ private Q_SLOTS:
         QCOMPARE(lines,
             QStringList({QStringLiteral("Not next to the script, nor in a library folder:"),
                 QStringLiteral("BOSL2/std.scad"), QStringLiteral("parts.scad"),
-                QStringLiteral("Install them in ~/Documents/OpenSCAD/libraries, or keep them "
-                               "next to the script.")}));
+                QStringLiteral("Install them in a folder of OPENSCADPATH, in "
+                               "~/.local/share/OpenSCAD/libraries or in the libraries folder "
+                               "installed with OpenSCAD, or keep them next to the script.")}));
         QCOMPARE(warning.list()->width(), 520);
         QVERIFY(WidgetTest::screenshot(*warning.list(), QStringLiteral("stage-includelist")));
         // A second click closes it, and the next opens it anew.

@@ -56,6 +56,23 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(link).isSymLink());
     }
 
+    // Where a chain of links at the last component ends; a loop ends nowhere.
+    void linkEnd()
+    {
+        QTemporaryDir dir;
+        const auto at = [&dir](const char *name) { return dir.filePath(QLatin1String(name)); };
+        AtomicFile::write(at("real.scad"), "x");
+        QVERIFY(QFile::link(QStringLiteral("real.scad"), at("one.scad")));
+        QVERIFY(QFile::link(at("one.scad"), at("two.scad")));
+        QVERIFY(QFile::link(at("gone/later.scad"), at("dangling.scad")));
+        QVERIFY(QFile::link(at("loop-b"), at("loop-a")) && QFile::link(at("loop-a"), at("loop-b")));
+        QCOMPARE(AtomicFile::linkEnd(at("real.scad")), at("real.scad"));
+        QCOMPARE(AtomicFile::linkEnd(at("missing.scad")), at("missing.scad"));
+        QCOMPARE(AtomicFile::linkEnd(at("two.scad")), at("real.scad"));
+        QCOMPARE(AtomicFile::linkEnd(at("dangling.scad")), at("gone/later.scad"));
+        QCOMPARE(AtomicFile::linkEnd(at("loop-a")), std::nullopt);
+    }
+
     void permissions_data()
     {
         QTest::addColumn<AtomicFile::Access>("access");
