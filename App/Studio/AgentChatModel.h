@@ -82,8 +82,9 @@ public:
     void loadSession(const QString &path);
     // Empties the thread and deletes its chat file; refused while a turn runs.
     void clear(const QString &path);
-    // The script got a new path: its thread and its chat file follow. When the new path already
-    // has a conversation, the two are kept as one, the older conversation first.
+    // The script got a new path: its thread and its chat file follow, and so does a turn running
+    // on it, which writes on and saves there. When the new path already has a conversation, the
+    // two are kept as one, the older conversation first.
     void moveThread(const QString &from, const QString &to);
 
     // --- Message box and attachments
@@ -181,6 +182,8 @@ private:
     // Where the open message stands in the run's thread, checked against its id before use.
     qsizetype m_openIndex = -1;
     QString m_runKey;
+    // The turn last sent, so a thread that moves takes it along.
+    std::weak_ptr<Turn> m_turn;
     bool m_wroteThisTurn = false;
     QList<AgentAttachment> m_pending;
     // The script whose project holds the pending copies.

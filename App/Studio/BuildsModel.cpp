@@ -205,6 +205,10 @@ QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
         co_return;
     }
     showMesh(std::move(shown.mesh), std::move(shown.colours));
+    // The inspector may hold other values than the build's: those of the values file when a
+    // script opens on a build of other values, or a change made while the mesh was read.
+    const ScriptModel &script = m_studio.scriptModel();
     if (!building)
-        setStatus(Status::done());
+        setStatus(script.values() == script.schema().values(kept.values) ? Status::done()
+                                                                         : Status::stale());
 }

@@ -2,6 +2,7 @@
 // the attachments of the next message.
 
 #include "App/Studio/AgentChatModel.h"
+#include "App/Studio/ChatRun.h"
 
 #include "App/Studio/ModelChange.h"
 
@@ -79,6 +80,10 @@ void AgentChatModel::moveThread(const QString &from, const QString &to)
 {
     if (from == to)
         return;
+    if (m_runKey == from)
+        m_runKey = to;
+    if (const std::shared_ptr<Turn> running = m_turn.lock(); running && running->key == from)
+        running->key = to;
     const auto found = m_threads.constFind(from);
     if (found == m_threads.cend())
         return;

@@ -103,6 +103,7 @@ void AgentChatModel::send(AgentHost &host, ProvidersModel &providers)
     };
     turn->loop = std::make_unique<AgentLoop>(
         turn->system, std::move(sendRequest), std::move(execute), maxRounds);
+    m_turn = turn;
     runTurn(std::move(turn));
 }
 

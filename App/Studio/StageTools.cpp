@@ -81,6 +81,9 @@ void StageTools::clear()
 {
     setStageTool(std::nullopt);
     setPicks({});
+    // A step writes the placement of whatever script is open, so none outlives its script.
+    if (m_undoStack)
+        m_undoStack->clear();
 }
 
 void StageTools::setStageTool(const std::optional<StageTool> &tool)

@@ -51,9 +51,10 @@ public:
     explicit StageTools(Studio &studio);
 
     void readSettings();
-    // The open script's stored placement, or none; the tool and picks are put down.
+    // The open script's stored placement, or none; the tool, the picks and the placement steps
+    // are put down.
     void install();
-    // Puts down the tool and the picks.
+    // Puts down the tool, the picks and the placement steps: the script they were for is left.
     void clear();
     // The shown mesh was replaced: its paint regions are gone.
     void meshReplaced();

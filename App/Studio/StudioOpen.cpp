@@ -110,26 +110,30 @@ void Studio::install(const Loaded &loaded, const QString &path)
     m_builds.setLog({});
 
     // The values file is read before the shown build is chosen, so the stage shows a build of
-    // the values the inspector shows. Without stored values the newest build decides them.
+    // the values the inspector shows. Without stored values the newest build decides them; with
+    // values no build was made of, the newest build is shown, stale against them.
     const ScriptSchema &schema = m_script.schema();
     const bool storedValues = !loaded.settings.settings.values.isEmpty();
     const ParamValues wanted = schema.values(loaded.settings.settings.values);
-    const std::optional<Run> shown = BuildsModel::preferred(loaded.runs,
+    const std::optional<Run> matching = BuildsModel::preferred(loaded.runs,
         [&](const Run &run) { return !storedValues || schema.values(run.values) == wanted; });
+    const std::optional<Run> shown = matching
+        ? matching
+        : BuildsModel::preferred(loaded.runs, [](const Run &) { return true; });
     if (shown) {
         m_builds.restore(*shown);
+        if (!matching)
+            m_script.setValues(wanted);
     } else {
         m_script.setValues(wanted);
         m_builds.showMesh(nullptr, std::nullopt);
         m_builds.setCurrentRun(std::nullopt);
         // A script never built opens on a first preview, unless its saved sets bring their own
         // cards, the first of which is then shown.
-        if (loaded.runs.isEmpty() && m_builds.missingSets().isEmpty() && locateOpenSCAD())
+        if (m_builds.missingSets().isEmpty() && locateOpenSCAD())
             m_builds.build(true, BuildName::cleaned(QStringLiteral("default")));
         else
-            m_builds.setStatus(storedValues && !loaded.runs.isEmpty()
-                    ? BuildsModel::Status::stale()
-                    : BuildsModel::Status::idle());
+            m_builds.setStatus(BuildsModel::Status::idle());
     }
     m_builds.importSets(path);
     settleLoad();

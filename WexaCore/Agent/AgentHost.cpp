@@ -3,6 +3,7 @@
 #include "ToolSandbox.h"
 
 #include "WexaCore/Library/Library.h"
+#include "WexaCore/Scripts/ScriptSettings.h"
 #include "WexaCore/Support/ModelError.h"
 
 #include <QFileInfo>
@@ -43,6 +44,13 @@ QCoro::Task<> AgentHost::allowWrite(QString file, QString, ToolCaller)
                 + QStringLiteral(" is in the open project, which is read only. Ask the user to "
                                  "allow editing, then try again."));
     }
+    // A script keeps its own editing switch in its values file.
+    const QFileInfo target(file);
+    if (target.suffix().toLower() == QLatin1String("scad") && target.exists()
+        && !ScriptSettings::read(file).settings.editable)
+        throw ModelError::refused(target.fileName()
+            + QStringLiteral(" is read only. Open it with load_model and ask the user to allow "
+                             "editing, then try again."));
     co_return;
 }
 

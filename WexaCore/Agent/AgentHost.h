@@ -92,9 +92,9 @@ public:
     // Scaffolds, adds and opens a new project; answers its script's path.
     virtual QCoro::Task<QString> createProject(QString name, QString parent) = 0;
     // Called before a tool writes a file; ends when the write may go ahead and throws when the
-    // user says no. A host asks for every file of the open project while that project is read
-    // only, on behalf of the caller; the body here, which cannot ask, refuses those and allows
-    // every other write.
+    // user says no. A host asks, on behalf of the caller, for every file of the open project
+    // while that project is read only and for a script its own switch keeps read only; the body
+    // here, which cannot ask, refuses those and allows every other write.
     virtual QCoro::Task<> allowWrite(QString file, QString text, ToolCaller caller);
     // Copies, adds and opens a project; answers the copy's script path.
     virtual QCoro::Task<QString> duplicateProject(QString source, QString name, QString parent) = 0;

@@ -47,8 +47,9 @@ QCoro::Task<QString> runCommand(
 QCoro::Task<QString> webSearch(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)
 {
     if (!host->webSearchEnabled())
-        throw ModelError::refused(
-            QStringLiteral("Web search is off. Turn it on in Settings, Agent, and ask again."));
+        throw ModelError::refused(QStringLiteral("Web search is off. Turn on “Let an agent "
+                                                 "search the web” in Settings, External MCP, and "
+                                                 "ask again."));
     const QString query = string(arguments, QStringLiteral("query"));
     const qint64 wanted = count(arguments, QStringLiteral("count"), 5, 1, 8);
     QCoro::Task<QList<SearchHit>> searching

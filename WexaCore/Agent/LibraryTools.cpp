@@ -5,11 +5,9 @@
 #include "ToolResults.h"
 
 #include "WexaCore/Library/Library.h"
-#include "WexaCore/Scripts/ScriptSettings.h"
 #include "WexaCore/Support/ModelError.h"
 #include "WexaCore/Support/OffThread.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 
 namespace {
@@ -121,7 +119,7 @@ QCoro::Task<QString> showModel(QJsonObject arguments, AgentHost *host, ModelServ
 }
 
 QCoro::Task<QString> replaceModel(
-    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller)
+    QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller)
 {
     const QString path = string(arguments, QStringLiteral("path"));
     const QString text = string(arguments, QStringLiteral("text"));
@@ -142,12 +140,10 @@ QCoro::Task<QString> replaceModel(
         const std::optional<QString> backup = co_await std::move(keeping);
         co_return json(changed(dry, true, orNull(backup)));
     }
-    // A script the window does not show keeps its own editing switch in its values file: one
-    // the user keeps read only is not rewritten behind the window's back.
-    if (!ScriptSettings::read(dry.path).settings.editable)
-        throw ModelError::refused(QFileInfo(dry.path).fileName()
-            + QStringLiteral(" is read only. Open it with load_model and ask the user to allow "
-                             "editing, then try again."));
+    // A script the window does not show is asked about as write_file asks: the host knows its
+    // editing switch and puts the question to the user for the caller.
+    QCoro::Task<> asking = host->allowWrite(dry.path, text, std::move(caller));
+    co_await std::move(asking);
     auto writing
         = OffThread::run([service, path, text] { return service.replace(path, text, true); });
     const ReplaceResult written = co_await std::move(writing);

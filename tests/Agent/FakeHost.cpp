@@ -1,6 +1,7 @@
 #include "FakeHost.h"
 
 #include "WexaCore/Library/Library.h"
+#include "WexaCore/Scripts/ScriptSettings.h"
 #include "WexaCore/Support/ModelError.h"
 
 #include <QFileInfo>
@@ -105,11 +106,16 @@ PaintSummary FakeHost::erasePaintColours()
     return summary();
 }
 
-// As the window does: every file of the open project is asked for while the project is locked.
+// As the window does: a script whose own switch keeps it read only is asked for, and so is
+// every file of the open project while the project is locked.
 QCoro::Task<> FakeHost::allowWrite(QString file, QString, ToolCaller caller)
 {
-    if (!locked || !open || !Library::projectFolder(*open)
-        || !file.startsWith(*Library::projectFolder(*open) + QLatin1Char('/')))
+    const QFileInfo target(file);
+    const bool readOnlyScript = target.suffix() == QLatin1String("scad") && target.exists()
+        && !ScriptSettings::read(file).settings.editable;
+    const bool inLockedProject = locked && open && Library::projectFolder(*open)
+        && file.startsWith(*Library::projectFolder(*open) + QLatin1Char('/'));
+    if (!readOnlyScript && !inLockedProject)
         co_return;
     calls.append(QStringLiteral("allowWrite ") + file);
     askers.append(caller.kind);

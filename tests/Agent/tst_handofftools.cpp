@@ -157,7 +157,9 @@ private Q_SLOTS:
             << "web_search"
             << "{}"
             << ""
-            << "Web search is off. Turn it on in Settings, Agent, and ask again." << QStringList {};
+            << "Web search is off. Turn on “Let an agent search the web” in Settings, External "
+               "MCP, and ask again."
+            << QStringList {};
         QTest::newRow("web_search without a query") << "search"
                                                     << "web_search"
                                                     << R"({"count":3})"

@@ -157,14 +157,21 @@ private Q_SLOTS:
             << R"({"path":"$LOOSE","text":"size = 5;\ncube(size);\n","apply":true})"
             << R"({"applied":false,"backup":null,"diff":"","path":"$LOOSE","staged":false})"
             << "" << QStringList {} << "$LOOSE" << QString::fromUtf8(looseScript);
-        QTest::newRow("replace_model keeps a read-only script as it is")
-            << ""
+        QTest::newRow("replace_model asks about a read-only script, kept")
+            << "refuse"
             << "replace_model"
             << R"({"path":"$LOOSE","text":"size = 6;\n","apply":true})"
             << ""
-            << "loose.scad is read only. Open it with load_model and ask the user to allow "
-               "editing, then try again."
-            << QStringList {"stage $LOOSE"} << "$LOOSE" << QString::fromUtf8(looseScript);
+            << "The user kept loose.scad as it is."
+            << QStringList {"stage $LOOSE", "allowWrite $LOOSE"} << "$LOOSE"
+            << QString::fromUtf8(looseScript);
+        QTest::newRow("replace_model asks about a read-only script, allowed")
+            << ""
+            << "replace_model"
+            << R"({"path":"$LOOSE","text":"size = 6;\n","apply":true})"
+            << R"({"applied":true,"backup":"$STORE/versions/loose-$STAMP.scad","diff":"-size = 5;\n-cube(size);\n+size = 6;\n \n— 2 lines removed, 1 line added","path":"$LOOSE","staged":false})"
+            << "" << QStringList {"stage $LOOSE", "allowWrite $LOOSE"} << "$LOOSE"
+            << "size = 6;\n";
         QTest::newRow("replace_model over unsaved user text")
             << "open-box unsaved"
             << "replace_model" << replaceBox.arg(R"(,"apply":true)") << ""
@@ -275,6 +282,7 @@ private Q_SLOTS:
             world.open(world.loose);
         world.host->userUnsaved = words.contains(QStringLiteral("unsaved"));
         world.host->locked = words.contains(QStringLiteral("locked"));
+        world.host->writesAllowed = !words.contains(QStringLiteral("refuse"));
 
         const Outcome outcome = world.call(tool, arguments);
         QCOMPARE(outcome.error, world.expand(error));

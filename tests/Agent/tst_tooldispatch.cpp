@@ -283,6 +283,14 @@ private Q_SLOTS:
             = world.expand(QStringLiteral(R"({"path":"NOTES.md","text":"n\n","apply":true})"));
         QCOMPARE(callOn(host, QStringLiteral("write_file"), arguments).error, QString());
         QCOMPARE(TestFiles::read(world.lib + QStringLiteral("/Box/NOTES.md")), "n\n");
+        // Nor can it ask about a script that is not open and whose own switch is off.
+        QCOMPARE(
+            callOn(host, QStringLiteral("replace_model"),
+                world.expand(QStringLiteral(R"({"path":"$LOOSE","text":"x;\n","apply":true})")))
+                .error,
+            QStringLiteral("loose.scad is read only. Open it with load_model and ask the user to "
+                           "allow editing, then try again."));
+        QCOMPARE(TestFiles::read(world.loose), looseScript);
 
         // A host that cannot ask refuses every file of its locked project.
         LockedBasicHost locked(world.lib, world.store);
@@ -315,6 +323,13 @@ private Q_SLOTS:
         QTest::newRow("a write for the chat") << "write_file" << write << ToolCaller::Kind::chat;
         QTest::newRow("a write for a client")
             << "write_file" << write << ToolCaller::Kind::mcpClient;
+        // The loose script has no values file, so its own switch keeps it read only.
+        const QString replace
+            = QStringLiteral(R"({"path":"$LOOSE","text":"cube(3);\n","apply":true})");
+        QTest::newRow("a model rewrite for the chat")
+            << "replace_model" << replace << ToolCaller::Kind::chat;
+        QTest::newRow("a model rewrite for a client")
+            << "replace_model" << replace << ToolCaller::Kind::mcpClient;
     }
 
     void askingToolsPassTheCaller()

@@ -77,18 +77,22 @@ template <typename T> QString failure(const std::shared_ptr<Pending<T>> &pending
 }
 
 // The agent's write_file, applied, of a file in a project of the library, as the chat and MCP
-// clients call it on the window; the file's own folder is the one the tool is given.
-inline std::shared_ptr<Pending<QString>> rewrite(
-    Studio &studio, const QString &file, const QString &text, ToolCaller caller = {})
+// clients call it on the window; the file's own folder is the one the tool is given. With
+// "replace_model" the script is named by its path, as that tool takes it.
+inline std::shared_ptr<Pending<QString>> rewrite(Studio &studio, const QString &file,
+    const QString &text, ToolCaller caller = {}, const QString &tool = QStringLiteral("write_file"))
 {
-    const QJsonObject arguments {
-        {QStringLiteral("folder"), QFileInfo(file).absolutePath()},
-        {QStringLiteral("path"), QFileInfo(file).fileName()},
+    QJsonObject arguments {
         {QStringLiteral("text"), text},
         {QStringLiteral("apply"), true},
     };
-    return start(AgentTools::call(
-        QStringLiteral("write_file"), arguments, &studio.host(), std::move(caller)));
+    if (tool == QLatin1String("replace_model")) {
+        arguments.insert(QStringLiteral("path"), file);
+    } else {
+        arguments.insert(QStringLiteral("folder"), QFileInfo(file).absolutePath());
+        arguments.insert(QStringLiteral("path"), QFileInfo(file).fileName());
+    }
+    return start(AgentTools::call(tool, arguments, &studio.host(), std::move(caller)));
 }
 
 // The editing switch the script's values file holds, read from the file itself: null when the

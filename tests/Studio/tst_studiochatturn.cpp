@@ -270,6 +270,61 @@ private Q_SLOTS:
         QVERIFY(!AgentSession::load(other));
     }
 
+    // The project is renamed while the answer streams in: the turn moves with its thread, so
+    // the rest of the answer, the tool's result and the next reply land there, the chat file is
+    // in the renamed project for the next start, and the old folder is not made again.
+    void turnFollowsARenamedProject()
+    {
+        Home home;
+        home.skipSamples();
+        const QString script = home.project(QStringLiteral("Box"), boxScript());
+        const QString crate = home.path(QStringLiteral("Documents/Tolvan/Crate/src/main.scad"));
+        QList<AgentMessage> thread;
+        {
+            auto studio = home.start();
+            LibraryModel &library = studio->library();
+            library.add({home.path(QStringLiteral("Documents/Tolvan"))});
+            QVERIFY(QTest::qWaitFor([&] { return library.visibleProjects().size() == 1; }));
+            QVERIFY(opened(*studio, script));
+            ChatTest::ModelServer server(
+                Provider::openai, QStringLiteral("gpt-5"), home.defaults());
+            server.replies.push_back(FakeProvider::stream(reply(server.provider(),
+                {"Renaming ", "while ", "I write."}, {Call {"call_1", "list_models", {}}})));
+            server.replies.push_back(FakeProvider::stream(reply(server.provider(), {"Done."})));
+
+            AgentChatModel &chat = studio->chat();
+            // Renamed as the second piece arrives; whether the turn still ran then is noted.
+            std::optional<bool> streamingAtRename;
+            connect(&chat, &AgentChatModel::textAppended, this, [&] {
+                if (streamingAtRename)
+                    return;
+                library.setRenaming(library.visibleProjects().first());
+                library.setRenameName(QStringLiteral("Crate"));
+                library.renameProject();
+                streamingAtRename = chat.streaming() && QFileInfo::exists(crate);
+            });
+            chat.setDraft(QStringLiteral("Rename it."));
+            chat.send(studio->host(), *server.providers);
+            QVERIFY(ended(chat));
+            QCOMPARE(streamingAtRename, std::optional(true));
+            QVERIFY2(!library.renameError(), qPrintable(library.renameError().value_or("")));
+
+            thread = chat.thread(crate);
+            QCOMPARE(describe(thread),
+                QStringLiteral("user: Rename it.\nassistant: Renaming while I write. "
+                               "[list_models=]\nassistant: Done."));
+            QVERIFY(!thread.at(1).calls.first().failed);
+            QCOMPARE(server.chats().size(), 2);
+            QVERIFY(!chat.hasThread(script));
+            QCOMPARE(chat.runKey(), crate);
+            QVERIFY(!QFileInfo::exists(home.path(QStringLiteral("Documents/Tolvan/Box"))));
+            QCOMPARE(AgentSession::load(crate)->messages, thread);
+        }
+        auto restarted = home.start();
+        restarted->chat().loadSession(crate);
+        QCOMPARE(restarted->chat().thread(crate), thread);
+    }
+
     // A resend that cannot start leaves the sent message's attachments pending; taking them
     // away then keeps the copies that the sent message still names.
     void resentAttachmentsStayWithTheirMessage()

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void valuesFileIsNotWrittenThroughALink();
     void unsavedTextIsNotLeftWithoutAnAnswer();
     void stageToolsAndPlacement();
+    void placementStepsStayWithTheirScript();
 };
 
 void TestStudioScript::valueChangeWritesTheValuesFileOnceAfterThePause()
@@ -293,14 +294,23 @@ void TestStudioScript::valuesFileDecidesTheShownBuild()
     // The shown build's values are written back after the pause.
     QVERIFY(written.count() > 0 || written.wait(5000));
 
-    // Values no build was made of: no build is shown rather than one of other values.
+    // Values no build was made of: the newest build made here is shown, stale against the
+    // values the inspector keeps from the file.
     settings.values = {{QStringLiteral("width"), ParamValue::number(77)}};
     settings.write(script);
+    written.clear();
+    const qint64 revision = studio->builds().meshRevision();
     QVERIFY(StudioTest::opened(*studio, script));
-    QVERIFY(!studio->builds().currentRun());
-    QVERIFY(!studio->builds().mesh());
+    QVERIFY(studio->builds().currentRun());
+    QCOMPARE(studio->builds().currentRun()->id, newer.id);
     QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(77));
+    while (studio->builds().meshRevision() == revision || !studio->builds().mesh())
+        QVERIFY(meshes.wait(5000));
+    QCOMPARE(studio->builds().mesh()->size()[0], 50.0);
     QCOMPARE(studio->builds().status(), BuildsModel::Status::stale());
+    QVERIFY(studio->builds().valuesDirty());
+    QVERIFY(written.count() > 0 || written.wait(5000));
+    QCOMPARE(storedWidth(script), 77.0);
 
     // Without stored values the newest build decides them.
     QFile::remove(ScriptSettings::url(script));
@@ -619,6 +629,49 @@ void TestStudioScript::stageToolsAndPlacement()
     QVERIFY(!studio->builds().handleKey(shifted));
     QVERIFY(studio->builds().handleKey({Qt::Key_Escape, Qt::NoModifier, QString()}));
     QVERIFY(!studio->builds().quickLook());
+}
+
+// A step moves the script it was made on: once another script is open there is nothing to undo,
+// so Ctrl+Z there leaves that script where it is and the first one where the step put it.
+void TestStudioScript::placementStepsStayWithTheirScript()
+{
+    Home home;
+    home.skipSamples();
+    const QString box = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    const QString lid = home.project(QStringLiteral("Lid"), StudioTest::boxScript(30));
+    const RunStore store(home.path(QStringLiteral(".local/share/Tolvan/runs")));
+    keep(store, box, 20, QDateTime::currentDateTimeUtc());
+    keep(store, lid, 30, QDateTime::currentDateTimeUtc());
+    auto studio = home.start();
+    StageTools &stage = studio->stageTools();
+    QUndoStack undo;
+    stage.setUndoStack(&undo);
+    QVERIFY(StudioTest::opened(*studio, box));
+    Placement tilted;
+    tilted.pitch = 30;
+    tilted.z = 5;
+    stage.setPlacement(tilted);
+    stage.layOnPlate();
+    const Placement laid = stage.placement();
+    QVERIFY(undo.canUndo());
+
+    QVERIFY(StudioTest::opened(*studio, lid));
+    QVERIFY(!undo.canUndo());
+    undo.undo();
+    QCOMPARE(stage.placement(), Placement::identity());
+    const auto stored = [&](const QString &script) {
+        const auto json = home.defaults().jsonValue(QStringLiteral("placement:") + script);
+        return json ? Placement::fromJson(json->toObject()) : std::nullopt;
+    };
+    QCOMPARE(stored(lid), std::optional(Placement::identity()));
+    QCOMPARE(stored(box), std::optional(laid));
+
+    // Closing the script leaves nothing to undo either.
+    stage.setPlacement(tilted);
+    stage.layOnPlate();
+    QVERIFY(undo.canUndo());
+    studio->closeScript();
+    QVERIFY(!undo.canUndo());
 }
 
 TOLVAN_TEST_MAIN(TestStudioScript)

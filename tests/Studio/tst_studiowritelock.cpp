@@ -1,6 +1,7 @@
-// The editing switch every script carries, as the agent's write_file meets it on the window: a
-// script is asked about by its own switch, open or not, and Allow turns that script's switch on
-// and no other; real files in a temporary library, the real OpenSCAD for the open script.
+// The editing switch every script carries, as the agent's write_file and replace_model meet it on
+// the window: a script is asked about by its own switch, open or not, and Allow turns that
+// script's switch on and no other; real files in a temporary library, the real OpenSCAD for the
+// open script.
 
 #include "Agent/McpClient.h"
 #include "HostFixture.h"
@@ -53,33 +54,46 @@ private Q_SLOTS:
 
 void TestStudioWriteLock::whichRewritesAreAsked_data()
 {
+    QTest::addColumn<QString>("tool");
     QTest::addColumn<QString>("target");
     // "read only", "writable" or "none" (no values file) for the target's switch.
     QTest::addColumn<QString>("switchOfTarget");
     QTest::addColumn<bool>("sameText");
     QTest::addColumn<bool>("asked");
-    QTest::newRow("the open script, read only") << "Box"
+    const QString write = QStringLiteral("write_file");
+    QTest::newRow("the open script, read only") << write << "Box"
                                                 << "none" << false << true;
-    QTest::newRow("the open script, writable") << "Box"
+    QTest::newRow("the open script, writable") << write << "Box"
                                                << "writable" << false << false;
-    QTest::newRow("another script, read only") << "Lid"
+    QTest::newRow("another script, read only") << write << "Lid"
                                                << "read only" << false << true;
-    QTest::newRow("another script without a values file") << "Lid"
+    QTest::newRow("another script without a values file") << write << "Lid"
                                                           << "none" << false << true;
-    QTest::newRow("another script, writable") << "Lid"
+    QTest::newRow("another script, writable") << write << "Lid"
                                               << "writable" << false << false;
-    QTest::newRow("another script, its own text") << "Lid"
+    QTest::newRow("another script, its own text") << write << "Lid"
                                                   << "read only" << true << false;
-    QTest::newRow("the open script, its own text") << "Box"
+    QTest::newRow("the open script, its own text") << write << "Box"
                                                    << "none" << true << false;
-    QTest::newRow("a file that is no script") << "notes.txt"
+    QTest::newRow("a file that is no script") << write << "notes.txt"
                                               << "none" << false << false;
-    QTest::newRow("a script not there yet") << "new.scad"
+    QTest::newRow("a script not there yet") << write << "new.scad"
                                             << "none" << false << false;
+    // A whole-model rewrite of a script that is not open is asked about the same way.
+    const QString replace = QStringLiteral("replace_model");
+    QTest::newRow("replace_model, another script, read only") << replace << "Lid"
+                                                              << "read only" << false << true;
+    QTest::newRow("replace_model, another script without a values file") << replace << "Lid"
+                                                                         << "none" << false << true;
+    QTest::newRow("replace_model, another script, writable") << replace << "Lid"
+                                                             << "writable" << false << false;
+    QTest::newRow("replace_model, another script, its own text") << replace << "Lid"
+                                                                 << "read only" << true << false;
 }
 
 void TestStudioWriteLock::whichRewritesAreAsked()
 {
+    QFETCH(QString, tool);
     QFETCH(QString, target);
     QFETCH(QString, switchOfTarget);
     QFETCH(bool, sameText);
@@ -99,7 +113,7 @@ void TestStudioWriteLock::whichRewritesAreAsked()
 
     Approvals &approvals = world.studio->approvals();
     QSignalSpy shown(&approvals, &Approvals::pendingWriteChanged);
-    const auto writing = HostTest::rewrite(*world.studio, file, text);
+    const auto writing = HostTest::rewrite(*world.studio, file, text, {}, tool);
     if (!asked) {
         QCOMPARE(HostTest::failure(writing), QStringLiteral("(it succeeded)"));
         QCOMPARE(shown.size(), 0);
@@ -121,7 +135,7 @@ void TestStudioWriteLock::whichRewritesAreAsked()
     QCOMPARE(world.studio->scriptModel().editingAllowed(), file == world.box);
 
     // A second rewrite of the same script goes through without asking.
-    const auto again = HostTest::rewrite(*world.studio, file, StudioTest::boxScript(78));
+    const auto again = HostTest::rewrite(*world.studio, file, StudioTest::boxScript(78), {}, tool);
     QCOMPARE(HostTest::failure(again), QStringLiteral("(it succeeded)"));
     QCOMPARE(shown.size(), 2);
     QCOMPARE(QString::fromUtf8(Home::contents(file)), StudioTest::boxScript(78));
