@@ -220,7 +220,7 @@ private Q_SLOTS:
 
         FakeProvider server;
         server.route = [](const FakeProvider::Request &) {
-            return FakeProvider::Answer {200, "text/html", tenResults()};
+            return FakeProvider::Answer {200, "text/html", {}, tenResults()};
         };
         World world;
         world.host->searchEnabled = true;
@@ -245,7 +245,7 @@ private Q_SLOTS:
         FakeProvider server;
         const QByteArray page = fixture(QStringLiteral("duck-no-results.html"));
         server.route = [page](const FakeProvider::Request &) {
-            return FakeProvider::Answer {200, "text/html", page};
+            return FakeProvider::Answer {200, "text/html", {}, page};
         };
         World world;
         world.host->searchEnabled = true;
