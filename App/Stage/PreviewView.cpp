@@ -51,6 +51,12 @@ PreviewView::~PreviewView()
 
 void PreviewView::setState(const PreviewState &next)
 {
+    if (next.framing != m_framing) {
+        m_framing = next.framing;
+        m_frameFirstMesh = true;
+        m_meshBefore = m_state.mesh;
+        m_revisionBefore = m_revision;
+    }
     if (needsRebuild(next)) {
         rebuild(next);
     } else if (next.framingRevision != m_framingRevision) {
@@ -76,24 +82,29 @@ bool PreviewView::needsRebuild(const PreviewState &next) const
 
 void PreviewView::rebuild(const PreviewState &next)
 {
-    const bool sameFraming = next.framing == m_framing;
     m_key = next.key;
     m_revision = next.revision;
     m_colourRevision = next.colourRevision;
-    m_framing = next.framing;
     m_bed = next.bed;
     m_over = next.over;
     m_built = true;
 
-    const bool keepCamera = sameFraming && m_stage.scene();
+    // The user's orbit, zoom and pan survive a rebuild of the same framing; a framing asked for
+    // again, a first scene and the first mesh of another framing are framed anew.
+    bool frame = !m_stage.scene() || m_framingRevision != next.framingRevision;
+    if (m_frameFirstMesh && next.mesh
+        && (next.mesh != m_meshBefore.lock() || next.revision != m_revisionBefore)) {
+        frame = true;
+        m_frameFirstMesh = false;
+        m_meshBefore.reset();
+    }
     std::optional<StageScene> scene;
     if (next.mesh) {
         scene = MeshScene::make(
             next.mesh, next.colours, next.bed, next.over, QStringLiteral("iso"), stagePalette());
     }
     m_defaultCamera = scene ? std::optional(scene->camera) : std::nullopt;
-    // The user's orbit, zoom and pan survive a rebuild of the same framing.
-    if (!(keepCamera && m_framingRevision == next.framingRevision) && m_defaultCamera)
+    if (frame && m_defaultCamera)
         m_camera.setCamera(*m_defaultCamera);
     m_framingRevision = next.framingRevision;
 

@@ -110,6 +110,11 @@ private:
     qint64 m_colourRevision = -1;
     qint64 m_framingRevision = -1;
     std::optional<QString> m_framing;
+    // Another framing (a newly opened script) is framed on its first mesh: until then the stage
+    // may still show the mesh it had before (same mesh, same revision), which it is not for.
+    bool m_frameFirstMesh = true;
+    std::weak_ptr<const StlMesh> m_meshBefore;
+    qint64 m_revisionBefore = -1;
     std::optional<QList<double>> m_bed;
     bool m_over = false;
     bool m_built = false;

@@ -164,7 +164,7 @@ QCoro::Task<> ExportModel::offerOpen(QString file)
     }
     // The file is written: an application that does not start says so, the export stands.
     if (self && failure)
-        m_studio.builds().setStatus(StudioStatus::failed(*failure));
+        prompts->tell(*failure);
 }
 
 void ExportModel::fail(const QString &message)

@@ -151,8 +151,8 @@ private:
         const QString &title) const;
     // Asks the user through the window; none when they cancel.
     QCoro::Task<std::optional<QString>> ask(ExportPlace place);
-    // A 3MF was written where the user chose: offers to open it, and shows an application that
-    // does not start as the status.
+    // A 3MF was written where the user chose: offers to open it, and tells the user when the
+    // chosen application does not start.
     QCoro::Task<> offerOpen(QString file);
     // Writes the stack's parts and records the file on every build.
     QCoro::Task<bool> writeStack(QList<ThreeMFPlate> parts, QString script, QList<Run> builds,

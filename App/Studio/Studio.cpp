@@ -140,9 +140,10 @@ bool Studio::same(const QString &a, const QString &b)
 
 void Studio::reveal(const QString &path)
 {
-    if (!FileReveal::show(path)) {
-        m_builds.setStatus(StudioStatus::failed(
-            QStringLiteral("Cannot show \u201C%1\u201D. No file manager answered.")
-                .arg(QFileInfo(path).fileName())));
+    if (FileReveal::show(path))
+        return;
+    if (UserPrompts *asker = prompts()) {
+        asker->tell(QStringLiteral("Cannot show \u201C%1\u201D. No file manager answered.")
+                        .arg(QFileInfo(path).fileName()));
     }
 }

@@ -111,8 +111,8 @@ public:
     // for a model made without them.
     UserPrompts *prompts();
 
-    // Shows the file or folder selected in the desktop's file manager; the status says so when
-    // none answers.
+    // Shows the file or folder selected in the desktop's file manager; tells the user when none
+    // answers.
     void reveal(const QString &path);
 
     // The executable that the "openscadPath" setting, or else the environment, names.

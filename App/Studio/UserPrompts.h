@@ -9,7 +9,8 @@
 #include <optional>
 
 // What the window model needs from a person to finish a user's command: whether to leave
-// unsaved text, where an export goes, and which application opens a file just written. The
+// unsaved text, where an export goes, and which application opens a file just written; and the
+// sentence of a command that could not be carried out outside the builds' own status. The
 // window implements it with its dialogs; model tests give a double. It is handed to the model
 // in its environment when the model is made, so no command can reach a question nobody asks.
 //
@@ -30,4 +31,6 @@ public:
     // when the user says so; resumes once the user has answered (at once when no application
     // opens the file).
     virtual QCoro::Task<> offerOpen(QString file) = 0;
+    // Tells the user why a command could not be carried out; returns at once.
+    virtual void tell(const QString &sentence) = 0;
 };

@@ -120,6 +120,23 @@ void MainLayout::showSidebar(bool shown)
     Q_EMIT panesChanged();
 }
 
+QSize MainLayout::comfortableSize() const
+{
+    const UserDefaults &defaults = m_studio.settings().defaults();
+    const auto shown
+        = [](const QWidget *pane, const PaneSize &size, const UserDefaults &stored, int handle) {
+              return pane->isHidden() ? 0 : size.read(stored) + handle;
+          };
+    const int width = stageComfort.width()
+        + shown(m_panes.sidebar, PaneSize::sidebar, defaults, m_outer->handleWidth())
+        + shown(m_panes.inspector, PaneSize::params, defaults, m_row->handleWidth())
+        + shown(m_panes.chat, PaneSize::agent, defaults, m_row->handleWidth());
+    const int height = stageComfort.height()
+        + shown(m_panes.source, PaneSize::code, defaults, m_column->handleWidth())
+        + shown(m_panes.strip, PaneSize::strip, defaults, m_column->handleWidth());
+    return {width, height};
+}
+
 void MainLayout::fitSidebar()
 {
     if (m_panes.sidebar->isHidden()) {

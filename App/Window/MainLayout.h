@@ -31,7 +31,12 @@ public:
 
     MainLayout(Studio &studio, MainPanes panes, QWidget *parent = nullptr);
 
+    // The room the stage is given in a window opened at its comfortable size.
+    static constexpr QSize stageComfort {640, 440};
+
     const MainPanes &panes() const { return m_panes; }
+    // The size at which every pane shown has its stored size beside a stage of stageComfort.
+    QSize comfortableSize() const;
     // Shows or hides the library sidebar; the rest of the row takes its room.
     void showSidebar(bool shown);
 

@@ -19,6 +19,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QToolBar>
 
 MainWindow::MainWindow(Studio &studio, MainPanes panes, QWidget *parent)
@@ -42,7 +43,7 @@ MainWindow::MainWindow(Studio &studio, MainPanes panes, QWidget *parent)
     setCentralWidget(m_layout);
     MainOverlays::attach(*this, studio);
     setAcceptDrops(true);
-    resize(1280, 800);
+    resize(firstSize());
 
     connect(&m_studio.scriptModel(), &ScriptModel::scriptChanged, this, &MainWindow::updateTitle);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
@@ -60,6 +61,16 @@ QString MainWindow::title(const std::optional<QString> &script)
     // The file name stands where the platform shows no subtitle.
     return ExportNamer::displayName(*script) + QStringLiteral(" \u2014 ")
         + QFileInfo(*script).fileName();
+}
+
+QSize MainWindow::firstSize() const
+{
+    const QSize panes = m_layout->comfortableSize();
+    const QSize wanted = QSize(1280, 800).expandedTo(QSize(panes.width(),
+        panes.height() + m_toolbar->sizeHint().height() + menuBar()->sizeHint().height()));
+    // The screen's own room bounds it: on a small screen the panes give way to the stage.
+    const QSize room = screen() ? screen()->availableGeometry().size() : wanted;
+    return wanted.boundedTo(room).expandedTo(designMinimum);
 }
 
 void MainWindow::updateTitle()

@@ -46,6 +46,9 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The size the window opens at: room for every pane shown at its stored size and a stage of
+    // comfortable size, within the screen's available area.
+    QSize firstSize() const;
     void updateTitle();
     void updateMinimum();
 

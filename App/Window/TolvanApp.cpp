@@ -44,16 +44,14 @@ TolvanApp::~TolvanApp()
 int TolvanApp::run(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tolvan"));
-    QApplication::setDesktopFileName(QStringLiteral("tolvan"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    prepare();
     QStringList files = QApplication::arguments().mid(1);
     for (QString &file : files)
         file = QFileInfo(file).absoluteFilePath();
 
     UserDefaults defaults;
-    TolvanApp app(StudioEnvironment::standard(&defaults), InstanceChannel::standardName());
-    switch (app.handOver(files)) {
+    const std::unique_ptr<TolvanApp> app = standard(defaults);
+    switch (app->handOver(files)) {
     case InstanceChannel::HandOver::taken:
         return 0;
     case InstanceChannel::HandOver::unanswered:
@@ -65,10 +63,21 @@ int TolvanApp::run(int argc, char **argv)
     case InstanceChannel::HandOver::none:
         break;
     }
-    app.start(files);
-    DesktopInstall::install(QCoreApplication::applicationFilePath(),
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    app->start(files);
     return QApplication::exec();
+}
+
+void TolvanApp::prepare()
+{
+    QApplication::setApplicationName(QStringLiteral("Tolvan"));
+    QApplication::setDesktopFileName(QStringLiteral("tolvan"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+std::unique_ptr<TolvanApp> TolvanApp::standard(UserDefaults &defaults)
+{
+    return std::make_unique<TolvanApp>(
+        StudioEnvironment::standard(&defaults), InstanceChannel::standardName());
 }
 
 MainWindow *TolvanApp::mainWindow() const
@@ -134,13 +143,15 @@ void TolvanApp::start(const QStringList &files)
 
     m_window = new MainWindow(studio, MainPanes::make(studio, nullptr, &providers()));
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
-    connect(m_window, &MainWindow::settingsRequested, this, &TolvanApp::openSettings);
+    WindowJoins::joinApplication(*m_window, *this);
     m_prompts->setWindow(m_window);
     m_guard->install(m_window);
     m_keys = std::make_unique<KeyMonitor>(studio, m_window);
     m_window->show();
     if (!files.isEmpty())
         studio.library().receive(files);
+    DesktopInstall::install(QCoreApplication::applicationFilePath(),
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
 void TolvanApp::receive(const QStringList &files)

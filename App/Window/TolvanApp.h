@@ -17,6 +17,7 @@ class SettingsWindow;
 class Studio;
 class SystemScheme;
 class ThemeFollower;
+class UserDefaults;
 class WindowPrompts;
 
 // The application: the one window model of the process, made after the data of the product's
@@ -35,11 +36,17 @@ public:
     // The whole process: the Fusion style, a hand-over to a studio already running (then this
     // process ends), else the window; returns the exit code.
     static int run(int argc, char **argv);
+    // The process's name, desktop file and style, set once the QApplication exists and before
+    // any window is made.
+    static void prepare();
+    // The application over the user's own home, data folder, OpenSCAD search and instance
+    // channel, with the given settings store, which must outlive it.
+    static std::unique_ptr<TolvanApp> standard(UserDefaults &defaults);
 
     // Hands the files to a studio that already runs.
     InstanceChannel::HandOver handOver(const QStringList &files) const;
-    // Listens for later starts, registers the fonts, follows the theme, shows the main window
-    // and takes in the files.
+    // Listens for later starts, registers the fonts, follows the theme, shows the main window,
+    // takes in the files and keeps the desktop entry that opens scripts with this program.
     void start(const QStringList &files);
 
     // The one window model, made on the first call, after the earlier name's support folder has

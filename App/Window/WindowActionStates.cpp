@@ -89,7 +89,6 @@ void WindowActions::refreshView()
         const bool shown = setting(pane.key, pane.fallback);
         set(toggle, !batchRuns && (script || !pane.needsScript),
             (shown ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + pane.name);
-        toggle->setChecked(shown);
         toggle->setToolTip(pane.help.arg(keys(toggle)));
         tint(pane.command, pane.symbol, shown);
     }

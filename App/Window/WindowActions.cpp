@@ -66,8 +66,9 @@ WindowActions::WindowActions(Studio &studio, QWidget *window)
     make(C::exportMenu, QStringLiteral("Export"));
     make(C::sendMenu, QStringLiteral("Send"));
 
-    for (const C command : {C::parameters, C::chat, C::source, C::previewQuality})
-        action(command)->setCheckable(true);
+    // The pane toggles say Show or Hide and are tinted while their pane shows; only the preview
+    // quality is a setting that carries a check mark.
+    action(C::previewQuality)->setCheckable(true);
     action(C::quit)->setMenuRole(QAction::QuitRole);
     action(C::preferences)->setMenuRole(QAction::PreferencesRole);
     m_studio.stageTools().setUndoStack(m_undo);
@@ -215,11 +216,11 @@ void WindowActions::connectCommands()
         });
     }
     on(C::website, [&studio] {
-        if (!QDesktopServices::openUrl(website)) {
-            studio.builds().setStatus(
-                StudioStatus::failed(QStringLiteral("Cannot open %1. No web browser answered.")
-                                         .arg(website.toString())));
-        }
+        if (QDesktopServices::openUrl(website))
+            return;
+        if (UserPrompts *prompts = studio.prompts())
+            prompts->tell(
+                QStringLiteral("Cannot open %1. No web browser answered.").arg(website.toString()));
     });
 }
 

@@ -12,6 +12,7 @@
 #include "App/Window/MainPanes.h"
 #include "App/Window/MainWindow.h"
 #include "App/Window/StatusPill.h"
+#include "App/Window/TolvanApp.h"
 #include "App/Window/WindowActions.h"
 
 #include "App/Studio/Studio.h"
@@ -74,6 +75,11 @@ void joinWindow(
         QObject::connect(strip, &HistoryStrip::revealRequested, &window,
             [&studio](const QString &path) { studio.reveal(path); });
     }
+}
+
+void joinApplication(MainWindow &window, TolvanApp &app)
+{
+    QObject::connect(&window, &MainWindow::settingsRequested, &app, &TolvanApp::openSettings);
 }
 
 void joinSettings(SettingsWindow &settings, Studio &studio)

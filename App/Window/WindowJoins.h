@@ -5,6 +5,7 @@
 class MainWindow;
 class SettingsWindow;
 class Studio;
+class TolvanApp;
 struct MainPanes;
 
 // How the window is put together: every request of a view meets here the window-model call or
@@ -14,6 +15,8 @@ namespace WindowJoins {
 // The requests of the main window's panes and toolbar.
 void joinWindow(
     MainWindow &window, Studio &studio, const MainPanes &panes, const MainToolbar::Items &items);
+// The main window's requests that the application answers: the settings window it owns.
+void joinApplication(MainWindow &window, TolvanApp &app);
 // The requests of the settings window.
 void joinSettings(SettingsWindow &settings, Studio &studio);
 

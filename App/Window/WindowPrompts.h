@@ -17,6 +17,8 @@ public:
     QCoro::Task<LeaveAnswer> leave(QString fileName, QString action) override;
     QCoro::Task<std::optional<QString>> exportPlace(ExportPlace place) override;
     QCoro::Task<> offerOpen(QString file) override;
+    // A warning modal to the window, which goes when the user dismisses it.
+    void tell(const QString &sentence) override;
 
 private:
     QPointer<QWidget> m_window;

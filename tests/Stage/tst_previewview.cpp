@@ -300,6 +300,27 @@ private Q_SLOTS:
         state.revision = 3;
         view().setState(state);
         QVERIFY(near(view().camera().position, iso.position));
+
+        // Another script whose first build is still being read: the stage keeps the mesh it
+        // had, under the new build's key and a new framing request, until the script's own mesh
+        // comes, which is framed even though the user has turned the camera meanwhile.
+        state.framing = QStringLiteral("/tmp/tall.scad");
+        state.key = QUuid::createUuid();
+        state.framingRevision = 2;
+        view().setState(state);
+        drag(view(), centre(), centre() + QPointF(30, 10));
+        state.mesh = std::make_shared<const StlMesh>(BoxMesh::box({0, 0, 0}, {4, 4, 90}));
+        state.revision = 4;
+        view().setState(state);
+        const Camera tall = MeshScene::camera(*state.mesh, QStringLiteral("iso"));
+        QVERIFY2(near(view().camera().position, tall.position),
+            qPrintable(text(view().camera().position) + " " + text(tall.position)));
+        // Its next build keeps the camera again.
+        drag(view(), centre(), centre() + QPointF(30, 10));
+        const Camera turned = view().camera();
+        state.revision = 5;
+        view().setState(state);
+        QCOMPARE(view().camera(), turned);
     }
 
     void aMeshTakenAwayAndBack()

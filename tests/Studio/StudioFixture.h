@@ -45,6 +45,7 @@ public:
     std::optional<QString> path;
     QList<ExportPlace> asked;
     QStringList offered;
+    QStringList told;
 
     QCoro::Task<LeaveAnswer> leave(QString fileName, QString action) override
     {
@@ -63,6 +64,7 @@ public:
         offered.append(file);
         co_return;
     }
+    void tell(const QString &sentence) override { told.append(sentence); }
 };
 
 class Home

@@ -323,6 +323,14 @@ void TestStudioStart::libraryActionsKeepTheListAndMarks()
     QCOMPARE(studio->library().libraryFolder(), home.path(QStringLiteral("Documents/Tolvan")));
     QVERIFY(settledSpy.count() > 0 || settledSpy.wait(10000));
     QCOMPARE(studio->scriptModel().script(), box);
+    QVERIFY(home.prompts().told.isEmpty());
+    // A folder without scripts says so and changes nothing else.
+    QVERIFY(QDir().mkpath(home.path(QStringLiteral("Empty"))));
+    studio->library().importFolders({home.path(QStringLiteral("Empty"))});
+    QCOMPARE(home.prompts().told,
+        QStringList {QStringLiteral("No OpenSCAD scripts were found in \u201CEmpty\u201D.")});
+    QCOMPARE(studio->library().imported(), (QStringList {box, lid}));
+    QCOMPARE(studio->library().libraryFolder(), home.path(QStringLiteral("Documents/Tolvan")));
     QSignalSpy listed(&studio->library(), &LibraryModel::rescanned);
     while (studio->library().entries().size() != 2)
         QVERIFY(listed.wait(10000));

@@ -145,6 +145,8 @@ private Q_SLOTS:
             return;
         // A kept script asks again the next time, and then the answer holds.
         QCOMPARE(studio.scriptModel().source(), edit);
+        // Back in the window, as a user clicks into it, so its shortcuts reach it again.
+        QVERIFY(WidgetTest::activate(*window));
         leaveOnce();
         QVERIFY(answerLeaveQuestion(QStringLiteral("Discard")));
         QTRY_VERIFY(hasLeft());

@@ -259,7 +259,7 @@ private Q_SLOTS:
 
         QTest::newRow("no script")
             << State::noScript
-            << Expects {{C::parameters, false, "Hide Parameters", true},
+            << Expects {{C::parameters, false, "Hide Parameters", false},
                    {C::previewQuality, false, "Preview Quality", false},
                    {C::build, false, "Build", {}, "Build (Ctrl+B)"}, {C::batch, false},
                    {C::saveScript, false}, {C::newModel, true}, {C::openScript, true},
@@ -271,7 +271,7 @@ private Q_SLOTS:
                    {C::source, true, "Show Source"}, {C::copyTimings, true}, {C::website, true}}
             << QStringList {stl, threeMF} << QStringList() << true;
         QTest::newRow("built") << State::built
-                               << Expects {{C::parameters, true, "Hide Parameters", true},
+                               << Expects {{C::parameters, true, "Hide Parameters", false},
                                       {C::build, true, "Build", {}, "Build (Ctrl+B)"},
                                       {C::batch, true}, {C::saveScript, false}, {C::frame, true},
                                       {C::renameBuild, true},
