@@ -1,0 +1,925 @@
+// The application as a user meets it: started as main() starts it, over the real OpenSCAD, each
+// command of the menus and the toolbar clicked where it is enabled, and what it does seen in
+// the window, in a dialog it puts up, on the clipboard or in a file a peer program reads back.
+
+#include "AppSession.h"
+#include "WidgetTest.h"
+
+#include "../Meshes/PeerPrograms.h"
+
+#include "App/Editor/ScriptTextView.h"
+#include "App/History/BatchSheet.h"
+#include "App/History/CardView.h"
+#include "App/History/NameField.h"
+#include "App/History/NotePopover.h"
+#include "App/Inspector/BuildButton.h"
+#include "App/Inspector/SavePopover.h"
+#include "App/Printing/ExportSheet.h"
+#include "App/Settings/SettingsWindow.h"
+#include "App/Stage/LockSwitch.h"
+#include "App/Stage/MeasureBar.h"
+#include "App/Stage/PaintBar.h"
+#include "App/Stage/PreviewView.h"
+#include "App/Stage/QuickLookOverlay.h"
+#include "App/Theme/AppearanceSetting.h"
+#include "App/Window/MainLayout.h"
+#include "App/Window/MainPanes.h"
+#include "App/Window/NewModelSheet.h"
+#include "App/Window/WindowActions.h"
+
+#include "WexaCore/Printing/Slicer.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QtTest>
+
+#include <map>
+
+using namespace AppTest;
+using C = WindowActions::Command;
+
+namespace {
+
+// The commands by their enumerator, for the rows' names.
+constexpr const char *commandNames[]
+    = {"newModel", "openScript", "saveScript", "preferences", "quit", "undo", "redo", "cut", "copy",
+        "paste", "selectAll", "toggleSidebar", "parameters", "chat", "source", "move", "rotate",
+        "measure", "paint", "clearMeasurement", "previewQuality", "build", "batch", "previousBuild",
+        "nextBuild", "frame", "renameBuild", "copyTimings", "copyPaint", "pastePaint", "erasePaint",
+        "exportSTL", "export3MF", "website", "exportMenu", "sendMenu"};
+static_assert(std::size(commandNames) == WindowActions::commandCount);
+
+double distance(const PreviewView &view)
+{
+    const Camera camera = view.camera();
+    return (camera.position - camera.target).length();
+}
+
+// How a command is reached: its item in the menu bar or its button on the toolbar.
+enum class Via { menu, toolbar };
+
+struct Session
+{
+    AppSession home;
+    QString script;
+    QString other;
+
+    Studio &studio() { return home.studio(); }
+    MainWindow &window() { return home.window(); }
+    QAction *action(C command) { return window().actions().action(command); }
+    const MainPanes &panes() { return window().layoutOfPanes().panes(); }
+    ScriptTextView *editor() { return window().findChild<ScriptTextView *>(); }
+    qsizetype runs() { return studio().builds().runs().size(); }
+    // The final build of the script, pressed as the Build command does, and shown.
+    bool builtFinal()
+    {
+        studio().builds().build(false);
+        return home.settled() && QTest::qWaitFor([&] {
+            const std::optional<Run> &run = studio().builds().currentRun();
+            return run && run->isExportable() && studio().builds().mesh();
+        });
+    }
+    // How many builds the newest card's stack holds; 0 when the newest build is on its own.
+    qsizetype stacked()
+    {
+        const QList<Run> &all = studio().builds().runs();
+        if (all.isEmpty() || !all.constFirst().stack)
+            return 0;
+        return std::count_if(all.cbegin(), all.cend(),
+            [&](const Run &run) { return run.stack == all.constFirst().stack; });
+    }
+    // A second build of other values after the first, the newer one shown.
+    bool twoBuilds()
+    {
+        if (!builtFinal())
+            return false;
+        studio().scriptModel().set(QStringLiteral("width"), ParamValue::number(35));
+        return builtFinal() && runs() == 2;
+    }
+    // Hand paint all over the shown build, so the paint commands have something to act on.
+    bool painted()
+    {
+        StageTools &tools = studio().stageTools();
+        if (tools.stageTool() != StageTool::paint)
+            tools.toggle(StageTool::paint);
+        tools.fillAllPaint();
+        return QTest::qWaitFor([&] {
+            const std::optional<MeshColours> &colours = studio().builds().colours();
+            return colours && colours->hasPaint();
+        });
+    }
+    void showSource() { studio().settings().writeBool(MainLayout::showCodeKey, true); }
+    // The script pane shown, made writable with the stage's lock switch, and the text caret in
+    // it, with the window active for keys.
+    bool editing()
+    {
+        showSource();
+        if (!studio().scriptModel().editingAllowed()) {
+            auto *lock = window().findChild<LockSwitch *>();
+            if (!lock || !lock->isVisible())
+                return false;
+            QTest::mouseClick(lock, Qt::LeftButton);
+            if (!QTest::qWaitFor([&] { return studio().scriptModel().editingAllowed(); }))
+                return false;
+        }
+        if (!QTest::qWaitFor([&] { return editor() && editor()->isVisible(); }))
+            return false;
+        window().activateWindow();
+        editor()->setFocus();
+        return QTest::qWaitFor([&] { return editor()->hasFocus(); });
+    }
+};
+
+// One command in the table: how to bring the window where it is enabled, and what the user
+// must see after the click (checked with the test macros; an answer to a dialog it puts up
+// belongs here too).
+struct Row
+{
+    C command;
+    Via via = Via::menu;
+    std::function<void(Session &)> ready;
+    std::function<void(Session &)> seen;
+};
+
+QString menuOf(C command)
+{
+    switch (command) {
+    case C::newModel:
+    case C::openScript:
+    case C::saveScript:
+    case C::preferences:
+    case C::quit:
+        return QStringLiteral("File");
+    case C::undo:
+    case C::redo:
+    case C::cut:
+    case C::copy:
+    case C::paste:
+    case C::selectAll:
+        return QStringLiteral("Edit");
+    case C::toggleSidebar:
+    case C::parameters:
+    case C::chat:
+    case C::source:
+    case C::move:
+    case C::rotate:
+    case C::measure:
+    case C::paint:
+    case C::clearMeasurement:
+    case C::previewQuality:
+        return QStringLiteral("View");
+    case C::website:
+        return QStringLiteral("Help");
+    default:
+        return QStringLiteral("Build");
+    }
+}
+
+bool paneShown(QWidget *pane)
+{
+    return pane && pane->isVisible();
+}
+
+// The file the export panel is answered with, under the session's home.
+QString exportPath(Session &session, const QString &name)
+{
+    return session.home.path(QStringLiteral("Exports/") + name);
+}
+
+void exportedSTL(Session &session)
+{
+    QDir().mkpath(session.home.path(QStringLiteral("Exports")));
+    const QString file = exportPath(session, QStringLiteral("box.stl"));
+    QVERIFY(answerFileDialog(QStringLiteral("exportPanel"), file));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, buildWaitMs);
+    // admesh reads the box's twelve facets.
+    QProcess admesh;
+    admesh.start(QStringLiteral("admesh"), {file});
+    QVERIFY(admesh.waitForFinished(60000));
+    const QString report = QString::fromLocal8Bit(admesh.readAll());
+    static const QRegularExpression facets(QStringLiteral("Number of facets\\s*:\\s*(\\d+)"));
+    QVERIFY2(admesh.exitCode() == 0, qPrintable(report));
+    QCOMPARE(facets.match(report).captured(1), QStringLiteral("12"));
+}
+
+// Answers the export panel and then the offer to open the file with the user's default
+// application, and checks lib3mf reads the file without a warning and the application got it.
+void exported3MF(Session &session)
+{
+    QDir().mkpath(session.home.path(QStringLiteral("Exports")));
+    const QString file = exportPath(session, QStringLiteral("box.3mf"));
+    QVERIFY(answerFileDialog(QStringLiteral("exportPanel"), file));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, buildWaitMs);
+    QString error;
+    const QStringList items
+        = PeerPrograms::lib3mfItems(QStringLiteral(TOLVAN_LIB3MF_CHECK), file, &error);
+    QVERIFY2(!items.isEmpty(), qPrintable(error));
+    QDialog *offer = shownWindow<QDialog>(QStringLiteral("openWith"));
+    QVERIFY(offer);
+    auto *applications = offer->findChild<QComboBox *>(QStringLiteral("applications"));
+    QVERIFY(applications);
+    QCOMPARE(applications->currentText(), QStringLiteral("Recorder"));
+    QVERIFY(clickButton(*offer, QStringLiteral("Open")));
+    QTRY_COMPARE(
+        QString::fromUtf8(contents(session.home.record(QStringLiteral("recorder")))).trimmed(),
+        file);
+}
+
+const QStringList threeMFTypes = {QStringLiteral("model/3mf"),
+    QStringLiteral("application/vnd.ms-package.3dmanufacturing-3dmodel+xml")};
+
+QList<Row> rows()
+{
+    QList<Row> table;
+    const auto add = [&table](Row row) { table.append(std::move(row)); };
+
+    // File
+    add({C::newModel, Via::menu, {}, [](Session &s) {
+             auto *sheet = shownWindowOf<NewModelSheet>();
+             QVERIFY(sheet);
+             auto *name = sheet->findChild<QLineEdit *>();
+             QVERIFY(name);
+             QTest::keyClicks(name, QStringLiteral("Bracket"));
+             QVERIFY(clickButton(*sheet, QStringLiteral("Create")));
+             const QString made
+                 = s.home.path(QStringLiteral("Documents/Tolvan/Bracket/src/main.scad"));
+             QTRY_VERIFY(QFileInfo::exists(made));
+             QTRY_COMPARE(s.studio().scriptModel().script(), std::optional(made));
+         }});
+    add({C::openScript, Via::menu, {}, [](Session &s) {
+             QVERIFY(answerFileDialog(QString(), s.other));
+             QTRY_COMPARE(s.studio().scriptModel().script(), std::optional(s.other));
+         }});
+    add({C::saveScript, Via::menu,
+        [](Session &s) {
+            QVERIFY(s.editing());
+            QTest::keyClicks(s.editor(), QStringLiteral("// saved "));
+        },
+        [](Session &s) { QTRY_VERIFY(contents(s.script).startsWith("// saved ")); }});
+    add({C::preferences, Via::menu, {}, [](Session &s) {
+             QTRY_VERIFY(
+                 s.home.app().settingsWindow() && s.home.app().settingsWindow()->isVisible());
+         }});
+    add({C::quit, Via::menu, {}, [](Session &s) { QTRY_VERIFY(!s.window().isVisible()); }});
+
+    // Edit, in the script pane
+    const auto editing = [](Session &s) { QVERIFY(s.editing()); };
+    add({C::undo, Via::menu,
+        [](Session &s) {
+            QVERIFY(s.editing());
+            QTest::keyClicks(s.editor(), QStringLiteral("// typed"));
+        },
+        [](Session &s) {
+            QTRY_VERIFY(!s.editor()->toPlainText().contains(QStringLiteral("// typed")));
+        }});
+    add({C::redo, Via::menu,
+        [](Session &s) {
+            QVERIFY(s.editing());
+            QTest::keyClicks(s.editor(), QStringLiteral("// typed"));
+            s.editor()->undo();
+        },
+        [](Session &s) {
+            QTRY_VERIFY(s.editor()->toPlainText().contains(QStringLiteral("// typed")));
+        }});
+    add({C::cut, Via::menu,
+        [](Session &s) {
+            QVERIFY(s.editing());
+            s.editor()->selectAll();
+        },
+        [](Session &s) {
+            QTRY_VERIFY(s.editor()->toPlainText().isEmpty());
+            QCOMPARE(QApplication::clipboard()->text(), boxScript());
+        }});
+    add({C::copy, Via::menu,
+        [](Session &s) {
+            QVERIFY(s.editing());
+            QApplication::clipboard()->clear();
+            s.editor()->selectAll();
+        },
+        [](Session &) { QTRY_COMPARE(QApplication::clipboard()->text(), boxScript()); }});
+    add({C::paste, Via::menu,
+        [](Session &s) {
+            QVERIFY(s.editing());
+            QApplication::clipboard()->setText(QStringLiteral("// pasted\n"));
+        },
+        [](Session &s) { QTRY_VERIFY(s.editor()->toPlainText().startsWith("// pasted\n")); }});
+    add({C::selectAll, Via::menu, editing, [](Session &s) {
+             QTRY_COMPARE(s.editor()->textCursor().selectedText().size(), boxScript().size());
+         }});
+
+    // View
+    add({C::toggleSidebar, Via::menu, {},
+        [](Session &s) { QTRY_VERIFY(!paneShown(s.panes().sidebar)); }});
+    add({C::parameters, Via::toolbar, {},
+        [](Session &s) { QTRY_VERIFY(!paneShown(s.panes().inspector)); }});
+    add({C::chat, Via::toolbar, {}, [](Session &s) { QTRY_VERIFY(paneShown(s.panes().chat)); }});
+    add({C::source, Via::toolbar, {},
+        [](Session &s) { QTRY_VERIFY(paneShown(s.panes().source)); }});
+    // The stage draws the tool's handles on the part.
+    for (const auto &[command, tool] :
+        {std::pair(C::move, StageTool::move), std::pair(C::rotate, StageTool::rotate)}) {
+        add({command, command == C::move ? Via::toolbar : Via::menu, {}, [tool](Session &s) {
+                 QTRY_COMPARE(s.studio().stageTools().stageTool(), std::optional(tool));
+             }});
+    }
+    add({C::measure, Via::toolbar, {},
+        [](Session &s) { QTRY_VERIFY(paneShown(s.window().findChild<MeasureBar *>())); }});
+    add({C::paint, Via::toolbar, [](Session &s) { QVERIFY(s.builtFinal()); },
+        [](Session &s) { QTRY_VERIFY(paneShown(s.window().findChild<PaintBar *>())); }});
+    add({C::clearMeasurement, Via::menu,
+        [](Session &s) {
+            StageTools &tools = s.studio().stageTools();
+            tools.toggle(StageTool::measure);
+            tools.setPicks({MeasurePoint({0, 0, 0}, {0, 0, 1}, PickKind::point),
+                MeasurePoint({20, 0, 0}, {0, 0, 1}, PickKind::point)});
+            QVERIFY(tools.measurement());
+        },
+        [](Session &s) { QTRY_VERIFY(s.studio().stageTools().picks().isEmpty()); }});
+    add({C::previewQuality, Via::menu, {}, [](Session &s) {
+             QTRY_VERIFY(s.studio().builds().previewing());
+             QVERIFY(s.action(C::previewQuality)->isChecked());
+         }});
+
+    // Build
+    // The coarse card the script opened on gives way to the final piece.
+    add({C::build, Via::toolbar,
+        [](Session &s) { QVERIFY(!s.studio().builds().currentRun()->isExportable()); },
+        [](Session &s) {
+            QVERIFY(s.home.settled());
+            QTRY_VERIFY(s.studio().builds().currentRun()->isExportable());
+        }});
+    add({C::batch, Via::menu, {}, [](Session &s) {
+             auto *sheet = shownWindowOf<BatchSheet>();
+             QVERIFY(sheet);
+             auto *values = sheet->findChild<QLineEdit *>(QStringLiteral("values"));
+             QVERIFY(values);
+             values->setFocus();
+             values->selectAll();
+             QTest::keyClicks(values, QStringLiteral("30, 40, 50"));
+             QVERIFY(clickButton(*sheet, QStringLiteral("Build 3")));
+             QTRY_VERIFY(!sheet->isVisible());
+             QVERIFY(s.home.settled());
+             QTRY_COMPARE(s.stacked(), 3);
+         }});
+    add({C::previousBuild, Via::menu, [](Session &s) { QVERIFY(s.twoBuilds()); },
+        [](Session &s) {
+            QTRY_COMPARE(s.studio().builds().currentRun()->id, s.studio().builds().runs().at(1).id);
+        }});
+    add({C::nextBuild, Via::menu,
+        [](Session &s) {
+            QVERIFY(s.twoBuilds());
+            s.studio().builds().step(1);
+            QVERIFY(s.home.settled());
+        },
+        [](Session &s) {
+            QTRY_COMPARE(s.studio().builds().currentRun()->id, s.studio().builds().runs().at(0).id);
+        }});
+    add({C::frame, Via::menu,
+        [](Session &s) {
+            auto *view = s.window().findChild<PreviewView *>();
+            QVERIFY(view);
+            s.studio().setProperty("framed", distance(*view));
+            QWheelEvent wheel(view->rect().center(), view->mapToGlobal(view->rect().center()), {},
+                {0, 480}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view, &wheel);
+            QTRY_VERIFY(!qFuzzyCompare(distance(*view), s.studio().property("framed").toDouble()));
+        },
+        [](Session &s) {
+            auto *view = s.window().findChild<PreviewView *>();
+            QTRY_VERIFY(qFuzzyCompare(distance(*view), s.studio().property("framed").toDouble()));
+        }});
+    add({C::renameBuild, Via::menu, {}, [](Session &s) {
+             QDialog *prompt = shownWindow<QDialog>(QStringLiteral("renameBuild"));
+             QVERIFY(prompt);
+             auto *field = prompt->findChild<QLineEdit *>();
+             QTest::keyClicks(field, QStringLiteral("Tall one"));
+             QVERIFY(clickButton(*prompt, QStringLiteral("Name")));
+             QTRY_COMPARE(
+                 s.studio().builds().currentRun()->name, std::optional(QStringLiteral("Tall one")));
+         }});
+    add({C::copyTimings, Via::menu, [](Session &) { QApplication::clipboard()->clear(); },
+        [](Session &) { QTRY_VERIFY(!QApplication::clipboard()->text().isEmpty()); }});
+    add({C::copyPaint, Via::menu,
+        [](Session &s) {
+            QVERIFY(s.builtFinal());
+            QVERIFY(s.painted());
+        },
+        [](Session &s) { QTRY_VERIFY(s.studio().stageTools().hasCopiedPaint()); }});
+    add({C::pastePaint, Via::menu,
+        [](Session &s) {
+            QVERIFY(s.builtFinal());
+            QVERIFY(s.painted());
+            s.studio().stageTools().copyPaint();
+            s.studio().stageTools().erasePaint();
+            QVERIFY(!s.studio().builds().colours() || !s.studio().builds().colours()->hasPaint());
+        },
+        [](Session &s) {
+            QTRY_VERIFY(s.studio().builds().colours() && s.studio().builds().colours()->hasPaint());
+        }});
+    add({C::erasePaint, Via::menu,
+        [](Session &s) {
+            QVERIFY(s.builtFinal());
+            QVERIFY(s.painted());
+        },
+        [](Session &s) {
+            QTRY_VERIFY(
+                !s.studio().builds().colours() || !s.studio().builds().colours()->hasPaint());
+        }});
+    add({C::exportSTL, Via::menu, [](Session &s) { QVERIFY(s.builtFinal()); }, exportedSTL});
+    add({C::export3MF, Via::menu,
+        [](Session &s) {
+            s.home.installApplication(
+                QStringLiteral("recorder"), QStringLiteral("Recorder"), threeMFTypes);
+            QVERIFY(s.builtFinal());
+        },
+        exported3MF});
+
+    // Help
+    add({C::website, Via::menu, {}, [](Session &s) {
+             QTRY_COMPARE(s.home.opened(), QStringList {WindowActions::website.toString()});
+         }});
+
+    // The toolbar's menus, through their first items
+    add({C::exportMenu, Via::toolbar, [](Session &s) { QVERIFY(s.builtFinal()); }, exportedSTL});
+    add({C::sendMenu, Via::toolbar, [](Session &s) { QVERIFY(s.builtFinal()); },
+        [](Session &s) {
+            QTRY_VERIFY(!contents(s.home.record(QStringLiteral("slicer"))).isEmpty());
+        }});
+    return table;
+}
+
+// An item of a card's context menu: the card it is right-clicked on (the newest card, or the
+// stack that a batch made), how to get there, and what the user must see.
+struct CardRow
+{
+    const char *name;
+    QString item;
+    bool stack = false;
+    std::function<void(Session &)> ready;
+    std::function<void(Session &)> seen;
+};
+
+bool runPinned(Session &s)
+{
+    return s.studio().builds().runs().constFirst().pinned;
+}
+
+QList<CardRow> cardRows()
+{
+    const auto built = [](Session &s) { QVERIFY(s.builtFinal()); };
+    const auto paintedBuild = [](Session &s) {
+        QVERIFY(s.builtFinal());
+        QVERIFY(s.painted());
+    };
+    return {
+        {"quick look", QStringLiteral("Quick Look"), false, {},
+            [](Session &s) {
+                QTRY_VERIFY(s.studio().builds().quickLook());
+                QTRY_VERIFY(paneShown(s.window().findChild<QuickLookOverlay *>()));
+            }},
+        {"name", QStringLiteral("Name…"), false, {},
+            [](Session &s) {
+                NameField *field = nullptr;
+                QTRY_VERIFY((field = s.window().findChild<NameField *>()) && field->isVisible());
+                QTest::keyClicks(field, QStringLiteral("First"));
+                QTest::keyClick(field, Qt::Key_Return);
+                QTRY_COMPARE(s.studio().builds().runs().constFirst().name,
+                    std::optional(QStringLiteral("First")));
+            }},
+        {"note", QStringLiteral("Note…"), false, {},
+            [](Session &s) { QTRY_VERIFY(paneShown(s.window().findChild<NotePopover *>())); }},
+        {"export stl", QStringLiteral("Export STL… (no colour)"), false, built, exportedSTL},
+        {"export 3mf", QStringLiteral("Export 3MF…"), false,
+            [](Session &s) {
+                s.home.installApplication(
+                    QStringLiteral("recorder"), QStringLiteral("Recorder"), threeMFTypes);
+                QVERIFY(s.builtFinal());
+            },
+            exported3MF},
+        {"pin", QStringLiteral("Pin"), false, {}, [](Session &s) { QTRY_VERIFY(runPinned(s)); }},
+        {"copy paint", QStringLiteral("Copy Paint"), false, paintedBuild,
+            [](Session &s) { QTRY_VERIFY(s.studio().stageTools().hasCopiedPaint()); }},
+        {"erase paint", QStringLiteral("Erase Paint"), false, paintedBuild,
+            [](Session &s) {
+                QTRY_VERIFY(
+                    !s.studio().builds().colours() || !s.studio().builds().colours()->hasPaint());
+            }},
+        {"show in file manager", QStringLiteral("Show in File Manager"), false, {},
+            [](Session &s) { QTRY_COMPARE(s.home.opened().size(), 1); }},
+        {"delete", QStringLiteral("Delete"), false,
+            [](Session &s) { s.studio().setProperty("runsBefore", s.runs()); },
+            [](Session &s) {
+                QTRY_COMPARE(s.runs(), s.studio().property("runsBefore").toLongLong() - 1);
+            }},
+        {"stack: quick look", QStringLiteral("Quick Look the Top Build"), true, {},
+            [](Session &s) { QTRY_VERIFY(s.studio().builds().quickLook()); }},
+        {"stack: one plate per build", QStringLiteral("Export 3MF, one plate per build…"), true, {},
+            [](Session &s) {
+                const QString file = exportPath(s, QStringLiteral("plates.3mf"));
+                QDir().mkpath(QFileInfo(file).path());
+                QVERIFY(answerFileDialog(QStringLiteral("exportPanel"), file));
+                QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, buildWaitMs);
+                QString error;
+                QCOMPARE(
+                    PeerPrograms::lib3mfItems(QStringLiteral(TOLVAN_LIB3MF_CHECK), file, &error)
+                        .size(),
+                    3);
+            }},
+        {"stack: packed", QStringLiteral("Export 3MF, builds packed onto fewest plates…"), true, {},
+            [](Session &s) {
+                const QString file = exportPath(s, QStringLiteral("packed.3mf"));
+                QDir().mkpath(QFileInfo(file).path());
+                QVERIFY(answerFileDialog(QStringLiteral("exportPanel"), file));
+                QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, buildWaitMs);
+                QString error;
+                QVERIFY2(
+                    !PeerPrograms::lib3mfItems(QStringLiteral(TOLVAN_LIB3MF_CHECK), file, &error)
+                         .isEmpty(),
+                    qPrintable(error));
+            }},
+        {"stack: separate", QStringLiteral("Separate the builds"), true, {},
+            [](Session &s) {
+                QTRY_VERIFY(std::none_of(s.studio().builds().runs().cbegin(),
+                    s.studio().builds().runs().cend(), [](const Run &run) { return run.stack; }));
+            }},
+    };
+}
+
+// A batch of three widths from the batch sheet, as the user starts it; three new builds in
+// one stack.
+bool batchOfThree(Session &s)
+{
+    QAction *batch = s.action(C::batch);
+    if (!clickMenu(s.window(), QStringLiteral("Build"), batch))
+        return false;
+    auto *sheet = shownWindowOf<BatchSheet>();
+    auto *values = sheet ? sheet->findChild<QLineEdit *>(QStringLiteral("values")) : nullptr;
+    if (!values)
+        return false;
+    values->setFocus();
+    values->selectAll();
+    QTest::keyClicks(values, QStringLiteral("30, 40, 50"));
+    return clickButton(*sheet, QStringLiteral("Build 3"))
+        && QTest::qWaitFor([sheet] { return !sheet->isVisible(); }) && s.home.settled()
+        && QTest::qWaitFor([&] { return s.stacked() == 3; }, buildWaitMs);
+}
+
+// A button of a pane, clicked where it is shown: what it is, how to get there, the click and
+// what the user must see.
+struct ButtonRow
+{
+    const char *name;
+    QString text;
+    std::function<void(Session &)> ready;
+    std::function<void(Session &)> click;
+    std::function<void(Session &)> seen;
+};
+
+template <typename Button> Button *visibleButton(QWidget &inside, const QString &text)
+{
+    for (Button *button : inside.findChildren<Button *>()) {
+        if (button->isVisible() && (text.isEmpty() || plain(button->text()) == text))
+            return button;
+    }
+    return nullptr;
+}
+
+// The window with a script whose build fails, so the stage shows the failure and the script
+// pane its problem.
+const QString brokenScript = QStringLiteral("width = 20; // [10:100]\ncube([width, 10, 5]\n");
+
+// The chat pane shows, its message box holding the request to fix the script with its
+// problems; with no provider set up here, the chat keeps it there and says what is missing.
+bool askedToFix(Session &s)
+{
+    return QTest::qWaitFor([&] {
+        return paneShown(s.panes().chat)
+            && s.studio().chat().draft().startsWith(
+                QStringLiteral("Fix the OpenSCAD script `main.scad` so it builds."));
+    });
+}
+
+QList<ButtonRow> buttonRows()
+{
+    const auto none = [](Session &) {};
+    return {
+        {"inspector: build", QString(),
+            [](Session &s) { QVERIFY(!s.studio().builds().currentRun()->isExportable()); },
+            [](Session &s) {
+                auto *button = visibleButton<BuildButton>(*s.panes().inspector, {});
+                QVERIFY(button);
+                QTest::mouseClick(button, Qt::LeftButton);
+            },
+            [](Session &s) {
+                QVERIFY(s.home.settled());
+                QTRY_VERIFY(s.studio().builds().currentRun()->isExportable());
+            }},
+        {"inspector: batch", QStringLiteral("Batch…"), none,
+            [](Session &s) {
+                auto *button
+                    = visibleButton<QPushButton>(*s.panes().inspector, QStringLiteral("Batch…"));
+                QVERIFY(button);
+                QTest::mouseClick(button, Qt::LeftButton);
+            },
+            [](Session &) { QVERIFY(shownWindowOf<BatchSheet>()); }},
+        {"inspector: save preset", QStringLiteral("Save preset"), none,
+            [](Session &s) {
+                QToolButton *save = nullptr;
+                for (auto *button : s.panes().inspector->findChildren<QToolButton *>()) {
+                    if (button->toolTip() == QStringLiteral("Save preset") && button->isVisible())
+                        save = button;
+                }
+                QVERIFY(save);
+                QTest::mouseClick(save, Qt::LeftButton);
+            },
+            [](Session &s) {
+                SavePopover *popover = nullptr;
+                QTRY_VERIFY(
+                    (popover = s.window().findChild<SavePopover *>()) && popover->isVisible());
+                QTest::keyClicks(popover->nameField(), QStringLiteral("Wide"));
+                QTest::keyClick(popover->nameField(), Qt::Key_Return);
+                QTRY_VERIFY(
+                    s.studio().scriptModel().presets().sets.contains(QStringLiteral("Wide")));
+            }},
+        {"script pane: save", QString(),
+            [](Session &s) {
+                QVERIFY(s.editing());
+                QTest::keyClicks(s.editor(), QStringLiteral("// kept "));
+            },
+            [](Session &s) {
+                auto *save = s.panes().source->findChild<QToolButton *>(QStringLiteral("save"));
+                QVERIFY(save && save->isEnabled());
+                QTest::mouseClick(save, Qt::LeftButton);
+            },
+            [](Session &s) { QTRY_VERIFY(contents(s.script).startsWith("// kept ")); }},
+        {"script pane: fix with agent", QString(),
+            [](Session &s) {
+                // The problems follow the last edit.
+                QVERIFY(s.editing());
+                QTest::keyClicks(s.editor(), QStringLiteral(" "));
+                QTRY_VERIFY(!s.studio().scriptModel().findings().isEmpty());
+            },
+            [](Session &s) {
+                auto *checks = s.panes().source->findChild<QToolButton *>(QStringLiteral("checks"));
+                QVERIFY(checks && checks->isVisible());
+                QTest::mouseClick(checks, Qt::LeftButton);
+                QWidget *list = nullptr;
+                QTRY_VERIFY(
+                    (list = s.panes().source->findChild<QWidget *>(QStringLiteral("findings")))
+                    && list->isVisible());
+                auto *fix = list->findChild<QPushButton *>(QStringLiteral("fixWithAgent"));
+                QVERIFY(fix);
+                QTest::mouseClick(fix, Qt::LeftButton);
+            },
+            {}},
+        {"stage: fix with agent", QString(),
+            [](Session &s) {
+                QTRY_VERIFY(s.studio().builds().status().is(StudioStatus::Case::failed));
+            },
+            [](Session &s) {
+                QPushButton *fix = nullptr;
+                QTRY_VERIFY(fix = visibleButton<QPushButton>(
+                                *s.panes().stage, QStringLiteral("Fix with agent")));
+                QTest::mouseClick(fix, Qt::LeftButton);
+            },
+            {}},
+    };
+}
+
+// The first item of the toolbar button's menu that the row clicks.
+QString firstItem(C command)
+{
+    return command == C::exportMenu ? QStringLiteral("STL…") : QStringLiteral("Slicer");
+}
+
+} // namespace
+
+class AppCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every command of the menus and of the toolbar has a row below, reached the way the row
+    // says: a new command without one fails here.
+    void everyCommandHasARow()
+    {
+        Session session;
+        QVERIFY(session.home.start());
+        std::map<int, Via> covered;
+        for (const Row &row : rows())
+            covered.emplace(int(row.command), row.via);
+        MainWindow &window = session.window();
+        for (QAction *top : window.menuBar()->actions()) {
+            for (QAction *item : top->menu()->actions()) {
+                if (item->isSeparator())
+                    continue;
+                const QList<QAction *> all = window.actions().all();
+                const auto command = all.indexOf(item);
+                QVERIFY2(command >= 0, qPrintable(item->text()));
+                QVERIFY2(covered.count(int(command)), qPrintable(item->text()));
+            }
+        }
+        auto *toolbar = window.findChild<QToolBar *>(QStringLiteral("toolbar"));
+        for (QAction *item : toolbar->actions()) {
+            const auto command = window.actions().all().indexOf(item);
+            if (command < 0)
+                continue;
+            QVERIFY2(covered.count(int(command)), qPrintable(item->text()));
+        }
+    }
+
+    void paneButtonsReachTheirResults_data();
+    void paneButtonsReachTheirResults();
+    void dialogsInBothAppearances_data();
+    void dialogsInBothAppearances();
+    void cardMenusReachTheirResults_data();
+    void cardMenusReachTheirResults();
+
+    void commandsReachTheirResults_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<Row> table = rows();
+        for (qsizetype i = 0; i < table.size(); ++i) {
+            const Row &row = table.at(i);
+            QTest::addRow("%s: %s", row.via == Via::menu ? "menu" : "toolbar",
+                commandNames[size_t(row.command)])
+                << int(i);
+        }
+    }
+    void commandsReachTheirResults()
+    {
+        QFETCH(int, index);
+        const Row row = rows().at(index);
+        Session session;
+        session.script = session.home.project(QStringLiteral("Box"), boxScript());
+        session.other = session.home.project(QStringLiteral("Lid"), boxScript(30));
+        // A slicer the user added as a command line, which records the files it is given.
+        const QString slicer = session.home.path(QStringLiteral("bin/slicer"));
+        QVERIFY(recorder(slicer, session.home.record(QStringLiteral("slicer"))));
+        session.home.defaults().setJson(QStringLiteral("slicers"),
+            Slicer::listToJson({Slicer {QUuid::createUuid(), QStringLiteral("Slicer"), slicer}}));
+        QVERIFY(session.home.startOn(session.script));
+        if (row.ready)
+            if (row.ready)
+                row.ready(session);
+        if (QTest::currentTestFailed())
+            return;
+        QAction *action = session.action(row.command);
+        QTRY_VERIFY2(action->isEnabled(), qPrintable(action->text()));
+        const QString title = action->text();
+        if (row.via == Via::menu) {
+            QVERIFY2(clickMenu(session.window(), menuOf(row.command), action), qPrintable(title));
+        } else if (action->menu()) {
+            QVERIFY2(chooseFromPopup([&] { QVERIFY(clickToolbar(session.window(), action)); },
+                         firstItem(row.command)),
+                qPrintable(title));
+        } else {
+            QVERIFY2(clickToolbar(session.window(), action), qPrintable(title));
+        }
+        const QString name = QStringLiteral("command-") + plain(title).remove(QLatin1Char(' '));
+        if (QWidget *shown = QApplication::activeModalWidget())
+            shown->grab().save(WidgetTest::screenshotFolder() + '/' + name + ".png");
+        row.seen(session);
+        if (session.window().isVisible())
+            session.window().grab().save(
+                WidgetTest::screenshotFolder() + '/' + name + "-after.png");
+    }
+};
+
+void AppCommandsTest::cardMenusReachTheirResults_data()
+{
+    QTest::addColumn<int>("index");
+    const QList<CardRow> table = cardRows();
+    for (qsizetype i = 0; i < table.size(); ++i)
+        QTest::newRow(table.at(i).name) << int(i);
+}
+
+void AppCommandsTest::cardMenusReachTheirResults()
+{
+    QFETCH(int, index);
+    const CardRow row = cardRows().at(index);
+    Session session;
+    session.script = session.home.project(QStringLiteral("Box"), boxScript());
+    QVERIFY(session.home.startOn(session.script));
+    if (row.stack)
+        QVERIFY(batchOfThree(session));
+    if (row.ready)
+        row.ready(session);
+    if (QTest::currentTestFailed())
+        return;
+    auto *cards = session.window().findChild<CardView *>();
+    QVERIFY(cards);
+    // The newest card comes first; the stack a batch made is the newest then.
+    const QRect card = cards->visualRect(cards->model()->index(0, 0));
+    QVERIFY(!card.isEmpty());
+    QVERIFY2(
+        chooseFromContextMenu(*cards->viewport(), card.center(), row.item), qPrintable(row.item));
+    row.seen(session);
+}
+
+void AppCommandsTest::paneButtonsReachTheirResults_data()
+{
+    QTest::addColumn<int>("index");
+    const QList<ButtonRow> table = buttonRows();
+    for (qsizetype i = 0; i < table.size(); ++i)
+        QTest::newRow(table.at(i).name) << int(i);
+}
+
+void AppCommandsTest::paneButtonsReachTheirResults()
+{
+    QFETCH(int, index);
+    const ButtonRow row = buttonRows().at(index);
+    const bool fixing = QByteArray(row.name).contains("fix");
+    Session session;
+    session.script
+        = session.home.project(QStringLiteral("Box"), fixing ? brokenScript : boxScript());
+    QVERIFY(session.home.startOn(session.script));
+    if (row.ready)
+        row.ready(session);
+    if (QTest::currentTestFailed())
+        return;
+    row.click(session);
+    if (QTest::currentTestFailed())
+        return;
+    if (fixing) {
+        QVERIFY2(askedToFix(session), qPrintable(session.studio().chat().draft()));
+    } else {
+        row.seen(session);
+    }
+    session.window().grab().save(WidgetTest::screenshotFolder() + QStringLiteral("/button-")
+        + QString::fromLatin1(row.name).replace(
+            QRegularExpression(QStringLiteral("[^a-z]+")), QStringLiteral("-"))
+        + QStringLiteral(".png"));
+}
+
+// The save panel, the offer to open the export, the export sheet and the batch sheet as the
+// user meets them, in the light and the dark appearance, saved for a person to look at.
+void AppCommandsTest::dialogsInBothAppearances_data()
+{
+    QTest::addColumn<QString>("appearance");
+    QTest::newRow("light") << QStringLiteral("light");
+    QTest::newRow("dark") << QStringLiteral("dark");
+}
+
+void AppCommandsTest::dialogsInBothAppearances()
+{
+    QFETCH(QString, appearance);
+    Session session;
+    session.home.defaults().setString(AppearanceSettings::key, appearance);
+    session.home.installApplication(
+        QStringLiteral("recorder"), QStringLiteral("Recorder"), threeMFTypes);
+    session.script = session.home.project(QStringLiteral("Box"), boxScript());
+    QVERIFY(session.home.startOn(session.script));
+    QVERIFY(session.builtFinal());
+    const auto shot = [&appearance](QWidget &window, const QString &name) {
+        QVERIFY(WidgetTest::screenshot(window, name + QLatin1Char('-') + appearance));
+    };
+
+    QVERIFY(clickMenu(session.window(), QStringLiteral("Build"), session.action(C::export3MF)));
+    auto *panel = shownWindow<QFileDialog>(QStringLiteral("exportPanel"));
+    QVERIFY(panel);
+    shot(*panel, QStringLiteral("save-panel"));
+    const QString file = exportPath(session, QStringLiteral("box.3mf"));
+    QDir().mkpath(QFileInfo(file).path());
+    QVERIFY(answerFileDialog(QStringLiteral("exportPanel"), file));
+    QDialog *offer = shownWindow<QDialog>(QStringLiteral("openWith"));
+    QVERIFY(offer);
+    shot(*offer, QStringLiteral("open-with"));
+    QVERIFY(clickButton(*offer, QStringLiteral("Not now")));
+    QTRY_VERIFY(!offer->isVisible());
+
+    QAction *exports = session.action(C::exportMenu);
+    QVERIFY(chooseFromPopup(
+        [&] { QVERIFY(clickToolbar(session.window(), exports)); }, QStringLiteral("3MF…")));
+    auto *sheet = shownWindowOf<ExportSheet>();
+    QVERIFY(sheet);
+    shot(*sheet, QStringLiteral("export-sheet"));
+    QVERIFY(clickButton(*sheet, QStringLiteral("Cancel")));
+    QTRY_VERIFY(!sheet->isVisible());
+
+    QVERIFY(clickMenu(session.window(), QStringLiteral("Build"), session.action(C::batch)));
+    auto *batch = shownWindowOf<BatchSheet>();
+    QVERIFY(batch);
+    shot(*batch, QStringLiteral("batch-sheet"));
+    QVERIFY(clickButton(*batch, QStringLiteral("Cancel")));
+    QTRY_VERIFY(!batch->isVisible());
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    TolvanTest::useTemporaryHome(home);
+    // Each start has a home of its own; the GL driver's cache would follow it and be lost.
+    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    QApplication application(argc, argv);
+    TolvanApp::prepare();
+    AppCommandsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_appcommands.moc"
