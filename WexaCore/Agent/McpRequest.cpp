@@ -3,6 +3,7 @@
 #include <QList>
 
 #include <charconv>
+#include <vector>
 
 namespace {
 
@@ -45,11 +46,13 @@ struct Dechunked
 
 // Joins the chunks of a chunked body that begins at `bytes`: size lines in hexadecimal (their
 // extensions ignored), each chunk's data and line end, the zero-size last chunk and the trailer
-// lines up to an empty one (ignored).
+// lines up to an empty one (ignored). The body is copied only once it is whole, since a request
+// is read again from its start at every piece that comes.
 Dechunked dechunk(QByteArrayView bytes)
 {
     using Reading = McpRequest::Reading;
-    Dechunked result;
+    std::vector<QByteArrayView> chunks;
+    qsizetype total = 0;
     qsizetype at = 0;
     for (;;) {
         const qsizetype lineEnd = bytes.indexOf("\r\n", at);
@@ -66,7 +69,7 @@ Dechunked dechunk(QByteArrayView bytes)
             return {Reading::tooLarge, {}};
         if (digits.isEmpty() || failure != std::errc() || end != digits.data() + digits.size())
             return {Reading::malformed, {}};
-        if (length > quint64(McpRequest::bodyCap - result.body.size()))
+        if (length > quint64(McpRequest::bodyCap - total))
             return {Reading::tooLarge, {}};
         at = lineEnd + 2;
         if (length == 0)
@@ -75,7 +78,8 @@ Dechunked dechunk(QByteArrayView bytes)
             return {};
         if (bytes.sliced(at + qsizetype(length), 2) != "\r\n")
             return {Reading::malformed, {}};
-        result.body.append(bytes.sliced(at, qsizetype(length)));
+        chunks.push_back(bytes.sliced(at, qsizetype(length)));
+        total += qsizetype(length);
         at += qsizetype(length) + 2;
     }
     for (;;) {
@@ -83,7 +87,10 @@ Dechunked dechunk(QByteArrayView bytes)
         if (lineEnd < 0)
             return {};
         if (lineEnd == at) {
-            result.reading = Reading::complete;
+            Dechunked result {Reading::complete, {}};
+            result.body.reserve(total);
+            for (const QByteArrayView chunk : chunks)
+                result.body.append(chunk);
             return result;
         }
         at = lineEnd + 2;
