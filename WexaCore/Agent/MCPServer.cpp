@@ -4,7 +4,6 @@
 #include "WexaCore/Agent/McpToken.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QTcpSocket>
 
 #include <qcoro/qcorotimer.h>
@@ -73,19 +72,36 @@ void MCPServer::stop()
 void MCPServer::accept()
 {
     while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
-        if (m_open >= maxConnections) {
-            socket->setParent(this);
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            socket->write(McpConnection::response(
-                503, QByteArrayLiteral("{\"error\":\"too many connections\"}")));
-            socket->disconnectFromHost();
-            continue;
-        }
+        makeRoomToWait();
         ++m_open;
-        auto *connection = new McpConnection(
-            socket, {m_token.toUtf8(), m_host, m_version, m_requestTimeoutMs}, this);
-        connect(connection, &QObject::destroyed, this, [this] { --m_open; });
+        auto *connection = new McpConnection(socket,
+            {m_token.toUtf8(), m_host, m_version, m_requestTimeoutMs,
+                [this](const McpConnection *served) { return admit(served); }},
+            this);
+        connect(connection, &QObject::destroyed, this, [this](QObject *closed) {
+            --m_open;
+            m_served.remove(closed);
+        });
+        if (connection->waiting())
+            m_waiting.append(connection);
     }
+}
+
+void MCPServer::makeRoomToWait()
+{
+    m_waiting.removeIf([](const QPointer<McpConnection> &connection) {
+        return !connection || !connection->waiting();
+    });
+    while (m_waiting.size() >= maxWaitingConnections)
+        m_waiting.takeFirst()->turnAway();
+}
+
+bool MCPServer::admit(const McpConnection *connection)
+{
+    if (m_served.size() >= maxConnections)
+        return false;
+    m_served.insert(connection);
+    return true;
 }
 
 QString MCPServer::clientConfig(quint16 port, const QString &token)

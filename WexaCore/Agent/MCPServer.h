@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTcpServer>
 
@@ -9,12 +12,17 @@
 #include <optional>
 
 class AgentHost;
+class McpConnection;
 
 // The local MCP server: outside agent programs drive the window through the same tools as the
 // in-window chat, over HTTP on 127.0.0.1 only. One request per connection, a bearer token the
 // user copies into the client (compared in constant time), the Host and Origin checked against
-// DNS rebinding, an idle time-out for an unfinished request and a cap on open connections. The
-// JSON-RPC body goes to the protocol on the main thread.
+// DNS rebinding, a short time-out for an unfinished request and a cap on the clients served at
+// once. The JSON-RPC body goes to the protocol on the main thread.
+//
+// A local program without the token must not be able to lock the client out: connections that
+// have not yet sent a whole authorised request do not take a client's place, are closed after the
+// time-out, and when too many wait at once the one waiting longest is closed for a newer one.
 //
 // The window model owns one and starts and stops it to follow its settings. Everything runs on
 // the main thread; waiting between tries of a port is a suspension, never a block.
@@ -28,10 +36,12 @@ public:
     // Listens tried per port, with a pause before the second and the third.
     static constexpr int listensPerPort = 3;
     static constexpr int retryPauseMs = 150;
-    // Connections open at once; one more is answered 503 and closed.
+    // Authorised requests served at once; one more is answered 503 and closed.
     static constexpr int maxConnections = 64;
+    // Connections waiting for their whole request at once; a newer one closes the oldest.
+    static constexpr int maxWaitingConnections = 128;
     // Time a connection has to send its whole request.
-    static constexpr int requestTimeoutMs = 10000;
+    static constexpr int requestTimeoutMs = 3000;
 
     explicit MCPServer(QObject *parent = nullptr);
 
@@ -50,7 +60,7 @@ public:
     const std::optional<QString> &lastError() const { return m_lastError; }
     // The token read at the last start.
     const QString &token() const { return m_token; }
-    // Connections accepted and not yet closed.
+    // Connections accepted and not yet closed, waiting or served.
     int openConnections() const { return m_open; }
 
     // The version serverInfo gives; the application's version unless set.
@@ -68,6 +78,9 @@ Q_SIGNALS:
 
 private:
     void accept();
+    // Closes the oldest waiting connections until one more may wait.
+    void makeRoomToWait();
+    bool admit(const McpConnection *connection);
 
     QTcpServer m_listener;
     AgentHost *m_host = nullptr;
@@ -78,6 +91,11 @@ private:
     // Raised by each stop, so a start that waits learns it has been overtaken.
     quint64 m_generation = 0;
     int m_open = 0;
+    // Connections that may still be waiting for their request, oldest first; the ones that have
+    // closed or been taken are dropped as room is made.
+    QList<QPointer<McpConnection>> m_waiting;
+    // Connections holding a client's place; keys only, never dereferenced.
+    QSet<const QObject *> m_served;
     int m_requestTimeoutMs = requestTimeoutMs;
     QString m_version;
 };

@@ -4,11 +4,18 @@
 #include "WexaCore/Agent/McpToken.h"
 
 #include <QTcpSocket>
-#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
+#include <charconv>
+#include <optional>
+
 namespace {
+
+QByteArray tooManyConnections()
+{
+    return QByteArrayLiteral(R"({"error":"too many connections"})");
+}
 
 QByteArray reasonPhrase(int status)
 {
@@ -36,10 +43,49 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-bool isLoopbackName(const QString &host)
+// Compared as text: a parser that reads other spellings of an address (QUrl reads 2130706433 as
+// 127.0.0.1) would let names through that the server never gave out.
+bool isLoopbackName(QByteArrayView host)
 {
-    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost")
-        || host == QLatin1String("::1");
+    return host == "127.0.0.1" || host.compare("localhost", Qt::CaseInsensitive) == 0
+        || host == "[::1]";
+}
+
+struct Authority
+{
+    QByteArrayView host;
+    // What follows the colon; none without one.
+    std::optional<QByteArrayView> port;
+};
+
+// Splits "host:port"; a bracketed IPv6 host keeps its brackets.
+std::optional<Authority> splitAuthority(QByteArrayView text)
+{
+    qsizetype hostEnd = text.indexOf(':');
+    if (text.startsWith('[')) {
+        hostEnd = text.indexOf(']');
+        if (hostEnd < 0)
+            return std::nullopt;
+        ++hostEnd;
+    }
+    if (hostEnd < 0 || hostEnd == text.size())
+        return Authority {text, std::nullopt};
+    if (text[hostEnd] != ':')
+        return std::nullopt;
+    return Authority {text.first(hostEnd), text.sliced(hostEnd + 1)};
+}
+
+bool isPortNumber(QByteArrayView text)
+{
+    quint16 port = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), port);
+    return !text.isEmpty() && failure == std::errc() && end == text.data() + text.size();
+}
+
+// The MCP endpoint, with or without a query.
+bool isEndpoint(const QByteArray &path)
+{
+    return path == "/mcp" || path.startsWith("/mcp?");
 }
 
 } // namespace
@@ -68,17 +114,29 @@ QByteArray McpConnection::response(int status, const QByteArray &body)
 
 bool McpConnection::isOwnHost(const QByteArray &host, quint16 port)
 {
-    const QUrl url(QStringLiteral("http://") + QString::fromLatin1(host), QUrl::StrictMode);
-    return url.isValid() && url.userInfo().isEmpty() && url.path().isEmpty() && !url.hasQuery()
-        && !url.hasFragment() && url.port() == port && isLoopbackName(url.host());
+    const std::optional<Authority> authority = splitAuthority(host);
+    return authority && isLoopbackName(authority->host) && authority->port
+        && *authority->port == QByteArray::number(port);
 }
 
 bool McpConnection::isLoopbackOrigin(const QByteArray &origin)
 {
-    const QUrl url(QString::fromLatin1(origin), QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && url.userInfo().isEmpty() && isLoopbackName(url.host());
+    QByteArrayView rest = origin;
+    if (rest.startsWith("http://"))
+        rest = rest.sliced(7);
+    else if (rest.startsWith("https://"))
+        rest = rest.sliced(8);
+    else
+        return false;
+    const std::optional<Authority> authority = splitAuthority(rest);
+    return authority && isLoopbackName(authority->host)
+        && (!authority->port || isPortNumber(*authority->port));
+}
+
+void McpConnection::turnAway()
+{
+    if (waiting())
+        answer(503, tooManyConnections());
 }
 
 void McpConnection::read()
@@ -119,8 +177,13 @@ void McpConnection::decide(McpRequest request)
         answer(403, QByteArrayLiteral("{\"error\":\"origin not allowed\"}"));
         return;
     }
-    if (!request.path.startsWith("/mcp")) {
+    if (!isEndpoint(request.path)) {
         answer(404, QByteArrayLiteral("{\"error\":\"not found\"}"));
+        return;
+    }
+    if (m_settings.token.isEmpty()
+        || !McpToken::constantTimeEqual(request.token, m_settings.token)) {
+        answer(401, QByteArrayLiteral("{\"error\":\"missing or wrong bearer token\"}"));
         return;
     }
     if (request.method == "DELETE") {
@@ -131,13 +194,12 @@ void McpConnection::decide(McpRequest request)
         answer(405, {});
         return;
     }
-    if (m_settings.token.isEmpty()
-        || !McpToken::constantTimeEqual(request.token, m_settings.token)) {
-        answer(401, QByteArrayLiteral("{\"error\":\"missing or wrong bearer token\"}"));
-        return;
-    }
     if (request.body.isEmpty()) {
         answer(400, QByteArrayLiteral("{\"error\":\"empty body\"}"));
+        return;
+    }
+    if (!m_settings.admit(this)) {
+        answer(503, tooManyConnections());
         return;
     }
     // Closing the connection before the reply drops the reply and cancels the caller: a tool

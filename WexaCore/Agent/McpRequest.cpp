@@ -3,6 +3,7 @@
 #include <QList>
 
 #include <charconv>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,75 @@ std::optional<QByteArray> headerValue(QByteArrayView line, QByteArrayView name)
     return blanksTrimmed(line.sliced(name.size() + 1));
 }
 
+// The credentials of an Authorization value whose scheme is Bearer in any letter case.
+QByteArray bearerToken(const QByteArray &authorization)
+{
+    constexpr QByteArrayView scheme = "bearer";
+    if (authorization.size() <= scheme.size() || authorization[scheme.size()] != ' '
+        || authorization.first(scheme.size()).toLower() != scheme)
+        return {};
+    return blanksTrimmed(QByteArrayView(authorization).sliced(scheme.size()));
+}
+
+struct Dechunked
+{
+    McpRequest::Reading reading = McpRequest::Reading::incomplete;
+    QByteArray body;
+};
+
+// Joins the chunks of a chunked body that begins at `bytes`: size lines in hexadecimal (their
+// extensions ignored), each chunk's data and line end, the zero-size last chunk and the trailer
+// lines up to an empty one (ignored). The body is copied only once it is whole, since a request
+// is read again from its start at every piece that comes.
+Dechunked dechunk(QByteArrayView bytes)
+{
+    using Reading = McpRequest::Reading;
+    std::vector<QByteArrayView> chunks;
+    qsizetype total = 0;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype lineEnd = bytes.indexOf("\r\n", at);
+        if (lineEnd < 0)
+            return {};
+        QByteArrayView size = bytes.sliced(at, lineEnd - at);
+        if (const qsizetype extension = size.indexOf(';'); extension >= 0)
+            size = size.first(extension);
+        const QByteArray digits = blanksTrimmed(size);
+        quint64 length = 0;
+        const auto [end, failure]
+            = std::from_chars(digits.data(), digits.data() + digits.size(), length, 16);
+        if (failure == std::errc::result_out_of_range)
+            return {Reading::tooLarge, {}};
+        if (digits.isEmpty() || failure != std::errc() || end != digits.data() + digits.size())
+            return {Reading::malformed, {}};
+        if (length > quint64(McpRequest::bodyCap - total))
+            return {Reading::tooLarge, {}};
+        at = lineEnd + 2;
+        if (length == 0)
+            break;
+        if (bytes.size() - at < qsizetype(length) + 2)
+            return {};
+        if (bytes.sliced(at + qsizetype(length), 2) != "\r\n")
+            return {Reading::malformed, {}};
+        chunks.push_back(bytes.sliced(at, qsizetype(length)));
+        total += qsizetype(length);
+        at += qsizetype(length) + 2;
+    }
+    for (;;) {
+        const qsizetype lineEnd = bytes.indexOf("\r\n", at);
+        if (lineEnd < 0)
+            return {};
+        if (lineEnd == at) {
+            Dechunked result {Reading::complete, {}};
+            result.body.reserve(total);
+            for (const QByteArrayView chunk : chunks)
+                result.body.append(chunk);
+            return result;
+        }
+        at = lineEnd + 2;
+    }
+}
+
 } // namespace
 
 McpRequest::Parsed McpRequest::parse(const QByteArray &received)
@@ -45,6 +115,7 @@ McpRequest::Parsed McpRequest::parse(const QByteArray &received)
 
     qint64 length = 0;
     QByteArray authorization;
+    std::optional<QByteArray> transferCoding;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArrayView line
             = QByteArrayView(lines[i]).chopped(lines[i].endsWith('\r') ? 1 : 0);
@@ -55,6 +126,8 @@ McpRequest::Parsed McpRequest::parse(const QByteArray &received)
             length = failure == std::errc() && end == value->data() + value->size() ? number : 0;
             if (failure == std::errc::result_out_of_range)
                 return {Reading::tooLarge, std::nullopt};
+        } else if (const auto value = headerValue(line, "transfer-encoding")) {
+            transferCoding = value->toLower();
         } else if (const auto value = headerValue(line, "authorization")) {
             authorization = *value;
         } else if (const auto value = headerValue(line, "origin")) {
@@ -63,15 +136,23 @@ McpRequest::Parsed McpRequest::parse(const QByteArray &received)
             request.host = *value;
         }
     }
+    request.token = bearerToken(authorization);
+    const qsizetype bodyStart = headEnd + 4;
+    if (transferCoding) {
+        if (*transferCoding != "chunked")
+            return {Reading::malformed, std::nullopt};
+        Dechunked chunked = dechunk(QByteArrayView(received).sliced(bodyStart));
+        if (chunked.reading != Reading::complete)
+            return {chunked.reading, std::nullopt};
+        request.body = std::move(chunked.body);
+        return {Reading::complete, std::move(request)};
+    }
     if (length < 0)
         return {Reading::malformed, std::nullopt};
     if (length > bodyCap)
         return {Reading::tooLarge, std::nullopt};
-    const qsizetype bodyStart = headEnd + 4;
     if (received.size() - bodyStart < length)
         return {};
-    if (authorization.startsWith("Bearer "))
-        request.token = authorization.sliced(7);
     request.body = received.sliced(bodyStart, length);
     return {Reading::complete, std::move(request)};
 }

@@ -5,8 +5,9 @@
 #include <optional>
 
 // One HTTP/1.1 request to the MCP server, read from the bytes a connection has received so far.
-// Only the headers the server decides by are kept. A reader of untrusted bytes: it never reads
-// past what it was given and never takes a body longer than bodyCap.
+// Only the headers the server decides by are kept. The body comes by Content-Length or in chunks
+// (Transfer-Encoding: chunked). A reader of untrusted bytes: it never reads past what it was
+// given and never takes a body longer than bodyCap.
 struct McpRequest
 {
     // Bytes a connection may send before it is refused.
@@ -17,17 +18,20 @@ struct McpRequest
     enum class Reading {
         // More bytes are needed.
         incomplete,
-        // A whole request: head and Content-Length bytes of body.
+        // A whole request: head and Content-Length bytes of body, or the chunks to the last one
+        // and its trailer.
         complete,
-        // The head cannot be a request (no method and path, a negative length).
+        // The bytes cannot be a request (no method and path, a negative length, a transfer
+        // coding other than chunked, a chunk that is not one).
         malformed,
-        // The declared body is longer than bodyCap.
+        // The declared body, or the chunks so far, are longer than bodyCap.
         tooLarge,
     };
 
     QByteArray method;
     QByteArray path;
-    // What follows "Bearer " in the Authorization header; empty without one.
+    // The credentials after the Bearer scheme (in any letter case) of the Authorization header;
+    // empty without one.
     QByteArray token;
     // The Origin and Host headers, when sent.
     std::optional<QByteArray> origin;
@@ -37,7 +41,8 @@ struct McpRequest
     struct Parsed;
 
     // Reads the bytes received so far. Header names match in any letter case; of two headers
-    // of the same name the last counts. A Content-Length that is not a number reads as 0.
+    // of the same name the last counts. A Content-Length that is not a number reads as 0; a
+    // chunked body is read whatever Content-Length says.
     static Parsed parse(const QByteArray &received);
 };
 

@@ -34,9 +34,41 @@ private Q_SLOTS:
             "POST /mcp HTTP/1.1\r\ncontent-length:\t 2 \r\nauthorization:  Bearer a b \r\n\r\nxy")
                                               << R::complete << QByteArray("a b")
                                               << QByteArray("xy");
-        QTest::newRow("bearer in lower case gives no token")
-            << QByteArray("POST /mcp HTTP/1.1\r\nAuthorization: bearer abc\r\n\r\n") << R::complete
+        QTest::newRow("the scheme in any letter case")
+            << QByteArray("POST /mcp HTTP/1.1\r\nAuthorization: bEARER abc\r\n\r\n") << R::complete
+            << QByteArray("abc") << QByteArray();
+        QTest::newRow("a scheme that only begins like bearer")
+            << QByteArray("POST /mcp HTTP/1.1\r\nAuthorization: Bearerabc\r\n\r\n") << R::complete
             << QByteArray() << QByteArray();
+        const QByteArray chunkedHead = "POST /mcp HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+        QTest::newRow("chunks with extensions and a trailer")
+            << (chunkedHead + "3\r\nabc\r\n2 ;x=y\r\nde\r\n0\r\nX-Sum: 5\r\n\r\nextra")
+            << R::complete << QByteArray() << QByteArray("abcde");
+        QTest::newRow("chunked whatever the length says")
+            << QByteArray("POST /mcp HTTP/1.1\r\nContent-Length: 1\r\nTransfer-Encoding: "
+                          "Chunked\r\n\r\nA\r\n0123456789\r\n0\r\n\r\n")
+            << R::complete << QByteArray() << QByteArray("0123456789");
+        QTest::newRow("a chunk still coming")
+            << (chunkedHead + "3\r\nab") << R::incomplete << QByteArray() << QByteArray();
+        QTest::newRow("no end after the last chunk")
+            << (chunkedHead + "3\r\nabc\r\n0\r\n") << R::incomplete << QByteArray() << QByteArray();
+        QTest::newRow("a chunk size that is no number")
+            << (chunkedHead + "x3\r\nabc\r\n0\r\n\r\n") << R::malformed << QByteArray()
+            << QByteArray();
+        QTest::newRow("a chunk longer than its size")
+            << (chunkedHead + "3\r\nabcd\r\n0\r\n\r\n") << R::malformed << QByteArray()
+            << QByteArray();
+        QTest::newRow("another transfer coding")
+            << QByteArray("POST /mcp HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n")
+            << R::malformed << QByteArray() << QByteArray();
+        const QByteArray half(McpRequest::bodyCap / 2, 'c');
+        QTest::newRow("chunks up to the cap")
+            << (chunkedHead + "80000\r\n" + half + "\r\n80000\r\n" + half + "\r\n0\r\n\r\n")
+            << R::complete << QByteArray() << half + half;
+        QTest::newRow("chunks over the cap") << (chunkedHead + "80000\r\n" + half + "\r\n80001\r\n")
+                                             << R::tooLarge << QByteArray() << QByteArray();
+        QTest::newRow("a chunk size past 64 bits") << (chunkedHead + "10000000000000000\r\n")
+                                                   << R::tooLarge << QByteArray() << QByteArray();
         QTest::newRow("a name that only begins like one")
             << QByteArray("POST /mcp HTTP/1.1\r\nContent-Lengthy: 3\r\n\r\nabc") << R::complete
             << QByteArray() << QByteArray();

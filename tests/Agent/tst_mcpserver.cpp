@@ -11,8 +11,10 @@
 #include <QJsonDocument>
 #include <QTcpServer>
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <sys/stat.h>
@@ -29,6 +31,67 @@ QByteArray post(const QByteArray &headers, const QByteArray &body, const QByteAr
     return "POST " + path + " HTTP/1.1\r\n" + headers
         + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
+
+// A POST whose body comes in the given chunks.
+QByteArray postChunked(const QByteArray &headers, const QList<QByteArray> &chunks)
+{
+    QByteArray request = "POST /mcp HTTP/1.1\r\n" + headers + "Transfer-Encoding: chunked\r\n\r\n";
+    for (const QByteArray &chunk : chunks)
+        request += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    return request + "0\r\n\r\n";
+}
+
+// Connections to the server, each keeping what it received.
+class Clients
+{
+public:
+    // Opens `count` connections; each sends `request` once connected, if not empty. They are
+    // opened a few at a time, so none waits in a full listen queue.
+    void open(quint16 port, int count, const QByteArray &request = {})
+    {
+        constexpr int batch = 16;
+        for (int first = 0; first < count; first += batch) {
+            for (int i = first; i < qMin(first + batch, count); ++i) {
+                auto client = std::make_unique<Client>();
+                Client *raw = client.get();
+                QObject::connect(&raw->socket, &QTcpSocket::readyRead, &raw->socket,
+                    [raw] { raw->received += raw->socket.readAll(); });
+                if (!request.isEmpty())
+                    QObject::connect(&raw->socket, &QTcpSocket::connected, &raw->socket,
+                        [raw, request] { raw->socket.write(request); });
+                raw->socket.connectToHost(QHostAddress::LocalHost, port);
+                m_clients.push_back(std::move(client));
+            }
+            QVERIFY(QTest::qWaitFor([this] { return connecting() == 0; }, 5000));
+        }
+    }
+    int closed() const { return count(QAbstractSocket::UnconnectedState); }
+    // How many received a response with this status line.
+    int answered(const QByteArray &status) const
+    {
+        return int(std::count_if(m_clients.begin(), m_clients.end(),
+            [&](const auto &client) { return McpClient::statusLine(client->received) == status; }));
+    }
+
+private:
+    struct Client
+    {
+        QTcpSocket socket;
+        QByteArray received;
+    };
+
+    int count(QAbstractSocket::SocketState state) const
+    {
+        return int(std::count_if(m_clients.begin(), m_clients.end(),
+            [state](const auto &client) { return client->socket.state() == state; }));
+    }
+    int connecting() const
+    {
+        return count(QAbstractSocket::HostLookupState) + count(QAbstractSocket::ConnectingState);
+    }
+
+    std::vector<std::unique_ptr<Client>> m_clients;
+};
 
 // A host whose commands take a while and keep the caller they ran for.
 class SlowCommandHost : public FakeHost
@@ -50,6 +113,29 @@ public:
 };
 
 } // namespace
+
+// A host whose commands wait until it lets them go.
+class HeldCommandHost : public QObject, public FakeHost
+{
+    Q_OBJECT
+
+public:
+    HeldCommandHost(QString library, QString store)
+        : FakeHost(std::move(library), std::move(store))
+    { }
+
+    QCoro::Task<QString> runCommand(QString command, QString, ToolCaller) override
+    {
+        ++started;
+        co_await qCoro(this, &HeldCommandHost::released);
+        co_return command;
+    }
+
+    int started = 0;
+
+Q_SIGNALS:
+    void released();
+};
 
 class McpServerTest : public QObject
 {
@@ -93,8 +179,7 @@ private Q_SLOTS:
             << QByteArray(R"({"error":"missing or wrong bearer token"})");
         QTest::newRow("bearer in lower case")
             << post(host + "Authorization: bearer " + token + "\r\n", ping)
-            << QByteArray("HTTP/1.1 401 Unauthorized")
-            << QByteArray(R"({"error":"missing or wrong bearer token"})");
+            << QByteArray("HTTP/1.1 200 OK") << pong;
         QTest::newRow("the last authorization counts")
             << post(host + "Authorization: Bearer nope\r\n" + auth, ping)
             << QByteArray("HTTP/1.1 200 OK") << pong;
@@ -112,6 +197,10 @@ private Q_SLOTS:
         QTest::newRow("a loopback origin")
             << post(host + "Origin: http://localhost:5173\r\n" + auth, ping)
             << QByteArray("HTTP/1.1 200 OK") << pong;
+        QTest::newRow("a loopback address in decimal as the origin")
+            << post(host + "Origin: http://2130706433:5173\r\n" + auth, ping)
+            << QByteArray("HTTP/1.1 403 Forbidden")
+            << QByteArray(R"({"error":"origin not allowed"})");
         QTest::newRow("a rebound host name")
             << post("Host: evil.example:" + port + "\r\n" + auth, ping)
             << QByteArray("HTTP/1.1 403 Forbidden")
@@ -125,15 +214,53 @@ private Q_SLOTS:
         QTest::newRow("localhost as the host")
             << post("Host: LocalHost:" + port + "\r\n" + auth, ping)
             << QByteArray("HTTP/1.1 200 OK") << pong;
+        QTest::newRow("the IPv6 loopback as the host")
+            << post("Host: [::1]:" + port + "\r\n" + auth, ping) << QByteArray("HTTP/1.1 200 OK")
+            << pong;
+        QTest::newRow("127.0.0.1 in decimal as the host")
+            << post("Host: 2130706433:" + port + "\r\n" + auth, ping)
+            << QByteArray("HTTP/1.1 403 Forbidden")
+            << QByteArray(R"({"error":"host not allowed"})");
+        QTest::newRow("127.0.0.1 shortened as the host")
+            << post("Host: 127.1:" + port + "\r\n" + auth, ping)
+            << QByteArray("HTTP/1.1 403 Forbidden")
+            << QByteArray(R"({"error":"host not allowed"})");
+        QTest::newRow("the port with a leading zero")
+            << post("Host: 127.0.0.1:0" + port + "\r\n" + auth, ping)
+            << QByteArray("HTTP/1.1 403 Forbidden")
+            << QByteArray(R"({"error":"host not allowed"})");
         QTest::newRow("another path")
             << post(host + auth, ping, "/other") << QByteArray("HTTP/1.1 404 Not Found")
             << QByteArray(R"({"error":"not found"})");
-        QTest::newRow("a path below /mcp") << post(host + auth, ping, "/mcp/anything?x=1")
-                                           << QByteArray("HTTP/1.1 200 OK") << pong;
+        QTest::newRow("a path below /mcp")
+            << post(host + auth, ping, "/mcp/anything?x=1") << QByteArray("HTTP/1.1 404 Not Found")
+            << QByteArray(R"({"error":"not found"})");
+        QTest::newRow("a path that begins with /mcp")
+            << post(host + auth, ping, "/mcpx") << QByteArray("HTTP/1.1 404 Not Found")
+            << QByteArray(R"({"error":"not found"})");
+        QTest::newRow("a query after /mcp")
+            << post(host + auth, ping, "/mcp?x=1") << QByteArray("HTTP/1.1 200 OK") << pong;
         QTest::newRow("GET") << ("GET /mcp HTTP/1.1\r\n" + host + auth + "\r\n")
                              << QByteArray("HTTP/1.1 405 Method Not Allowed") << QByteArray();
-        QTest::newRow("DELETE without a token") << ("DELETE /mcp HTTP/1.1\r\n" + host + "\r\n")
-                                                << QByteArray("HTTP/1.1 200 OK") << QByteArray();
+        QTest::newRow("GET without a token")
+            << ("GET /mcp HTTP/1.1\r\n" + host + "\r\n") << QByteArray("HTTP/1.1 401 Unauthorized")
+            << QByteArray(R"({"error":"missing or wrong bearer token"})");
+        QTest::newRow("DELETE") << ("DELETE /mcp HTTP/1.1\r\n" + host + auth + "\r\n")
+                                << QByteArray("HTTP/1.1 200 OK") << QByteArray();
+        QTest::newRow("DELETE without a token")
+            << ("DELETE /mcp HTTP/1.1\r\n" + host + "\r\n")
+            << QByteArray("HTTP/1.1 401 Unauthorized")
+            << QByteArray(R"({"error":"missing or wrong bearer token"})");
+        QTest::newRow("a chunked body")
+            << postChunked(host + auth, {ping.first(10), ping.sliced(10)})
+            << QByteArray("HTTP/1.1 200 OK") << pong;
+        QTest::newRow("a chunked body without a token")
+            << postChunked(host, {ping}) << QByteArray("HTTP/1.1 401 Unauthorized")
+            << QByteArray(R"({"error":"missing or wrong bearer token"})");
+        QTest::newRow("a chunk over the cap") << ("POST /mcp HTTP/1.1\r\n" + host + auth
+            + "Transfer-Encoding: chunked\r\n\r\n100001\r\n{")
+                                              << QByteArray("HTTP/1.1 413 Payload Too Large")
+                                              << QByteArray(R"({"error":"too large"})");
         QTest::newRow("no body") << ("POST /mcp HTTP/1.1\r\n" + host + auth + "\r\n")
                                  << QByteArray("HTTP/1.1 400 Bad Request")
                                  << QByteArray(R"({"error":"empty body"})");
@@ -206,20 +333,70 @@ private Q_SLOTS:
         QTRY_COMPARE(m_server->openConnections(), 0);
     }
 
-    void openConnectionsAreCapped()
+    // Connections that send nothing do not take a client's place nor keep the client out: past
+    // the waiting cap the one waiting longest is closed for the newer one. Each left waiting is
+    // answered 408 and closed after the time-out.
+    void idleConnectionsLeaveRoomForTheClient_data()
     {
-        m_server->setRequestTimeout(60000);
-        std::vector<std::unique_ptr<QTcpSocket>> idle;
-        for (int i = 0; i < MCPServer::maxConnections; ++i) {
-            idle.push_back(std::make_unique<QTcpSocket>());
-            idle.back()->connectToHost(QHostAddress::LocalHost, m_port);
-        }
-        QTRY_COMPARE(m_server->openConnections(), MCPServer::maxConnections);
-        const QByteArray refused = McpClient::exchange(m_port, post(m_host + m_auth, ping));
-        QCOMPARE(McpClient::statusLine(refused), QByteArray("HTTP/1.1 503 Unavailable"));
-        idle.clear();
-        QTRY_COMPARE(m_server->openConnections(), 0);
+        QTest::addColumn<int>("idle");
+        QTest::newRow("more than the clients served") << MCPServer::maxConnections + 1;
+        QTest::newRow("more than may wait") << MCPServer::maxWaitingConnections + 8;
+    }
+    void idleConnectionsLeaveRoomForTheClient()
+    {
+        QFETCH(int, idle);
+        QElapsedTimer clock;
+        clock.start();
+        Clients idlers;
+        idlers.open(m_port, idle);
+        const int waiting = qMin(idle, MCPServer::maxWaitingConnections);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY2(idlers.closed() == idle - waiting && m_server->openConnections() == waiting,
+            qPrintable(QStringLiteral("%1 closed, %2 open")
+                           .arg(idlers.closed())
+                           .arg(m_server->openConnections())));
+
         QCOMPARE(McpClient::body(McpClient::exchange(m_port, post(m_host + m_auth, ping))), pong);
+        const int turnedAway = idle - waiting + (idle >= MCPServer::maxWaitingConnections ? 1 : 0);
+        QTRY_COMPARE(idlers.closed(), turnedAway);
+        QCOMPARE(idlers.answered("HTTP/1.1 503 Unavailable"), turnedAway);
+        QVERIFY2(clock.elapsed() < MCPServer::requestTimeoutMs * 9 / 10,
+            qPrintable(QString::number(clock.elapsed())));
+
+        QTRY_COMPARE_WITH_TIMEOUT(idlers.closed(), idle, MCPServer::requestTimeoutMs + 5000);
+        QVERIFY2(clock.elapsed() >= MCPServer::requestTimeoutMs * 9 / 10,
+            qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(idlers.answered("HTTP/1.1 408 Request Timeout"), idle - turnedAway);
+        QTRY_COMPARE(m_server->openConnections(), 0);
+    }
+
+    // Authorised requests beyond the cap are answered 503 while the others are served.
+    void authorisedClientsAreCapped()
+    {
+        HeldCommandHost host(m_world->lib, m_world->store);
+        host.open = m_world->box;
+        MCPServer server;
+        QCoro::waitFor(server.start(&host, 47400));
+        QVERIFY(server.running());
+        const QByteArray headers = "Host: 127.0.0.1:" + QByteArray::number(server.port()) + "\r\n"
+            + "Authorization: Bearer " + server.token().toUtf8() + "\r\n";
+        Clients served;
+        served.open(server.port(), MCPServer::maxConnections,
+            post(headers,
+                R"({"jsonrpc":"2.0","id":6,"method":"tools/call","params":{"name":"run_command","arguments":{"command":"ls"}}})"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(host.started, MCPServer::maxConnections, 20000);
+        const QByteArray refused = McpClient::exchange(server.port(), post(headers, ping));
+        QCOMPARE(McpClient::statusLine(refused), QByteArray("HTTP/1.1 503 Unavailable"));
+        QCOMPARE(McpClient::body(refused), QByteArray(R"({"error":"too many connections"})"));
+
+        Q_EMIT host.released();
+        QTRY_COMPARE(served.closed(), MCPServer::maxConnections);
+        QCOMPARE(served.answered("HTTP/1.1 200 OK"), MCPServer::maxConnections);
+        QTRY_COMPARE(server.openConnections(), 0);
+        QCOMPARE(McpClient::body(McpClient::exchange(server.port(), post(headers, ping))), pong);
     }
 
     void toolsOverHttp()
