@@ -12,4 +12,5 @@ tolvan_core_library(wexacore_support
         ${TOLVAN_FOLDER}/PerceivedText.cpp ${TOLVAN_FOLDER}/PerceivedText.h
         ${TOLVAN_FOLDER}/QueuedFileWriter.cpp ${TOLVAN_FOLDER}/QueuedFileWriter.h
         ${TOLVAN_FOLDER}/RegularFile.cpp ${TOLVAN_FOLDER}/RegularFile.h
+        ${TOLVAN_FOLDER}/TemporarySweep.cpp ${TOLVAN_FOLDER}/TemporarySweep.h
 )
