@@ -8,6 +8,7 @@
 #include "App/Window/KeyMonitor.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/MainWindow.h"
+#include "App/Window/QuitSignals.h"
 #include "App/Window/SystemScheme.h"
 #include "App/Window/ThemeFollower.h"
 #include "App/Window/WindowJoins.h"
@@ -53,6 +54,9 @@ int TolvanApp::run(int argc, char **argv)
 
     UserDefaults defaults;
     TolvanApp app(StudioEnvironment::standard(&defaults), InstanceChannel::standardName());
+    // A SIGTERM from the session or a kill ends us through the same quit as the menu's.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &TolvanApp::quit);
     switch (app.handOver(files)) {
     case InstanceChannel::HandOver::taken:
         return 0;
@@ -69,6 +73,13 @@ int TolvanApp::run(int argc, char **argv)
     DesktopInstall::install(QCoreApplication::applicationFilePath(),
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     return QApplication::exec();
+}
+
+void TolvanApp::quit()
+{
+    if (m_window && !m_window->close())
+        return;
+    QCoreApplication::quit();
 }
 
 MainWindow *TolvanApp::mainWindow() const
