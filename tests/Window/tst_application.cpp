@@ -81,8 +81,10 @@ QProcessEnvironment homeEnvironment(const Home &home)
 }
 
 // A script OpenSCAD spends minutes on with all its CPU, as a heavy model does.
-const QString slowScript = QStringLiteral(
-    "function spin(n, a = 0) = n == 0 ? a : spin(n - 1, a + 1);\ncube(spin(1e9) > 0 ? 1 : 2);\n");
+const QString slowScript
+    = QStringLiteral("function spin(n, a = 0) = n == 0 ? a : spin(n - 1, a + 1);\n"
+                     "turns = [for (i = [0:1000]) spin(900000)];\n"
+                     "cube(len(turns) > 0 ? 1 : 2);\n");
 
 // The id of a running child of `parent` whose last argument is `script` (the build of it), or 0.
 qint64 buildOf(qint64 parent, const QString &script)
