@@ -12,8 +12,10 @@
 #include "WexaCore/Printing/PrintProfile.h"
 #include "WexaCore/Printing/PrintSettingsError.h"
 #include "WexaCore/Support/Json.h"
+#include "WexaCore/Support/TemporarySweep.h"
 #include "WexaCore/Support/UserDefaults.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <charconv>
@@ -124,6 +126,31 @@ QString ExportModel::exportFolder() const
     if (const std::optional<QString> shared = defaults.stringValue(folderFallback))
         return *shared;
     return m_studio.environment().home + QStringLiteral("/Documents/WexaExports");
+}
+
+QStringList ExportModel::exportFolders() const
+{
+    const UserDefaults &defaults = m_studio.settings().defaults();
+    QStringList folders {m_studio.environment().home + QStringLiteral("/Documents/WexaExports")};
+    for (const QString &key : defaults.keys()) {
+        if (key == folderFallback || key.startsWith(folderPrefix)) {
+            if (const std::optional<QString> folder = defaults.stringValue(key))
+                folders.append(*folder);
+        }
+    }
+    folders.removeDuplicates();
+    return folders;
+}
+
+void ExportModel::sweep(const QStringList &folders, const QDateTime &now)
+{
+    // Only temporary files of our own export formats: the folder is the user's.
+    const auto exported = [](const QString &target) {
+        const QString suffix = QFileInfo(target).suffix().toLower();
+        return suffix == QLatin1String("stl") || suffix == QLatin1String("3mf");
+    };
+    for (const QString &folder : folders)
+        TemporarySweep::sweep(folder, exported, now);
 }
 
 void ExportModel::remember(const QString &folder)

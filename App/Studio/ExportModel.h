@@ -12,8 +12,10 @@
 #include "WexaCore/Printing/Slicer.h"
 #include "WexaCore/Support/TaskSlot.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <qcoro/qcorotask.h>
@@ -82,6 +84,13 @@ public:
     // Where an export of the open script starts: its last export folder, else the folder under
     // "exportDir", else Documents/WexaExports in the home folder.
     QString exportFolder() const;
+    // Every folder an export starts in: each script's last export folder, the one under
+    // "exportDir" and Documents/WexaExports, each once.
+    QStringList exportFolders() const;
+    // Removes from the folders what exports that were killed left there: the temporary files of
+    // the atomic writes of STL and 3MF files, once past the grace period. Reads the folders: call
+    // off the main thread.
+    static void sweep(const QStringList &folders, const QDateTime &now);
 
     // --- Stacks and plates
     // Writes the exportable builds of the stack, oldest first, as one 3MF: a plate per build,

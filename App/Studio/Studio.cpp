@@ -2,6 +2,7 @@
 
 #include "App/Studio/Studio.h"
 
+#include "WexaCore/Agent/FileTools.h"
 #include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Launch/FileReveal.h"
 #include "WexaCore/Library/DragFile.h"
@@ -54,13 +55,25 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
         m_library.settleLibraryFolder();
         m_services.readSettings();
     });
-    // What writes killed in an earlier run left in the store, and the files of old drags, go
-    // while the window starts.
-    QThreadPool::globalInstance()->start([store = m_store, drags = m_environment.dragFolder] {
-        store.sweep();
-        if (!drags.isEmpty())
-            DragFile::prune(drags, QDateTime::currentDateTime());
-    });
+    // What writes killed in an earlier run left in the store, the export folders and the
+    // projects' undo folders, and the files of old drags, go while the window starts.
+    QThreadPool::globalInstance()->start(
+        [store = m_store, drags = m_environment.dragFolder, exports = m_exports.exportFolders(),
+            scripts = m_library.imported()] {
+            const QDateTime now = QDateTime::currentDateTime();
+            store.sweep();
+            ExportModel::sweep(exports, now);
+            QStringList projects;
+            for (const QString &script : scripts) {
+                if (const std::optional<QString> project = Library::projectFolder(script))
+                    projects.append(*project);
+            }
+            projects.removeDuplicates();
+            for (const QString &project : std::as_const(projects))
+                AgentTools::tidyUndo(project, now);
+            if (!drags.isEmpty())
+                DragFile::prune(drags, now);
+        });
     m_script.learnVersion();
     const std::optional<QString> last = defaults.stringValue(QStringLiteral("lastScript"));
     reopenTask(last.value_or(QString()), m_library.imported(), earlierFolders, unmerged);

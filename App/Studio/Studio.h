@@ -101,10 +101,11 @@ public:
     const std::optional<QString> &loadingScript() const { return m_loadingScript; }
     // Resumes when no load is running any more.
     QCoro::Task<> waitForLoad();
-    // Opens the script as open() does and resumes once the load has settled: at once when the
-    // user kept the open script at the unsaved-text question. A newer open settles this one's
-    // wait too; the caller compares the open script with what it wanted.
-    QCoro::Task<> openAndWait(QString path);
+    // Opens the script as open() does and resumes once the load has settled: at once, with
+    // false, when the user kept the open script at the unsaved-text question, else with true.
+    // A newer open settles this one's wait too; the caller compares the open script with what
+    // it wanted, and a load that failed leaves its sentence in the builds' status.
+    QCoro::Task<bool> openAndWait(QString path);
     // Asks the user before unsaved text is left; true when it may be left.
     QCoro::Task<bool> canLeaveOpenScript(QString action);
     // The window's questions; none (then the status shows noPrompts, and debug builds stop)
@@ -150,7 +151,8 @@ private:
     // the spellings of every known script.
     QCoro::Task<> reopenTask(QString last, QStringList imported, QStringList earlierFolders,
         std::optional<QStringList> unmerged);
-    QCoro::Task<> openWhenLeft(QString path);
+    // True when the script was left and the load started.
+    QCoro::Task<bool> openWhenLeft(QString path);
     // Writes what waits and stops the work of the script being left.
     void leaveScript();
     void startLoad(const QString &path);

@@ -22,13 +22,13 @@ void Studio::open(const QString &path)
     openWhenLeft(path);
 }
 
-QCoro::Task<> Studio::openWhenLeft(QString path)
+QCoro::Task<bool> Studio::openWhenLeft(QString path)
 {
     QPointer<Studio> self(this);
     auto asking = canLeaveOpenScript(QStringLiteral("switch models"));
     const bool go = co_await std::move(asking);
     if (!self || !go)
-        co_return;
+        co_return false;
     // The path the library holds for the file: the one spelled alike, else the same file.
     const QList<ScriptEntry> &entries = m_library.entries();
     auto held = std::find_if(entries.cbegin(), entries.cend(),
@@ -39,6 +39,7 @@ QCoro::Task<> Studio::openWhenLeft(QString path)
             [&](const ScriptEntry &entry) { return entry.identity() == identity; });
     }
     startLoad(held != entries.cend() ? held->path : path);
+    co_return true;
 }
 
 void Studio::leaveScript()
@@ -87,8 +88,7 @@ Studio::ReadResult Studio::read(const QString &path, const RunStore &store, cons
     } catch (const SourceFile::Failure &failure) {
         return LoadFailure {SourceFile::message(failure, path)};
     } catch (...) {
-        return LoadFailure {QStringLiteral("Cannot read %1. Check its permissions.")
-                                .arg(QFileInfo(path).fileName())};
+        return LoadFailure {QStringLiteral("Cannot read %1.").arg(QFileInfo(path).fileName())};
     }
     SideFileSweep::sweep(path);
     loaded.schema = ScadParser::parse(loaded.text);
@@ -169,15 +169,16 @@ QCoro::Task<> Studio::waitForLoad()
     }
 }
 
-QCoro::Task<> Studio::openAndWait(QString path)
+QCoro::Task<bool> Studio::openAndWait(QString path)
 {
     QPointer<Studio> self(this);
     auto opening = openWhenLeft(std::move(path));
-    co_await std::move(opening);
-    if (!self)
-        co_return;
+    const bool started = co_await std::move(opening);
+    if (!self || !started)
+        co_return started;
     auto settling = waitForLoad();
     co_await std::move(settling);
+    co_return true;
 }
 
 QCoro::Task<bool> Studio::canLeaveOpenScript(QString action)

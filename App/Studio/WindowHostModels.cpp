@@ -80,11 +80,20 @@ QCoro::Task<> WindowHost::load(QString path)
     const QString script = modelService().resolve(path);
     QPointer<Studio> studio(&m_studio);
     auto opening = m_studio.openAndWait(script);
-    co_await std::move(opening);
+    const bool started = co_await std::move(opening);
     const std::optional<QString> open
         = studio ? studio->scriptModel().script() : std::optional<QString>();
-    if (!open || !Studio::same(*open, script))
-        throw ModelError::unreadable(script);
+    if (open && Studio::same(*open, script))
+        co_return;
+    if (!started && open)
+        throw ModelError::refused(QStringLiteral("The user kept ") + QFileInfo(*open).fileName()
+            + QStringLiteral(" open with its unsaved changes."));
+    // The window's own sentence for the file it could not open.
+    const StudioStatus status
+        = studio ? studio->builds().status() : StudioStatus::failed(QString());
+    if (status.is(StudioStatus::Case::failed) && !status.message.isEmpty())
+        throw ModelError::refused(status.message);
+    throw ModelError::refused(QFileInfo(script).fileName() + QStringLiteral(" did not open."));
 }
 
 void WindowHost::unload()

@@ -8,6 +8,7 @@
 #include "App/Window/KeyMonitor.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/MainWindow.h"
+#include "App/Window/QuitSignals.h"
 #include "App/Window/SystemScheme.h"
 #include "App/Window/ThemeFollower.h"
 #include "App/Window/WindowJoins.h"
@@ -51,6 +52,9 @@ int TolvanApp::run(int argc, char **argv)
 
     UserDefaults defaults;
     const std::unique_ptr<TolvanApp> app = standard(defaults);
+    // A SIGTERM from the session or a kill ends us through the same quit as the menu's.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, app.get(), &TolvanApp::quit);
     switch (app->handOver(files)) {
     case InstanceChannel::HandOver::taken:
         return 0;
@@ -78,6 +82,13 @@ std::unique_ptr<TolvanApp> TolvanApp::standard(UserDefaults &defaults)
 {
     return std::make_unique<TolvanApp>(
         StudioEnvironment::standard(&defaults), InstanceChannel::standardName());
+}
+
+void TolvanApp::quit()
+{
+    if (m_window && !m_window->close())
+        return;
+    QCoreApplication::quit();
 }
 
 MainWindow *TolvanApp::mainWindow() const

@@ -60,6 +60,9 @@ public:
     void openSettings();
     SettingsWindow *settingsWindow() const;
     const CloseGuard &closeGuard() const { return *m_guard; }
+    // Ends the application as Quit in the menu does: the window's close asks about unsaved
+    // text first; once the window has closed, the application ends.
+    void quit();
 
 private:
     void receive(const QStringList &files);

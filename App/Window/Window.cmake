@@ -25,6 +25,7 @@ add_library(tolvan_window STATIC
     ${TOLVAN_FOLDER}/PaneSize.cpp ${TOLVAN_FOLDER}/PaneSize.h
     ${TOLVAN_FOLDER}/PaneSplitter.cpp ${TOLVAN_FOLDER}/PaneSplitter.h
     ${TOLVAN_FOLDER}/PrinterPicker.cpp ${TOLVAN_FOLDER}/PrinterPicker.h
+    ${TOLVAN_FOLDER}/QuitSignals.cpp ${TOLVAN_FOLDER}/QuitSignals.h
     ${TOLVAN_FOLDER}/RenameBuildPrompt.cpp ${TOLVAN_FOLDER}/RenameBuildPrompt.h
     ${TOLVAN_FOLDER}/SendMenu.cpp ${TOLVAN_FOLDER}/SendMenu.h
     ${TOLVAN_FOLDER}/StatusLook.cpp ${TOLVAN_FOLDER}/StatusLook.h

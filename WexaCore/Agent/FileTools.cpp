@@ -6,16 +6,20 @@
 #include "ToolSandbox.h"
 
 #include "WexaCore/Library/Library.h"
+#include "WexaCore/Scripts/SourceFile.h"
 #include "WexaCore/Scripts/TextDiff.h"
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/ModelError.h"
 #include "WexaCore/Support/PerceivedText.h"
+#include "WexaCore/Support/RegularFile.h"
+#include "WexaCore/Support/TemporarySweep.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -33,18 +37,27 @@ bool machinery(const QString &component)
     return component.startsWith(QLatin1Char('.')) || skipped.contains(component);
 }
 
+QString undoFolder(const QString &root)
+{
+    return QDir::cleanPath(root) + QStringLiteral("/.tolvan/undo");
+}
+
 QString notThere(const QString &file)
 {
     return QFileInfo(file).fileName() + QStringLiteral(" is not there. Call list_files.");
 }
 
-// The current text of a file the agent rewrites; a missing or unreadable one counts as empty.
-QString currentText(const QString &file)
+// The current text of a file the agent rewrites, read as the window opens a script; a missing
+// one counts as empty. One that cannot be read is refused, so it is never replaced unseen.
+QString currentText(const QString &file, const QString &path)
 {
-    QFile reading(file);
-    if (!reading.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(reading.readAll());
+    try {
+        return SourceFile::read(file, SourceFile::limit);
+    } catch (const SourceFile::Failure &failure) {
+        if (failure.kind() == SourceFile::Failure::Kind::missing)
+            return {};
+        throw ModelError::unreadable(path, failure.reason());
+    }
 }
 
 // The agent writes ordinary project files only: nothing in a hidden folder (the repository, our
@@ -115,11 +128,33 @@ QJsonArray listFiles(const QString &root, qsizetype limit)
     return files;
 }
 
+void tidyUndo(const QString &root, const QDateTime &now)
+{
+    const QString folder = undoFolder(root);
+    // A folder that leads out of the project through a link is no undo folder of ours.
+    if (!QFileInfo(folder).isDir() || !within(Library::identity(root), Library::identity(folder)))
+        return;
+    // Every temporary file in the folder is one of ours: nothing else writes there.
+    TemporarySweep::sweep(
+        folder, [](const QString &) { return true; }, now);
+    // The copies' names start with their time stamp, so name order is age order.
+    static const QRegularExpression copyName(
+        QStringLiteral("\\A\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\dZ-"));
+    QStringList copies;
+    for (const QFileInfo &entry :
+        QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
+        if (copyName.match(entry.fileName()).hasMatch())
+            copies.append(entry.absoluteFilePath());
+    }
+    for (qsizetype index = 0; index + keptBackups < copies.size(); ++index)
+        QFile::remove(copies.at(index));
+}
+
 std::optional<QString> backupFile(const QString &file, const QString &root, const QString &old)
 {
     if (old.isEmpty())
         return std::nullopt;
-    const QString undo = QDir::cleanPath(root) + QStringLiteral("/.tolvan/undo");
+    const QString undo = undoFolder(root);
     AtomicFile::makeFolder(undo);
     // The undo folder could be a link planted to carry the copy elsewhere.
     if (!within(Library::identity(root), Library::identity(undo)))
@@ -128,6 +163,7 @@ std::optional<QString> backupFile(const QString &file, const QString &root, cons
     const QString copy = undo + QLatin1Char('/') + fileStamp(QDateTime::currentDateTimeUtc())
         + QLatin1Char('-') + QFileInfo(file).fileName();
     AtomicFile::write(copy, old.toUtf8());
+    tidyUndo(root, QDateTime::currentDateTime());
     return copy;
 }
 
@@ -144,21 +180,21 @@ QCoro::Task<QString> readFile(QJsonObject arguments, AgentHost *host, ModelServi
 {
     const QString root = projectRoot(arguments, *host);
     const QString file = inside(root, string(arguments, QStringLiteral("path")));
-    const QFileInfo info(file);
-    if (!info.isFile())
+    const QString name = QFileInfo(file).fileName();
+    const RegularFile::Read read = RegularFile::read(file, readCap);
+    if (read.status == RegularFile::Read::Status::missing || read.folder)
         throw ModelError::refused(notThere(file));
-    if (info.size() > readCap)
-        throw ModelError::refused(info.fileName() + QStringLiteral(" is ")
-            + QString::number(info.size()) + QStringLiteral(" bytes. Too big to read whole."));
-    QFile reading(file);
-    if (!reading.open(QIODevice::ReadOnly))
-        throw ModelError::unreadable(file);
-    const QByteArray bytes = reading.read(readCap + 1);
+    if (read.status == RegularFile::Read::Status::tooLarge)
+        throw ModelError::refused(name + QStringLiteral(" is ") + QString::number(read.size)
+            + QStringLiteral(" bytes. Too big to read whole."));
+    if (!read.ok())
+        throw ModelError::unreadable(file, RegularFile::problem(read, readCap));
+    const QByteArray &bytes = read.bytes;
     if (bytes.contains('\0'))
-        throw ModelError::refused(info.fileName() + QStringLiteral(" is not text."));
+        throw ModelError::refused(name + QStringLiteral(" is not text."));
     co_return json(QJsonObject {
         {QStringLiteral("path"), file},
-        {QStringLiteral("bytes"), info.size()},
+        {QStringLiteral("bytes"), bytes.size()},
         {QStringLiteral("text"), PerceivedText::left(QString::fromUtf8(bytes), textShown)},
     });
 }
@@ -172,7 +208,7 @@ QCoro::Task<QString> writeFile(
     const QString text = string(arguments, QStringLiteral("text"));
     const bool apply = flag(arguments, QStringLiteral("apply"));
     refuseMachinery(root, file, path);
-    const QString current = currentText(file);
+    const QString current = currentText(file, path);
     if (current == text)
         co_return json(written(file, false, QString(), QJsonValue::Null));
     const QString diff = TextDiff::unified(current, text);

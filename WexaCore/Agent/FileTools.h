@@ -2,6 +2,7 @@
 
 #include "WexaCore/Agent/Tool.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 
 #include <optional>
@@ -15,9 +16,18 @@ namespace AgentTools {
 // between components) and "bytes". Never throws.
 QJsonArray listFiles(const QString &root, qsizetype limit);
 
-// Keeps the old text in ".tolvan/undo" under the root, named by the time and the file's name;
-// answers the copy's path, or nothing for an empty old text. Throws when it cannot be written.
+// The most copies a project's undo folder keeps; the oldest go first.
+inline constexpr qsizetype keptBackups = 20;
+
+// Keeps the old text in the undo folder under the root, named by the time and the file's name,
+// then tidies that folder; answers the copy's path, or nothing for an empty old text. Throws when
+// it cannot be written.
 std::optional<QString> backupFile(const QString &file, const QString &root, const QString &old);
+
+// Removes from the undo folder under the root what killed copies left there, once past the
+// grace period, and all but the newest keptBackups copies; nothing when that folder leads out of
+// the root through a link. Reads the folder: call off the main thread at start. Never throws.
+void tidyUndo(const QString &root, const QDateTime &now);
 
 QCoro::Task<QString> listFilesTool(
     QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller caller);

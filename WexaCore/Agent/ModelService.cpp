@@ -6,6 +6,7 @@
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Library/LibraryScan.h"
 #include "WexaCore/Scripts/ScadParser.h"
+#include "WexaCore/Scripts/SourceFile.h"
 #include "WexaCore/Scripts/TextDiff.h"
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/FileError.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
 namespace {
 
@@ -87,22 +87,17 @@ ModelDetail ModelService::inspect(const QString &path) const
 
 QString ModelService::text(const QString &file) const
 {
-    const QFileInfo info(file);
-    if (info.isFile() && info.size() > textCap)
-        throw ModelError::refused(info.fileName() + QStringLiteral(" is ")
-            + QString::number(info.size() / 1024) + QStringLiteral(" kB, over the ")
-            + QString::number(textCap / 1024) + QStringLiteral(" kB limit for text tools."));
-    QFile reading(file);
-    if (!reading.open(QIODevice::ReadOnly))
-        throw ModelError::unreadable(file);
-    const QByteArray bytes = reading.read(textCap + 1);
-    if (bytes.size() > textCap)
-        throw ModelError::unreadable(file);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw ModelError::unreadable(file);
-    return decoded;
+    try {
+        QString decoded = SourceFile::read(file, textCap);
+        // The agent reads and writes the text without the byte-order mark the window keeps.
+        if (decoded.startsWith(QChar(0xfeff)))
+            decoded.remove(0, 1);
+        return decoded;
+    } catch (const SourceFile::Failure &failure) {
+        if (failure.kind() == SourceFile::Failure::Kind::missing)
+            throw ModelError::gone(file);
+        throw ModelError::unreadable(file, failure.reason());
+    }
 }
 
 QString ModelService::resolve(const QString &path) const

@@ -51,8 +51,9 @@ public:
     // One summary per entry, in that order. Never throws.
     QList<ModelSummary> list() const;
     ModelDetail inspect(const QString &path) const;
-    // The file's text; refuses files over textCap and throws unreadable for a file that cannot
-    // be read as UTF-8.
+    // The file's text, read as the window opens a script (a regular file only, never blocking);
+    // throws gone when nothing is there and unreadable, saying what is wrong, for a file over
+    // textCap, a folder, a FIFO or a device, a loop of links, or one not UTF-8.
     QString text(const QString &file) const;
     // The library's own spelling of the script the path names, compared by real path.
     QString resolve(const QString &path) const;

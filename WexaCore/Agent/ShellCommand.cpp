@@ -1,5 +1,6 @@
 #include "WexaCore/Agent/ShellCommand.h"
 
+#include "WexaCore/Support/ChildProcess.h"
 #include "WexaCore/Support/ModelError.h"
 #include "WexaCore/Support/PerceivedText.h"
 #include "WexaCore/Support/TaskCancelled.h"
@@ -164,8 +165,8 @@ QCoro::Task<ShellCommand::Result> ShellCommand::run(
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setProcessEnvironment(withoutSecrets(QProcessEnvironment::systemEnvironment()));
     // A session of its own makes the shell the leader of a new process group, so one signal to
-    // the group reaches whatever the command started in turn.
-    process->setChildProcessModifier([] { ::setsid(); });
+    // the group reaches whatever the command started in turn; the shell ends with us.
+    process->setChildProcessModifier(ChildProcess::ownSessionTiedToUs());
 
     auto output = std::make_shared<Output>();
     QProcess *reading = process.get();

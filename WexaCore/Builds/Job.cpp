@@ -1,6 +1,7 @@
 #include "WexaCore/Builds/Job.h"
 
 #include "WexaCore/Builds/AppImageRun.h"
+#include "WexaCore/Support/ChildProcess.h"
 #include "WexaCore/Support/TaskCancelled.h"
 
 #include <qcoro/qcoroprocess.h>
@@ -55,8 +56,8 @@ Job::Job(QString program, QStringList arguments, QString workingFolder)
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardInputFile(QProcess::nullDevice());
     // A session of its own makes the child the leader of a new process group, so one signal to
-    // the group reaches whatever it starts in turn.
-    m_process->setChildProcessModifier([] { ::setsid(); });
+    // the group reaches whatever it starts in turn; and no build outlives the application.
+    m_process->setChildProcessModifier(ChildProcess::ownSessionTiedToUs());
     m_deadline.setSingleShot(true);
     m_grace.setSingleShot(true);
     connect(m_process.get(), &QProcess::started, this, &Job::startDecided);

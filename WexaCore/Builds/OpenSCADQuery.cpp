@@ -4,6 +4,7 @@
 #include "WexaCore/Builds/Job.h"
 #include "WexaCore/Builds/StartFailure.h"
 #include "WexaCore/Builds/VersionMemo.h"
+#include "WexaCore/Support/ChildProcess.h"
 #include "WexaCore/Support/OffThread.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ QString ask(const QString &binary, const QString &argument, double timeout)
     process.setArguments({argument});
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setChildProcessModifier([] { ::setsid(); });
+    process.setChildProcessModifier(ChildProcess::ownSessionTiedToUs());
     process.start();
     if (!process.waitForStarted(int(timeout * 1000)))
         return {};

@@ -2,6 +2,7 @@
 
 #include "WexaCore/Library/Run.h"
 #include "WexaCore/Meshes/MeshColours.h"
+#include "WexaCore/Support/TemporarySweep.h"
 
 #include <QByteArray>
 #include <QList>
@@ -33,7 +34,7 @@ class RunStore
 {
 public:
     // How old a leftover of a killed write must be before sweep() removes it.
-    static constexpr qint64 sweepGraceSeconds = 10 * 60;
+    static constexpr qint64 sweepGraceSeconds = TemporarySweep::graceSeconds;
 
     explicit RunStore(QString root);
     // The store in the user's data folder: "Tolvan/runs" under the XDG data home.

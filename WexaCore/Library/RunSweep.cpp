@@ -5,16 +5,14 @@
 #include "HistoryLock.h"
 #include "RunIndex.h"
 
-#include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/TemporarySweep.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QUuid>
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -39,16 +37,8 @@ bool isRunFolderName(const QString &name)
 
 void removeTemporaries(const QString &folder, const QStringList &targets, const QDateTime &now)
 {
-    const QFileInfoList entries
-        = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo &entry : entries) {
-        const bool ours
-            = std::any_of(targets.begin(), targets.end(), [&entry](const QString &target) {
-                  return AtomicFile::isTemporaryFor(entry.fileName(), target);
-              });
-        if (ours && isOld(entry, now))
-            QFile::remove(entry.absoluteFilePath());
-    }
+    TemporarySweep::sweep(
+        folder, [&targets](const QString &target) { return targets.contains(target); }, now);
 }
 
 // The ids of the runs that an index of the folder holds, also one set aside as damaged; nothing

@@ -13,45 +13,42 @@ namespace SourceFile {
 
 namespace {
 
-QString sentence(Failure::Kind kind, qint64 bytes, qint64 limit, const QString &path)
+QString sentence(Failure::Kind kind, const QString &reason, const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
-    switch (kind) {
-    case Failure::Kind::tooLarge:
-        return name + QStringLiteral(" is ") + size(bytes)
-            + QStringLiteral(". Tolvan reads scripts up to ") + size(limit) + QLatin1Char('.');
-    case Failure::Kind::missing:
+    if (kind == Failure::Kind::missing)
         return name
             + QStringLiteral(" is gone from that folder. Use Find on the row, or remove it "
                              "from the library.");
-    case Failure::Kind::unreadable:
-        break;
-    }
-    return QStringLiteral("Cannot read ") + name + QStringLiteral(". Check its permissions.");
+    return QStringLiteral("Cannot read ") + name + QStringLiteral(". ") + reason;
 }
 
 } // namespace
 
-Failure::Failure(Kind kind, qint64 size, qint64 limit, const QString &path)
-    : TolvanError(sentence(kind, size, limit, path))
+Failure::Failure(Kind kind, qint64 size, qint64 limit, QString reason, const QString &path)
+    : TolvanError(sentence(kind, reason, path))
     , m_kind(kind)
     , m_size(size)
     , m_limit(limit)
+    , m_reason(std::move(reason))
 { }
 
 Failure Failure::tooLarge(qint64 size, qint64 limit, const QString &path)
 {
-    return Failure(Kind::tooLarge, size, limit, path);
+    return Failure(Kind::tooLarge, size, limit,
+        QStringLiteral("It is larger than the ") + SourceFile::size(limit)
+            + QStringLiteral(" a script may be."),
+        path);
 }
 
 Failure Failure::missing(const QString &path)
 {
-    return Failure(Kind::missing, 0, 0, path);
+    return Failure(Kind::missing, 0, 0, {}, path);
 }
 
-Failure Failure::unreadable(const QString &path)
+Failure Failure::unreadable(const QString &reason, const QString &path)
 {
-    return Failure(Kind::unreadable, 0, 0, path);
+    return Failure(Kind::unreadable, 0, 0, reason, path);
 }
 
 QString read(const QString &path, qint64 limit)
@@ -66,13 +63,13 @@ QString read(const QString &path, qint64 limit)
         throw Failure::tooLarge(file.size, limit, path);
     case RegularFile::Read::Status::notRegular:
     case RegularFile::Read::Status::failed:
-        throw Failure::unreadable(path);
+        throw Failure::unreadable(RegularFile::problem(file, limit), path);
     }
     // The mark at the start is kept, so a save writes back the bytes that were read.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(file.bytes);
     if (decoder.hasError())
-        throw Failure::unreadable(path);
+        throw Failure::unreadable(QStringLiteral("It is not valid UTF-8 text."), path);
     return text;
 }
 
@@ -90,7 +87,7 @@ QString size(qint64 bytes)
 
 QString message(const Failure &failure, const QString &path)
 {
-    return sentence(failure.kind(), failure.size(), failure.limit(), path);
+    return sentence(failure.kind(), failure.reason(), path);
 }
 
 } // namespace SourceFile
@@ -99,6 +96,6 @@ QDebug operator<<(QDebug debug, const SourceFile::Failure &failure)
 {
     QDebugStateSaver saver(debug);
     debug.nospace() << "SourceFile::Failure(" << int(failure.kind()) << ", " << failure.size()
-                    << ", " << failure.limit() << ')';
+                    << ", " << failure.limit() << ", " << failure.reason() << ')';
     return debug;
 }

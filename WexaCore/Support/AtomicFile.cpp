@@ -46,15 +46,22 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 bool isTemporaryFor(const QString &fileName, const QString &targetName)
 {
+    return temporaryTarget(fileName) == targetName;
+}
+
+std::optional<QString> temporaryTarget(const QString &fileName)
+{
     // mkostemp's template: its six X become letters and digits of the portable file name set.
     constexpr qsizetype unique = 6;
-    if (fileName.size() != targetName.size() + 2 + unique || !fileName.startsWith(QLatin1Char('.'))
-        || QStringView(fileName).mid(1, targetName.size()) != targetName
-        || fileName.at(targetName.size() + 1) != QLatin1Char('.'))
-        return false;
+    const qsizetype targetSize = fileName.size() - 2 - unique;
+    if (targetSize < 1 || !fileName.startsWith(QLatin1Char('.'))
+        || fileName.at(targetSize + 1) != QLatin1Char('.'))
+        return std::nullopt;
     const QStringView tail = QStringView(fileName).right(unique);
-    return std::all_of(tail.begin(), tail.end(),
-        [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
+    if (!std::all_of(tail.begin(), tail.end(),
+            [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); }))
+        return std::nullopt;
+    return fileName.mid(1, targetSize);
 }
 
 std::optional<QString> linkEnd(const QString &path)

@@ -35,6 +35,9 @@ std::optional<QString> linkEnd(const QString &path);
 // file named `targetName` (".", the target's name, "." and six letters or digits): what a write
 // that was killed leaves behind.
 bool isTemporaryFor(const QString &fileName, const QString &targetName);
+// The name of the file a temporary file of that name was written for, or nothing when
+// `fileName` is no name write() gives its temporary files.
+std::optional<QString> temporaryTarget(const QString &fileName);
 
 // Moves a file that cannot be used out of the way under a new name beside it, never replacing
 // anything ("d.json" becomes "d.json.unreadable", then "d.json.unreadable-2", …), so it can

@@ -19,10 +19,10 @@ ModelError ModelError::gone(const QString &path)
     return ModelError(Case::gone, path, path + QStringLiteral(" is no longer on disk."));
 }
 
-ModelError ModelError::unreadable(const QString &path)
+ModelError ModelError::unreadable(const QString &path, const QString &reason)
 {
-    return ModelError(
-        Case::unreadable, path, QStringLiteral("Cannot read ") + path + QLatin1Char('.'));
+    return ModelError(Case::unreadable, path,
+        QStringLiteral("Cannot read ") + path + QStringLiteral(". ") + reason);
 }
 
 ModelError ModelError::refused(const QString &message)

@@ -15,8 +15,9 @@ public:
     static ModelError notInLibrary(const QString &path);
     // A path that is no longer on disk.
     static ModelError gone(const QString &path);
-    // A path that cannot be read.
-    static ModelError unreadable(const QString &path);
+    // A path that cannot be read, with what is wrong with it as a sentence to follow
+    // "Cannot read <path>.".
+    static ModelError unreadable(const QString &path, const QString &reason);
     // A whole sentence, shown exactly as given.
     static ModelError refused(const QString &message);
 

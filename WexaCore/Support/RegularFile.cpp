@@ -27,6 +27,7 @@ int openRegular(const QString &path, Read &result)
         = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         result.status = errno == ENOENT ? Read::Status::missing : Read::Status::failed;
+        result.error = errno;
         result.reason = systemReason(errno);
         return -1;
     }
@@ -35,12 +36,14 @@ int openRegular(const QString &path, Read &result)
     };
     if (::fstat(fd, &info) != 0) {
         result.status = Read::Status::failed;
+        result.error = errno;
         result.reason = systemReason(errno);
         ::close(fd);
         return -1;
     }
     if (!S_ISREG(info.st_mode)) {
         result.status = Read::Status::notRegular;
+        result.folder = S_ISDIR(info.st_mode);
         ::close(fd);
         return -1;
     }
@@ -100,6 +103,7 @@ Read read(const QString &path, qint64 cap)
     ::close(fd);
     if (!readAll) {
         result.status = Read::Status::failed;
+        result.error = error;
         result.reason = systemReason(error);
         result.bytes.clear();
     } else if (result.bytes.size() > cap) {
@@ -123,6 +127,7 @@ Read map(const QString &path, qint64 cap)
     } else {
         void *address = ::mmap(nullptr, size_t(result.size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (address == MAP_FAILED) {
+            result.error = errno;
             result.reason = systemReason(errno);
         } else {
             const size_t length = size_t(result.size);
@@ -145,7 +150,8 @@ QString problem(const Read &read, qint64 cap)
     case Read::Status::ok:
         return {};
     case Read::Status::notRegular:
-        return QStringLiteral("It is not a regular file.");
+        return read.folder ? QStringLiteral("It is a folder.")
+                           : QStringLiteral("It is not a regular file.");
     case Read::Status::tooLarge:
         return QStringLiteral("It is %1 bytes, past the limit of %2 bytes.")
             .arg(read.size)
@@ -154,7 +160,15 @@ QString problem(const Read &read, qint64 cap)
     case Read::Status::failed:
         break;
     }
-    return read.reason + QLatin1Char('.');
+    switch (read.error) {
+    case ELOOP:
+        return QStringLiteral("It is a loop of symbolic links.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Check its permissions.");
+    default:
+        return read.reason + QLatin1Char('.');
+    }
 }
 
 bool isRegular(const QString &path)

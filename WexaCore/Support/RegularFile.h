@@ -20,8 +20,12 @@ struct Read
     QByteArray bytes;
     // The size on disk when known (also for tooLarge), else -1.
     qint64 size = -1;
-    // The system's description of a failure to open or read.
+    // The system's description of a failure to open or read, and its error number (0 when
+    // nothing failed or the failure has no number).
     QString reason;
+    int error = 0;
+    // Set with notRegular when what the path names is a folder.
+    bool folder = false;
     // What keeps the bytes of map() readable; `bytes` and every copy of it are valid only while
     // this (or a copy of it) is held.
     std::shared_ptr<const void> mapping;
@@ -37,7 +41,8 @@ Read read(const QString &path, qint64 cap);
 Read map(const QString &path, qint64 cap);
 
 // Why a read that is not ok() gave nothing, as a sentence to follow "Cannot read “x”.": the
-// file is not a regular one, is larger than the `cap` it was read with, or the system's reason.
+// file is a folder or not a regular file, a loop of symbolic links, one the user may not read,
+// larger than the `cap` it was read with, or the system's reason.
 QString problem(const Read &read, qint64 cap);
 
 // Whether the path names a regular file (links followed).

@@ -2,6 +2,7 @@ tolvan_core_library(wexacore_support
     SOURCES
         ${TOLVAN_FOLDER}/AtomicFile.cpp ${TOLVAN_FOLDER}/AtomicFile.h
         ${TOLVAN_FOLDER}/Blanks.cpp ${TOLVAN_FOLDER}/Blanks.h
+        ${TOLVAN_FOLDER}/ChildProcess.cpp ${TOLVAN_FOLDER}/ChildProcess.h
         ${TOLVAN_FOLDER}/Error.h
         ${TOLVAN_FOLDER}/FileError.h
         ${TOLVAN_FOLDER}/Json.cpp ${TOLVAN_FOLDER}/Json.h
@@ -12,4 +13,5 @@ tolvan_core_library(wexacore_support
         ${TOLVAN_FOLDER}/PerceivedText.cpp ${TOLVAN_FOLDER}/PerceivedText.h
         ${TOLVAN_FOLDER}/QueuedFileWriter.cpp ${TOLVAN_FOLDER}/QueuedFileWriter.h
         ${TOLVAN_FOLDER}/RegularFile.cpp ${TOLVAN_FOLDER}/RegularFile.h
+        ${TOLVAN_FOLDER}/TemporarySweep.cpp ${TOLVAN_FOLDER}/TemporarySweep.h
 )

@@ -262,6 +262,34 @@ private Q_SLOTS:
             << "" << QStringList {"allowWrite $LIB/Box/README.md", "didWrite $LIB/Box/README.md"}
             << "$LIB/Box/README.md"
             << "new\n";
+        QTest::newRow("read_file of a FIFO never blocks")
+            << "open odd"
+            << "read_file"
+            << R"({"path":"pipe.md"})"
+            << ""
+            << "Cannot read $LIB/Box/pipe.md. It is not a regular file." << QStringList {} << ""
+            << "";
+        QTest::newRow("write_file dry run on a FIFO never blocks")
+            << "open odd"
+            << "write_file"
+            << R"({"path":"pipe.md","text":"x\n"})"
+            << ""
+            << "Cannot read pipe.md. It is not a regular file." << QStringList {} << ""
+            << "";
+        QTest::newRow("write_file on a FIFO is refused before it is asked for")
+            << "open locked odd"
+            << "write_file"
+            << R"({"path":"pipe.md","text":"x\n","apply":true})"
+            << ""
+            << "Cannot read pipe.md. It is not a regular file." << QStringList {} << ""
+            << "";
+        QTest::newRow("write_file over a file that is not UTF-8 keeps it")
+            << "open odd"
+            << "write_file"
+            << R"({"path":"latin.md","text":"x\n","apply":true})"
+            << ""
+            << "Cannot read latin.md. It is not valid UTF-8 text." << QStringList {}
+            << "$LIB/Box/latin.md" << QString::fromUtf8("caf\xe9\n");
         QTest::newRow("write_file with empty text")
             << "open"
             << "write_file"
@@ -284,6 +312,11 @@ private Q_SLOTS:
 
         World world;
         furnish(world);
+        if (setup.contains(QStringLiteral("odd"))) {
+            const QString box = world.lib + QStringLiteral("/Box/");
+            QVERIFY(TestFiles::makeFifo(box + QStringLiteral("pipe.md")));
+            TestFiles::write(box + QStringLiteral("latin.md"), "caf\xe9\n");
+        }
         const auto expand = [&world](QString text) {
             return world.expand(text)
                 .replace(
@@ -313,6 +346,31 @@ private Q_SLOTS:
         QCOMPARE(world.host->calls, expectedCalls);
         if (!file.isEmpty())
             QCOMPARE(QString::fromUtf8(TestFiles::read(expand(file))), content);
+    }
+
+    // A rewrite keeps its copy and leaves the newest keptBackups copies in the undo folder.
+    void backupsAreBounded()
+    {
+        World world;
+        furnish(world);
+        world.open(world.box);
+        const QString undo = world.lib + QStringLiteral("/Box/.tolvan/undo");
+        QStringList earlier;
+        for (int second = 0; second < 25; ++second) {
+            earlier.append(QStringLiteral("2026-01-01T10-00-%1Z-notes.md")
+                               .arg(second, 2, 10, QLatin1Char('0')));
+            QVERIFY(TestFiles::write(undo + QLatin1Char('/') + earlier.last(), "old\n"));
+        }
+        QVERIFY(QFile::remove(undo + QStringLiteral("/old.md")));
+        const Outcome outcome = world.call(QStringLiteral("write_file"),
+            QStringLiteral(R"({"path":"docs/notes.md","text":"new\n","apply":true})"));
+        QCOMPARE(outcome.error, QString());
+        const QString backup
+            = Json::parseObject(outcome.text.toUtf8())->value(QStringLiteral("backup")).toString();
+        const QStringList expected = earlier.mid(6) + QStringList {QFileInfo(backup).fileName()};
+        QCOMPARE(QDir(undo).entryList(QDir::Files, QDir::Name), expected);
+        QCOMPARE(expected.size(), AgentTools::keptBackups);
+        QCOMPARE(TestFiles::read(backup), QByteArray("first\nsecond\n"));
     }
 
     void listingLimits()

@@ -5,6 +5,8 @@
 
 #include "WexaCore/Support/Json.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -53,6 +55,24 @@ private Q_SLOTS:
                R"({"exists":false,"folder":"$LIB/Gone","name":"Gone","parameters":0,"path":"$LIB/Gone/src/main.scad","project":"Gone"},)"
                R"({"exists":true,"folder":"$LOOSE","name":"loose","parameters":1,"path":"$LOOSE","project":"loose"}])"
             << "" << QStringList {} << ""
+            << "";
+        QTest::newRow("list_models over a FIFO lists it without parameters")
+            << "fifo"
+            << "list_models"
+            << "{}"
+            << R"([{"exists":true,"folder":"$LIB/Box","name":"Box","parameters":3,"path":"$BOX","project":"Box"},)"
+               R"({"exists":false,"folder":"$LIB/Gone","name":"Gone","parameters":0,"path":"$LIB/Gone/src/main.scad","project":"Gone"},)"
+               R"({"exists":true,"folder":"$LOOSE","name":"loose","parameters":1,"path":"$LOOSE","project":"loose"},)"
+               R"({"exists":true,"folder":"$LIB/Pipe","name":"Pipe","parameters":0,"path":"$LIB/Pipe/src/main.scad","project":"Pipe"}])"
+            << "" << QStringList {} << ""
+            << "";
+        QTest::newRow("inspect_model of a FIFO")
+            << "fifo"
+            << "inspect_model"
+            << R"({"path":"$LIB/Pipe/src/main.scad"})"
+            << ""
+            << "Cannot read $LIB/Pipe/src/main.scad. It is not a regular file." << QStringList {}
+            << ""
             << "";
         QTest::newRow("inspect_model of the open model shows its values")
             << "open-box"
@@ -276,6 +296,12 @@ private Q_SLOTS:
 
         World world;
         const QStringList words = setup.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.contains(QStringLiteral("fifo"))) {
+            const QString pipe = world.expand(QStringLiteral("$LIB/Pipe/src/main.scad"));
+            QVERIFY(QDir().mkpath(QFileInfo(pipe).absolutePath()));
+            QVERIFY(TestFiles::makeFifo(pipe));
+            world.host->imported.append(pipe);
+        }
         if (words.contains(QStringLiteral("open-box")))
             world.open(world.box);
         if (words.contains(QStringLiteral("open-loose")))

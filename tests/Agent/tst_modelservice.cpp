@@ -119,17 +119,58 @@ private Q_SLOTS:
         QCOMPARE(answer, expand(resolved));
     }
 
-    void textLimit()
+    // Every file the text tools meet is read as the window opens a script: a regular file only,
+    // never blocking, and each refusal says what is wrong with the file.
+    void textRefusals_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("one byte over the cap")
+            << "over"
+            << "Cannot read $FILE. It is larger than the 2 MB a script may be.";
+        QTest::newRow("exactly the cap") << "cap"
+                                         << "(nothing was thrown)";
+        QTest::newRow("five megabytes")
+            << "5mb"
+            << "Cannot read $FILE. It is larger than the 2 MB a script may be.";
+        QTest::newRow("missing") << "none"
+                                 << "$FILE is no longer on disk.";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "Cannot read $FILE. It is not a regular file.";
+        QTest::newRow("a folder named like a script") << "folder"
+                                                      << "Cannot read $FILE. It is a folder.";
+        QTest::newRow("a loop of symbolic links")
+            << "loop"
+            << "Cannot read $FILE. It is a loop of symbolic links.";
+        QTest::newRow("not UTF-8") << "latin1"
+                                   << "Cannot read $FILE. It is not valid UTF-8 text.";
+    }
+
+    void textRefusals()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
         Shelf shelf;
-        const QString big = shelf.root + QStringLiteral("/big.scad");
-        TestFiles::write(big, QByteArray(2'097'153, 'a'));
-        QCOMPARE(TestErrors::failureOf([&] { shelf.service.text(big); }),
-            QStringLiteral("big.scad is 2048 kB, over the 2048 kB limit for text tools."));
-        TestFiles::write(big, QByteArray(2'097'152, 'a'));
-        QCOMPARE(shelf.service.text(big).size(), 2'097'152);
-        QCOMPARE(TestErrors::failureOf([&] { shelf.service.text(shelf.missing); }),
-            QStringLiteral("Cannot read ") + shelf.missing + QLatin1Char('.'));
+        const QString file = shelf.root + QStringLiteral("/x.scad");
+        if (kind == u"over")
+            TestFiles::write(file, QByteArray(2'097'153, 'a'));
+        else if (kind == u"cap")
+            TestFiles::write(file, QByteArray(2'097'152, 'a'));
+        else if (kind == u"5mb")
+            TestFiles::write(file, QByteArray(5 * 1024 * 1024, 'a'));
+        else if (kind == u"fifo")
+            QVERIFY(TestFiles::makeFifo(file));
+        else if (kind == u"folder")
+            QVERIFY(QDir().mkpath(file));
+        else if (kind == u"loop")
+            QVERIFY(QFile::link(file, file));
+        else if (kind == u"latin1")
+            TestFiles::write(file, "// caf\xe9\n");
+        QString text;
+        QCOMPARE(TestErrors::failureOf([&] { text = shelf.service.text(file); }),
+            QString(error).replace(QStringLiteral("$FILE"), file));
+        if (kind == u"cap")
+            QCOMPARE(text.size(), 2'097'152);
     }
 
     void replacing()

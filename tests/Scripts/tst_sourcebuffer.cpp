@@ -137,12 +137,12 @@ private Q_SLOTS:
             << QByteArray("caf\xe9 = 1;\n")
             << QStringLiteral("Cannot save main.scad: the file on disk has changed into one Tolvan "
                               "cannot read, and saving would replace it. Cannot read main.scad. "
-                              "Check its permissions.");
+                              "It is not valid UTF-8 text.");
         QTest::newRow("too large")
             << QByteArray(1536, 'x')
             << QStringLiteral("Cannot save main.scad: the file on disk has changed into one Tolvan "
-                              "cannot read, and saving would replace it. main.scad is 1 KB. "
-                              "Tolvan reads scripts up to 1023 bytes.");
+                              "cannot read, and saving would replace it. Cannot read main.scad. "
+                              "It is larger than the 1023 bytes a script may be.");
     }
 
     void saveNeverReplacesAFileItCannotReadBack()

@@ -52,20 +52,25 @@ private Q_SLOTS:
                               "remove it from the library.");
         QTest::newRow("Latin-1 accents")
             << QByteArray("// caf\xe9\n") << SourceFile::limit << Kind::unreadable
-            << QStringLiteral("Cannot read main.scad. Check its "
-                              "permissions.");
+            << QStringLiteral("Cannot read main.scad. It is not valid UTF-8 text.");
         QTest::newRow("one byte over the limit")
             << QByteArray(int(SourceFile::limit) + 1, ';') << SourceFile::limit << Kind::tooLarge
-            << QStringLiteral("main.scad is 2 MB. Tolvan reads scripts up to 2 MB.");
+            << QStringLiteral("Cannot read main.scad. It is larger than the 2 MB a script may be.");
+        QTest::newRow("five megabytes")
+            << QByteArray(5 * 1024 * 1024, ';') << SourceFile::limit << Kind::tooLarge
+            << QStringLiteral("Cannot read main.scad. It is larger than the 2 MB a script may be.");
         QTest::newRow("an empty file past a negative limit")
             << QByteArray() << qint64(-1) << Kind::tooLarge
-            << QStringLiteral("main.scad is 0 bytes. Tolvan reads scripts up to -1 bytes.");
+            << QStringLiteral(
+                   "Cannot read main.scad. It is larger than the -1 bytes a script may be.");
         QTest::newRow("a folder") << QByteArray("<folder>") << SourceFile::limit << Kind::unreadable
-                                  << QStringLiteral("Cannot read main.scad. Check its "
-                                                    "permissions.");
+                                  << QStringLiteral("Cannot read main.scad. It is a folder.");
         QTest::newRow("a FIFO never blocks the read")
             << QByteArray("<fifo>") << SourceFile::limit << Kind::unreadable
-            << QStringLiteral("Cannot read main.scad. Check its permissions.");
+            << QStringLiteral("Cannot read main.scad. It is not a regular file.");
+        QTest::newRow("a link to itself")
+            << QByteArray("<loop>") << SourceFile::limit << Kind::unreadable
+            << QStringLiteral("Cannot read main.scad. It is a loop of symbolic links.");
     }
 
     void failures()
@@ -80,6 +85,8 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(path));
         else if (bytes == "<fifo>")
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (bytes == "<loop>")
+            QVERIFY(QFile::link(path, path));
         else if (bytes != "<none>")
             QVERIFY(TestFiles::write(path, bytes));
         try {

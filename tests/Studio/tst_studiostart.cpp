@@ -2,11 +2,19 @@
 
 #include "Agent/McpClient.h"
 #include "StudioFixture.h"
+#include "TestFiles.h"
 #include "TolvanTest.h"
 
 #include "WexaCore/Library/Library.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QThreadPool>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using StudioTest::Home;
 
@@ -18,6 +26,8 @@ private Q_SLOTS:
     void firstStartGivesTheDefaults();
     void secondStartReopensTheLastScript();
     void lastScriptOutsideTheListIsNotReopened();
+    void startSweepsWhatKilledWritesLeft_data();
+    void startSweepsWhatKilledWritesLeft();
     void settingsOfTheWrongTypeReadAsDefaultsAndAreStoredBack_data();
     void settingsOfTheWrongTypeReadAsDefaultsAndAreStoredBack();
     void storedMcpPortIsUsedForTheFirstStart();
@@ -121,6 +131,63 @@ void TestStudioStart::lastScriptOutsideTheListIsNotReopened()
     QVERIFY(StudioTest::started(*studio));
     QVERIFY(!studio->loadingScript());
     QVERIFY(!studio->scriptModel().script());
+}
+
+void TestStudioStart::startSweepsWhatKilledWritesLeft_data()
+{
+    // Where the file lies ($EXPORTS: the default export folder, $CHOSEN: a script's last export
+    // folder, $UNDO: a project's undo folder, $OUTSIDE: a folder the undo folder links to),
+    // whether it is past the grace, whether it stays.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("old");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("an old STL export's temporary file")
+        << "$EXPORTS/.Box 20.stl.Ab12Cd" << true << false;
+    QTest::newRow("a fresh STL export's temporary file")
+        << "$EXPORTS/.Box 20.stl.Ab12Cd" << false << true;
+    QTest::newRow("an old 3MF export's temporary file")
+        << "$EXPORTS/.Box.3mf.x1Y2z3" << true << false;
+    QTest::newRow("an old temporary file in a chosen export folder")
+        << "$CHOSEN/.Box.stl.Qw12Er" << true << false;
+    QTest::newRow("a user's hidden file in the export folder")
+        << "$EXPORTS/.notes.txt.Ab12Cd" << true << true;
+    QTest::newRow("an exported file") << "$EXPORTS/Box.stl" << true << true;
+    QTest::newRow("an old backup's temporary file")
+        << "$UNDO/.2026-01-01T10-00-00Z-notes.md.Ab12Cd" << true << false;
+    QTest::newRow("a fresh backup's temporary file")
+        << "$UNDO/.2026-01-01T10-00-00Z-notes.md.Ab12Cd" << false << true;
+    QTest::newRow("a backup") << "$UNDO/2026-01-01T10-00-00Z-notes.md" << true << true;
+    QTest::newRow("an undo folder that links out of the project")
+        << "$OUTSIDE/.2026-01-01T10-00-00Z-notes.md.Ab12Cd" << true << true;
+}
+
+void TestStudioStart::startSweepsWhatKilledWritesLeft()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, old);
+    QFETCH(bool, kept);
+    Home home;
+    home.skipSamples();
+    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    home.defaults().setStringList(QStringLiteral("imported"), {script});
+    const QString chosen = home.path(QStringLiteral("Prints"));
+    home.defaults().setString(QStringLiteral("exportDir:") + script, chosen);
+    const QString path = file.replace(QStringLiteral("$EXPORTS"),
+                                 home.path(QStringLiteral("Documents/WexaExports")))
+                             .replace(QStringLiteral("$CHOSEN"), chosen)
+                             .replace(QStringLiteral("$UNDO"),
+                                 home.path(QStringLiteral("Documents/Tolvan/Box/.tolvan/undo")));
+    QVERIFY(TestFiles::write(path, "half"));
+    if (old) {
+        const qint64 then = QDateTime::currentSecsSinceEpoch() - RunStore::sweepGraceSeconds - 60;
+        const struct timespec times[2] = {{time_t(then), 0}, {time_t(then), 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+    auto studio = home.start();
+    QVERIFY(StudioTest::started(*studio));
+    // The sweep runs on the pool while the window starts.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QCOMPARE(QFileInfo::exists(path), kept);
 }
 
 void TestStudioStart::settingsOfTheWrongTypeReadAsDefaultsAndAreStoredBack_data()

@@ -3,6 +3,7 @@
 
 #include "HostFixture.h"
 #include "TestErrors.h"
+#include "TestFiles.h"
 #include "TolvanTest.h"
 
 #include "WexaCore/Library/Library.h"
@@ -38,6 +39,8 @@ class TestWindowHostModels : public QObject
 private Q_SLOTS:
     void loadRefusesWhatTheLibraryLacks_data();
     void loadRefusesWhatTheLibraryLacks();
+    void loadSaysWhatIsWrongWithTheFile_data();
+    void loadSaysWhatIsWrongWithTheFile();
     void loadOverUnsavedText_data();
     void loadOverUnsavedText();
     void loadOfTheOpenScriptReopensIt();
@@ -88,6 +91,43 @@ void TestWindowHostModels::loadRefusesWhatTheLibraryLacks()
     QCOMPARE(world.studio->loadingScript(), std::nullopt);
 }
 
+void TestWindowHostModels::loadSaysWhatIsWrongWithTheFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("five megabytes")
+        << "5mb"
+        << "Cannot read main.scad. It is larger than the 2 MB a script may be.";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "Cannot read main.scad. It is not a regular file.";
+    QTest::newRow("a folder") << "folder"
+                              << "Cannot read main.scad. It is a folder.";
+    QTest::newRow("not UTF-8") << "latin1"
+                               << "Cannot read main.scad. It is not valid UTF-8 text.";
+}
+
+// The agent hears the window's own sentence for a script it cannot open.
+void TestWindowHostModels::loadSaysWhatIsWrongWithTheFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    World world;
+    QVERIFY(StudioTest::opened(*world.studio, world.box));
+    QVERIFY(QFile::remove(world.lid));
+    if (kind == u"5mb")
+        Home::write(world.lid, QString(5 * 1024 * 1024, u';'));
+    else if (kind == u"fifo")
+        QVERIFY(TestFiles::makeFifo(world.lid));
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkpath(world.lid));
+    else
+        QVERIFY(TestFiles::write(world.lid, "// caf\xe9\n"));
+
+    const auto loading = HostTest::start(world.host().load(world.lid));
+    QCOMPARE(HostTest::failure(loading), error);
+    QCOMPARE(world.studio->loadingScript(), std::nullopt);
+}
+
 void TestWindowHostModels::loadOverUnsavedText_data()
 {
     QTest::addColumn<Studio::LeaveAnswer>("answer");
@@ -111,7 +151,7 @@ void TestWindowHostModels::loadOverUnsavedText()
     const auto loading = HostTest::start(world.host().load(world.lid));
     QCOMPARE(HostTest::failure(loading),
         loads ? QStringLiteral("(it succeeded)")
-              : QStringLiteral("Cannot read ") + world.lid + ".");
+              : QStringLiteral("The user kept main.scad open with its unsaved changes."));
     QCOMPARE(world.home.prompts().leaves.size(), 1);
     QCOMPARE(world.studio->scriptModel().script(), loads ? world.lid : world.box);
     QCOMPARE(QString::fromUtf8(Home::contents(world.box)),

@@ -31,6 +31,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 using StudioTest::Home;
@@ -76,6 +78,41 @@ QProcessEnvironment homeEnvironment(const Home &home)
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path(QStringLiteral(".cache")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path(QStringLiteral("run")));
     return environment;
+}
+
+// A script OpenSCAD spends minutes on with all its CPU, as a heavy model does.
+const QString slowScript
+    = QStringLiteral("function spin(n, a = 0) = n == 0 ? a : spin(n - 1, a + 1);\n"
+                     "turns = [for (i = [0:1000]) spin(900000)];\n"
+                     "cube(len(turns) > 0 ? 1 : 2);\n");
+
+// The id of a running child of `parent` whose last argument is `script` (the build of it), or 0.
+qint64 buildOf(qint64 parent, const QString &script)
+{
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const QByteArray stat = Home::contents(QStringLiteral("/proc/%1/stat").arg(pid));
+        // "pid (name) state ppid …": the name may hold spaces, so read after its parenthesis.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2 || fields.at(1).toLongLong() != parent)
+            continue;
+        const QList<QByteArray> arguments
+            = Home::contents(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0');
+        if (arguments.size() >= 2
+            && QFile::decodeName(arguments.at(arguments.size() - 2)) == script)
+            return pid;
+    }
+    return 0;
+}
+
+// Whether the process still runs: a zombie that waits to be reaped runs no more.
+bool running(qint64 pid)
+{
+    const QByteArray stat = Home::contents(QStringLiteral("/proc/%1/stat").arg(pid));
+    return !stat.isEmpty() && !stat.mid(stat.lastIndexOf(')') + 2).startsWith('Z');
 }
 
 } // namespace
@@ -364,6 +401,48 @@ private Q_SLOTS:
         // It also left the desktop entry naming itself.
         QVERIFY(QFileInfo::exists(
             home.path(QStringLiteral(".local/share/applications/") + DesktopInstall::fileName)));
+    }
+
+    // However the application ends during a build, the build's OpenSCAD ends with it; a
+    // SIGTERM is a quit, which ends the application normally.
+    void noBuildOutlivesTheApplication_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+
+    void noBuildOutlivesTheApplication()
+    {
+        QFETCH(int, signal);
+        Home home;
+        const QString script = home.project(QStringLiteral("Slow"), slowScript);
+        QDir().mkpath(home.path(QStringLiteral("run")));
+        QFile::setPermissions(home.path(QStringLiteral("run")),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess application;
+        application.setProcessEnvironment(homeEnvironment(home));
+        application.start(QStringLiteral(TOLVAN_APP), {script});
+        QVERIFY(application.waitForStarted());
+        // A script never built opens on a first build.
+        qint64 build = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                build = buildOf(application.processId(), script);
+                return build != 0;
+            },
+            30000));
+
+        QCOMPARE(::kill(pid_t(application.processId()), signal), 0);
+        QVERIFY(application.waitForFinished(15000));
+        const bool ended = QTest::qWaitFor([&] { return !running(build); }, 1000);
+        if (!ended)
+            ::kill(pid_t(build), SIGKILL);
+        QVERIFY2(ended, "OpenSCAD still builds after the application has ended.");
+        if (signal == SIGTERM) {
+            QCOMPARE(application.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(application.exitCode(), 0);
+        }
     }
 
     void desktopEntryOpensScripts_data()
