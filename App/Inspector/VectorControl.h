@@ -24,7 +24,7 @@ public:
     // Vectors of at most this many components get a number field each.
     static constexpr qsizetype fieldLimit = 4;
     // The longest list text the text field offers for editing, in characters.
-    static constexpr qsizetype textLimit = 16384;
+    static constexpr qsizetype textLimit = 4096;
 
     // `defaultSize`: the number of components of the parameter's default.
     explicit VectorControl(qsizetype defaultSize, QWidget *parent = nullptr);
