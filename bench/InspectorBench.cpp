@@ -95,8 +95,8 @@ bool shows(const InspectorView &view, const QString &script, Studio &studio)
 }
 
 // One round in this process: the start on the script of `numbers`, then the switch. Prints
-// "start-stall start-MiB switch-stall switch-MiB", or nothing when the inspector did not show
-// the script.
+// "start-stall start-MiB edit-stall switch-stall switch-MiB", or nothing when the inspector did not
+// show the script.
 int round(int numbers)
 {
     QTemporaryDir home;
@@ -138,6 +138,12 @@ int round(int numbers)
     const qint64 startStall = probe.stop();
     const double startMiB = residentMiB();
 
+    // An edit of another parameter, through the values-file write it schedules.
+    probe.start();
+    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(11), first);
+    spin(ScriptModel::settingsDelayMs + 500);
+    const qint64 editStall = probe.stop();
+
     probe.start();
     studio->open(other);
     const bool switched = spinUntil([&] { return shows(*view, other, *studio); }, 120000);
@@ -146,14 +152,14 @@ int round(int numbers)
     const double switchMiB = residentMiB();
     if (!started || !switched)
         return 1;
-    std::printf(
-        "%lld %.1f %lld %.1f\n", qint64(startStall), startMiB, qint64(switchStall), switchMiB);
+    std::printf("%lld %.1f %lld %lld %.1f\n", qint64(startStall), startMiB, qint64(editStall),
+        qint64(switchStall), switchMiB);
     return 0;
 }
 
 struct Rounds
 {
-    std::vector<double> startStall, startMiB, switchStall, switchMiB;
+    std::vector<double> startStall, startMiB, editStall, switchStall, switchMiB;
 };
 
 BenchTiming::Figure figure(std::vector<double> values)
@@ -169,13 +175,14 @@ void runRound(const QString &program, int numbers, Rounds &into)
     child.start(program, {QStringLiteral("--round"), QString::number(numbers)});
     const bool ended = child.waitForFinished(300000);
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    BenchTiming::require(ended && child.exitCode() == 0 && fields.size() == 4,
+    BenchTiming::require(ended && child.exitCode() == 0 && fields.size() == 5,
         "A round on " + std::to_string(numbers)
             + " numbers did not show the script in the inspector");
     into.startStall.push_back(fields.at(0).toDouble());
     into.startMiB.push_back(fields.at(1).toDouble());
-    into.switchStall.push_back(fields.at(2).toDouble());
-    into.switchMiB.push_back(fields.at(3).toDouble());
+    into.editStall.push_back(fields.at(2).toDouble());
+    into.switchStall.push_back(fields.at(3).toDouble());
+    into.switchMiB.push_back(fields.at(4).toDouble());
 }
 
 } // namespace
@@ -197,19 +204,22 @@ int main(int argc, char **argv)
     }
     const std::string oursName = std::to_string(numbers) + " numbers";
     const std::string peerName = std::to_string(peerNumbers) + " numbers";
-    std::printf("start with the inspector shown, then a switch to a small script; median of %d "
+    std::printf("start with the inspector shown, an edit, then a switch to a small script; "
+                "median of %d "
                 "rounds (fastest to slowest)\n",
         rounds);
     BenchTiming::printPair("start: longest stall", oursName.c_str(), figure(ours.startStall),
         peerName.c_str(), figure(peer.startStall));
     BenchTiming::printPair("start: resident memory", oursName.c_str(), figure(ours.startMiB),
         peerName.c_str(), figure(peer.startMiB), "MiB");
+    BenchTiming::printPair("edit of another value: stall", oursName.c_str(), figure(ours.editStall),
+        peerName.c_str(), figure(peer.editStall));
     BenchTiming::printPair("switch: longest stall", oursName.c_str(), figure(ours.switchStall),
         peerName.c_str(), figure(peer.switchStall));
     BenchTiming::printPair("switch: resident memory", oursName.c_str(), figure(ours.switchMiB),
         peerName.c_str(), figure(peer.switchMiB), "MiB");
-    const double slowest
-        = std::max(figure(ours.startStall).slowest, figure(ours.switchStall).slowest);
+    const double slowest = std::max({figure(ours.startStall).slowest,
+        figure(ours.editStall).slowest, figure(ours.switchStall).slowest});
     const bool ok = slowest < limitMs;
     std::printf("%s\n", ok ? "every stall stays under 50 ms" : "a stall reaches 50 ms");
     return ok ? 0 : 1;
