@@ -4,7 +4,7 @@ set(inspector_sources)
 foreach(part BuildBar BuildBarLook BuildButton ChoiceControl ColourControl InspectorGroup
         InspectorSection InspectorView NumberControl NumberField ParamControl ParamRow PresetChip
         PresetRow Rule SavePopover SliderControl SliderScale SymbolLabel TextControl ThemedLabel
-        ToggleControl VectorControl)
+        ToggleControl VectorControl VectorText)
     list(APPEND inspector_sources ${TOLVAN_FOLDER}/${part}.cpp ${TOLVAN_FOLDER}/${part}.h)
 endforeach()
 add_library(tolvan_inspector STATIC ${inspector_sources})

@@ -36,7 +36,7 @@ ParamControl *ParamControl::make(const Parameter &parameter, QWidget *parent)
         control = new TextControl(parent);
         break;
     case ParamKind::Type::vector:
-        control = new VectorControl(parent);
+        control = new VectorControl(parameter.defaultValue.numbers().size(), parent);
         titled = false;
         break;
     case ParamKind::Type::color:

@@ -3,6 +3,8 @@
 #include "App/Inspector/ParamControl.h"
 #include "App/Inspector/SymbolLabel.h"
 #include "App/Inspector/ThemedLabel.h"
+#include "App/Inspector/VectorControl.h"
+#include "App/Inspector/VectorText.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
@@ -49,7 +51,7 @@ ParamRow::ParamRow(
     m_reset->setIcon(Symbols::icon(QStringLiteral("arrow.uturn.backward")));
     const int side = QFontMetrics(Theme::Fonts::sm()).height();
     m_reset->setIconSize(QSize(side, side));
-    m_reset->setToolTip(QStringLiteral("Default: ") + m_parameter.defaultValue.display());
+    m_reset->setToolTip(QStringLiteral("Default: ") + defaultText());
     // The label line keeps its height whether the arrow shows or not.
     QSizePolicy keep = m_reset->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -63,6 +65,15 @@ ParamRow::ParamRow(
     });
     connect(&m_studio.scriptModel(), &ScriptModel::valuesChanged, this, &ParamRow::follow);
     follow();
+}
+
+QString ParamRow::defaultText() const
+{
+    const ParamValue &value = m_parameter.defaultValue;
+    // A long list is named by its first components: written out whole it could be megabytes.
+    if (value.kind() == ParamValue::Case::vector)
+        return VectorText::shortDisplay(*value.asVector(), VectorControl::fieldLimit);
+    return value.display();
 }
 
 ParamValue ParamRow::value() const

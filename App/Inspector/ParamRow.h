@@ -34,6 +34,8 @@ public:
     SymbolLabel *info() const { return m_info; }
 
 private:
+    // The default as the reset arrow's help text names it.
+    QString defaultText() const;
     // The value the model holds, the default when it holds none.
     ParamValue value() const;
     void follow();

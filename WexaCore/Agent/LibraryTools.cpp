@@ -62,32 +62,38 @@ QCoro::Task<QString> inspectModel(
     QJsonObject arguments, AgentHost *host, ModelService service, ToolCaller)
 {
     const QString path = string(arguments, QStringLiteral("path"));
-    auto inspecting = OffThread::run([service, path] { return service.inspect(path); });
-    const ModelDetail detail = co_await std::move(inspecting);
+    // Only the host is asked on the main thread; reading, parsing and writing the answer run on
+    // the pool, since a default can hold a list of a million numbers.
     const ParamValues current = host->currentValues();
-    QJsonArray parameters;
-    for (const Parameter &parameter : detail.parameters) {
-        QJsonObject entry {
-            {QStringLiteral("name"), parameter.name},
-            {QStringLiteral("label"), parameter.label()},
-            {QStringLiteral("tab"), parameter.tab},
-            {QStringLiteral("default"), parameter.defaultValue.display()},
-            {QStringLiteral("description"), parameter.desc},
-        };
-        const auto value = current.constFind(parameter.name);
-        if (value != current.cend())
-            entry.insert(QStringLiteral("value"), value->display());
-        parameters.append(entry);
-    }
-    co_return json(QJsonObject {
-        {QStringLiteral("path"), detail.summary.path},
-        {QStringLiteral("name"), detail.summary.name},
-        {QStringLiteral("project"), detail.summary.project},
-        {QStringLiteral("folder"), Library::project(detail.summary.path).id},
-        {QStringLiteral("tabs"), QJsonArray::fromStringList(detail.tabs)},
-        {QStringLiteral("parameters"), parameters},
-        {QStringLiteral("status"), host->statusReport().status},
+    const QString status = host->statusReport().status;
+    auto inspecting = OffThread::run([service, path, current, status] {
+        const ModelDetail detail = service.inspect(path);
+        QJsonArray parameters;
+        for (const Parameter &parameter : detail.parameters) {
+            QJsonObject entry {
+                {QStringLiteral("name"), parameter.name},
+                {QStringLiteral("label"), parameter.label()},
+                {QStringLiteral("tab"), parameter.tab},
+                {QStringLiteral("default"), parameter.defaultValue.display()},
+                {QStringLiteral("description"), parameter.desc},
+            };
+            const auto value = current.constFind(parameter.name);
+            if (value != current.cend())
+                entry.insert(QStringLiteral("value"), value->display());
+            parameters.append(entry);
+        }
+        return json(QJsonObject {
+            {QStringLiteral("path"), detail.summary.path},
+            {QStringLiteral("name"), detail.summary.name},
+            {QStringLiteral("project"), detail.summary.project},
+            {QStringLiteral("folder"), Library::project(detail.summary.path).id},
+            {QStringLiteral("tabs"), QJsonArray::fromStringList(detail.tabs)},
+            {QStringLiteral("parameters"), parameters},
+            {QStringLiteral("status"), status},
+        });
     });
+    QString answer = co_await std::move(inspecting);
+    co_return answer;
 }
 
 QCoro::Task<QString> loadModel(QJsonObject arguments, AgentHost *host, ModelService, ToolCaller)

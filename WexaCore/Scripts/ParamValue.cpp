@@ -11,10 +11,16 @@ namespace {
 const QString caseKeys[] = {QStringLiteral("number"), QStringLiteral("bool"),
     QStringLiteral("string"), QStringLiteral("vector")};
 
+// One stored list is equal to itself without reading it: a value the window model holds still
+// shares the list of the default it came from until it is changed, and comparing the two must
+// not walk a list of a million numbers on every change. Lists are read from scripts, values files
+// and typed text, none of which holds a not-a-number.
 bool sameNumbers(const QList<double> &a, const QList<double> &b)
 {
     if (a.size() != b.size())
         return false;
+    if (a.constData() == b.constData())
+        return true;
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (!(a[i] == b[i]))
             return false;

@@ -11,7 +11,8 @@
 #include <variant>
 
 // One parameter value: a number, a switch, a text or a list of numbers. A plain value type;
-// equality compares numbers as floating-point numbers (0 equals -0, NaN equals nothing) and
+// equality compares numbers as floating-point numbers (0 equals -0, NaN equals nothing), vectors
+// element by element unless both share one stored list, which is equal to itself at once, and
 // texts by Unicode canonical equivalence.
 class ParamValue
 {

@@ -67,7 +67,7 @@ ScriptSettings::Failure::Failure(qint64 size, qint64 cap, QString message)
 ScriptSettings::Failure ScriptSettings::Failure::tooLarge(qint64 size, qint64 cap)
 {
     return Failure(size, cap,
-        QStringLiteral("The values come to %1 bytes, past the %2-byte limit of the "
+        QStringLiteral("The values come to at least %1 bytes, past the %2-byte limit of the "
                        "values file, so they were not saved.")
             .arg(size)
             .arg(cap));
@@ -87,6 +87,15 @@ QStringList ScriptSettings::write(
     const QString &scriptPath, const QSet<QString> &keeping, QString *keptAside) const
 {
     const QString path = url(scriptPath);
+    // Every number of a list takes at least two bytes of the file, a digit and a separator, so
+    // values sure to pass the cap are refused before a text of a million numbers is made.
+    qint64 least = 0;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (keeping.isEmpty() || keeping.contains(it.key()))
+            least += 2 * it.value().numbers().size();
+    }
+    if (least > cap)
+        throw Failure::tooLarge(least, cap);
     QStringList leftOut;
     QJsonObject written;
     for (auto it = values.begin(); it != values.end(); ++it) {

@@ -21,7 +21,9 @@ struct ScriptSettings
     // The largest values file read or written, in bytes.
     static constexpr qint64 cap = 262144;
 
-    // The values would make a file larger than the cap; nothing was written.
+    // The values would make a file larger than the cap; nothing was written. The size is the
+    // file's, or at least as many bytes as the values are sure to take when they were refused
+    // before the file was made.
     class Failure : public TolvanError
     {
     public:

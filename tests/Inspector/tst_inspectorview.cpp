@@ -22,6 +22,7 @@
 #include "App/Inspector/ThemedLabel.h"
 #include "App/Inspector/ToggleControl.h"
 #include "App/Inspector/VectorControl.h"
+#include "App/Inspector/VectorText.h"
 #include "App/Theme/Accent.h"
 
 #include "WexaCore/Library/Samples.h"
@@ -145,8 +146,15 @@ QString mismatch(const Parameter &parameter, ParamControl *control, const ParamV
             fits = text->field()->text() == value.asString().value_or(QString());
         break;
     case ParamKind::Type::vector:
-        if (auto *vector = qobject_cast<VectorControl *>(control))
-            fits = vector->fields().size() == value.asVector().value_or(QList<double>()).size();
+        if (auto *vector = qobject_cast<VectorControl *>(control)) {
+            const QList<double> components = value.asVector().value_or(QList<double>());
+            const bool listed = parameter.defaultValue.numbers().size() > VectorControl::fieldLimit
+                || components.size() > VectorControl::fieldLimit;
+            fits = listed ? vector->fields().isEmpty()
+                    && vector->text()->text()
+                        == VectorText::written(components, VectorControl::textLimit).text
+                          : vector->fields().size() == components.size();
+        }
         break;
     case ParamKind::Type::color:
         if (auto *colour = qobject_cast<ColourControl *>(control))

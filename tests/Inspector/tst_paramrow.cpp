@@ -15,6 +15,9 @@
 #include "App/Inspector/ThemedLabel.h"
 #include "App/Inspector/ToggleControl.h"
 #include "App/Inspector/VectorControl.h"
+#include "App/Inspector/VectorText.h"
+
+#include "WexaCore/Scripts/ScriptSettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -43,6 +46,7 @@ const QString allKinds = QStringLiteral("// How wide\n"
                                         "label = \"Box\";\n"
                                         "face = \"Liberation Sans\"; // font\n"
                                         "size = [10, 20, 30];\n"
+                                        "path = [1, 2, 3, 4, 5, 6];\n"
                                         "tint = \"#a0b1c2\"; // color\n"
                                         "style = \"flat\"; // [flat, round, bevel]\n"
                                         "shape = 1; // [1:one, 2:two, 3:three, 4:four]\n"
@@ -90,6 +94,10 @@ private Q_SLOTS:
     void choiceSendsTheOptionsValue();
     void toggleTextAndFontSendTheirValues();
     void vectorSendsAllComponentsWithOneReplaced();
+    void longVectorIsOneTextField_data();
+    void longVectorIsOneTextField();
+    void longVectorGoesIntoTheBuildAndTheValuesFile();
+    void listTooLongToEditIsShownByItsBeginning();
     void colourIsStoredInUpperCase();
     void valueOfAnotherKindShowsTheNeutralState();
     void resetArrowFollowsTheDefault_data();
@@ -115,6 +123,8 @@ void TestParamRow::controlOfEachKind_data()
                           << "TextControl" << true;
     QTest::newRow("vector") << "size"
                             << "VectorControl" << false;
+    QTest::newRow("long vector") << "path"
+                                 << "VectorControl" << false;
     QTest::newRow("colour") << "tint"
                             << "ColourControl" << true;
     QTest::newRow("three short options") << "style"
@@ -157,6 +167,7 @@ void TestParamRow::showingTheModelsValueSendsNothing_data()
     QTest::newRow("toggle") << "lid" << ParamValue::boolean(false);
     QTest::newRow("text") << "label" << ParamValue::string(QStringLiteral("Lid"));
     QTest::newRow("vector") << "size" << ParamValue::vector({1.00001, 2, 3});
+    QTest::newRow("long vector") << "path" << ParamValue::vector({1.00001, 2, 3, 4, 5, 6, 7});
     QTest::newRow("colour in lower case")
         << "tint" << ParamValue::string(QStringLiteral("#ff0000"));
     QTest::newRow("segment") << "style" << ParamValue::string(QStringLiteral("round"));
@@ -311,6 +322,140 @@ void TestParamRow::vectorSendsAllComponentsWithOneReplaced()
     QCOMPARE(vector->fields().at(1)->text(), QStringLiteral("25.1235"));
 }
 
+void TestParamRow::longVectorIsOneTextField_data()
+{
+    QTest::addColumn<QString>("typed");
+    // The value stored after the edit; the default when the text is refused.
+    QTest::addColumn<ParamValue>("kept");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("refused");
+    const ParamValue initial = ParamValue::vector({1, 2, 3, 4, 5, 6});
+    QTest::newRow("list in brackets")
+        << "[6, 5, 4, 3, 2, 1]" << ParamValue::vector({6, 5, 4, 3, 2, 1}) << "[6,5,4,3,2,1]"
+        << false;
+    QTest::newRow("bare list of another length")
+        << " 7, 2.5,, 1e3 " << ParamValue::vector({7, 2.5, 1000}) << "[7,2.5,1000]" << false;
+    QTest::newRow("many digits") << "[0.1, 0.30000000000000004, 1e20, 1, 1, 1]"
+                                 << ParamValue::vector({0.1, 0.30000000000000004, 1e20, 1, 1, 1})
+                                 << "[0.1,0.30000000000000004,1e+20,1,1,1]" << false;
+    QTest::newRow("a word") << "[1, x, 3]" << initial << "[1, x, 3]" << true;
+    QTest::newRow("empty list") << "[]" << initial << "[]" << true;
+    QTest::newRow("not finite") << "[1, 1e999]" << initial << "[1, 1e999]" << true;
+    QTest::newRow("nested list") << "[[1, 2], 3]" << initial << "[[1, 2], 3]" << true;
+}
+
+void TestParamRow::longVectorIsOneTextField()
+{
+    QFETCH(QString, typed);
+    QFETCH(ParamValue, kept);
+    QFETCH(QString, shown);
+    QFETCH(bool, refused);
+    Opened opened;
+    QVERIFY(opened.open(allKinds, noOpenSCAD));
+    Row path(*opened.studio, QStringLiteral("path"));
+    Row lid(*opened.studio, QStringLiteral("lid"));
+    auto *vector = path.control<VectorControl>();
+    QVERIFY(vector);
+    // Six components are one text field holding the whole list, not six number fields.
+    QVERIFY(vector->fields().isEmpty());
+    QVERIFY(vector->text()->isVisibleTo(vector));
+    QVERIFY(!vector->text()->isReadOnly());
+    QCOMPARE(vector->text()->text(), QStringLiteral("[1,2,3,4,5,6]"));
+    QVERIFY(!vector->problem()->isVisibleTo(vector));
+
+    path.host.show();
+    path.host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&path.host));
+    vector->text()->setFocus();
+    vector->text()->selectAll();
+    QTest::keyClicks(vector->text(), typed);
+    // Nothing is read before the edit is committed.
+    QCOMPARE(
+        stored(*opened.studio, QStringLiteral("path")), ParamValue::vector({1, 2, 3, 4, 5, 6}));
+    QTest::keyClick(vector->text(), Qt::Key_Return);
+    QCOMPARE(stored(*opened.studio, QStringLiteral("path")), kept);
+    QCOMPARE(vector->text()->text(), shown);
+    QCOMPARE(vector->problem()->isVisibleTo(vector), refused);
+    if (refused)
+        QCOMPARE(vector->problem()->text(),
+            QStringLiteral("This is not a list of numbers. Write finite numbers separated by "
+                           "commas, as in [10, 20, 5]."));
+    // Another parameter's change leaves a refused text and its sentence as they are.
+    lid.control<ToggleControl>()->box()->click();
+    QCOMPARE(vector->text()->text(), shown);
+    QCOMPARE(vector->problem()->isVisibleTo(vector), refused);
+    // A new value from elsewhere, such as the agent, replaces the text and the sentence.
+    opened.studio->scriptModel().set(QStringLiteral("path"), ParamValue::vector({9, 8, 7, 6, 5}));
+    QCOMPARE(vector->text()->text(), QStringLiteral("[9,8,7,6,5]"));
+    QVERIFY(!vector->problem()->isVisibleTo(vector));
+}
+
+void TestParamRow::longVectorGoesIntoTheBuildAndTheValuesFile()
+{
+    Opened opened;
+    const QString calls = opened.home.path(QStringLiteral("calls.txt"));
+    const QString program = StudioTest::recordingOpenSCAD(opened.home, calls);
+    QVERIFY(!program.isEmpty());
+    QVERIFY(opened.open(QStringLiteral("path = [1, 2, 3, 4, 5, 6];\n"
+                                       "cube([path[0], path[1], path[5]]);\n"),
+        program));
+    QVERIFY(StudioTest::settledBuild(*opened.studio));
+    Row path(*opened.studio, QStringLiteral("path"));
+    auto *vector = path.control<VectorControl>();
+    QVERIFY(vector);
+    QSignalSpy written(&opened.studio->scriptModel(), &ScriptModel::settingsWritten);
+    path.host.show();
+    path.host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&path.host));
+    vector->text()->setFocus();
+    vector->text()->selectAll();
+    QTest::keyClicks(vector->text(), QStringLiteral("[4, 5.5, 6, 7, 8, 9.25]"));
+    QTest::keyClick(vector->text(), Qt::Key_Return);
+    const ParamValue typed = ParamValue::vector({4, 5.5, 6, 7, 8, 9.25});
+    QCOMPARE(stored(*opened.studio, QStringLiteral("path")), typed);
+
+    QVERIFY(written.wait(StudioTest::buildWaitMs));
+    QCOMPARE(
+        ScriptSettings::read(opened.script).settings.values.value(QStringLiteral("path")), typed);
+    opened.studio->builds().build(false);
+    QVERIFY(StudioTest::settledBuild(*opened.studio));
+    QCOMPARE(opened.studio->builds().status(), StudioStatus::done());
+    const QStringList made = StudioTest::builds(calls);
+    QVERIFY(!made.isEmpty());
+    QVERIFY2(
+        made.last().contains(QLatin1String("-D path=[4,5.5,6,7,8,9.25]")), qPrintable(made.last()));
+    QCOMPARE(opened.studio->builds().currentRun()->values.value(QStringLiteral("path")), typed);
+}
+
+void TestParamRow::listTooLongToEditIsShownByItsBeginning()
+{
+    // 10,000 numbers: a list text of 20,001 characters, longer than the field edits.
+    QStringList ones(10000, QStringLiteral("1"));
+    Opened opened;
+    QVERIFY(opened.open(QStringLiteral("many = [%1];\nwidth = 10;\ncube(width);\n")
+                            .arg(ones.join(QStringLiteral(", "))),
+        noOpenSCAD));
+    Row many(*opened.studio, QStringLiteral("many"));
+    auto *vector = many.control<VectorControl>();
+    QVERIFY(vector);
+    QVERIFY(vector->fields().isEmpty());
+    QVERIFY(vector->text()->isReadOnly());
+    const QString shown = vector->text()->text();
+    QVERIFY2(shown.startsWith(QStringLiteral("[1,1,1,")) && shown.endsWith(QStringLiteral("…")),
+        qPrintable(shown.left(40)));
+    QVERIFY(shown.size() <= VectorControl::textLimit);
+    QVERIFY(vector->problem()->isVisibleTo(vector));
+    QCOMPARE(vector->problem()->text(),
+        QStringLiteral("This list holds 10000 numbers, too many to edit here. Change it in the "
+                       "script."));
+    QCOMPARE(many.row->resetButton()->toolTip(), QStringLiteral("Default: 1×1×1×1×…"));
+    // A shorter value set from elsewhere, such as the agent, is editable again.
+    opened.studio->scriptModel().set(QStringLiteral("many"), ParamValue::vector({1, 2, 3}));
+    QVERIFY(!vector->text()->isReadOnly());
+    QCOMPARE(vector->text()->text(), QStringLiteral("[1,2,3]"));
+    QVERIFY(!vector->problem()->isVisibleTo(vector));
+}
+
 void TestParamRow::colourIsStoredInUpperCase()
 {
     Opened opened;
@@ -371,6 +516,7 @@ void TestParamRow::resetArrowFollowsTheDefault_data()
     QTest::newRow("fractional default") << "ratio" << ParamValue::number(3) << "Default: 2.5";
     QTest::newRow("switch") << "lid" << ParamValue::boolean(false) << "Default: on";
     QTest::newRow("vector") << "size" << ParamValue::vector({1, 2, 3}) << "Default: 10×20×30";
+    QTest::newRow("long vector") << "path" << ParamValue::vector({1, 2, 3}) << "Default: 1×2×3×4×…";
 }
 
 void TestParamRow::resetArrowFollowsTheDefault()

@@ -13,6 +13,8 @@
 #include <limits>
 #include <sys/stat.h>
 
+Q_DECLARE_METATYPE(ParamValue)
+
 namespace {
 
 const QString unreadableTail
@@ -166,20 +168,39 @@ private Q_SLOTS:
         QVERIFY(aside.isEmpty());
     }
 
+    void tooLargeValuesLeaveTheFileAlone_data()
+    {
+        QTest::addColumn<ParamValue>("value");
+        // The size the refusal names: the file's (the text and the 65 bytes of indented JSON
+        // around it), or two bytes a number for a list sure not to fit, named before the file
+        // is made.
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("long text")
+            << ParamValue::string(QString(300000, QLatin1Char('x'))) << qint64(300065);
+        QTest::newRow("list of 200,000 numbers")
+            << ParamValue::vector(QList<double>(200000, 1)) << qint64(400000);
+    }
+
     void tooLargeValuesLeaveTheFileAlone()
     {
+        QFETCH(ParamValue, value);
+        QFETCH(qint64, size);
         ScriptSettings small;
         small.values = {{"a", ParamValue::number(1)}};
         small.write(script());
         const QByteArray before = TestFiles::read(valuesFile());
         ScriptSettings large;
-        large.values = {{"a", ParamValue::string(QString(300000, QLatin1Char('x')))}};
+        large.values = {{"a", value}};
         try {
             large.write(script());
             QFAIL("a values file past the cap was written");
         } catch (const ScriptSettings::Failure &failure) {
-            QVERIFY(failure.size() > ScriptSettings::cap);
+            QCOMPARE(failure.size(), size);
             QCOMPARE(failure.cap(), ScriptSettings::cap);
+            QCOMPARE(failure.message(),
+                QStringLiteral("The values come to at least %1 bytes, past the 262144-byte limit "
+                               "of the values file, so they were not saved.")
+                    .arg(size));
         }
         QCOMPARE(TestFiles::read(valuesFile()), before);
     }
