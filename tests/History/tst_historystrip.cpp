@@ -9,6 +9,7 @@
 #include "App/History/ExportList.h"
 #include "App/History/StackRow.h"
 #include "App/History/ThumbnailCache.h"
+#include "App/Studio/StageTools.h"
 
 #include "WexaCore/Library/RunDrag.h"
 
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void stackNameTypedAndClickedAwayIsStored();
     void restoredBuildScrollsIntoView();
     void exportedOnlyFiltersTheCards();
+    void paintedBuildShowsItsNewThumbnail();
 };
 
 void TestHistoryStrip::cardsShowTheirMarks()
@@ -405,6 +407,33 @@ void TestHistoryStrip::exportedOnlyFiltersTheCards()
     QVERIFY(s.strip->showsEmptyBuilds());
     QVERIFY(s.strip->showsEmptyExports());
     QCOMPARE(s.strip->buildCount(), QStringLiteral("0"));
+}
+
+void TestHistoryStrip::paintedBuildShowsItsNewThumbnail()
+{
+    Strip s;
+    QVERIFY(s.make());
+    QVERIFY(QTest::qWaitFor([&] { return s.view().thumbnails().decoded() == 4; }));
+    const Run painted = *s.kept.model().currentRun();
+    const QString file = s.kept.studio->store().thumbnailURL(painted);
+    const QImage before = *s.view().thumbnails().cached(file);
+    QVERIFY(!before.isNull());
+
+    // The whole build in one colour, as a bucket fill on the stage does.
+    StageTools &tools = s.kept.studio->stageTools();
+    tools.preparePaint();
+    QVERIFY(QTest::qWaitFor([&] { return !tools.paintPreparing(); }));
+    QVERIFY(tools.paintRegions());
+    tools.setPaintMode(PaintMode::solid);
+    tools.setPaintColour(RGB {217, 43, 43});
+    tools.paint(0);
+
+    // The card shows the picture drawn with the paint, without a scroll or a reopen.
+    QVERIFY(QTest::qWaitFor([&] {
+        const std::optional<QImage> shown = s.view().thumbnails().cached(file);
+        return shown && !shown->isNull() && *shown != before;
+    }));
+    QVERIFY(WidgetTest::screenshot(*s.strip, QStringLiteral("history-strip-painted")));
 }
 
 TOLVAN_WIDGET_TEST_MAIN(TestHistoryStrip)
