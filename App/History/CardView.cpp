@@ -101,7 +101,12 @@ CardView::CardView(Studio &studio, QWidget *parent)
         [this](const QString &file) { m_thumbnails->image(file); });
 }
 
-CardView::~CardView() = default;
+CardView::~CardView()
+{
+    // The note editor is a child, destroyed after this view's members, and it tells this view
+    // when it goes.
+    delete m_notePopover;
+}
 
 QRect CardView::cardRect(const QString &cardId) const
 {
