@@ -31,6 +31,8 @@ ModelCaption::ModelCaption(ProvidersModel &providers, AgentChatModel &chat, QWid
     m_status->setObjectName(QStringLiteral("chatStatus"));
     m_status->setToolTip(statusHelp);
     m_status->setMinimumWidth(0);
+    // A narrow pane wraps the sentence rather than cutting it.
+    m_status->setWordWrap(true);
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_button->setObjectName(QStringLiteral("modelMenu"));
     m_button->setAutoRaise(true);

@@ -34,6 +34,9 @@ namespace {
 
 enum Page { spinnerPage, emptyPage, editorPage };
 
+// The widest the problem list grows; longer messages wrap.
+constexpr int findingsWidth = 360;
+
 // Style sheets are costly to apply, and the pane refreshes on every keystroke.
 void restyle(QWidget *widget, const QString &sheet)
 {
@@ -416,10 +419,14 @@ void ScriptPane::showFindings()
     popup->setObjectName(QStringLiteral("findings"));
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setFrameShape(QFrame::StyledPanel);
-    popup->setMaximumWidth(360);
     auto *list = new QVBoxLayout(popup);
     list->setContentsMargins(12, 12, 12, 12);
     list->setSpacing(4);
+    // A wrapped label sizes itself for a width it guesses, which cuts its lines in a row of
+    // another width: the rows are measured on one line, the popup takes the widest (up to its
+    // limit) and each row the height its message wraps to at that width.
+    QList<QWidget *> rows;
+    int widest = 0;
     for (const ScadFinding &finding : findings) {
         auto *row = new QPushButton(popup);
         row->setFlat(true);
@@ -439,11 +446,12 @@ void ScriptPane::showFindings()
         }
         auto *message = new QLabel(finding.message, row);
         message->setTextFormat(Qt::PlainText);
-        message->setWordWrap(true);
         message->setFont(Theme::Fonts::sm());
         restyle(message, colourStyle(Theme::Colors::text));
         rowLayout->addWidget(message, 1);
-        row->setMinimumHeight(rowLayout->sizeHint().height());
+        widest = std::max(widest, rowLayout->sizeHint().width());
+        message->setWordWrap(true);
+        rows.append(row);
         const std::optional<int> line = finding.line;
         connect(row, &QPushButton::clicked, popup, [this, popup, line] {
             popup->close();
@@ -468,7 +476,14 @@ void ScriptPane::showFindings()
             Q_EMIT fixRequested(findings);
         });
         list->addWidget(fix);
+        widest = std::max(widest, fix->sizeHint().width());
     }
+    const QMargins margins = list->contentsMargins();
+    const int around = margins.left() + margins.right() + 2 * popup->frameWidth();
+    const int width = std::min(findingsWidth, widest + around);
+    for (QWidget *row : std::as_const(rows))
+        row->setFixedHeight(row->layout()->totalHeightForWidth(width - around));
+    popup->setFixedWidth(width);
     m_popup = popup;
     popup->adjustSize();
     popup->move(m_checks->mapToGlobal(QPoint(0, m_checks->height())));

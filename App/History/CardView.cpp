@@ -95,9 +95,18 @@ CardView::CardView(Studio &studio, QWidget *parent)
     connect(m_thumbnails, &ThumbnailCache::ready, viewport(), qOverload<>(&QWidget::update));
     connect(&studio.builds(), &BuildsModel::coloursRevisionChanged, viewport(),
         qOverload<>(&QWidget::update));
+    // The file keeps its name when it is drawn again, so the new picture must be asked for: a
+    // card would otherwise keep the old one until the strip next scrolls.
+    connect(&builds, &BuildsModel::thumbnailRenewed, m_thumbnails,
+        [this](const QString &file) { m_thumbnails->image(file); });
 }
 
-CardView::~CardView() = default;
+CardView::~CardView()
+{
+    // The note editor is a child, destroyed after this view's members, and it tells this view
+    // when it goes.
+    delete m_notePopover;
+}
 
 QRect CardView::cardRect(const QString &cardId) const
 {

@@ -1,11 +1,10 @@
 #include "App/History/NotePopover.h"
 
+#include "App/History/PopoverPlace.h"
 #include "App/Theme/Theme.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -41,14 +40,7 @@ NotePopover::NotePopover(const QString &note, QWidget *parent)
 void NotePopover::open(const QRect &card)
 {
     adjustSize();
-    QPoint at(card.center().x() - fieldWidth / 2 - padding, card.bottom() + 4);
-    if (const QScreen *screen = QGuiApplication::screenAt(card.center())) {
-        const QRect room = screen->availableGeometry();
-        at.setX(
-            std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - this->width())));
-        if (at.y() + height() > room.bottom())
-            at.setY(card.top() - 4 - height());
-    }
+    const QPoint at = PopoverPlace::at(card, size(), parentWidget());
     move(at);
     show();
     m_editor->setFocus(Qt::PopupFocusReason);

@@ -1,18 +1,17 @@
 #include "App/History/StackColumn.h"
 
 #include "App/History/NameField.h"
+#include "App/History/PopoverPlace.h"
 #include "App/History/StackRow.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Theme.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -164,13 +163,7 @@ void StackColumn::setCard(const BuildCard &card)
 void StackColumn::open(const QRect &pile)
 {
     adjustSize();
-    QPoint at(pile.center().x() - width / 2, pile.bottom() + 4);
-    if (const QScreen *screen = QGuiApplication::screenAt(pile.center())) {
-        const QRect room = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - width)));
-        if (at.y() + height() > room.bottom())
-            at.setY(pile.top() - 4 - height());
-    }
+    const QPoint at = PopoverPlace::at(pile, size(), parentWidget());
     move(at);
     show();
 }

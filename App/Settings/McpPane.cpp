@@ -176,6 +176,7 @@ McpPane::McpPane(Studio &studio, QWidget *parent)
     for (auto signal : {&ServiceSettings::webSearchEnabledChanged,
              &ServiceSettings::mcpEnabledChanged, &ServiceSettings::mcpPortChanged})
         connect(&services, signal, this, &McpPane::follow);
+    connect(&studio.mcp(), &MCPServer::stateChanged, this, &McpPane::follow);
     m_refresh->setInterval(refreshMs);
     connect(m_refresh, &QTimer::timeout, this, &McpPane::follow);
     follow();
@@ -237,10 +238,12 @@ void McpPane::follow()
 
     const MCPServer &server = m_studio.mcp();
     const bool running = server.running();
-    m_address->setText(running ? QStringLiteral("http://127.0.0.1:%1/mcp").arg(server.port())
-                               : QStringLiteral("127.0.0.1:%1").arg(services.mcpPort()));
-    if (!m_port->hasFocus())
-        m_port->setText(QString::number(services.mcpPort()));
+    const quint16 port = configPort();
+    m_address->setText(running ? QStringLiteral("http://127.0.0.1:%1/mcp").arg(port)
+                               : QStringLiteral("127.0.0.1:%1").arg(port));
+    // A number being typed is left alone.
+    if (!m_port->hasFocus() || !m_port->isModified())
+        m_port->setText(QString::number(port));
     // Drawing the pane makes the token when there is none, as the server's next start would.
     const QString token = McpToken::load();
     m_token->setText(KeyStore::masked(token));
@@ -255,14 +258,17 @@ void McpPane::follow()
 
 void McpPane::commitPort()
 {
-    if (const std::optional<qint64> port = typedPort(m_port->text()))
+    // The number shown is the port in use: committing it unchanged moves nothing.
+    const std::optional<qint64> port = typedPort(m_port->text());
+    if (port && *port != configPort())
         m_studio.services().setMcpPort(*port);
-    m_port->setText(QString::number(m_studio.services().mcpPort()));
+    m_port->setText(QString::number(configPort()));
 }
 
 void McpPane::step(int by)
 {
-    const qint64 now = m_studio.services().mcpPort();
+    // From the port shown, which is the one in use.
+    const qint64 now = configPort();
     const qint64 next = std::clamp<qint64>(now + by, lowestPort, highestPort);
     if (next != now)
         m_studio.services().setMcpPort(next);

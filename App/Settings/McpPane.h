@@ -19,8 +19,9 @@ class Studio;
 // token file are read again whenever a setting changes, the pane is shown, and while it shows
 // and the server is switched on, a few times a second, so a start that ends on its own appears.
 //
-// The address and the configuration name the port the server really holds while it runs (it may
-// have moved on from a taken port), else the stored port within 1024…65535. The token is shown
+// The address, the port field and the configuration name the port the server really holds while
+// it runs (it may have moved on from a taken port), else the stored port within 1024…65535; the
+// stepper moves on from the port shown. The token is shown
 // masked on screen; "Copy config" puts the whole text on the clipboard.
 class McpPane : public QWidget
 {

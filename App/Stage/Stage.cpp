@@ -110,6 +110,9 @@ Stage::Stage(Studio &studio, QWidget *parent)
 
     m_toolColumn = new QWidget(this);
     column(m_toolColumn, Qt::AlignRight | Qt::AlignBottom);
+    // A bar that changes its content (the paint bar once the parts are read) asks for a new
+    // size, which only placing the column gives it.
+    m_toolColumn->installEventFilter(this);
     // The tool column shows only while a script is open, and the lock switch with it.
     m_switches = new QWidget(m_toolColumn);
     auto *switches = new QHBoxLayout(m_switches);
@@ -404,6 +407,13 @@ void Stage::resizeEvent(QResizeEvent *event)
     if (event->oldSize().isValid() && m_content == Content::live)
         m_studio.stageTools().frame();
     place();
+}
+
+bool Stage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_toolColumn && event->type() == QEvent::LayoutRequest)
+        place();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Stage::place()

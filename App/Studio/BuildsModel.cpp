@@ -166,8 +166,11 @@ QCoro::Task<> BuildsModel::thumbnailTask(
     if (ticket.isCancelled())
         co_return;
     m_studio.tasks().thumbnail.finish(ticket);
-    if (stored)
-        m_studio.library().setThumb(run.scriptPath, m_studio.store().thumbnailURL(run));
+    if (!stored)
+        co_return;
+    const QString file = m_studio.store().thumbnailURL(run);
+    m_studio.library().setThumb(run.scriptPath, file);
+    Q_EMIT thumbnailRenewed(file);
 }
 
 void BuildsModel::restore(const Run &run)

@@ -212,6 +212,8 @@ Q_SIGNALS:
     void quickLookChanged();
     void meshRevisionChanged();
     void coloursRevisionChanged();
+    // A kept build's thumbnail file was written again (after paint); its path.
+    void thumbnailRenewed(const QString &file);
     void statusChanged();
     void logChanged();
     void previewingChanged();

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 const QString ProvidersModel::defaultOllamaBase = QStringLiteral("http://127.0.0.1:11434/v1");
 
 namespace {
@@ -392,5 +394,10 @@ QString ProvidersModel::chatStatusLine() const
         if (provider != Provider::apple && m_catalogs.contains(provider))
             return QStringLiteral("No model here can call tools. Settings, Providers.");
     }
+    // Only the providers that need no key, none of which answered: nothing the user set up.
+    const bool keyed = std::any_of(m_configured.cbegin(), m_configured.cend(),
+        [](const Provider provider) { return provider.needsKey(); });
+    if (!keyed)
+        return QStringLiteral("No provider is set up. Add one in Settings, Providers.");
     return QStringLiteral("No model list yet. Check the network, or Settings, Providers.");
 }

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
 
@@ -133,6 +134,34 @@ private Q_SLOTS:
         QCOMPARE(&caption.statusLine()->colour(), &Theme::Colors::warningText);
         QVERIFY(!caption.menuButton()->isVisible());
         QVERIFY(!caption.gauge()->isVisible());
+    }
+
+    // With no key stored and no local model answering, the line says that nothing is set up and
+    // where to add a provider, wrapped whole in a narrow pane.
+    void withoutAProviderTheLineSaysWhereToAddOne()
+    {
+        Home home;
+        auto studio = home.start();
+        ListServer list(std::nullopt);
+        ProvidersModel providers(std::make_shared<MemoryKeyStore>(), &home.defaults());
+        providers.setOllamaBase(list.server.base(QString()));
+        providers.refreshConfigured();
+        QWidget pane;
+        auto *column = new QVBoxLayout(&pane);
+        auto *caption = new ModelCaption(providers, studio->chat(), &pane);
+        column->addWidget(caption);
+        column->addStretch(1);
+        pane.resize(200, 120);
+        QVERIFY(WidgetTest::activate(pane));
+        QCoro::waitFor(providers.loadListsOnce());
+        ThemedLabel *line = caption->statusLine();
+        QCOMPARE(
+            line->text(), QStringLiteral("No provider is set up. Add one in Settings, Providers."));
+        QVERIFY(line->isVisible());
+        QTRY_VERIFY(line->height() >= line->heightForWidth(line->width()));
+        QVERIFY(line->heightForWidth(line->width()) > line->fontMetrics().lineSpacing());
+        QVERIFY(caption->rect().contains(QRect(line->pos(), line->size())));
+        QVERIFY(WidgetTest::screenshot(pane, QStringLiteral("chat-caption-no-provider")));
     }
 
     // While the lists are read the line says so in the subtle colour, and the menu takes its

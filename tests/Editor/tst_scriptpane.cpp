@@ -400,6 +400,48 @@ private Q_SLOTS:
         QCOMPARE(opened.home.defaults().boolValue(QStringLiteral("showAgent")), true);
     }
 
+    // Each message of the problem list wraps within the popup and shows all of its lines.
+    void problemMessagesShowWhole()
+    {
+        // OpenSCAD's warnings name the variable, the file and the line: longer than a row.
+        Opened opened(lidded
+            + QStringLiteral("echo(box_lid_height);\n"
+                             "cube(size_nobody_gave);\n"));
+        QVERIFY(opened.ready());
+        QVERIFY(WidgetTest::activate(*opened.pane));
+        ScriptModel &model = opened.studio->scriptModel();
+        ScriptTextView &view = opened.pane->textView();
+        placeCaret(view, 1, 0);
+        view.setFocus();
+        QTest::keyClicks(view.viewport(), QStringLiteral(" "));
+        QTRY_VERIFY_WITH_TIMEOUT(model.findings().size() >= 2, 10000);
+        opened.find<QToolButton>("checks")->click();
+        QFrame *popup = opened.pane->findingsPopup();
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->isVisible());
+        bool wrapped = false;
+        for (const ScadFinding &finding : model.findings()) {
+            QLabel *message = nullptr;
+            for (QLabel *label : popup->findChildren<QLabel *>()) {
+                if (label->text() == finding.message)
+                    message = label;
+            }
+            QVERIFY2(message, qPrintable(finding.message));
+            const int needed = message->heightForWidth(message->width());
+            wrapped = wrapped || needed > message->fontMetrics().lineSpacing() * 3 / 2;
+            QVERIFY2(message->height() >= needed,
+                qPrintable(QStringLiteral("%1 of %2 px: %3")
+                               .arg(message->height())
+                               .arg(needed)
+                               .arg(finding.message)));
+            const QRect inPopup(message->mapTo(popup, QPoint(0, 0)), message->size());
+            QVERIFY(popup->rect().contains(inPopup));
+        }
+        // At least one message is long enough to wrap, so the rows' heights were tested.
+        QVERIFY(wrapped);
+        QVERIFY(WidgetTest::screenshot(*popup, QStringLiteral("editor-problems")));
+    }
+
     void screenshots_data() { WidgetTest::appearanceRows(); }
     void screenshots()
     {

@@ -9,14 +9,17 @@
 #include "App/History/ExportList.h"
 #include "App/History/StackRow.h"
 #include "App/History/ThumbnailCache.h"
+#include "App/Studio/StageTools.h"
 
 #include "WexaCore/Library/RunDrag.h"
 
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using StripTest::Strip;
 
@@ -37,6 +40,9 @@ private Q_SLOTS:
     void stackNameTypedAndClickedAwayIsStored();
     void restoredBuildScrollsIntoView();
     void exportedOnlyFiltersTheCards();
+    void paintedBuildShowsItsNewThumbnail();
+    void popoversOpenInsideTheWindow_data();
+    void popoversOpenInsideTheWindow();
 };
 
 void TestHistoryStrip::cardsShowTheirMarks()
@@ -405,6 +411,94 @@ void TestHistoryStrip::exportedOnlyFiltersTheCards()
     QVERIFY(s.strip->showsEmptyBuilds());
     QVERIFY(s.strip->showsEmptyExports());
     QCOMPARE(s.strip->buildCount(), QStringLiteral("0"));
+}
+
+void TestHistoryStrip::paintedBuildShowsItsNewThumbnail()
+{
+    Strip s;
+    QVERIFY(s.make());
+    QVERIFY(QTest::qWaitFor([&] { return s.view().thumbnails().decoded() == 4; }));
+    const Run painted = *s.kept.model().currentRun();
+    const QString file = s.kept.studio->store().thumbnailURL(painted);
+    const QImage before = *s.view().thumbnails().cached(file);
+    QVERIFY(!before.isNull());
+
+    // The whole build in one colour, as a bucket fill on the stage does.
+    StageTools &tools = s.kept.studio->stageTools();
+    tools.preparePaint();
+    QVERIFY(QTest::qWaitFor([&] { return !tools.paintPreparing(); }));
+    QVERIFY(tools.paintRegions());
+    tools.setPaintMode(PaintMode::solid);
+    tools.setPaintColour(RGB {217, 43, 43});
+    tools.paint(0);
+
+    // The card shows the picture drawn with the paint, without a scroll or a reopen.
+    QVERIFY(QTest::qWaitFor([&] {
+        const std::optional<QImage> shown = s.view().thumbnails().cached(file);
+        return shown && !shown->isNull() && *shown != before;
+    }));
+    QVERIFY(WidgetTest::screenshot(*s.strip, QStringLiteral("history-strip-painted")));
+}
+
+void TestHistoryStrip::popoversOpenInsideTheWindow_data()
+{
+    QTest::addColumn<bool>("stack");
+    QTest::newRow("note") << false;
+    QTest::newRow("open stack") << true;
+}
+
+void TestHistoryStrip::popoversOpenInsideTheWindow()
+{
+    QFETCH(bool, stack);
+    Strip s;
+    QVERIFY(s.make());
+    s.strip.reset();
+    // A strip at the foot of a taller window, as the main window holds it, with room on the
+    // screen below the window.
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch(1);
+    auto *strip = new HistoryStrip(*s.kept.studio, &window);
+    strip->setFixedHeight(150);
+    column->addWidget(strip);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    window.setGeometry(screen.left(), screen.top(), std::min(900, screen.width()),
+        std::min(500, screen.height() - 200));
+    QVERIFY(WidgetTest::activate(window));
+
+    CardView &view = strip->cardView();
+    const Run &run = stack ? s.made.at(4) : s.made.at(2);
+    const QString cardId = view.cards().card(view.cards().rowHolding(run.id)).id;
+    QWidget *popover = nullptr;
+    if (stack) {
+        view.click(cardId);
+        QVERIFY(QTest::qWaitFor([&] { return view.stackColumn(); }));
+        popover = view.stackColumn();
+    } else {
+        view.startNote(cardId);
+        popover = view.notePopover();
+    }
+    QVERIFY(popover);
+    QVERIFY(QTest::qWaitForWindowExposed(popover));
+    const QRect card(view.viewport()->mapToGlobal(view.cardRect(cardId).topLeft()),
+        view.cardRect(cardId).size());
+    const QRect shown = popover->frameGeometry();
+    QVERIFY2(window.geometry().contains(shown),
+        qPrintable(QStringLiteral("%1,%2 %3×%4 outside the window")
+                       .arg(shown.x())
+                       .arg(shown.y())
+                       .arg(shown.width())
+                       .arg(shown.height())));
+    // No room below the card inside the window: it opens above.
+    QVERIFY(shown.bottom() < card.top());
+    // The popover is a window of its own: the screen shows it over the strip's window.
+    const QRect area = window.geometry();
+    QVERIFY(QGuiApplication::primaryScreen()
+                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                .save(WidgetTest::screenshotFolder() + QStringLiteral("/history-strip-popover-")
+                    + QLatin1String(QTest::currentDataTag()) + QStringLiteral(".png")));
+    popover->close();
 }
 
 TOLVAN_WIDGET_TEST_MAIN(TestHistoryStrip)

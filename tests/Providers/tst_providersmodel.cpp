@@ -83,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(model.busy().isEmpty());
         QCOMPARE(model.results().value(Provider::ollama).ok, false);
         QCOMPARE(model.chatStatusLine(),
-            QStringLiteral("No model list yet. Check the network, or Settings, Providers."));
+            QStringLiteral("No provider is set up. Add one in Settings, Providers."));
         QCOMPARE(model.currentChat(), std::nullopt);
 
         QCoro::waitFor(model.test(Provider::apple));

@@ -127,8 +127,9 @@ private Q_SLOTS:
         QCOMPARE(bench.home.defaults().boolValue(QStringLiteral("webSearchEnabled")), true);
     }
 
-    // The address and the configuration follow the port the server holds: the stored one when
-    // it is free, the next free one when it is taken, 1024 and on when a lower one is stored.
+    // The address, the port field and the configuration follow the port the server holds: the
+    // stored one when it is free, the next free one when it is taken, 1024 and on when a lower
+    // one is stored.
     void configurationNamesTheListeningPort_data()
     {
         QTest::addColumn<bool>("taken");
@@ -166,6 +167,8 @@ private Q_SLOTS:
         const QString url = QStringLiteral("http://127.0.0.1:%1/mcp").arg(held);
         QTRY_COMPARE(bench.pane->address()->text(), url);
         QCOMPARE(bench.pane->configPort(), held);
+        // The port field names the same port, not the one asked for.
+        QCOMPARE(bench.pane->portField()->text(), QString::number(held));
 
         QApplication::clipboard()->clear();
         QTest::mouseClick(bench.pane->copyConfig(), Qt::LeftButton);
@@ -240,7 +243,8 @@ private Q_SLOTS:
         QTest::newRow("down") << qint64(8765) << false << qint64(8764);
         QTest::newRow("up at the top") << qint64(65535) << true << qint64(65535);
         QTest::newRow("down at the bottom") << qint64(1024) << false << qint64(1024);
-        QTest::newRow("up from below the range") << qint64(80) << true << qint64(1024);
+        // The field shows 1024 for a stored 80, and the next port is the one after it.
+        QTest::newRow("up from below the range") << qint64(80) << true << qint64(1025);
     }
     void portStepperKeepsToTheRange()
     {

@@ -101,6 +101,32 @@ private Q_SLOTS:
             QVERIFY(!swatch->isCurrent());
     }
 
+    // The paint bar opened for the first time, while the build's parts are still read, takes
+    // its full size inside the stage once its tools show.
+    void paintBarOpensAtItsFullSize()
+    {
+        Home home;
+        std::unique_ptr<Studio> studio = built(home);
+        QVERIFY(studio);
+        Stage stage(*studio);
+        stage.resize(900, 600);
+        QVERIFY(WidgetTest::activate(stage));
+        studio->stageTools().toggle(StageTool::paint);
+        PaintBar *bar = stage.paintBar();
+        QVERIFY(bar);
+        QVERIFY(QTest::qWaitFor([&] { return bar->content() == PaintBar::Content::tools; }, 20000));
+        // Whole and inside the stage, in the column that holds it.
+        QVERIFY(QTest::qWaitFor([&] {
+            const QSize wanted = bar->sizeHint();
+            const QRect onStage(bar->mapTo(&stage, QPoint(0, 0)), bar->size());
+            const QRect inColumn(bar->pos(), bar->size());
+            return bar->width() >= wanted.width() && bar->height() >= wanted.height()
+                && stage.rect().contains(onStage) && bar->parentWidget()->rect().contains(inColumn);
+        }));
+        QVERIFY(stage.view()->waitForPicture());
+        QVERIFY(WidgetTest::screenshot(stage, QStringLiteral("stage-paint-first")));
+    }
+
     void placementBar()
     {
         Home home;

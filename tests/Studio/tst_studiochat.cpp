@@ -202,9 +202,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("listed");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no model list read")
+        QTest::newRow("no provider set up")
             << false << QString()
-            << QStringLiteral("No model list yet. Check the network, or Settings, Providers.");
+            << QStringLiteral("No provider is set up. Add one in Settings, Providers.");
         QTest::newRow("the chosen model is not offered")
             << true << QStringLiteral("gpt-retired") << AgentChatModel::pickModel;
     }
