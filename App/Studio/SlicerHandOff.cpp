@@ -71,7 +71,11 @@ void ExportModel::sendToSlicer(const std::optional<Slicer> &chosen)
     try {
         handOff(*run, *slicer);
     } catch (const std::exception &error) {
-        fail(QStringLiteral("Send failed: ") + QString::fromUtf8(error.what()));
+        // A slicer that does not start is told in the window too: the user is waiting for it.
+        const QString sentence = QStringLiteral("Send failed: ") + QString::fromUtf8(error.what());
+        fail(sentence);
+        if (UserPrompts *prompts = m_studio.prompts())
+            prompts->tell(sentence);
         return;
     }
     succeeded();

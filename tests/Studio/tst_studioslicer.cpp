@@ -214,6 +214,8 @@ void TestStudioSlicer::failedSends_data()
     QTest::addColumn<bool>("preview");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("copied");
+    // A slicer that cannot be started is also told in the window; a refusal before any start
+    // is only the status.
     QTest::newRow("no command") << "  "
                                 << "S" << false
                                 << "Send failed: No command set for S. Add one in Settings."
@@ -244,6 +246,7 @@ void TestStudioSlicer::failedSends()
     QFETCH(bool, preview);
     QFETCH(QString, message);
     QFETCH(bool, copied);
+    const bool started = copied;
     Home home;
     home.skipSamples();
     const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
@@ -255,6 +258,7 @@ void TestStudioSlicer::failedSends()
 
     studio->exports().sendToSlicer();
     QCOMPARE(studio->builds().status(), StudioStatus::failed(message));
+    QCOMPARE(home.prompts().told, started ? QStringList {message} : QStringList());
     const QDir folder(home.path(QStringLiteral("Documents/WexaExports")));
     QCOMPARE(folder.entryList(QDir::Files).size(), copied ? 1 : 0);
     QVERIFY(studio->store().list(script).first().exports.isEmpty());
