@@ -262,7 +262,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("problem");
         QTest::newRow("a folder") << "folder"
-                                  << "It is not a regular file.";
+                                  << "It is a folder.";
         QTest::newRow("a pipe") << "fifo"
                                 << "It is not a regular file.";
         QTest::newRow("too large") << "large"
