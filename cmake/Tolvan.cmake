@@ -1,12 +1,13 @@
 # Shared helpers for the project's targets.
 
 # tolvan_core_library(<name> SOURCES ... DEPENDS ...)
-# One static library per part of a core folder, so it builds and tests on its own. A library's
-# code may use only what its DEPENDS give it (the linker of its test refuses anything else), and
-# tolvan_check_layers() refuses a DEPENDS on a higher layer than the library's own folder.
+# One library per part of a core folder, so it builds and tests on its own. A library's code may
+# use only what its DEPENDS give it (a shared library's own link refuses anything else, a static
+# one's test link does), and tolvan_check_layers() refuses a DEPENDS on a higher layer than the
+# library's own folder.
 function(tolvan_core_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-    add_library(${name} STATIC ${ARG_SOURCES})
+    add_library(${name} ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     # The core knows no window: Core, Gui (QImage only), Network, Concurrent, QCoro, libdeflate.
     target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPENDS})

@@ -1,7 +1,7 @@
 # The views of the agent's chat: the chat pane with its header, transcript, message box and model
 # caption, the small views it builds them from, and the sheets that ask before a shell command
 # runs and before a read-only script is rewritten.
-add_library(tolvan_chat STATIC
+add_library(tolvan_chat
     ${TOLVAN_FOLDER}/ApprovalSheet.cpp ${TOLVAN_FOLDER}/ApprovalSheet.h
     ${TOLVAN_FOLDER}/AttachmentChip.cpp ${TOLVAN_FOLDER}/AttachmentChip.h
     ${TOLVAN_FOLDER}/BubbleAction.cpp ${TOLVAN_FOLDER}/BubbleAction.h

@@ -1,7 +1,7 @@
 # The history strip under the stage: the cards of the kept builds and stacks with their
 # thumbnails, name fields, note editor and menus, the open stack's column and the exports
 # column. A library the tests link; the window places the strip.
-add_library(tolvan_history STATIC
+add_library(tolvan_history
     ${TOLVAN_FOLDER}/BuildDragOut.cpp ${TOLVAN_FOLDER}/BuildDragOut.h
     ${TOLVAN_FOLDER}/BuildMenu.cpp ${TOLVAN_FOLDER}/BuildMenu.h
     ${TOLVAN_FOLDER}/CardDelegate.cpp ${TOLVAN_FOLDER}/CardDelegate.h

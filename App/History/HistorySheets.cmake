@@ -1,6 +1,6 @@
 # The batch sheet and its progress overlay, which sit over the history strip's window. A library
 # the tests link.
-add_library(tolvan_historysheets STATIC
+add_library(tolvan_historysheets
     ${TOLVAN_FOLDER}/BatchAxisRow.cpp ${TOLVAN_FOLDER}/BatchAxisRow.h
     ${TOLVAN_FOLDER}/BatchOverlay.cpp ${TOLVAN_FOLDER}/BatchOverlay.h
     ${TOLVAN_FOLDER}/BatchPanel.cpp ${TOLVAN_FOLDER}/BatchPanel.h

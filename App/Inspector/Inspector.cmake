@@ -7,7 +7,7 @@ foreach(part BuildBar BuildBarLook BuildButton ChoiceControl ColourControl Inspe
         ToggleControl VectorControl VectorText)
     list(APPEND inspector_sources ${TOLVAN_FOLDER}/${part}.cpp ${TOLVAN_FOLDER}/${part}.h)
 endforeach()
-add_library(tolvan_inspector STATIC ${inspector_sources})
+add_library(tolvan_inspector ${inspector_sources})
 target_include_directories(tolvan_inspector PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_inspector PUBLIC tolvan_theme tolvan_studio Qt6::Widgets)
 target_compile_options(tolvan_inspector PRIVATE -Wall -Wextra -Wpedantic)

@@ -5,8 +5,8 @@
 
 #include <array>
 
-// The profiles are compiled into this static library; nothing else references them, so they are
-// registered here, once, before the first lookup.
+// The profiles are compiled into this library; in a static build nothing else references them, so
+// they are registered here, once, before the first lookup.
 static void registerProfiles()
 {
     Q_INIT_RESOURCE(profiles);

@@ -1,6 +1,6 @@
 # The application's half of printing: the slicer print profiles kept as resources. A library the
 # tests link; it needs no widgets.
-add_library(tolvan_printing STATIC
+add_library(tolvan_printing
     ${TOLVAN_FOLDER}/BambuProfiles.cpp ${TOLVAN_FOLDER}/BambuProfiles.h
     ${PROJECT_SOURCE_DIR}/Resources/Profiles/profiles.qrc
 )

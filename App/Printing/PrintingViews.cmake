@@ -1,6 +1,6 @@
 # The views of printing: the export sheet with the twelve print settings, and the printers,
 # slicers and library panes of the settings window. A library the tests link.
-add_library(tolvan_printingviews STATIC
+add_library(tolvan_printingviews
     ${TOLVAN_FOLDER}/Chip.cpp ${TOLVAN_FOLDER}/Chip.h
     ${TOLVAN_FOLDER}/ChipRow.cpp ${TOLVAN_FOLDER}/ChipRow.h
     ${TOLVAN_FOLDER}/ColourSwatches.cpp ${TOLVAN_FOLDER}/ColourSwatches.h

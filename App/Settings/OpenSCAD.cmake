@@ -5,7 +5,7 @@ foreach(part OpenSCADChooser OpenSCADInstaller OpenSCADPane OpenSCADSetup Settin
         VersionCheck)
     list(APPEND openscadviews_sources ${TOLVAN_FOLDER}/${part}.cpp ${TOLVAN_FOLDER}/${part}.h)
 endforeach()
-add_library(tolvan_openscadviews STATIC ${openscadviews_sources})
+add_library(tolvan_openscadviews ${openscadviews_sources})
 target_include_directories(tolvan_openscadviews PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_openscadviews PUBLIC tolvan_theme tolvan_inspector
     tolvan_printingviews tolvan_studio wexacore_builds Qt6::Widgets)

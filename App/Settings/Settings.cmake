@@ -3,7 +3,7 @@
 # tests link; the application opens the window.
 set(TOLVAN_BUILD_NUMBER "" CACHE STRING "The build number the settings show after the version")
 
-add_library(tolvan_settings STATIC
+add_library(tolvan_settings
     ${TOLVAN_FOLDER}/AddProviderPopover.cpp ${TOLVAN_FOLDER}/AddProviderPopover.h
     ${TOLVAN_FOLDER}/FormSection.cpp ${TOLVAN_FOLDER}/FormSection.h
     ${TOLVAN_FOLDER}/GeneralPane.cpp ${TOLVAN_FOLDER}/GeneralPane.h

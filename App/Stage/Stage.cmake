@@ -1,6 +1,6 @@
 # The live 3D stage view: our own OpenGL renderer of the stage core's scene, the turntable
 # camera, the view cube and the gizmo's drawing and dragging.
-add_library(tolvan_stage STATIC
+add_library(tolvan_stage
     ${TOLVAN_FOLDER}/PreviewState.h
     ${TOLVAN_FOLDER}/PreviewView.cpp ${TOLVAN_FOLDER}/PreviewView.h
     ${TOLVAN_FOLDER}/PreviewViewInput.cpp

@@ -7,7 +7,7 @@ foreach(part BuildProgress Empty IncludeWarning LockSwitch MeasureBar NoteField 
         SegmentedPicker SizeBadge Stage StageNotices StagePanel StageText)
     list(APPEND stageviews_sources ${TOLVAN_FOLDER}/${part}.cpp ${TOLVAN_FOLDER}/${part}.h)
 endforeach()
-add_library(tolvan_stageviews STATIC ${stageviews_sources})
+add_library(tolvan_stageviews ${stageviews_sources})
 target_include_directories(tolvan_stageviews PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_stageviews PUBLIC
     tolvan_stage tolvan_inspector tolvan_studio tolvan_theme wexacore_launch Qt6::Widgets)

@@ -1,7 +1,7 @@
 # The window model: Studio and its member models (library, open script, stage tools, builds,
 # exports, services), the window as the agent's host, the settings they write and the task slots
 # they share. Views live in folders of their own; this library needs no widgets.
-add_library(tolvan_studio STATIC
+add_library(tolvan_studio
     ${TOLVAN_FOLDER}/AgentChatModel.h
     ${TOLVAN_FOLDER}/ApprovalQueue.h
     ${TOLVAN_FOLDER}/Approvals.cpp ${TOLVAN_FOLDER}/Approvals.h

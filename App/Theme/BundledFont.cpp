@@ -4,7 +4,7 @@
 #include <QFontDatabase>
 #include <QString>
 
-// The resource lives in a static library, whose initialiser the linker drops unless asked for.
+// In a static build the linker drops the resource's initialiser unless asked for.
 static void initFontResource()
 {
     Q_INIT_RESOURCE(fonts);

@@ -16,7 +16,7 @@ endforeach()
 string(APPEND fonts_qrc "</qresource>\n</RCC>\n")
 file(CONFIGURE OUTPUT "${TOLVAN_FONTS_QRC}" CONTENT "${fonts_qrc}")
 
-add_library(tolvan_theme STATIC
+add_library(tolvan_theme
     ${TOLVAN_FOLDER}/Accent.cpp ${TOLVAN_FOLDER}/Accent.h
     ${TOLVAN_FOLDER}/AppearanceSetting.cpp ${TOLVAN_FOLDER}/AppearanceSetting.h
     ${TOLVAN_FOLDER}/BundledFont.cpp ${TOLVAN_FOLDER}/BundledFont.h

@@ -180,9 +180,10 @@ private Q_SLOTS:
         QCOMPARE(Home::contents(script) == edit.toUtf8(), saved);
         if (left)
             return;
-        // A kept script asks again the next time, and then the answer holds.
+        // A kept script asks again the next time, and then the answer holds. Without a window
+        // manager nothing hands the window back its activation when the question closes, and
+        // Ctrl+Q reaches only the active window.
         QCOMPARE(studio.scriptModel().source(), edit);
-        // Back in the window, as a user clicks into it, so its shortcuts reach it again.
         QVERIFY(WidgetTest::activate(*window));
         leaveOnce();
         QVERIFY(answerLeaveQuestion(QStringLiteral("Discard")));
