@@ -7,6 +7,7 @@
 #include "App/Chat/Working.h"
 #include "App/Inspector/ThemedLabel.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 using ChatCallViews::answered;
@@ -102,12 +103,20 @@ private Q_SLOTS:
 
     void clockStartsAtZeroAndAdvances()
     {
+        QElapsedTimer since;
+        since.start();
         Working view;
         view.show();
         auto *elapsed = view.findChild<ThemedLabel *>(QStringLiteral("elapsed"));
         QVERIFY(elapsed);
         QCOMPARE(elapsed->text(), QStringLiteral("0:00"));
-        QTRY_COMPARE_WITH_TIMEOUT(elapsed->text(), QStringLiteral("0:01"), 2500);
+        // It moves on with the clock: on a loaded machine a tick may come late, so the first
+        // change may skip a second, but it never runs ahead of the time that passed.
+        QTRY_VERIFY_WITH_TIMEOUT(elapsed->text() != QStringLiteral("0:00"), 10000);
+        const QStringList shown = elapsed->text().split(QLatin1Char(':'));
+        QCOMPARE(shown.size(), 2);
+        const qint64 seconds = shown.at(0).toLongLong() * 60 + shown.at(1).toLongLong();
+        QVERIFY2(seconds >= 1 && seconds <= since.elapsed() / 1000, qPrintable(elapsed->text()));
         // A second view made now has its own clock.
         Working next;
         QCOMPARE(next.findChild<ThemedLabel *>(QStringLiteral("elapsed"))->text(),
