@@ -90,11 +90,10 @@ void LibraryModel::importFolders(const QStringList &given)
     }
     // A folder without scripts changes nothing, not even where new models go.
     if (found.isEmpty() && !given.isEmpty()) {
-        if (UserPrompts *prompts = m_studio.prompts())
-            prompts->tell(given.size() == 1
-                    ? QStringLiteral("No OpenSCAD scripts were found in \u201C%1\u201D.")
-                          .arg(QFileInfo(given.first()).fileName())
-                    : QStringLiteral("No OpenSCAD scripts were found in those folders."));
+        m_studio.tell(given.size() == 1
+                ? QStringLiteral("No OpenSCAD scripts were found in \u201C%1\u201D.")
+                      .arg(QFileInfo(given.first()).fileName())
+                : QStringLiteral("No OpenSCAD scripts were found in those folders."));
         return;
     }
     const QStringList working = withNewFiles(m_imported, found);

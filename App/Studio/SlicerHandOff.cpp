@@ -74,8 +74,7 @@ void ExportModel::sendToSlicer(const std::optional<Slicer> &chosen)
         // A slicer that does not start is told in the window too: the user is waiting for it.
         const QString sentence = QStringLiteral("Send failed: ") + QString::fromUtf8(error.what());
         fail(sentence);
-        if (UserPrompts *prompts = m_studio.prompts())
-            prompts->tell(sentence);
+        m_studio.tell(sentence);
         return;
     }
     succeeded();

@@ -155,8 +155,12 @@ void Studio::reveal(const QString &path)
 {
     if (FileReveal::show(path))
         return;
-    if (UserPrompts *asker = prompts()) {
-        asker->tell(QStringLiteral("Cannot show \u201C%1\u201D. No file manager answered.")
-                        .arg(QFileInfo(path).fileName()));
-    }
+    tell(QStringLiteral("Cannot show \u201C%1\u201D. No file manager answered.")
+             .arg(QFileInfo(path).fileName()));
+}
+
+void Studio::tell(const QString &sentence)
+{
+    if (UserPrompts *asker = prompts())
+        asker->tell(sentence);
 }

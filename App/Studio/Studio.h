@@ -111,6 +111,8 @@ public:
     // The window's questions; none (then the status shows noPrompts, and debug builds stop)
     // for a model made without them.
     UserPrompts *prompts();
+    // Tells the user, in the window, why a command could not be carried out.
+    void tell(const QString &sentence);
 
     // Shows the file or folder selected in the desktop's file manager; tells the user when none
     // answers.

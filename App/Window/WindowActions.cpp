@@ -218,9 +218,8 @@ void WindowActions::connectCommands()
     on(C::website, [&studio] {
         if (QDesktopServices::openUrl(website))
             return;
-        if (UserPrompts *prompts = studio.prompts())
-            prompts->tell(
-                QStringLiteral("Cannot open %1. No web browser answered.").arg(website.toString()));
+        studio.tell(
+            QStringLiteral("Cannot open %1. No web browser answered.").arg(website.toString()));
     });
 }
 

@@ -66,6 +66,10 @@ struct Session
     QString script;
     QString other;
 
+    // What a row notes before its click, to compare with after.
+    qsizetype runsBefore = 0;
+    double distanceBefore = 0;
+
     Studio &studio() { return home.studio(); }
     MainWindow &window() { return home.window(); }
     QAction *action(C command) { return window().actions().action(command); }
@@ -380,15 +384,15 @@ QList<Row> rows()
         [](Session &s) {
             auto *view = s.window().findChild<PreviewView *>();
             QVERIFY(view);
-            s.studio().setProperty("framed", distance(*view));
+            s.distanceBefore = distance(*view);
             QWheelEvent wheel(view->rect().center(), view->mapToGlobal(view->rect().center()), {},
                 {0, 480}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(view, &wheel);
-            QTRY_VERIFY(!qFuzzyCompare(distance(*view), s.studio().property("framed").toDouble()));
+            QTRY_VERIFY(!qFuzzyCompare(distance(*view), s.distanceBefore));
         },
         [](Session &s) {
             auto *view = s.window().findChild<PreviewView *>();
-            QTRY_VERIFY(qFuzzyCompare(distance(*view), s.studio().property("framed").toDouble()));
+            QTRY_VERIFY(qFuzzyCompare(distance(*view), s.distanceBefore));
         }});
     add({C::renameBuild, Via::menu, {}, [](Session &s) {
              QDialog *prompt = shownWindow<QDialog>(QStringLiteral("renameBuild"));
@@ -508,11 +512,8 @@ QList<CardRow> cardRows()
             }},
         {"show in file manager", QStringLiteral("Show in File Manager"), false, {},
             [](Session &s) { QTRY_COMPARE(s.home.opened().size(), 1); }},
-        {"delete", QStringLiteral("Delete"), false,
-            [](Session &s) { s.studio().setProperty("runsBefore", s.runs()); },
-            [](Session &s) {
-                QTRY_COMPARE(s.runs(), s.studio().property("runsBefore").toLongLong() - 1);
-            }},
+        {"delete", QStringLiteral("Delete"), false, [](Session &s) { s.runsBefore = s.runs(); },
+            [](Session &s) { QTRY_COMPARE(s.runs(), s.runsBefore - 1); }},
         {"stack: quick look", QStringLiteral("Quick Look the Top Build"), true, {},
             [](Session &s) { QTRY_VERIFY(s.studio().builds().quickLook()); }},
         {"stack: one plate per build", QStringLiteral("Export 3MF, one plate per build…"), true, {},
@@ -571,7 +572,8 @@ bool batchOfThree(Session &s)
 struct ButtonRow
 {
     const char *name;
-    QString text;
+    // The script the window opens on: the box, or one whose build fails.
+    bool broken;
     std::function<void(Session &)> ready;
     std::function<void(Session &)> click;
     std::function<void(Session &)> seen;
@@ -592,20 +594,21 @@ const QString brokenScript = QStringLiteral("width = 20; // [10:100]\ncube([widt
 
 // The chat pane shows, its message box holding the request to fix the script with its
 // problems; with no provider set up here, the chat keeps it there and says what is missing.
-bool askedToFix(Session &s)
+void askedToFix(Session &s)
 {
-    return QTest::qWaitFor([&] {
+    const bool asked = QTest::qWaitFor([&] {
         return paneShown(s.panes().chat)
             && s.studio().chat().draft().startsWith(
                 QStringLiteral("Fix the OpenSCAD script `main.scad` so it builds."));
     });
+    QVERIFY2(asked, qPrintable(s.studio().chat().draft()));
 }
 
 QList<ButtonRow> buttonRows()
 {
     const auto none = [](Session &) {};
     return {
-        {"inspector: build", QString(),
+        {"inspector: build", false,
             [](Session &s) { QVERIFY(!s.studio().builds().currentRun()->isExportable()); },
             [](Session &s) {
                 auto *button = visibleButton<BuildButton>(*s.panes().inspector, {});
@@ -616,7 +619,7 @@ QList<ButtonRow> buttonRows()
                 QVERIFY(s.home.settled());
                 QTRY_VERIFY(s.studio().builds().currentRun()->isExportable());
             }},
-        {"inspector: batch", QStringLiteral("Batch…"), none,
+        {"inspector: batch", false, none,
             [](Session &s) {
                 auto *button
                     = visibleButton<QPushButton>(*s.panes().inspector, QStringLiteral("Batch…"));
@@ -624,7 +627,7 @@ QList<ButtonRow> buttonRows()
                 QTest::mouseClick(button, Qt::LeftButton);
             },
             [](Session &) { QVERIFY(shownWindowOf<BatchSheet>()); }},
-        {"inspector: save preset", QStringLiteral("Save preset"), none,
+        {"inspector: save preset", false, none,
             [](Session &s) {
                 QToolButton *save = nullptr;
                 for (auto *button : s.panes().inspector->findChildren<QToolButton *>()) {
@@ -643,7 +646,7 @@ QList<ButtonRow> buttonRows()
                 QTRY_VERIFY(
                     s.studio().scriptModel().presets().sets.contains(QStringLiteral("Wide")));
             }},
-        {"script pane: save", QString(),
+        {"script pane: save", false,
             [](Session &s) {
                 QVERIFY(s.editing());
                 QTest::keyClicks(s.editor(), QStringLiteral("// kept "));
@@ -654,7 +657,7 @@ QList<ButtonRow> buttonRows()
                 QTest::mouseClick(save, Qt::LeftButton);
             },
             [](Session &s) { QTRY_VERIFY(contents(s.script).startsWith("// kept ")); }},
-        {"script pane: fix with agent", QString(),
+        {"script pane: fix with agent", true,
             [](Session &s) {
                 // The problems follow the last edit.
                 QVERIFY(s.editing());
@@ -673,8 +676,8 @@ QList<ButtonRow> buttonRows()
                 QVERIFY(fix);
                 QTest::mouseClick(fix, Qt::LeftButton);
             },
-            {}},
-        {"stage: fix with agent", QString(),
+            askedToFix},
+        {"stage: fix with agent", true,
             [](Session &s) {
                 QTRY_VERIFY(s.studio().builds().status().is(StudioStatus::Case::failed));
             },
@@ -684,7 +687,7 @@ QList<ButtonRow> buttonRows()
                                 *s.panes().stage, QStringLiteral("Fix with agent")));
                 QTest::mouseClick(fix, Qt::LeftButton);
             },
-            {}},
+            askedToFix},
     };
 }
 
@@ -788,12 +791,17 @@ private Q_SLOTS:
     }
 };
 
-void AppCommandsTest::cardMenusReachTheirResults_data()
+// One data row per entry of a table of named rows, in the column "index".
+template <typename Row> void indexRows(const QList<Row> &table)
 {
     QTest::addColumn<int>("index");
-    const QList<CardRow> table = cardRows();
     for (qsizetype i = 0; i < table.size(); ++i)
         QTest::newRow(table.at(i).name) << int(i);
+}
+
+void AppCommandsTest::cardMenusReachTheirResults_data()
+{
+    indexRows(cardRows());
 }
 
 void AppCommandsTest::cardMenusReachTheirResults()
@@ -821,20 +829,16 @@ void AppCommandsTest::cardMenusReachTheirResults()
 
 void AppCommandsTest::paneButtonsReachTheirResults_data()
 {
-    QTest::addColumn<int>("index");
-    const QList<ButtonRow> table = buttonRows();
-    for (qsizetype i = 0; i < table.size(); ++i)
-        QTest::newRow(table.at(i).name) << int(i);
+    indexRows(buttonRows());
 }
 
 void AppCommandsTest::paneButtonsReachTheirResults()
 {
     QFETCH(int, index);
     const ButtonRow row = buttonRows().at(index);
-    const bool fixing = QByteArray(row.name).contains("fix");
     Session session;
     session.script
-        = session.home.project(QStringLiteral("Box"), fixing ? brokenScript : boxScript());
+        = session.home.project(QStringLiteral("Box"), row.broken ? brokenScript : boxScript());
     QVERIFY(session.home.startOn(session.script));
     if (row.ready)
         row.ready(session);
@@ -843,11 +847,9 @@ void AppCommandsTest::paneButtonsReachTheirResults()
     row.click(session);
     if (QTest::currentTestFailed())
         return;
-    if (fixing) {
-        QVERIFY2(askedToFix(session), qPrintable(session.studio().chat().draft()));
-    } else {
-        row.seen(session);
-    }
+    row.seen(session);
+    if (QTest::currentTestFailed())
+        return;
     session.window().grab().save(WidgetTest::screenshotFolder() + QStringLiteral("/button-")
         + QString::fromLatin1(row.name).replace(
             QRegularExpression(QStringLiteral("[^a-z]+")), QStringLiteral("-"))
