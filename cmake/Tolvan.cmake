@@ -13,11 +13,56 @@ function(tolvan_core_library name)
     target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPENDS})
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wpedantic)
     target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
-    target_precompile_headers(${name} PRIVATE <QtCore/QString> <QtCore/QByteArray> <QtCore/QList>
-                              <QtCore/QJsonObject> <QtCore/QHash> <vector> <optional> <variant>)
     set_property(GLOBAL APPEND PROPERTY TOLVAN_CORE_LIBRARIES ${name})
     set_property(GLOBAL PROPERTY TOLVAN_LAYER_${name} ${TOLVAN_LAYER})
     set_property(GLOBAL PROPERTY TOLVAN_DEPENDS_${name} ${ARG_DEPENDS})
+endfunction()
+
+# The headers most sources of a kind include, for their precompiled header.
+set(TOLVAN_CORE_HEADERS
+    <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <QtCore/QList> <QtCore/QHash>
+    <QtCore/QSet> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QDir> <QtCore/QDateTime>
+    <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QDebug>
+    <QtCore/QUuid> <QtCore/QObject> <QtCore/QRegularExpression> <QtCore/QUrl>
+    <qcoro/qcorotask.h> <algorithm> <array> <cmath> <functional> <memory> <optional> <variant>
+    <vector>)
+set(TOLVAN_WIDGET_HEADERS
+    <QtCore/QPointer> <QtCore/QTimer> <QtCore/QEvent> <QtGui/QPainter> <QtGui/QPainterPath>
+    <QtGui/QColor> <QtGui/QKeyEvent> <QtWidgets/QWidget> <QtWidgets/QHBoxLayout>
+    <QtWidgets/QVBoxLayout> <QtWidgets/QPushButton> <QtWidgets/QToolButton> <QtWidgets/QLabel>
+    <QtWidgets/QLineEdit> <QtWidgets/QMenu>)
+set(TOLVAN_TEST_HEADERS <QtCore/QTemporaryDir> <QtCore/QProcess> <QtTest/QTest> <QtTest/QSignalSpy>)
+
+# tolvan_precompiled_header(<name> LIBS ... HEADERS ...)
+# Parsing Qt's headers is most of a translation unit's compile time, so each folder's targets
+# share one precompiled header, made once by an object library of its own and taken up by
+# tolvan_reuse_precompiled_header(). Its users must agree with it on the value of every macro it
+# defines, on -fPIC and on the optimisation level; the project's Qt targets all do, and a macro a
+# user adds (a library's _EXPORTS, a test's peer path) is allowed.
+function(tolvan_precompiled_header name)
+    cmake_parse_arguments(ARG "" "" "LIBS;HEADERS" ${ARGN})
+    set(source "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Only the precompiled header is made here.\n")
+    add_library(${name} OBJECT "${source}")
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
+    target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# tolvan_reuse_precompiled_header(<name>)
+# Every target declared so far in the calling folder takes up the precompiled header <name>,
+# except programs that use no Qt (AUTOMOC off), whose flags differ from it.
+function(tolvan_reuse_precompiled_header name)
+    get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        get_target_property(automoc ${target} AUTOMOC)
+        if(target STREQUAL name OR NOT automoc OR type STREQUAL "INTERFACE_LIBRARY"
+                OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        target_precompile_headers(${target} REUSE_FROM ${name})
+    endforeach()
 endfunction()
 
 # tolvan_check_layers(<layers>)
@@ -50,6 +95,9 @@ function(tolvan_test name)
     cmake_parse_arguments(ARG "GL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    # Line tables are enough for a test's backtrace; full debug information stays with the
+    # libraries under test, where stepping through code helps.
+    target_compile_options(${name} PRIVATE -g1)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_compile_definitions(${name} PRIVATE
         TOLVAN_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"

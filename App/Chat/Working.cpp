@@ -10,7 +10,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <ranges>
+#include <algorithm>
 
 namespace {
 
@@ -75,10 +75,9 @@ Working::Working(QWidget *parent)
 
 QString Working::status(const QList<AgentToolCall> &steps, const std::optional<QString> &phase)
 {
-    for (const AgentToolCall &step : steps | std::views::reverse) {
-        if (running(step))
-            return step.summary();
-    }
+    const auto latest = std::find_if(steps.crbegin(), steps.crend(), running);
+    if (latest != steps.crend())
+        return latest->summary();
     return phase.value_or(waitingText());
 }
 

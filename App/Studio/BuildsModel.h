@@ -24,7 +24,7 @@
 #include <memory>
 #include <optional>
 
-class MeshBuild;
+struct MeshBuild;
 class RunStore;
 class Studio;
 

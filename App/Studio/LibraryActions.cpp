@@ -320,8 +320,10 @@ void LibraryModel::followRename(const RenamedProject &renamed, const QString &ol
         const QString standard = QDir::cleanPath(script.oldPath);
         const QString identity = Library::identity(script.oldPath);
         for (QSet<QString> *marks : {&favourites, &hidden}) {
-            const bool had = marks->remove(standard) | marks->remove(identity);
-            if (had)
+            // Both forms of the path go, whichever of them the set held.
+            const bool hadStandard = marks->remove(standard);
+            const bool hadIdentity = marks->remove(identity);
+            if (hadStandard || hadIdentity)
                 marks->insert(Library::identity(script.newPath));
         }
     }
