@@ -98,6 +98,10 @@ function(tolvan_test name)
     # Line tables are enough for a test's backtrace; full debug information stays with the
     # libraries under test, where stepping through code helps.
     target_compile_options(${name} PRIVATE -g1)
+    # A test's classes are moc'ed into its own source, so AUTOMOC's collection file is empty and
+    # loading the precompiled header would be all its cost.
+    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_compile_definitions(${name} PRIVATE
         TOLVAN_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
@@ -114,6 +118,17 @@ function(tolvan_test name)
         set(ARG_TIMEOUT 300)
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# tolvan_test_fixture(<name> SOURCES ... LIBS ...)
+# Code that several tests share (a fake provider, a fake host), compiled once into a static
+# library that those tests list among their LIBS.
+function(tolvan_test_fixture name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/tests")
+    target_compile_options(${name} PRIVATE -g1)
 endfunction()
 
 # tolvan_lib3mf_peer(<program> <source> TEST <test> DEFINE <macro>)

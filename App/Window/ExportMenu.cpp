@@ -41,9 +41,9 @@ void ExportMenu::refresh()
         {QStringLiteral("All %1 Plates as 3MF\u2026").arg(count), QStringLiteral("3mf")},
         {QStringLiteral("All %1 Plates as STLs\u2026").arg(count), QStringLiteral("stl")},
     };
-    for (const auto &[title, format] : items) {
-        QAction *all = addAction(title);
-        connect(all, &QAction::triggered, this, [this, format] {
+    for (const auto &item : items) {
+        QAction *all = addAction(item.first);
+        connect(all, &QAction::triggered, this, [this, format = item.second] {
             if (!m_studio.batches().progress())
                 m_studio.exports().exportPlates(format);
         });

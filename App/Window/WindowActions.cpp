@@ -160,7 +160,7 @@ void WindowActions::connectCommands()
         = {{C::move, StageTool::move}, {C::rotate, StageTool::rotate},
             {C::measure, StageTool::measure}, {C::paint, StageTool::paint}};
     for (const auto &[command, tool] : tools) {
-        on(command, [&studio, batchRuns, tool] {
+        on(command, [&studio, batchRuns, tool = tool] {
             if (!batchRuns())
                 studio.stageTools().toggle(tool);
         });
@@ -209,7 +209,7 @@ void WindowActions::connectCommands()
     const std::pair<Command, QString> exports[]
         = {{C::exportSTL, QStringLiteral("stl")}, {C::export3MF, QStringLiteral("3mf")}};
     for (const auto &[command, format] : exports) {
-        on(command, [&studio, batchRuns, format] {
+        on(command, [&studio, batchRuns, format = format] {
             const std::optional<Run> &run = studio.builds().currentRun();
             if (!batchRuns() && run)
                 studio.exports().exportBuild(*run, format);
@@ -231,7 +231,7 @@ void WindowActions::connectEditing()
             {C::cut, EditRouting::Edit::cut}, {C::copy, EditRouting::Edit::copy},
             {C::paste, EditRouting::Edit::paste}, {C::selectAll, EditRouting::Edit::selectAll}};
     for (const auto &[command, edit] : edits) {
-        connect(action(command), &QAction::triggered, this, [this, edit] {
+        connect(action(command), &QAction::triggered, this, [this, edit = edit] {
             if (EditRouting::run(QApplication::focusWidget(), edit))
                 return;
             // Nothing that edits text has the focus: the steps of the stage are undone.

@@ -1,13 +1,12 @@
-set(agent_loop_fixture ${TOLVAN_FOLDER}/LoopFixture.h ${TOLVAN_FOLDER}/ScriptedReply.cpp
-    ${TOLVAN_FOLDER}/ScriptedReply.h ${PROJECT_SOURCE_DIR}/tests/Providers/FakeProvider.cpp
-    ${PROJECT_SOURCE_DIR}/tests/Providers/FakeProvider.h)
+tolvan_test_fixture(agent_loop_fixture SOURCES ${TOLVAN_FOLDER}/LoopFixture.h
+    ${TOLVAN_FOLDER}/ScriptedReply.cpp ${TOLVAN_FOLDER}/ScriptedReply.h
+    LIBS wexacore_providers provider_test_server)
 tolvan_test(tst_agentloop
-    SOURCES ${TOLVAN_FOLDER}/tst_agentloop.cpp ${agent_loop_fixture}
-    LIBS wexacore_agentloop Qt6::Network)
+    SOURCES ${TOLVAN_FOLDER}/tst_agentloop.cpp
+    LIBS agent_loop_fixture wexacore_agentloop Qt6::Network)
 tolvan_test(tst_agentfailure
-    SOURCES ${TOLVAN_FOLDER}/tst_agentfailure.cpp ${agent_loop_fixture}
-    LIBS wexacore_agentloop Qt6::Network)
+    SOURCES ${TOLVAN_FOLDER}/tst_agentfailure.cpp
+    LIBS agent_loop_fixture wexacore_agentloop Qt6::Network)
 tolvan_test(tst_agentcontext
     SOURCES ${TOLVAN_FOLDER}/tst_agentcontext.cpp ${TOLVAN_FOLDER}/RecordsPrint.h
-        ${agent_loop_fixture}
-    LIBS wexacore_agentloop Qt6::Network)
+    LIBS agent_loop_fixture wexacore_agentloop Qt6::Network)

@@ -1,5 +1,3 @@
 tolvan_test(tst_websearch
     SOURCES ${TOLVAN_FOLDER}/tst_websearch.cpp
-        ${PROJECT_SOURCE_DIR}/tests/Providers/FakeProvider.cpp
-        ${PROJECT_SOURCE_DIR}/tests/Providers/FakeProvider.h
-    LIBS wexacore_websearch Qt6::Network)
+    LIBS provider_test_server wexacore_websearch Qt6::Network)

@@ -196,7 +196,7 @@ private:
 template <typename Window = QWidget> Window *shownWindow(const QString &name, int timeout = 10000)
 {
     Window *found = nullptr;
-    QTest::qWaitFor(
+    const bool shown = QTest::qWaitFor(
         [&] {
             for (QWidget *window : QApplication::topLevelWidgets()) {
                 if (window->objectName() == name && window->isVisible())
@@ -205,14 +205,16 @@ template <typename Window = QWidget> Window *shownWindow(const QString &name, in
             return found != nullptr;
         },
         timeout);
-    return found && QTest::qWaitForWindowExposed(found) ? found : nullptr;
+    if (!shown)
+        return nullptr;
+    return QTest::qWaitForWindowExposed(found) ? found : nullptr;
 }
 
 // The visible top-level window of that type, once it is up.
 template <typename Window> Window *shownWindowOf(int timeout = 10000)
 {
     Window *found = nullptr;
-    QTest::qWaitFor(
+    const bool shown = QTest::qWaitFor(
         [&] {
             for (QWidget *window : QApplication::topLevelWidgets()) {
                 if (auto *typed = qobject_cast<Window *>(window); typed && typed->isVisible())
@@ -221,7 +223,9 @@ template <typename Window> Window *shownWindowOf(int timeout = 10000)
             return found != nullptr;
         },
         timeout);
-    return found && QTest::qWaitForWindowExposed(found) ? found : nullptr;
+    if (!shown)
+        return nullptr;
+    return QTest::qWaitForWindowExposed(found) ? found : nullptr;
 }
 
 inline QString plain(QString text)
@@ -279,7 +283,8 @@ inline bool chooseFromPopup(const std::function<void()> &open, const QString &ti
     });
     watch.start();
     open();
-    QTest::qWaitFor([&] { return !watch.isActive(); }, 10000);
+    if (!QTest::qWaitFor([&] { return !watch.isActive(); }, 10000))
+        return false;
     return clicked;
 }
 

@@ -324,7 +324,7 @@ QList<Row> rows()
     // The stage draws the tool's handles on the part.
     for (const auto &[command, tool] :
         {std::pair(C::move, StageTool::move), std::pair(C::rotate, StageTool::rotate)}) {
-        add({command, command == C::move ? Via::toolbar : Via::menu, {}, [tool](Session &s) {
+        add({command, command == C::move ? Via::toolbar : Via::menu, {}, [tool = tool](Session &s) {
                  QTRY_COMPARE(s.studio().stageTools().stageTool(), std::optional(tool));
              }});
     }

@@ -11,13 +11,13 @@ tolvan_test(tst_writeapprovalsheet GL SOURCES ${TOLVAN_FOLDER}/tst_writeapproval
     LIBS tolvan_chat tolvan_window tolvan_stageviews ${CMAKE_DL_LIBS})
 tolvan_test(tst_modelcaption SOURCES ${TOLVAN_FOLDER}/tst_modelcaption.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Studio/StudioFixture.h
-    ${provider_test_server} LIBS tolvan_chat Qt6::Network)
+    LIBS provider_test_server tolvan_chat Qt6::Network)
 tolvan_test(tst_chatview SOURCES ${TOLVAN_FOLDER}/tst_chatview.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Studio/StudioFixture.h
-    ${PROJECT_SOURCE_DIR}/tests/Studio/ChatProvider.h ${provider_test_server}
-    LIBS tolvan_chat Qt6::Network)
+    ${PROJECT_SOURCE_DIR}/tests/Studio/ChatProvider.h
+    LIBS provider_test_server tolvan_chat Qt6::Network)
 # The pane in the main window, typed into through the X server's XTEST extension.
 tolvan_test(tst_chatpane GL SOURCES ${TOLVAN_FOLDER}/tst_chatpane.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Window/XKeystroke.h
     ${PROJECT_SOURCE_DIR}/tests/Studio/StudioFixture.h ${PROJECT_SOURCE_DIR}/tests/Studio/ChatProvider.h
-    ${provider_test_server} LIBS tolvan_chat tolvan_window Qt6::Network ${CMAKE_DL_LIBS})
+    LIBS provider_test_server tolvan_chat tolvan_window Qt6::Network ${CMAKE_DL_LIBS})

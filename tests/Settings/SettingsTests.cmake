@@ -5,8 +5,8 @@ tolvan_test(tst_settingswindow GL SOURCES ${TOLVAN_FOLDER}/tst_settingswindow.cp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Studio/StudioFixture.h
     LIBS tolvan_window)
 tolvan_test(tst_providerspane GL SOURCES ${TOLVAN_FOLDER}/tst_providerspane.cpp
-    ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${provider_test_server}
-    LIBS tolvan_settings Qt6::Network)
+    ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h
+    LIBS provider_test_server tolvan_settings Qt6::Network)
 tolvan_test(tst_mcppane GL SOURCES ${TOLVAN_FOLDER}/tst_mcppane.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Studio/StudioFixture.h
     LIBS tolvan_settings Qt6::Network)

@@ -24,7 +24,7 @@ tolvan_use_peer(lib3mf_check TEST tst_studioexport DEFINE TOLVAN_LIB3MF_CHECK)
 tolvan_test(tst_studioslicer SOURCES ${TOLVAN_FOLDER}/tst_studioslicer.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/ExportFixture.h LIBS tolvan_studio)
 tolvan_test(tst_studiousage SOURCES ${TOLVAN_FOLDER}/tst_studiousage.cpp
-    ${TOLVAN_FOLDER}/StudioFixture.h ${provider_test_server} LIBS tolvan_studio Qt6::Network)
+    ${TOLVAN_FOLDER}/StudioFixture.h LIBS provider_test_server tolvan_studio Qt6::Network)
 tolvan_test(tst_windowhostmodels SOURCES ${TOLVAN_FOLDER}/tst_windowhostmodels.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/HostFixture.h LIBS tolvan_studio)
 tolvan_test(tst_windowhostexports SOURCES ${TOLVAN_FOLDER}/tst_windowhostexports.cpp
@@ -34,11 +34,11 @@ tolvan_test(tst_studiowritelock SOURCES ${TOLVAN_FOLDER}/tst_studiowritelock.cpp
     ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/HostFixture.h
     ${PROJECT_SOURCE_DIR}/tests/Agent/McpClient.h LIBS tolvan_studio Qt6::Network)
 tolvan_test(tst_studiochat SOURCES ${TOLVAN_FOLDER}/tst_studiochat.cpp
-    ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/ChatProvider.h ${provider_test_server}
-    LIBS tolvan_studio Qt6::Network)
+    ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/ChatProvider.h
+    LIBS provider_test_server tolvan_studio Qt6::Network)
 tolvan_test(tst_studiochatturn SOURCES ${TOLVAN_FOLDER}/tst_studiochatturn.cpp
-    ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/ChatProvider.h ${provider_test_server}
-    LIBS tolvan_studio Qt6::Network)
+    ${TOLVAN_FOLDER}/StudioFixture.h ${TOLVAN_FOLDER}/ChatProvider.h
+    LIBS provider_test_server tolvan_studio Qt6::Network)
 tolvan_test(tst_studiomcp SOURCES ${TOLVAN_FOLDER}/tst_studiomcp.cpp ${TOLVAN_FOLDER}/StudioFixture.h
     LIBS tolvan_studio TIMEOUT 180)
 tolvan_use_peer(lib3mf_check TEST tst_studiomcp DEFINE TOLVAN_LIB3MF_CHECK)
