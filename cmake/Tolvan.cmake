@@ -65,6 +65,20 @@ function(tolvan_reuse_precompiled_header name)
     endforeach()
 endfunction()
 
+# tolvan_unity_build()
+# The libraries declared so far in the calling folder compile their sources eight to a unit: the
+# headers and templates the files of one library share are then parsed and optimised once per
+# unit instead of once per file, which more than halves a fresh build.
+function(tolvan_unity_build)
+    get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "STATIC_LIBRARY")
+            set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        endif()
+    endforeach()
+endfunction()
+
 # tolvan_check_layers(<layers>)
 # Fails the configuration when a core library links a core library of a higher layer; `layers`
 # lists the core folders, lowest first.

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int padding = 4;
+constexpr int rowPadding = 4;
 constexpr int spacing = 8;
 
 } // namespace
@@ -54,16 +54,16 @@ bool StackRow::selected() const
 
 QSize StackRow::sizeHint() const
 {
-    return {240, thumbSide + 2 * padding};
+    return {240, thumbSide + 2 * rowPadding};
 }
 
 QRect StackRow::nameRect() const
 {
-    const int left = padding + thumbSide + spacing;
+    const int left = rowPadding + thumbSide + spacing;
     const int line = QFontMetrics(Theme::Fonts::sm()).height();
     const int sub = QFontMetrics(Theme::Fonts::xs()).height();
     const int top = (height() - line - 1 - sub) / 2;
-    return QRect(left, top, width() - left - padding, line);
+    return QRect(left, top, width() - left - rowPadding, line);
 }
 
 void StackRow::paintEvent(QPaintEvent *)
@@ -82,7 +82,7 @@ void StackRow::paintEvent(QPaintEvent *)
     back.addRoundedRect(QRectF(rect()), 4, 4);
     painter.fillPath(back, fill);
 
-    const QRectF square(padding, (height() - thumbSide) / 2.0, thumbSide, thumbSide);
+    const QRectF square(rowPadding, (height() - thumbSide) / 2.0, thumbSide, thumbSide);
     RunThumb::paint(painter, square, m_thumbnails.image(m_studio.store().thumbnailURL(m_run)),
         RunThumb::marks(m_run, false), isSelected, m_hover);
 

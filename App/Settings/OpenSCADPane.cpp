@@ -30,7 +30,6 @@
 
 namespace {
 
-const QString pathKey = QStringLiteral("openscadPath");
 const QString historyKey = QStringLiteral("historyLimit");
 
 } // namespace
@@ -47,7 +46,7 @@ OpenSCADPane::OpenSCADPane(Studio &studio, QWidget *parent, OpenSCADInstall::Opt
     m_path->setText(storedPath());
     connect(
         &studio.settings().defaults(), &UserDefaults::changed, this, [this](const QString &key) {
-            if (key == pathKey || key == historyKey)
+            if (key == openscadPathKey || key == historyKey)
                 follow();
         });
     for (auto signal : {&OpenSCADInstaller::runningChanged, &OpenSCADInstaller::stepChanged,
@@ -232,7 +231,7 @@ QWidget *OpenSCADPane::installRow()
 
 QString OpenSCADPane::storedPath() const
 {
-    return m_studio.settings().defaults().stringValue(pathKey).value_or(QString());
+    return m_studio.settings().defaults().stringValue(openscadPathKey).value_or(QString());
 }
 
 std::optional<QString> OpenSCADPane::binary() const
@@ -321,7 +320,7 @@ void OpenSCADPane::follow()
 
 void OpenSCADPane::setStoredPath(const QString &path)
 {
-    m_studio.settings().writeString(pathKey, path);
+    m_studio.settings().writeString(openscadPathKey, path);
 }
 
 void OpenSCADPane::commitPath()

@@ -22,12 +22,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString pathKey = QStringLiteral("openscadPath");
-
-} // namespace
-
 OpenSCADSetup::OpenSCADSetup(Studio &studio, QWidget *parent, OpenSCADInstall::Options options)
     : QDialog(parent)
     , m_studio(studio)
@@ -40,7 +34,7 @@ OpenSCADSetup::OpenSCADSetup(Studio &studio, QWidget *parent, OpenSCADInstall::O
     build();
     connect(
         &studio.settings().defaults(), &UserDefaults::changed, this, [this](const QString &key) {
-            if (key == pathKey)
+            if (key == openscadPathKey)
                 follow();
         });
     for (auto signal : {&OpenSCADInstaller::runningChanged, &OpenSCADInstaller::stepChanged,
@@ -124,7 +118,7 @@ void OpenSCADSetup::build()
     m_useFound = SettingsLines::button(
         QStringLiteral("Use the copy Tolvan finds"), QStringLiteral("useFound"), this);
     connect(m_useFound, &QPushButton::clicked, this,
-        [this] { m_studio.settings().writeString(pathKey, QString()); });
+        [this] { m_studio.settings().writeString(openscadPathKey, QString()); });
     bottom->addWidget(m_useFound);
     bottom->addStretch(1);
     QPushButton *done = SettingsLines::button(QStringLiteral("Done"), QStringLiteral("done"), this);
@@ -183,7 +177,7 @@ QWidget *OpenSCADSetup::foundRow()
 std::optional<QString> OpenSCADSetup::binary() const
 {
     return m_studio.environment().locateOpenSCAD(
-        m_studio.settings().defaults().stringValue(pathKey).value_or(QString()));
+        m_studio.settings().defaults().stringValue(openscadPathKey).value_or(QString()));
 }
 
 void OpenSCADSetup::install()
@@ -194,7 +188,7 @@ void OpenSCADSetup::install()
         if (!studio)
             return;
         if (const auto value = OpenSCAD::committablePath(installed))
-            studio->settings().writeString(pathKey, *value);
+            studio->settings().writeString(openscadPathKey, *value);
     });
 }
 
@@ -213,7 +207,7 @@ void OpenSCADSetup::choose(const QString &file)
         return;
     }
     m_installer->setProblem(std::nullopt);
-    m_studio.settings().writeString(pathKey, *value);
+    m_studio.settings().writeString(openscadPathKey, *value);
 }
 
 void OpenSCADSetup::check()
@@ -260,7 +254,7 @@ void OpenSCADSetup::follow()
     m_versionLabel->setText(
         version.value_or(m_versionCheck->attempted() ? QStringLiteral("No answer") : QString()));
     m_useFound->setVisible(
-        !m_studio.settings().defaults().stringValue(pathKey).value_or(QString()).isEmpty());
+        !m_studio.settings().defaults().stringValue(openscadPathKey).value_or(QString()).isEmpty());
 
     // Checked when the sheet opens and whenever the executable changes.
     if (isVisible() && m_checkedKey != found) {

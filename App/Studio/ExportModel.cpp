@@ -210,6 +210,11 @@ void ExportModel::fail(const QString &message)
     builds.setStatus(failed);
 }
 
+void ExportModel::failWriting(const QString &reason)
+{
+    fail(QStringLiteral("Export failed: ") + reason);
+}
+
 void ExportModel::succeeded()
 {
     BuildsModel &builds = m_studio.builds();

@@ -177,6 +177,8 @@ private:
     void remember(const QString &folder);
     // Shows an export's failure, keeping the status it replaces.
     void fail(const QString &message);
+    // Shows that writing an export failed, and why.
+    void failWriting(const QString &reason);
     // An export succeeded: its earlier failure, still shown, gives way to what it replaced.
     void succeeded();
     void setExportNotice(const std::optional<QString> &notice);

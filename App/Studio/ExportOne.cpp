@@ -24,7 +24,6 @@
 
 namespace {
 
-const QString exportFailed = QStringLiteral("Export failed: ");
 // Larger than any mesh the store keeps.
 constexpr qint64 meshCap = qint64(1) << 34;
 
@@ -62,7 +61,7 @@ QCoro::Task<> ExportModel::exportBuild(Run run, QString format)
     if (!self)
         co_return;
     if (failure) {
-        fail(exportFailed + *failure);
+        failWriting(*failure);
         co_return;
     }
     remember(QFileInfo(*path).absolutePath());

@@ -29,8 +29,6 @@
 
 namespace {
 
-const QString exportFailed = QStringLiteral("Export failed: ");
-
 QString displayName(const Studio &studio)
 {
     return ExportNamer::displayName(studio.scriptModel().script().value_or(QString()));
@@ -98,7 +96,7 @@ QCoro::Task<> ExportModel::exportStack(QUuid stack, bool onOnePlate)
         if (!self)
             co_return;
         if (failure) {
-            fail(exportFailed + *failure);
+            failWriting(*failure);
             co_return;
         }
         auto writing = writeStack(*parts, *script, members, *path, onOnePlate);
@@ -203,7 +201,7 @@ QCoro::Task<> ExportModel::exportPlates(QString format)
     if (!self)
         co_return;
     if (failure) {
-        fail(exportFailed + *failure);
+        failWriting(*failure);
         co_return;
     }
     remember(stl ? *destination : QFileInfo(*destination).absolutePath());
@@ -310,7 +308,7 @@ QCoro::Task<bool> ExportModel::writeStack(
     if (!self)
         co_return false;
     if (failure) {
-        fail(exportFailed + *failure);
+        failWriting(*failure);
         co_return false;
     }
     setExportNotice(*fits ? std::nullopt : std::optional(largeNotice));

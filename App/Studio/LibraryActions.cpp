@@ -35,12 +35,6 @@ QStringList withNewFiles(QStringList list, const QStringList &paths)
     return list;
 }
 
-bool holds(const Project &project, const QString &path)
-{
-    return std::any_of(project.scripts.cbegin(), project.scripts.cend(),
-        [&](const ScriptEntry &entry) { return entry.path == path; });
-}
-
 bool holdsFile(const Project &project, const QString &path)
 {
     return std::any_of(project.scripts.cbegin(), project.scripts.cend(),
@@ -153,7 +147,7 @@ void LibraryModel::renameProject()
     if (!m_renaming)
         return;
     const std::optional<QString> &script = m_studio.scriptModel().script();
-    renameTask(*m_renaming, script && holds(*m_renaming, *script));
+    renameTask(*m_renaming, script && m_renaming->holds(*script));
 }
 
 QCoro::Task<> LibraryModel::renameTask(Project project, bool heldOpen)
@@ -295,7 +289,7 @@ void LibraryModel::forget(const QString &path)
 void LibraryModel::forgetRows(const Project &project)
 {
     const std::optional<QString> &script = m_studio.scriptModel().script();
-    if (script && holds(project, *script))
+    if (script && project.holds(*script))
         m_studio.closeScript();
     QSet<QString> identities;
     for (const ScriptEntry &entry : project.scripts)

@@ -22,12 +22,6 @@ QSet<QString> toSet(const QStringList &list)
     return QSet<QString>(list.cbegin(), list.cend());
 }
 
-bool holds(const Project &project, const QString &path)
-{
-    return std::any_of(project.scripts.cbegin(), project.scripts.cend(),
-        [&](const ScriptEntry &entry) { return entry.path == path; });
-}
-
 } // namespace
 
 LibraryModel::LibraryModel(Studio &studio)
@@ -249,13 +243,13 @@ bool LibraryModel::isOpen(const Project &project) const
 {
     const std::optional<QString> path
         = m_studio.loadingScript() ? m_studio.loadingScript() : m_studio.scriptModel().script();
-    return path && holds(project, *path);
+    return path && project.holds(*path);
 }
 
 bool LibraryModel::isLoading(const Project &project) const
 {
     const std::optional<QString> &loading = m_studio.loadingScript();
-    return loading && holds(project, *loading);
+    return loading && project.holds(*loading);
 }
 
 bool LibraryModel::isImported(const Project &project) const

@@ -23,6 +23,12 @@ bool Project::missing() const
         scripts.cbegin(), scripts.cend(), [](const ScriptEntry &entry) { return entry.exists; });
 }
 
+bool Project::holds(const QString &path) const
+{
+    return std::any_of(scripts.cbegin(), scripts.cend(),
+        [&path](const ScriptEntry &entry) { return entry.path == path; });
+}
+
 bool Project::sourceMissing() const
 {
     return std::all_of(scripts.cbegin(), scripts.cend(),

@@ -32,6 +32,8 @@ struct Project
     bool missing() const;
     // Every script that exists is a flattened variant: only the published copy is left.
     bool sourceMissing() const;
+    // One of the scripts is at exactly this path.
+    bool holds(const QString &path) const;
 
     friend bool operator==(const Project &, const Project &) = default;
 };

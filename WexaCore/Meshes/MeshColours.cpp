@@ -11,7 +11,7 @@
 namespace {
 
 constexpr char magic[4] = {'W', 'X', 'C', '1'};
-constexpr qint64 headerSize = 10;
+constexpr qint64 colourHeaderSize = 10;
 
 QString number(qint64 value)
 {
@@ -157,13 +157,13 @@ QList<RGB> MeshColours::used() const
 
 QByteArray MeshColours::encoded() const
 {
-    const qint64 size = headerSize + 3 * m_palette.size() + 4 * m_triangleCount;
+    const qint64 size = colourHeaderSize + 3 * m_palette.size() + 4 * m_triangleCount;
     QByteArray bytes(size, Qt::Uninitialized);
     char *out = bytes.data();
     std::memcpy(out, magic, 4);
     qToLittleEndian<quint32>(quint32(m_triangleCount), out + 4);
     qToLittleEndian<quint16>(quint16(m_palette.size()), out + 8);
-    out += headerSize;
+    out += colourHeaderSize;
     for (const RGB colour : m_palette) {
         *out++ = char(colour.r);
         *out++ = char(colour.g);
@@ -177,7 +177,7 @@ QByteArray MeshColours::encoded() const
 
 MeshColours MeshColours::decode(QByteArrayView bytes, qint64 expecting)
 {
-    if (bytes.size() < headerSize)
+    if (bytes.size() < colourHeaderSize)
         throw ColourError::brokenFile(QStringLiteral("it is shorter than its header."));
     if (std::memcmp(bytes.data(), magic, 4) != 0)
         throw ColourError::brokenFile(QStringLiteral("it is not a Tolvan colour file."));
@@ -190,13 +190,13 @@ MeshColours MeshColours::decode(QByteArrayView bytes, qint64 expecting)
     const qint64 paletteSize = qFromLittleEndian<quint16>(bytes.data() + 8);
     if (paletteSize > maxColours)
         throw ColourError::tooManyColours(paletteSize);
-    const qint64 expectedSize = headerSize + 3 * paletteSize + 4 * count;
+    const qint64 expectedSize = colourHeaderSize + 3 * paletteSize + 4 * count;
     if (bytes.size() != expectedSize) {
         throw ColourError::brokenFile(QStringLiteral("it is ") + number(bytes.size())
             + QStringLiteral(" bytes and ") + number(expectedSize)
             + QStringLiteral(" were expected."));
     }
-    const char *in = bytes.data() + headerSize;
+    const char *in = bytes.data() + colourHeaderSize;
     QList<RGB> palette;
     palette.reserve(paletteSize);
     for (qint64 i = 0; i < paletteSize; ++i, in += 3)

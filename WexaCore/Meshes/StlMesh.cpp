@@ -16,7 +16,7 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "STL floats are copied as little-
 
 namespace {
 
-constexpr qint64 headerSize = 84;
+constexpr qint64 binaryHeaderSize = 84;
 constexpr qint64 recordSize = 50;
 
 } // namespace
@@ -76,9 +76,9 @@ StlMesh::StlMesh(std::vector<float> positions)
 
 StlMesh StlMesh::fromData(QByteArrayView data)
 {
-    if (data.size() >= headerSize) {
+    if (data.size() >= binaryHeaderSize) {
         const quint32 count = qFromLittleEndian<quint32>(data.data() + 80);
-        if (data.size() == headerSize + recordSize * qint64(count))
+        if (data.size() == binaryHeaderSize + recordSize * qint64(count))
             return StlMesh(binary(data, count));
     }
     return StlMesh(ascii(data));
@@ -91,7 +91,7 @@ std::vector<float> StlMesh::binary(QByteArrayView data, quint32 count)
     positions.reserve(size_t(count) * 9);
     LargeBuffer::adviseHugePages(positions.data(), positions.capacity() * sizeof(float));
     positions.resize(size_t(count) * 9);
-    const char *record = data.data() + headerSize + 12;
+    const char *record = data.data() + binaryHeaderSize + 12;
     float *out = positions.data();
     for (quint32 i = 0; i < count; ++i) {
         std::memcpy(out, record, 36);
@@ -110,11 +110,11 @@ QByteArray StlMesh::binarySTL() const
                             .arg(QLocale().toString(count),
                                 QLocale().toString(qint64(std::numeric_limits<quint32>::max()))));
     }
-    QByteArray out(headerSize + recordSize * count, Qt::Uninitialized);
+    QByteArray out(binaryHeaderSize + recordSize * count, Qt::Uninitialized);
     char *o = out.data();
     std::memset(o, 0, 80);
     qToLittleEndian<quint32>(quint32(count), o + 80);
-    o += headerSize;
+    o += binaryHeaderSize;
     const float *p = m_positions.data();
     for (qint64 i = 0; i < count; ++i, p += 9) {
         const float ax = p[3] - p[0], ay = p[4] - p[1], az = p[5] - p[2];

@@ -18,6 +18,9 @@ using Entry = std::pair<QString, QByteArray>;
 // exceeds what the 16- and 32-bit fields hold; it never writes a truncated size or offset.
 QByteArray stored(const QList<Entry> &entries);
 
+// The fixed part of an entry's local header, before its name and extra field.
+inline constexpr qint64 localHeaderSize = 30;
+
 // The ZIP (ISO-HDLC) CRC-32 of the bytes; 0 for none.
 quint32 crc32(QByteArrayView bytes);
 quint32 crc32(quint32 previous, QByteArrayView bytes);

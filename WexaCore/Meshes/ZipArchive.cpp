@@ -21,7 +21,6 @@ constexpr qint64 endSearchSpan = endRecordSize + 65'535 + 22; // record, longest
 constexpr qint64 locatorSize = 20;
 constexpr qint64 zip64RecordSize = 56;
 constexpr qint64 centralHeaderSize = 46;
-constexpr qint64 localHeaderSize = 30;
 constexpr qint64 maxNameLength = 1'024;
 constexpr quint32 wide = 0xFFFFFFFF; // a 32-bit field whose value is in the ZIP64 extra field
 // Deflate's most: a 258-byte match in two bits. An entry claiming more than its compressed bytes
@@ -131,8 +130,9 @@ QByteArray inflate(QByteArrayView compressed, qint64 expected, const QString &na
 bool localHeaderAgrees(const Bytes &bytes, qint64 offset, const ZipArchive::Entry &entry)
 {
     const qint64 nameLength = bytes.u16(offset + 26);
-    if (bytes.u16(offset + 8) != entry.method || !bytes.holds(offset + localHeaderSize, nameLength)
-        || QString::fromUtf8(bytes.at(offset + localHeaderSize), nameLength) != entry.name) {
+    if (bytes.u16(offset + 8) != entry.method
+        || !bytes.holds(offset + Zip::localHeaderSize, nameLength)
+        || QString::fromUtf8(bytes.at(offset + Zip::localHeaderSize), nameLength) != entry.name) {
         return false;
     }
     const bool descriptor = bytes.u16(offset + 6) & 0x8;
@@ -224,14 +224,15 @@ QByteArray ZipArchive::read(const QString &name) const
         throw ThreeMFError::unsupported(name + QStringLiteral(" is encrypted."));
     const Bytes bytes(m_data);
     const qint64 offset = entry.offset;
-    if (!bytes.holds(offset, localHeaderSize) || bytes.u32(offset) != localSignature)
+    if (!bytes.holds(offset, Zip::localHeaderSize) || bytes.u32(offset) != localSignature)
         throw ThreeMFError::notAZip(name + QStringLiteral(" starts with no local header."));
     if (!localHeaderAgrees(bytes, offset, entry)) {
         throw ThreeMFError::notAZip(name
             + QStringLiteral(" has a local header that differs from its "
                              "directory entry."));
     }
-    const qint64 start = offset + localHeaderSize + bytes.u16(offset + 26) + bytes.u16(offset + 28);
+    const qint64 start
+        = offset + Zip::localHeaderSize + bytes.u16(offset + 26) + bytes.u16(offset + 28);
     if (!bytes.holds(start, entry.compressed))
         throw ThreeMFError::notAZip(name + QStringLiteral(" runs past the file."));
 

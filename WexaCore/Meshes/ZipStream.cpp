@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr qint64 localHeaderSize = 30;
 constexpr qint64 maxCount = std::numeric_limits<quint16>::max();
 constexpr qint64 maxBytes = std::numeric_limits<quint32>::max();
 constexpr quint16 version = 20;
@@ -99,7 +98,7 @@ void ZipStream::addEntry(const QString &entryName, const QByteArrayView *pieces,
     for (qsizetype i = 0; i < count; ++i)
         crc = Zip::crc32(crc, pieces[i]);
     QByteArray header;
-    header.reserve(localHeaderSize + name.size());
+    header.reserve(Zip::localHeaderSize + name.size());
     u32(header, 0x04034B50);
     u16(header, version);
     u16(header, 0); // flags
