@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace XScreen {
@@ -45,6 +46,32 @@ struct Frame
         return true;
     }
 
+    // A window whose whole area its program has drawn: no part of it still shows the root's
+    // black that an unpainted window reads back as (a window is cut into a grid of 8 by 8 cells,
+    // and no cell may be all black), and it has at least `paneColours` distinct colours, as a
+    // window with its panes, text and icons has from anti-aliasing alone, where a window cleared
+    // to its background and a frame or two has a handful.
+    static constexpr std::size_t paneColours = 64;
+    bool painted() const
+    {
+        if (pixels.empty() || blank())
+            return false;
+        constexpr int cells = 8;
+        for (int row = 0; row < cells; ++row) {
+            for (int column = 0; column < cells; ++column) {
+                if (allBlack(column * width / cells, row * height / cells,
+                        (column + 1) * width / cells, (row + 1) * height / cells))
+                    return false;
+            }
+        }
+        std::unordered_set<std::uint32_t> colours;
+        for (const std::uint32_t pixel : pixels) {
+            if (colours.insert(pixel).second && colours.size() >= paneColours)
+                return true;
+        }
+        return false;
+    }
+
     // How many pixels differ from another frame; every pixel when the size changed.
     std::size_t differences(const Frame &other) const
     {
@@ -54,6 +81,18 @@ struct Frame
         for (std::size_t i = 0; i < pixels.size(); ++i)
             count += pixels[i] != other.pixels[i];
         return count;
+    }
+
+private:
+    bool allBlack(int left, int top, int right, int bottom) const
+    {
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                if (pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] != 0)
+                    return false;
+            }
+        }
+        return true;
     }
 };
 
