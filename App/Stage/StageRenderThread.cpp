@@ -88,8 +88,17 @@ void StageRenderThread::run()
         quint64 serial = 0;
         {
             QMutexLocker lock(&m_mutex);
-            while (!m_pending && !m_stopping)
-                m_wake.wait(&m_mutex);
+            // The targets are only needed while a picture is drawn; once no frame has been asked
+            // for a while (the person is not turning the view), they are given back.
+            while (!m_pending && !m_stopping) {
+                const QDeadlineTimer until = m_target ? QDeadlineTimer(idleRelease)
+                                                      : QDeadlineTimer(QDeadlineTimer::Forever);
+                if (!m_wake.wait(&m_mutex, until) && !m_pending && !m_stopping) {
+                    lock.unlock();
+                    releaseTargets();
+                    lock.relock();
+                }
+            }
             if (m_stopping)
                 break;
             request = std::exchange(m_pending, std::nullopt);
@@ -144,4 +153,10 @@ void StageRenderThread::releaseTargets()
 {
     m_target.reset();
     m_resolved.reset();
+    // The driver keeps the framebuffer it last drew into, and with it the storage, until it draws
+    // into another: a clear of the surface's own, which nothing reads, lets the targets go now.
+    QOpenGLFunctions *gl = m_context->functions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    gl->glFinish();
 }

@@ -67,6 +67,9 @@ protected:
     void run() override;
 
 private:
+    // How long the thread waits without a frame to draw before it frees its targets, in ms.
+    static constexpr int idleRelease = 1000;
+
     void draw(Request &request, quint64 serial);
     void releaseTargets();
 

@@ -14,6 +14,7 @@
 #include "App/Window/WindowJoins.h"
 #include "App/Window/WindowPrompts.h"
 
+#include "App/Studio/BuildsModel.h"
 #include "App/Studio/Studio.h"
 
 #include "WexaCore/Library/Rename.h"
@@ -26,6 +27,8 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QStyleFactory>
+
+#include <malloc.h>
 
 TolvanApp::TolvanApp(StudioEnvironment environment, QString channel, QObject *parent)
     : QObject(parent)
@@ -158,11 +161,26 @@ void TolvanApp::start(const QStringList &files)
     m_prompts->setWindow(m_window);
     m_guard->install(m_window);
     m_keys = std::make_unique<KeyMonitor>(studio, m_window);
+    returnHeapAfterBuilds(studio);
     m_window->show();
     if (!files.isEmpty())
         studio.library().receive(files);
     DesktopInstall::install(QCoreApplication::applicationFilePath(),
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
+
+// A build reads its mesh, makes its scene and thumbnail and then frees most of that, but the C
+// library keeps the freed pages for later allocations, on the main heap and in the arenas of the
+// pool threads that did the work: some 8 MiB after even a small part, held while the window sits
+// idle. Two seconds after a build task ends (its thumbnail written, the stage drawn), they go
+// back to the system; the next allocation that needs them asks again.
+void TolvanApp::returnHeapAfterBuilds(Studio &studio)
+{
+    m_heapReturn.setSingleShot(true);
+    m_heapReturn.setInterval(std::chrono::seconds(2));
+    connect(&m_heapReturn, &QTimer::timeout, this, [] { malloc_trim(0); });
+    connect(
+        &studio.builds(), &BuildsModel::buildTaskEnded, &m_heapReturn, qOverload<>(&QTimer::start));
 }
 
 void TolvanApp::receive(const QStringList &files)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -66,6 +67,7 @@ public:
 
 private:
     void receive(const QStringList &files);
+    void returnHeapAfterBuilds(Studio &studio);
 
     // Made before the window model, which asks the user through it.
     std::unique_ptr<WindowPrompts> m_prompts;
@@ -79,4 +81,5 @@ private:
     std::unique_ptr<ProvidersModel> m_providers;
     QPointer<MainWindow> m_window;
     QPointer<SettingsWindow> m_settings;
+    QTimer m_heapReturn;
 };
