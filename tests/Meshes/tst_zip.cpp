@@ -4,8 +4,10 @@
 #include "TestErrors.h"
 #include "WexaCore/Meshes/Zip.h"
 #include "WexaCore/Meshes/ZipArchive.h"
+#include "WexaCore/Meshes/ZipStream.h"
 #include "WexaCore/Meshes/ZipWriteError.h"
 
+#include <QBuffer>
 #include <QtEndian>
 
 namespace {
@@ -91,6 +93,42 @@ private Q_SLOTS:
         QCOMPARE(Zip::stored({}).size(), 22);
         QCOMPARE(Zip::stored({{model, "hello"}, {"b", "x"}}),
             Zip::stored({{model, "hello"}, {"b", "x"}}));
+    }
+
+    // An entry handed over in pieces gets its checksum and size once the pieces are out; the
+    // archive is the same as with each entry whole, whatever the pieces.
+    void streamedEntriesGiveTheSameBytes_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QByteArray big(70'000, '\0');
+        for (qsizetype i = 0; i < big.size(); ++i)
+            big[i] = char((i * 7919) >> 3);
+        QTest::newRow("no piece") << QList<QByteArray> {};
+        QTest::newRow("one empty piece") << QList<QByteArray> {QByteArray()};
+        QTest::newRow("one piece") << QList<QByteArray> {"hello"};
+        QTest::newRow("empty pieces between")
+            << QList<QByteArray> {"he", QByteArray(), "llo", QByteArray()};
+        QTest::newRow("large pieces") << QList<QByteArray> {big, "middle", big.left(12'345)};
+    }
+
+    void streamedEntriesGiveTheSameBytes()
+    {
+        QFETCH(QList<QByteArray>, pieces);
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        ZipStream zip(&buffer, QStringLiteral("streamed.zip"));
+        zip.add(QStringLiteral("before"), "first");
+        zip.addStreamed(model, [&](const ZipStream::Writer &write) {
+            for (const QByteArray &piece : pieces)
+                write(piece);
+        });
+        zip.addStreamed(
+            QStringLiteral("after"), [](const ZipStream::Writer &write) { write("last"); });
+        zip.finish();
+        QCOMPARE(buffer.data(),
+            Zip::stored({{QStringLiteral("before"), "first"}, {model, pieces.join()},
+                {QStringLiteral("after"), "last"}}));
+        QCOMPARE(ZipArchive(buffer.data()).read(model), pieces.join());
     }
 
     void ownArchivesReadBackHereAndInPeers()
