@@ -3,10 +3,13 @@
 //   writing the coloured 3MF             vs  lib3mf writing the same mesh and colours
 //   building the paint regions           vs  reading the mesh's 3MF
 //   one paint query (solid and surface)  vs  building the paint regions
-// Each figure is the median of a few rounds. Both files are read back before a ratio is printed;
-// a lib3mf call that fails ends the program with lib3mf's message.
+// Each figure is the median of a few rounds. Both files are read back by our reader, and ours by
+// lib3mf too, before a ratio is printed; a lib3mf call that fails ends the program with lib3mf's
+// message. The write must stay at least 5x faster than lib3mf's; the line says "met" or
+// "missed".
 // Usage: bench_export [$fn]   (default 1000, about 1,000,000 triangles)
 
+#include "BenchLimit.h"
 #include "BenchTiming.h"
 
 #include "WexaCore/Meshes/MeshColours.h"
@@ -21,6 +24,7 @@
 
 #ifdef TOLVAN_HAVE_LIB3MF
 #include "Lib3mfCall.h"
+#include "Lib3mfRead.h"
 #endif
 
 #include <cstdio>
@@ -144,8 +148,13 @@ int main(int argc, char **argv)
     const Figure peer = BenchTiming::measure(
         rounds, [&] { lib3mfWrite(indexed, colours, peerPath.constData()); });
     checkWritten(peerFile, count, "lib3mf");
+    const qint64 peerRead = Lib3mfRead::triangles(ours);
+    BenchTiming::require(peerRead == count,
+        "lib3mf reads our file as " + std::to_string(peerRead) + " triangles, not "
+            + std::to_string(count));
     BenchTiming::printPair(
         "write coloured 3MF", "ThreeMF::write", write, "lib3mf 1.8.1 write (deflates)", peer);
+    BenchLimit::faster("write coloured 3MF", write, peer, 5);
     std::printf("file sizes: ours %lld bytes (stored), lib3mf %lld bytes (deflated)\n",
         static_cast<long long>(QFileInfo(ours).size()),
         static_cast<long long>(QFileInfo(peerFile).size()));

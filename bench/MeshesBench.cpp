@@ -4,11 +4,14 @@
 //   reading the 3MF into a mesh      vs  lib3mf reading the same file
 //   binary STL write and read        vs  a plain copy of the same bytes
 //   peak memory while reading        vs  the binary STL's size
-// The ratio is always ours over the peer's figure, each the median of a few rounds. The two limits
-// (inflating, copying) are printed twice: writing into fresh memory and into a touched buffer.
+// The ratio is always ours over the peer's figure, each the median of a few rounds (the peak of
+// a reading process of its own each round). The two limits (inflating, copying) are printed
+// twice: writing into fresh memory and into a touched buffer. The read must stay at least 5x
+// faster than lib3mf's and its peak at most 1.5x the binary STL; each says "met" or "missed".
 // A peer that fails, or reads another triangle count than ours, ends the program.
 // Usage: bench_meshes [$fn]   (default 1000, about 1,000,000 triangles)
 
+#include "BenchLimit.h"
 #include "BenchSphere.h"
 #include "BenchTiming.h"
 
@@ -25,7 +28,7 @@
 #include <libdeflate.h>
 
 #ifdef TOLVAN_HAVE_LIB3MF
-#include "Lib3mfCall.h"
+#include "Lib3mfRead.h"
 #endif
 
 #include <cstdio>
@@ -96,51 +99,6 @@ qint64 inflateModel(const QByteArray &file, Target &target)
         "libdeflate could not inflate the model entry");
     return qint64(written);
 }
-
-#ifdef TOLVAN_HAVE_LIB3MF
-// Reads every mesh's vertices and triangles out of the file, as our reader does.
-qint64 lib3mfTriangles(const QString &path)
-{
-    using namespace NMR;
-    PLib3MFModel *model = nullptr;
-    PLib3MFModelReader *reader = nullptr;
-    PLib3MFModelResourceIterator *meshes = nullptr;
-    qint64 total = 0;
-    Lib3mfCall::check(lib3mf_createmodel(&model), nullptr, "createmodel");
-    Lib3mfCall::check(lib3mf_model_queryreader(model, "3mf", &reader), model, "queryreader");
-    Lib3mfCall::check(lib3mf_reader_readfromfileutf8(reader, path.toUtf8().constData()), reader,
-        "readfromfileutf8");
-    Lib3mfCall::check(lib3mf_model_getmeshobjects(model, &meshes), model, "getmeshobjects");
-    BOOL more = false;
-    while (true) {
-        Lib3mfCall::check(lib3mf_resourceiterator_movenext(meshes, &more), meshes, "movenext");
-        if (!more)
-            break;
-        PLib3MFModelResource *resource = nullptr;
-        Lib3mfCall::check(
-            lib3mf_resourceiterator_getcurrent(meshes, &resource), meshes, "getcurrent");
-        DWORD vertexCount = 0, triangleCount = 0;
-        Lib3mfCall::check(
-            lib3mf_meshobject_getvertexcount(resource, &vertexCount), resource, "getvertexcount");
-        Lib3mfCall::check(lib3mf_meshobject_gettrianglecount(resource, &triangleCount), resource,
-            "gettrianglecount");
-        std::vector<MODELMESHVERTEX> vertices(vertexCount);
-        std::vector<MODELMESHTRIANGLE> triangles(triangleCount);
-        Lib3mfCall::check(
-            lib3mf_meshobject_getvertices(resource, vertices.data(), vertexCount, nullptr),
-            resource, "getvertices");
-        Lib3mfCall::check(lib3mf_meshobject_gettriangleindices(
-                              resource, triangles.data(), triangleCount, nullptr),
-            resource, "gettriangleindices");
-        total += triangleCount;
-        lib3mf_release(resource);
-    }
-    lib3mf_release(meshes);
-    lib3mf_release(reader);
-    lib3mf_release(model);
-    return total;
-}
-#endif
 
 // A figure of /proc/self/status in bytes: VmHWM (peak resident) or VmRSS (resident now). Unlike
 // getrusage's maximum they start afresh in a new program image.
@@ -218,13 +176,14 @@ int main(int argc, char **argv)
 #ifdef TOLVAN_HAVE_LIB3MF
     qint64 peerTriangles = 0;
     const Figure peer
-        = BenchTiming::measure(rounds, [&] { peerTriangles = lib3mfTriangles(threeMF); });
+        = BenchTiming::measure(rounds, [&] { peerTriangles = Lib3mfRead::triangles(threeMF); });
     BenchTiming::require(peerTriangles == triangles,
         "lib3mf read " + std::to_string(peerTriangles) + " triangles, not "
             + std::to_string(triangles));
     const Figure read = BenchTiming::measure(rounds, [&] { ThreeMFRead::read(threeMF); });
     BenchTiming::printPair(
         "3MF read vs lib3mf 1.8.1", "ThreeMFRead::read", read, "lib3mf read", peer);
+    BenchLimit::faster("3MF read vs lib3mf 1.8.1", read, peer, 5);
 #else
     std::printf("lib3mf was not found when this was built; no peer figure for the 3MF read.\n");
 #endif
@@ -242,12 +201,16 @@ int main(int argc, char **argv)
             peer.c_str(), copy);
     }
 
-    const long peak = peakWhileReading(threeMF);
-    BenchTiming::require(peak > 0, "the reading process failed");
-    BenchTiming::printPair("peak memory reading the 3MF", "added resident",
-        {double(peak) / 1e6, double(peak) / 1e6, double(peak) / 1e6}, "binary STL size",
-        {double(stlBytes.size()) / 1e6, double(stlBytes.size()) / 1e6,
-            double(stlBytes.size()) / 1e6},
-        "MB");
+    std::vector<double> peaks;
+    for (int round = 0; round < rounds; ++round) {
+        const long peak = peakWhileReading(threeMF);
+        BenchTiming::require(peak > 0, "the reading process failed");
+        peaks.push_back(double(peak) / 1e6);
+    }
+    const Figure peak = BenchLimit::figureOf(peaks);
+    const double stlSize = double(stlBytes.size()) / 1e6;
+    BenchTiming::printPair("peak memory reading the 3MF", "added resident", peak, "binary STL size",
+        {stlSize, stlSize, stlSize}, "MB");
+    BenchLimit::atMost("peak memory reading the 3MF", peak, stlSize, 1.5);
     return 0;
 }

@@ -9,7 +9,8 @@ function(tolvan_core_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_library(${name} ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
-    # The core knows no window: Core, Gui (QImage only), Network, Concurrent, QCoro, libdeflate.
+    # The core knows no window: Core, Gui (QImage only), Network, Concurrent, QCoro, libdeflate,
+    # zlib.
     target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPENDS})
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wpedantic)
     target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)

@@ -8,6 +8,7 @@ tolvan_core_library(wexacore_meshes
         ${TOLVAN_FOLDER}/MeshColours.cpp ${TOLVAN_FOLDER}/MeshColours.h
         ${TOLVAN_FOLDER}/MeshError.h
         ${TOLVAN_FOLDER}/ModelReader.cpp ${TOLVAN_FOLDER}/ModelReader.h
+        ${TOLVAN_FOLDER}/ReadAhead.cpp ${TOLVAN_FOLDER}/ReadAhead.h
         ${TOLVAN_FOLDER}/RGB.cpp ${TOLVAN_FOLDER}/RGB.h
         ${TOLVAN_FOLDER}/StlAscii.cpp
         ${TOLVAN_FOLDER}/StlMesh.cpp ${TOLVAN_FOLDER}/StlMesh.h
@@ -17,6 +18,7 @@ tolvan_core_library(wexacore_meshes
         ${TOLVAN_FOLDER}/Zip.cpp ${TOLVAN_FOLDER}/Zip.h
         ${TOLVAN_FOLDER}/ZipStream.cpp ${TOLVAN_FOLDER}/ZipStream.h
         ${TOLVAN_FOLDER}/ZipArchive.cpp ${TOLVAN_FOLDER}/ZipArchive.h
+        ${TOLVAN_FOLDER}/ZipEntryStream.cpp ${TOLVAN_FOLDER}/ZipEntryStream.h
         ${TOLVAN_FOLDER}/ZipWriteError.h
-    DEPENDS wexacore_support PkgConfig::LIBDEFLATE
+    DEPENDS wexacore_support PkgConfig::LIBDEFLATE ZLIB::ZLIB
 )

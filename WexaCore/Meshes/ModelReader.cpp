@@ -104,33 +104,72 @@ QString quoted(std::string_view text)
 
 } // namespace
 
-ModelReader::ModelReader(QByteArrayView xml)
-    : m_begin(xml.data())
-    , m_end(xml.data() + xml.size())
-    , m_p(xml.data())
-{ }
-
-ModelReader::Parsed ModelReader::parse(QByteArrayView xml)
+ModelReader::ModelReader(qint64 size)
 {
-    ModelReader reader(xml);
     // Room for as many vertices and triangles as the part could hold at their shortest element
     // forms. Reserving only claims address space: pages are used as the lists fill, so this
     // costs no memory and spares the copies of growing.
-    const size_t shortest = 30; // <vertex x="0" y="0" z="0"/>
-    reader.m_parsed.vertices.reserve(size_t(xml.size()) / shortest * 3);
-    reader.m_parsed.corners.reserve(
-        std::min(size_t(xml.size()) / shortest, size_t(MeshColours::maxTriangles) + 1) * 3);
+    const auto bytes = size_t(std::max<qint64>(size, 0));
+    const size_t shortestVertex = 30; // <vertex x="0" y="0" z="0"/>
+    const size_t shortestTriangle = 33; // <triangle v1="0" v2="0" v3="0"/>
+    m_parsed.vertices.reserve(bytes / shortestVertex * 3);
+    m_parsed.positions.reserve(
+        std::min(bytes / shortestTriangle, size_t(MeshColours::maxTriangles) + 1) * 9);
     LargeBuffer::adviseHugePages(
-        reader.m_parsed.vertices.data(), reader.m_parsed.vertices.capacity() * sizeof(float));
+        m_parsed.vertices.data(), m_parsed.vertices.capacity() * sizeof(float));
     LargeBuffer::adviseHugePages(
-        reader.m_parsed.corners.data(), reader.m_parsed.corners.capacity() * sizeof(quint32));
-    reader.m_parsed.meshStarts.push_back({});
-    reader.run();
+        m_parsed.positions.data(), m_parsed.positions.capacity() * sizeof(float));
+    m_parsed.meshStarts.push_back({});
+}
+
+ModelReader::Parsed ModelReader::parse(qint64 size, const Source &source)
+{
+    ModelReader reader(size);
+    // A piece small enough to stay in the processor's cache between being written and read.
+    std::vector<char> piece(256 * 1024);
+    size_t carried = 0; // the start of an element the last piece cut off
+    bool ended = false;
+    while (!ended && !reader.m_failure) {
+        // At least as much is read as is carried, so an element longer than a piece (a long
+        // comment) costs reading it a few times over, never once for every piece.
+        if (carried > piece.size() / 2)
+            piece.resize(piece.size() * 2);
+        const qsizetype got = source(piece.data() + carried, qsizetype(piece.size() - carried));
+        ended = got == 0;
+        reader.scan(piece.data(), piece.data() + carried + size_t(got), ended);
+        const auto used = size_t(reader.m_p - reader.m_begin);
+        carried = size_t(reader.m_end - reader.m_p);
+        std::memmove(piece.data(), reader.m_p, carried);
+        reader.m_base += qint64(used);
+    }
+    while (!ended)
+        ended = source(piece.data(), qsizetype(piece.size())) == 0;
     if (reader.m_failure)
         throw ThreeMFError::brokenModel(*reader.m_failure);
     if (!reader.m_sawModel)
         throw ThreeMFError::brokenModel(QStringLiteral("it holds no 3MF model."));
+    reader.fillLater();
     return std::move(reader.m_parsed);
+}
+
+// Listed in order, so the first index refused is the first in the part that names no vertex:
+// every corner filled as it was read has its vertex.
+void ModelReader::fillLater()
+{
+    const std::vector<MeshStart> &starts = m_parsed.meshStarts;
+    size_t mesh = 0;
+    for (const auto &[corner, index] : m_later) {
+        while (mesh + 1 < starts.size() && qint64(starts[mesh + 1].corner) <= corner)
+            ++mesh;
+        const size_t vertexEnd
+            = mesh + 1 == starts.size() ? m_parsed.vertices.size() / 3 : starts[mesh + 1].vertex;
+        if (index < 0 || index >= qint64(vertexEnd - starts[mesh].vertex)) {
+            throw ThreeMFError::brokenModel(
+                QStringLiteral("a triangle uses vertex %1, which is not there.").arg(index));
+        }
+        const float *vertex = m_parsed.vertices.data() + 3 * (starts[mesh].vertex + size_t(index));
+        std::copy(vertex, vertex + 3, m_parsed.positions.begin() + 3 * corner);
+    }
 }
 
 void ModelReader::fail(const QString &reason)
@@ -142,21 +181,51 @@ void ModelReader::fail(const QString &reason)
 void ModelReader::failXml(const QString &what)
 {
     fail(QStringLiteral("the XML is not readable: %1 at byte %2.")
-             .arg(what, QString::number(m_p - m_begin)));
+             .arg(what, QString::number(m_base + (m_p - m_begin))));
+}
+
+bool ModelReader::starved()
+{
+    m_starved = !m_last;
+    return m_starved;
+}
+
+std::string_view ModelReader::innermost() const
+{
+    return std::string_view(m_openNames).substr(m_openStarts.back());
+}
+
+void ModelReader::scan(const char *begin, const char *end, bool last)
+{
+    m_begin = begin;
+    m_p = begin;
+    m_end = end;
+    m_last = last;
+    m_starved = false;
+    if (!m_started) {
+        if (m_end - m_p < 3 && starved())
+            return;
+        if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
+            m_p += 3;
+        m_started = true;
+    }
+    run();
+    if (m_last && !m_failure && !m_openStarts.empty()) {
+        failXml(QStringLiteral("the document ends before %1 is closed").arg(quoted(innermost())));
+    }
 }
 
 void ModelReader::run()
 {
-    if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
-        m_p += 3;
-    while (!m_failure) {
+    while (!m_failure && !m_starved) {
         // Between elements there is mostly a line break and some indentation.
         while (m_p < m_end && *m_p != '<')
             ++m_p;
         if (m_p == m_end)
-            break;
+            return;
         if (m_end - m_p < 2) {
-            failXml(QStringLiteral("the document ends inside a tag"));
+            if (!starved())
+                failXml(QStringLiteral("the document ends inside a tag"));
             return;
         }
         const char next = m_p[1];
@@ -169,8 +238,6 @@ void ModelReader::run()
         else if (!readPlainVertex() && !readPlainTriangle())
             readStartTag();
     }
-    if (!m_failure && !m_open.empty())
-        failXml(QStringLiteral("the document ends before %1 is closed").arg(quoted(m_open.back())));
 }
 
 bool ModelReader::skipPast(std::string_view terminator, const char *what)
@@ -178,7 +245,8 @@ bool ModelReader::skipPast(std::string_view terminator, const char *what)
     const auto *found = static_cast<const char *>(
         memmem(m_p + 2, size_t(m_end - m_p - 2), terminator.data(), terminator.size()));
     if (!found) {
-        failXml(QStringLiteral("%1 is not closed").arg(QLatin1String(what)));
+        if (!starved())
+            failXml(QStringLiteral("%1 is not closed").arg(QLatin1String(what)));
         return false;
     }
     m_p = found + terminator.size();
@@ -188,6 +256,8 @@ bool ModelReader::skipPast(std::string_view terminator, const char *what)
 bool ModelReader::readMarkup()
 {
     const std::string_view rest(m_p, size_t(m_end - m_p));
+    if (rest.size() < std::string_view("<![CDATA[").size() && starved())
+        return false;
     if (rest.starts_with("<!--"))
         return skipPast("-->", "a comment");
     if (rest.starts_with("<![CDATA["))
@@ -220,7 +290,8 @@ bool ModelReader::readStartTag()
         while (p < m_end && isSpace(*p))
             ++p;
         if (p == m_end) {
-            failXml(QStringLiteral("the document ends inside %1").arg(quoted(name)));
+            if (!starved())
+                failXml(QStringLiteral("the document ends inside %1").arg(quoted(name)));
             return false;
         }
         if (*p == '>') {
@@ -228,6 +299,8 @@ bool ModelReader::readStartTag()
             break;
         }
         if (*p == '/') {
+            if (m_end - p < 2 && starved())
+                return false;
             if (m_end - p < 2 || p[1] != '>') {
                 failXml(QStringLiteral("a stray “/” stands in %1").arg(quoted(name)));
                 return false;
@@ -242,6 +315,8 @@ bool ModelReader::readStartTag()
         const std::string_view attributeName(attributeBegin, size_t(p - attributeBegin));
         while (p < m_end && isSpace(*p))
             ++p;
+        if (p == m_end && !attributeName.empty() && before != attributeBegin && starved())
+            return false;
         if (attributeName.empty() || before == attributeBegin || p == m_end || *p != '=') {
             failXml(QStringLiteral("an attribute of %1 is malformed").arg(quoted(name)));
             return false;
@@ -249,6 +324,8 @@ bool ModelReader::readStartTag()
         ++p;
         while (p < m_end && isSpace(*p))
             ++p;
+        if (p == m_end && starved())
+            return false;
         if (p == m_end || (*p != '"' && *p != '\'')) {
             failXml(QStringLiteral("an attribute of %1 is not quoted").arg(quoted(name)));
             return false;
@@ -258,6 +335,8 @@ bool ModelReader::readStartTag()
         const char *close = p;
         while (close < m_end && *close != quote && *close != '<')
             ++close;
+        if (close == m_end && starved())
+            return false;
         if (close == m_end || *close != quote) {
             failXml(QStringLiteral("an attribute of %1 is not closed").arg(quoted(name)));
             return false;
@@ -267,11 +346,12 @@ bool ModelReader::readStartTag()
     }
     m_p = p;
     if (!selfClosing) {
-        if (m_open.size() >= maxDepth) {
+        if (m_openStarts.size() >= maxDepth) {
             failXml(QStringLiteral("elements are nested more than %1 deep").arg(maxDepth));
             return false;
         }
-        m_open.push_back(name);
+        m_openStarts.push_back(m_openNames.size());
+        m_openNames.append(name);
     }
     startElement(name);
     if (selfClosing)
@@ -288,15 +368,18 @@ bool ModelReader::readEndTag()
     const std::string_view name(nameBegin, size_t(p - nameBegin));
     while (p < m_end && isSpace(*p))
         ++p;
+    if (p == m_end && starved())
+        return false;
     if (p == m_end || *p != '>') {
         failXml(QStringLiteral("the end tag of %1 is malformed").arg(quoted(name)));
         return false;
     }
-    if (m_open.empty() || m_open.back() != name) {
+    if (m_openStarts.empty() || innermost() != name) {
         failXml(QStringLiteral("the end tag %1 closes no open element").arg(quoted(name)));
         return false;
     }
-    m_open.pop_back();
+    m_openNames.resize(m_openStarts.back());
+    m_openStarts.pop_back();
     m_p = p + 1;
     endElement(name);
     return true;
@@ -311,7 +394,8 @@ void ModelReader::startElement(std::string_view name)
     } else if (local == "triangle"sv) {
         triangle();
     } else if (local == "mesh"sv) {
-        m_parsed.meshStarts.push_back({m_parsed.vertices.size() / 3, m_parsed.corners.size()});
+        m_parsed.meshStarts.push_back(
+            {m_parsed.vertices.size() / 3, m_parsed.positions.size() / 3});
     } else if (local == "model"sv) {
         m_sawModel = true;
     } else if (local == "basematerials"sv || local == "colorgroup"sv) {
@@ -431,14 +515,18 @@ void ModelReader::triangle()
 void ModelReader::addTriangle(const qint64 (&indices)[3], quint16 colourSlot)
 {
     const qint64 triangle = m_parsed.triangleCount++;
-    // The corners are looked up once the whole part is read, since indices count over every
-    // vertex of the triangle's mesh, also those that come later.
+    const size_t first = m_parsed.meshStarts.back().vertex;
+    const qint64 known = qint64(m_parsed.vertices.size() / 3 - first);
     for (const qint64 index : indices) {
-        if (index >= 0 && index < qint64(wideIndex)) {
-            m_parsed.corners.push_back(quint32(index));
+        if (index >= 0 && index < known) {
+            // Room is reserved, so three stores rather than a copy call for each corner.
+            const float *vertex = m_parsed.vertices.data() + 3 * (first + size_t(index));
+            for (const float *p = vertex; p != vertex + 3; ++p)
+                m_parsed.positions.push_back(*p);
         } else {
-            m_parsed.wideIndices.emplace_back(qint64(m_parsed.corners.size()), index);
-            m_parsed.corners.push_back(wideIndex);
+            m_later.emplace_back(qint64(m_parsed.positions.size() / 3), index);
+            for (int axis = 0; axis < 3; ++axis)
+                m_parsed.positions.push_back(0);
         }
     }
     // Slots are only kept from the first coloured triangle on; most builds have no colours.

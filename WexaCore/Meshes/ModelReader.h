@@ -2,10 +2,10 @@
 
 #include "WexaCore/Meshes/RGB.h"
 
-#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -16,7 +16,9 @@
 // than inflating the part, and builds meshes of millions of triangles are the common case. It
 // checks that the document is well formed (tags nested and closed, attributes quoted), refuses a
 // document type declaration, and ignores namespaces: "m:colorgroup" and "colorgroup" are the
-// same element. A fresh reader is made for every model; it keeps no shared state.
+// same element. The part comes in pieces, so its text is never held whole: an element that a
+// piece cuts off is read again from its start once the next piece is there. A fresh reader is
+// made for every model; it keeps no shared state.
 class ModelReader
 {
 public:
@@ -30,11 +32,11 @@ public:
     struct Parsed
     {
         std::vector<float> vertices; // x, y, z of every vertex element in document order
-        // v1, v2, v3 of every triangle in document order. An index that does not fit 32 bits
-        // (so cannot be a vertex of a part the ZIP limits allow) is `wideIndex` here and its
-        // value is kept in `wideIndices` with its position in this list, to be named when refused.
-        std::vector<quint32> corners;
-        std::vector<std::pair<qint64, qint64>> wideIndices;
+        // x, y, z of every corner of every triangle in document order, as StlMesh holds them.
+        // A corner is filled as its triangle is read when its vertex is already there, which is
+        // the order writers use; the others wait until the whole part is read, since an index
+        // counts over every vertex of the triangle's mesh, also those that come later.
+        std::vector<float> positions;
         // Where each mesh element starts, in document order, after one at 0 for anything before
         // the first mesh. A triangle's indices count within its own mesh.
         std::vector<MeshStart> meshStarts;
@@ -44,13 +46,19 @@ public:
         qint64 triangleCount = 0;
     };
 
-    static constexpr quint32 wideIndex = 0xFFFFFFFF;
+    // Writes the part's next bytes into `out`, at most `capacity` (never 0) of them, and gives
+    // their count; 0 only at the part's end. What it throws passes through parse().
+    using Source = std::function<qsizetype(char *out, qsizetype capacity)>;
 
-    // Throws ThreeMFError (brokenModel) with the first problem found.
-    static Parsed parse(QByteArrayView xml);
+    // `size` is the length the part claims, to reserve room by; the source may end sooner or
+    // later. Throws ThreeMFError (brokenModel) with the first problem found, but only after
+    // reading the source to its end, so a source that tests its bytes (a ZIP entry's checksum)
+    // names the damage rather than what the damage did to the XML. A triangle's index that names
+    // no vertex of its mesh is found last, once the XML has been read whole.
+    static Parsed parse(qint64 size, const Source &source);
 
 private:
-    explicit ModelReader(QByteArrayView xml);
+    explicit ModelReader(qint64 size);
 
     struct Attribute
     {
@@ -58,12 +66,17 @@ private:
         std::string_view value;
     };
 
+    // Reads the elements that lie whole in [begin, end); `last` when the part ends there.
+    void scan(const char *begin, const char *end, bool last);
     void run();
+    bool starved();
+    std::string_view innermost() const;
     void startElement(std::string_view name);
     void endElement(std::string_view name);
     void vertex();
     void triangle();
     void addTriangle(const qint64 (&indices)[3], quint16 colourSlot);
+    void fillLater();
     bool readPlainVertex();
     bool readPlainTriangle();
     quint16 slot(std::optional<std::string_view> p1, std::optional<std::string_view> pid);
@@ -84,13 +97,24 @@ private:
     void fail(const QString &reason);
     void failXml(const QString &what);
 
-    const char *m_begin;
-    const char *m_end;
-    const char *m_p;
+    // The piece being read; m_p is the first byte not yet taken, and m_base counts the bytes of
+    // the part before m_begin, for the byte offsets that failures name.
+    const char *m_begin = nullptr;
+    const char *m_end = nullptr;
+    const char *m_p = nullptr;
+    qint64 m_base = 0;
+    bool m_last = false;
+    bool m_starved = false; // the piece ends inside an element and more is to come
+    bool m_started = false; // past the byte order mark, if any
     Parsed m_parsed;
+    // The corners left for later: the corner's number and its index as written.
+    std::vector<std::pair<qint64, qint64>> m_later;
     std::vector<std::pair<std::string, qint64>> m_groups; // id, palette index of its first colour
     std::optional<std::string> m_openGroup;
-    std::vector<std::string_view> m_open; // names of the elements not yet closed
+    // The names of the elements not yet closed, one after another, and where each starts: they
+    // outlive the piece their start tags came in.
+    std::string m_openNames;
+    std::vector<size_t> m_openStarts;
     std::vector<Attribute> m_attributes; // of the start tag being handled
     std::string m_scratch; // attribute values with their entity references replaced
     std::string m_idScratch;

@@ -19,9 +19,11 @@ class StlMesh;
 // plain, or with a slicer print profile as Bambu Studio's project files. Pure functions apart
 // from the file written and the random UUIDs; safe on any thread.
 //
-// The package is streamed into a QSaveFile that replaces the target only when complete, so a
-// failed export leaves an earlier file as it was. Missing folders are created. A target that
-// cannot be written throws FileError; a package past the ZIP limits throws ZipWriteError.
+// The package is streamed into a temporary file beside the target that replaces it only when
+// complete (AtomicFile::Writer), so a failed or killed export leaves an earlier file as it was;
+// it is not flushed to the disk, as an export can be made again. Missing folders are created. A
+// target that cannot be written throws FileError; a package past the ZIP limits throws
+// ZipWriteError.
 namespace ThreeMF {
 
 using Point = std::array<float, 3>;

@@ -51,6 +51,16 @@ ThreeMFError ThreeMFError::brokenModel(const QString &reason)
         Kind::brokenModel, reason, 0, QStringLiteral("The 3MF model is damaged: ") + reason);
 }
 
+ThreeMFError ThreeMFError::notExpanded(const QString &entry)
+{
+    return brokenModel(entry + QStringLiteral(" did not expand."));
+}
+
+ThreeMFError ThreeMFError::wrongChecksum(const QString &entry)
+{
+    return brokenModel(entry + QStringLiteral(" does not match its checksum."));
+}
+
 ThreeMFError ThreeMFError::tooManyTriangles(qint64 count)
 {
     const QLocale locale;

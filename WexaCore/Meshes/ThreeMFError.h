@@ -24,6 +24,10 @@ public:
     static ThreeMFError tooManyEntries(qint64 count);
     static ThreeMFError unsupported(const QString &reason);
     static ThreeMFError brokenModel(const QString &reason);
+    // brokenModel for an archive entry whose deflate stream is damaged or ends short, and for
+    // one whose bytes are not what its directory entry says.
+    static ThreeMFError notExpanded(const QString &entry);
+    static ThreeMFError wrongChecksum(const QString &entry);
     static ThreeMFError tooManyTriangles(qint64 count);
     static ThreeMFError tooManyColours(qint64 count);
 

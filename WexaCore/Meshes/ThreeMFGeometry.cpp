@@ -27,6 +27,10 @@ quint64 hashOf(const Point &point)
     return h ^ (h >> 31);
 }
 
+// How many corners ahead the table slot is fetched: enough for the fetches to arrive in time,
+// few enough that they are not pushed out again before use.
+constexpr size_t prefetchAhead = 24;
+
 } // namespace
 
 Point centring(const StlMesh &mesh, float x, float y)
@@ -67,8 +71,14 @@ Indexed indexed(const StlMesh &mesh, const Point &offset)
     LargeBuffer::adviseHugePages(result.tris.data(), corners * sizeof(qint32));
     LargeBuffer::adviseHugePages(unique.data(), unique.capacity() * sizeof(Point));
     table.assign(capacity, -1);
+    const auto cornerAt = [&p](size_t c) { return Point {p[3 * c], p[3 * c + 1], p[3 * c + 2]}; };
     for (size_t c = 0; c < corners; ++c) {
-        const Point point {p[3 * c], p[3 * c + 1], p[3 * c + 2]};
+        // A corner's first probe misses the caches: the table is far larger than they are and
+        // hashing scatters neighbours. Asking for the slot of a corner further on lets those
+        // misses overlap instead of waiting for each in turn.
+        if (c + prefetchAhead < corners)
+            __builtin_prefetch(&table[hashOf(cornerAt(c + prefetchAhead)) & mask]);
+        const Point point = cornerAt(c);
         size_t slot = hashOf(point) & mask;
         while (table[slot] >= 0 && unique[size_t(table[slot])] != point)
             slot = (slot + 1) & mask;
@@ -80,6 +90,7 @@ Indexed indexed(const StlMesh &mesh, const Point &offset)
     }
     table = {};
     result.verts.reserve(unique.size());
+    LargeBuffer::adviseHugePages(result.verts.data(), unique.size() * sizeof(Vertex));
     for (const Point &point : unique) {
         result.verts.push_back({double(point[0]) + double(offset[0]),
             double(point[1]) + double(offset[1]), double(point[2]) + double(offset[2])});

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "WexaCore/Meshes/ThreeMF.h"
+#include "WexaCore/Meshes/ZipStream.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 // The fixed parts and text pieces both 3MF writers share. Internal to the writers.
 namespace ThreeMF::Parts {
@@ -30,24 +33,31 @@ QByteArray contentTypes();
 QByteArray relationships();
 QByteArray sliceInfo(const QString &version);
 
-// The mesh text goes to the package in pieces, appended to `out` in order: vertex and triangle
-// lines are formatted this many a piece on the thread pool, and the bytes are the same for any
-// piece size. Both wait for the pool, so call them off the main thread.
-inline constexpr qsizetype linesPerPiece = 32'768;
+// An entry's text goes to the package in pieces, handed to a sink in order.
+using Sink = ZipStream::Writer;
+// Writes an entry's text into the sink it is given.
+using Content = std::function<void(const Sink &)>;
+
+// The mesh text goes to the sink in pieces: vertex and triangle lines are formatted this many a
+// piece on the thread pool, a few pieces ahead of the one being written, and the bytes are the
+// same for any piece size. Both wait for the pool, so call them off the main thread.
+inline constexpr qsizetype linesPerPiece = 8'192;
 
 // The mesh lines written without indentation and with the shortest float text that reads back
 // as the same float, as the plain one-part model has them.
-void appendPlainMesh(QList<QByteArray> &out, const Indexed &mesh, const std::vector<qint32> *slots,
+void writePlainMesh(const Sink &sink, const Indexed &mesh, const std::vector<qint32> *slots,
     qsizetype linesPerPiece = Parts::linesPerPiece);
-void appendMesh(QList<QByteArray> &out, const std::vector<Vertex> &verts,
-    const std::vector<qint32> &tris, const std::vector<qint32> *slots,
-    qsizetype linesPerPiece = Parts::linesPerPiece);
+void writeMesh(const Sink &sink, const std::vector<Vertex> &verts, const std::vector<qint32> &tris,
+    const std::vector<qint32> *slots, qsizetype linesPerPiece = Parts::linesPerPiece);
 
 // A new random UUID as lower-case text with hyphens.
 QByteArray uuid();
 
-// Writes the entries, each its content in pieces, into a QSaveFile at `path` that replaces the
-// target only when complete.
-void writePackage(const QString &path, const QList<std::pair<QString, QList<QByteArray>>> &entries);
+// An entry of fixed bytes.
+Content text(QByteArray bytes);
+
+// Writes the entries, each as its content writes it, into a temporary file that replaces the
+// file at `path` (or the file its links lead to) only when complete.
+void writePackage(const QString &path, const QList<std::pair<QString, Content>> &entries);
 
 } // namespace ThreeMF::Parts

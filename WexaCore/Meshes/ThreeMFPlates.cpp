@@ -133,45 +133,55 @@ bool write(const QList<ThreeMFPlate> &plates, const QString &path,
     const Packing packing = arrange(plates, size, arrangement, bambu.has_value());
     const qint64 plateCount = packing.spots.back().plate + 1;
 
-    QList<QByteArray> model {modelHead(bambu, !colours.palette.isEmpty())};
+    QByteArray head = modelHead(bambu, !colours.palette.isEmpty());
     if (!colours.palette.isEmpty())
-        model.append(colourGroupXML(colours.palette));
+        head += colourGroupXML(colours.palette);
     // The part material's id follows the objects' ids.
     const QByteArray partMaterial = QByteArray::number(plates.size() + 2);
     if (std::any_of(colours.slots.begin(), colours.slots.end(), Parts::showsNoColour))
-        model.append(Parts::partMaterialXML(partMaterial));
+        head += Parts::partMaterialXML(partMaterial);
+    QList<QByteArray> objectHeads;
     QByteArray items;
     QByteArray objects;
     std::map<qint64, QList<QByteArray>> instances;
     for (qsizetype n = 0; n < plates.size(); ++n) {
-        const ThreeMFPlate &part = plates[n];
         const Spot &spot = packing.spots[size_t(n)];
         const QByteArray id = QByteArray::number(n + 2);
         const auto uuid
             = [&bambu] { return bambu ? " p:UUID=\"" + Parts::uuid() + '"' : QByteArray(); };
-        const Indexed points = indexed(part.mesh, centring(part.mesh, spot.x, spot.y));
-        const std::vector<qint32> &slots = colours.slots[size_t(n)];
-        model.append((n == 0 ? "  <object id=\"" : " <object id=\"") + id + '"' + uuid()
-            + " type=\"model\"" + Parts::defaultProperty(slots, partMaterial) + ">\n");
-        Parts::appendMesh(model, points.verts, points.tris, &slots);
-        model.append(QByteArrayLiteral("\n </object>\n"));
+        objectHeads.append((n == 0 ? "  <object id=\"" : " <object id=\"") + id + '"' + uuid()
+            + " type=\"model\"" + Parts::defaultProperty(colours.slots[size_t(n)], partMaterial)
+            + ">\n");
         items += " <item objectid=\"" + id + '"' + uuid()
             + " transform=\"1 0 0 0 1 0 0 0 1 0 0 0\"/>\n";
         if (bambu) {
             objects += " <object id=\"" + id + "\">\n  <metadata key=\"name\" value=\""
-                + escaped(plateName(part.name)).toUtf8()
+                + escaped(plateName(plates[n].name)).toUtf8()
                 + "\"/>\n  <metadata key=\"extruder\" value=\"1\"/>\n </object>\n";
             instances[spot.plate].append(instanceBlock(id));
         }
     }
-    model.append(QByteArrayLiteral(" </resources>\n"));
-    model.append(
-        bambu ? " <build p:UUID=\"" + Parts::uuid() + "\">\n" : QByteArrayLiteral(" <build>\n"));
-    model.append(items + " </build>\n</model>\n");
+    const QByteArray tail = " </resources>\n"
+        + (bambu ? " <build p:UUID=\"" + Parts::uuid() + "\">\n" : QByteArrayLiteral(" <build>\n"))
+        + items + " </build>\n</model>\n";
+    // Each part is indexed only when its mesh text is due, so one part's vertices are held at a
+    // time.
+    const Parts::Content model = [&](const Parts::Sink &sink) {
+        sink(head);
+        for (qsizetype n = 0; n < plates.size(); ++n) {
+            const ThreeMFPlate &part = plates[n];
+            const Spot &spot = packing.spots[size_t(n)];
+            const Indexed points = indexed(part.mesh, centring(part.mesh, spot.x, spot.y));
+            sink(objectHeads[n]);
+            Parts::writeMesh(sink, points.verts, points.tris, &colours.slots[size_t(n)]);
+            sink("\n </object>\n");
+        }
+        sink(tail);
+    };
 
-    QList<std::pair<QString, QList<QByteArray>>> entries {
-        {QStringLiteral("[Content_Types].xml"), {Parts::contentTypes()}},
-        {QStringLiteral("_rels/.rels"), {Parts::relationships()}},
+    QList<std::pair<QString, Parts::Content>> entries {
+        {QStringLiteral("[Content_Types].xml"), Parts::text(Parts::contentTypes())},
+        {QStringLiteral("_rels/.rels"), Parts::text(Parts::relationships())},
         {QStringLiteral("3D/3dmodel.model"), model},
     };
     if (bambu) {
@@ -184,13 +194,13 @@ bool write(const QList<ThreeMFPlate> &plates, const QString &path,
             settings += plateBlock(plate, plateTitle, blocks);
         }
         settings += "</config>\n";
+        entries.append({QStringLiteral("Metadata/project_settings.config"),
+            Parts::text(bambu->settings.toUtf8())});
         entries.append(
-            {QStringLiteral("Metadata/project_settings.config"), {bambu->settings.toUtf8()}});
-        entries.append({QStringLiteral("Metadata/model_settings.config"), {settings}});
-        entries.append(
-            {QStringLiteral("Metadata/slice_info.config"), {Parts::sliceInfo(bambu->version)}});
+            {QStringLiteral("Metadata/model_settings.config"), Parts::text(std::move(settings))});
+        entries.append({QStringLiteral("Metadata/slice_info.config"),
+            Parts::text(Parts::sliceInfo(bambu->version))});
     }
-    model.clear();
     Parts::writePackage(path, entries);
     return packing.fits;
 }

@@ -7,7 +7,9 @@
 
 // Reading a build's 3MF: only the model part "3D/3dmodel.model" is read, and of it the vertices,
 // the triangles and the colour groups (core base materials or material-extension colour groups).
-// Every call works on its own data, so calls may run on any thread at the same time.
+// The model part is inflated and scanned piece by piece, never held whole, and the inflating runs
+// on a thread of the call's own. Every call works on its own data, so calls may run on any thread
+// at the same time.
 namespace ThreeMFRead {
 
 // The largest 3MF file read; a bigger file is refused before any of it is read.

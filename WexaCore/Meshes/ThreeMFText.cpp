@@ -2,8 +2,10 @@
 
 #include "WexaCore/Support/PerceivedText.h"
 
+#include <QFuture>
+#include <QThreadPool>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <charconv>
@@ -111,44 +113,75 @@ void appendTriangles(QByteArray &out, const std::vector<qint32> &tris,
     }
 }
 
-// Appends to `out` the pieces of `count` lines that `format(text, first, last)` writes,
-// formatted `linesPerPiece` a piece on the thread pool. The pieces are never joined: the
-// package takes them as they are, so the mesh text is written once, in whatever piece size.
-// The caller waits: writers run off the main thread.
+// Hands `sink` the text of `count` lines that `format(text, first, last)` writes, in pieces of
+// `linesPerPiece` lines formatted on the thread pool. A few pieces a thread are formatted ahead of
+// the one being written, each into a buffer that a later piece reuses once this one is out, so
+// the text of a large mesh stays in a few buffers that are warm in the caches and never touches
+// fresh memory. The bytes are the same for any piece size. The caller waits: writers run off the
+// main thread.
 template <typename Format>
-void appendLines(
-    QList<QByteArray> &out, size_t count, qsizetype linesPerPiece, const Format &format)
+void writeLines(
+    const Parts::Sink &sink, size_t count, qsizetype linesPerPiece, const Format &format)
 {
     const size_t perPiece = size_t(std::max<qsizetype>(linesPerPiece, 1));
-    std::vector<QByteArray> pieces((count + perPiece - 1) / perPiece);
-    const auto formatPiece = [&](QByteArray &piece) {
-        const size_t first = size_t(&piece - pieces.data()) * perPiece;
+    const size_t pieces = (count + perPiece - 1) / perPiece;
+    if (pieces == 0)
+        return;
+    const auto formatPiece = [&](QByteArray &text, size_t piece) {
+        const size_t first = piece * perPiece;
         const size_t last = std::min(first + perPiece, count);
+        text.resize(0);
         // About 60 characters a line, reserved so a piece grows in one block.
-        piece.reserve(qsizetype(last - first) * 64);
-        format(piece, first, last);
+        text.reserve(qsizetype(last - first) * 64);
+        format(text, first, last);
     };
-    if (pieces.size() == 1)
-        formatPiece(pieces.front());
-    else
-        QtConcurrent::blockingMap(pieces, formatPiece);
-    for (QByteArray &piece : pieces)
-        out.append(std::move(piece));
+    if (pieces == 1) {
+        QByteArray text;
+        formatPiece(text, 0);
+        sink(text);
+        return;
+    }
+    const size_t ahead = std::min(
+        pieces, size_t(std::max(QThreadPool::globalInstance()->maxThreadCount(), 1)) * 2);
+    std::vector<QByteArray> buffers(ahead);
+    // Waits for the pieces still being formatted when the sink throws, as they use the buffers.
+    struct Running
+    {
+        std::vector<QFuture<void>> futures;
+        ~Running()
+        {
+            for (QFuture<void> &future : futures)
+                future.waitForFinished();
+        }
+    } running {std::vector<QFuture<void>>(ahead)};
+    const auto start = [&](size_t piece) {
+        QByteArray &text = buffers[piece % ahead];
+        running.futures[piece % ahead]
+            = QtConcurrent::run([&formatPiece, &text, piece] { formatPiece(text, piece); });
+    };
+    for (size_t piece = 0; piece < ahead; ++piece)
+        start(piece);
+    for (size_t piece = 0; piece < pieces; ++piece) {
+        running.futures[piece % ahead].waitForFinished();
+        sink(buffers[piece % ahead]);
+        if (piece + ahead < pieces)
+            start(piece + ahead);
+    }
 }
 
-void appendVertexLines(QList<QByteArray> &out, const std::vector<Vertex> &verts,
+void writeVertexLines(const Parts::Sink &sink, const std::vector<Vertex> &verts,
     QByteArrayView indent, NumberWriter number, qsizetype linesPerPiece)
 {
-    appendLines(out, verts.size(), linesPerPiece, [&](QByteArray &text, size_t first, size_t last) {
+    writeLines(sink, verts.size(), linesPerPiece, [&](QByteArray &text, size_t first, size_t last) {
         appendVertices(text, verts, first, last, indent, number);
     });
 }
 
-void appendTriangleLines(QList<QByteArray> &out, const std::vector<qint32> &tris,
+void writeTriangleLines(const Parts::Sink &sink, const std::vector<qint32> &tris,
     const std::vector<qint32> *slots, QByteArrayView indent, qsizetype linesPerPiece)
 {
-    appendLines(
-        out, tris.size() / 3, linesPerPiece, [&](QByteArray &text, size_t first, size_t last) {
+    writeLines(
+        sink, tris.size() / 3, linesPerPiece, [&](QByteArray &text, size_t first, size_t last) {
             appendTriangles(text, tris, slots, first, last, indent);
         });
 }
@@ -188,9 +221,9 @@ QByteArray colourGroupXML(const QList<RGB> &palette)
 QByteArray meshXML(const std::vector<Vertex> &verts, const std::vector<qint32> &tris,
     const std::vector<qint32> *slots)
 {
-    QList<QByteArray> pieces;
-    Parts::appendMesh(pieces, verts, tris, slots);
-    return pieces.join();
+    QByteArray text;
+    Parts::writeMesh([&text](QByteArrayView piece) { text += piece; }, verts, tris, slots);
+    return text;
 }
 
 namespace Parts {
@@ -215,22 +248,22 @@ QByteArray partMaterialXML(const QByteArray &id)
         + "\">\n   <base name=\"Part\" displaycolor=\"#8E8E93\"/>\n  </basematerials>\n";
 }
 
-void appendMesh(QList<QByteArray> &out, const std::vector<Vertex> &verts,
-    const std::vector<qint32> &tris, const std::vector<qint32> *slots, qsizetype linesPerPiece)
+void writeMesh(const Sink &sink, const std::vector<Vertex> &verts, const std::vector<qint32> &tris,
+    const std::vector<qint32> *slots, qsizetype linesPerPiece)
 {
-    out.append(QByteArrayLiteral("   <mesh>\n    <vertices>\n"));
-    appendVertexLines(out, verts, "     ", putFixed, linesPerPiece);
-    out.append(QByteArrayLiteral("    </vertices>\n    <triangles>\n"));
-    appendTriangleLines(out, tris, slots, "     ", linesPerPiece);
-    out.append(QByteArrayLiteral("    </triangles>\n   </mesh>"));
+    sink("   <mesh>\n    <vertices>\n");
+    writeVertexLines(sink, verts, "     ", putFixed, linesPerPiece);
+    sink("    </vertices>\n    <triangles>\n");
+    writeTriangleLines(sink, tris, slots, "     ", linesPerPiece);
+    sink("    </triangles>\n   </mesh>");
 }
 
-void appendPlainMesh(QList<QByteArray> &out, const Indexed &mesh, const std::vector<qint32> *slots,
+void writePlainMesh(const Sink &sink, const Indexed &mesh, const std::vector<qint32> *slots,
     qsizetype linesPerPiece)
 {
-    appendVertexLines(out, mesh.verts, {}, putShortest, linesPerPiece);
-    out.append(QByteArrayLiteral("</vertices><triangles>\n"));
-    appendTriangleLines(out, mesh.tris, slots, {}, linesPerPiece);
+    writeVertexLines(sink, mesh.verts, {}, putShortest, linesPerPiece);
+    sink("</vertices><triangles>\n");
+    writeTriangleLines(sink, mesh.tris, slots, {}, linesPerPiece);
 }
 
 QByteArray contentTypes()

@@ -2,12 +2,10 @@
 
 #include "WexaCore/Meshes/StlMesh.h"
 #include "WexaCore/Meshes/ZipStream.h"
-#include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/AtomicFileWriter.h"
 #include "WexaCore/Support/FileError.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace ThreeMF {
 
@@ -25,51 +23,58 @@ QByteArray colourResources(const Groups &colour)
     return out;
 }
 
-QList<QByteArray> plainModel(
+// The model's text around the mesh is made at once; the mesh text is written when the package
+// asks for it, piece by piece. `mesh` and `colour` are used then and must outlive the content.
+Parts::Content plainModel(
     const Indexed &mesh, const std::optional<Groups> &colour, const QString &name)
 {
     const QByteArray id = colour ? "2" : "1";
-    QByteArray out = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                       "<model unit=\"millimeter\" xml:lang=\"en-US\" xmlns=\"")
+    QByteArray head = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<model unit=\"millimeter\" xml:lang=\"en-US\" xmlns=\"")
         + Parts::coreNamespace + '"';
     if (colour)
-        out += QByteArrayLiteral(" xmlns:m=\"") + Parts::materialNamespace + '"';
-    out += ">\n<resources>\n";
+        head += QByteArrayLiteral(" xmlns:m=\"") + Parts::materialNamespace + '"';
+    head += ">\n<resources>\n";
     if (colour)
-        out += colourResources(*colour);
-    out += "<object id=\"" + id + "\" type=\"model\" name=\"" + escaped(name).toUtf8() + '"'
+        head += colourResources(*colour);
+    head += "<object id=\"" + id + "\" type=\"model\" name=\"" + escaped(name).toUtf8() + '"'
         + (colour ? Parts::defaultProperty(colour->slots, partMaterial) : QByteArray())
         + "><mesh><vertices>\n";
-    QList<QByteArray> pieces {out};
-    Parts::appendPlainMesh(pieces, mesh, colour ? &colour->slots : nullptr);
-    pieces.append("</triangles></mesh></object></resources><build><item objectid=\"" + id
-        + "\"/></build></model>\n");
-    return pieces;
+    const QByteArray tail = "</triangles></mesh></object></resources><build><item objectid=\"" + id
+        + "\"/></build></model>\n";
+    return [head, tail, &mesh, &colour](const Parts::Sink &sink) {
+        sink(head);
+        Parts::writePlainMesh(sink, mesh, colour ? &colour->slots : nullptr);
+        sink(tail);
+    };
 }
 
-QList<QByteArray> slicerModel(
+// As plainModel(), in the slicer's form.
+Parts::Content slicerModel(
     const Indexed &mesh, const std::optional<Groups> &colour, const QString &version)
 {
-    QByteArray out = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                       "<model unit=\"millimeter\" xml:lang=\"en-US\" xmlns=\"")
+    QByteArray head = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<model unit=\"millimeter\" xml:lang=\"en-US\" xmlns=\"")
         + Parts::coreNamespace + "\" xmlns:BambuStudio=\"" + Parts::bambuNamespace + "\" xmlns:p=\""
         + Parts::productionNamespace + '"';
     if (colour)
-        out += QByteArrayLiteral(" xmlns:m=\"") + Parts::materialNamespace + '"';
-    out += " requiredextensions=\"p\">\n <metadata name=\"Application\">BambuStudio-"
+        head += QByteArrayLiteral(" xmlns:m=\"") + Parts::materialNamespace + '"';
+    head += " requiredextensions=\"p\">\n <metadata name=\"Application\">BambuStudio-"
         + escaped(version).toUtf8()
         + "</metadata>\n <metadata name=\"BambuStudio:3mfVersion\">1</metadata>\n <resources>\n";
     if (colour)
-        out += colourResources(*colour);
-    out += "  <object id=\"2\" p:UUID=\"" + Parts::uuid() + "\" type=\"model\""
+        head += colourResources(*colour);
+    head += "  <object id=\"2\" p:UUID=\"" + Parts::uuid() + "\" type=\"model\""
         + (colour ? Parts::defaultProperty(colour->slots, partMaterial) : QByteArray()) + ">\n";
-    QList<QByteArray> pieces {out};
-    Parts::appendMesh(pieces, mesh.verts, mesh.tris, colour ? &colour->slots : nullptr);
-    pieces.append("\n  </object>\n </resources>\n <build p:UUID=\"" + Parts::uuid()
+    const QByteArray tail = "\n  </object>\n </resources>\n <build p:UUID=\"" + Parts::uuid()
         + "\">\n  <item objectid=\"2\" p:UUID=\"" + Parts::uuid()
         + "\" transform=\"1 0 0 0 1 0 0 0 1 0 0 0\"/>\n"
-          " </build>\n</model>\n");
-    return pieces;
+          " </build>\n</model>\n";
+    return [head, tail, &mesh, &colour](const Parts::Sink &sink) {
+        sink(head);
+        Parts::writeMesh(sink, mesh.verts, mesh.tris, colour ? &colour->slots : nullptr);
+        sink(tail);
+    };
 }
 
 QByteArray objectSettings(const QString &name)
@@ -100,19 +105,26 @@ QByteArray objectSettings(const QString &name)
 
 namespace Parts {
 
-void writePackage(const QString &path, const QList<std::pair<QString, QList<QByteArray>>> &entries)
+Content text(QByteArray bytes)
 {
-    AtomicFile::makeFolder(QFileInfo(path).absolutePath());
-    // Nothing reaches the target until commit(): a throw below discards the temporary file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        cannotWrite(path, file.errorString());
-    ZipStream zip(&file, path);
+    return [bytes = std::move(bytes)](const Sink &sink) { sink(bytes); };
+}
+
+void writePackage(const QString &path, const QList<std::pair<QString, Content>> &entries)
+{
+    // An export through a link replaces the file the link names, and the link stays.
+    const std::optional<QString> target = AtomicFile::linkEnd(path);
+    if (!target)
+        cannotWrite(path, QStringLiteral("Its symbolic links lead round in a loop"));
+    // Nothing reaches the target until commit(): a throw below removes the temporary file. The
+    // package is not flushed to the disk first: a package can be exported again, and for a large
+    // one the flush would take longer than all the rest of writing it.
+    AtomicFile::Writer file(*target, AtomicFile::Access::shared, AtomicFile::Durability::cached);
+    ZipStream zip(&file.file(), path);
     for (const auto &[name, content] : entries)
-        zip.addPieces(name, content);
+        zip.addStreamed(name, content);
     zip.finish();
-    if (!file.commit())
-        cannotWrite(path, file.errorString());
+    file.commit();
 }
 
 } // namespace Parts
@@ -128,20 +140,21 @@ void write(const StlMesh &mesh, const std::optional<MeshColours> &colours, const
     }
     const Indexed points = indexed(mesh, offset);
     const std::optional<Groups> colour = groups(mesh, colours);
-    QList<std::pair<QString, QList<QByteArray>>> entries {
-        {QStringLiteral("[Content_Types].xml"), {Parts::contentTypes()}},
-        {QStringLiteral("_rels/.rels"), {Parts::relationships()}},
+    QList<std::pair<QString, Parts::Content>> entries {
+        {QStringLiteral("[Content_Types].xml"), Parts::text(Parts::contentTypes())},
+        {QStringLiteral("_rels/.rels"), Parts::text(Parts::relationships())},
     };
     if (!bambu) {
         entries.append({QStringLiteral("3D/3dmodel.model"), plainModel(points, colour, name)});
     } else {
         entries.append(
             {QStringLiteral("3D/3dmodel.model"), slicerModel(points, colour, bambu->version)});
+        entries.append({QStringLiteral("Metadata/project_settings.config"),
+            Parts::text(bambu->settings.toUtf8())});
         entries.append(
-            {QStringLiteral("Metadata/project_settings.config"), {bambu->settings.toUtf8()}});
-        entries.append({QStringLiteral("Metadata/model_settings.config"), {objectSettings(name)}});
-        entries.append(
-            {QStringLiteral("Metadata/slice_info.config"), {Parts::sliceInfo(bambu->version)}});
+            {QStringLiteral("Metadata/model_settings.config"), Parts::text(objectSettings(name))});
+        entries.append({QStringLiteral("Metadata/slice_info.config"),
+            Parts::text(Parts::sliceInfo(bambu->version))});
     }
     Parts::writePackage(path, entries);
 }

@@ -15,6 +15,9 @@ quint32 crc32(QByteArrayView bytes)
 
 quint32 crc32(quint32 previous, QByteArrayView bytes)
 {
+    // libdeflate takes a null buffer as a request for the starting value and forgets `previous`.
+    if (bytes.isEmpty())
+        return previous;
     return quint32(libdeflate_crc32(previous, bytes.data(), size_t(bytes.size())));
 }
 

@@ -100,11 +100,6 @@ QByteArray inflate(QByteArrayView compressed, qint64 expected, const QString &na
 {
     if (expected < 1)
         return {};
-    if (expected > compressed.size() * maxDeflateRatio) {
-        throw ThreeMFError::brokenModel(
-            QStringLiteral("%1 claims %2 bytes, more than its %3 compressed bytes can expand to.")
-                .arg(name, QString::number(expected), QString::number(compressed.size())));
-    }
     QByteArray out(expected, Qt::Uninitialized);
     LargeBuffer::adviseHugePages(out.data(), size_t(out.size()));
     const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)>
@@ -114,12 +109,12 @@ QByteArray inflate(QByteArrayView compressed, qint64 expected, const QString &na
     size_t written = 0;
     const libdeflate_result result = libdeflate_deflate_decompress(decompressor.get(),
         compressed.data(), size_t(compressed.size()), out.data(), size_t(expected), &written);
-    // A stream that holds more than the entry says fills the buffer and is cut off there; the
-    // checksum test that follows refuses it.
+    // A stream that holds more than the entry says fills the buffer and is cut off there; its
+    // bytes are then not the entry's.
     if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
-        throw ThreeMFError::brokenModel(name + QStringLiteral(" does not match its checksum."));
+        throw ThreeMFError::wrongChecksum(name);
     if (result != LIBDEFLATE_SUCCESS || qint64(written) != expected)
-        throw ThreeMFError::brokenModel(name + QStringLiteral(" did not expand."));
+        throw ThreeMFError::notExpanded(name);
     return out;
 }
 
@@ -214,7 +209,7 @@ QStringList ZipArchive::names() const
     return names;
 }
 
-QByteArray ZipArchive::read(const QString &name) const
+ZipArchive::Located ZipArchive::locate(const QString &name) const
 {
     const auto found = m_entries.constFind(name);
     if (found == m_entries.cend())
@@ -235,22 +230,37 @@ QByteArray ZipArchive::read(const QString &name) const
         = offset + Zip::localHeaderSize + bytes.u16(offset + 26) + bytes.u16(offset + 28);
     if (!bytes.holds(start, entry.compressed))
         throw ThreeMFError::notAZip(name + QStringLiteral(" runs past the file."));
-
-    const QByteArrayView compressed(bytes.at(start), entry.compressed);
-    QByteArray result;
-    if (entry.method == 8)
-        result = inflate(compressed, entry.uncompressed, name);
-    else if (entry.method == 0)
-        result = compressed.toByteArray();
-    else
+    if (entry.method == 8 && entry.uncompressed > entry.compressed * maxDeflateRatio) {
+        throw ThreeMFError::brokenModel(
+            QStringLiteral("%1 claims %2 bytes, more than its %3 compressed bytes can expand to.")
+                .arg(name, QString::number(entry.uncompressed), QString::number(entry.compressed)));
+    }
+    if (entry.method != 8 && entry.method != 0) {
         throw ThreeMFError::unsupported(QStringLiteral("%1 uses compression method %2.")
                                             .arg(name, QString::number(entry.method)));
-    if (result.size() != entry.uncompressed) {
+    }
+    if (entry.method == 0 && entry.compressed != entry.uncompressed) {
         throw ThreeMFError::brokenModel(
             QStringLiteral("%1 expanded to %2 bytes, not %3.")
-                .arg(name, QString::number(result.size()), QString::number(entry.uncompressed)));
+                .arg(name, QString::number(entry.compressed), QString::number(entry.uncompressed)));
     }
-    if (Zip::crc32(result) != entry.crc)
-        throw ThreeMFError::brokenModel(name + QStringLiteral(" does not match its checksum."));
+    return {entry, QByteArrayView(bytes.at(start), entry.compressed)};
+}
+
+QByteArray ZipArchive::read(const QString &name) const
+{
+    const Located located = locate(name);
+    const QByteArray result = located.entry.method == 8
+        ? inflate(located.data, located.entry.uncompressed, name)
+        : located.data.toByteArray();
+    if (Zip::crc32(result) != located.entry.crc)
+        throw ThreeMFError::wrongChecksum(name);
     return result;
+}
+
+ZipEntryStream ZipArchive::stream(const QString &name) const
+{
+    const Located located = locate(name);
+    const Entry &entry = located.entry;
+    return ZipEntryStream(name, located.data, entry.method, entry.uncompressed, entry.crc);
 }

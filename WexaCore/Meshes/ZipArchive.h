@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WexaCore/Meshes/ThreeMFError.h"
+#include "WexaCore/Meshes/ZipEntryStream.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -9,8 +10,9 @@
 
 // A ZIP archive held whole in memory (ZIP64 included), opened as a 3MF package: its central
 // directory is indexed on opening and single entries, stored or deflated, are handed out after
-// their length and CRC-32 are tested. Nothing is ever written to disk. Large or odd archives are
-// refused early. The value does not change after opening, so it may be read from any thread.
+// their length and CRC-32 are tested, whole or as a stream. Nothing is ever written to disk. Large
+// or odd archives are refused early. The value does not change after opening, so it may be read
+// from any thread.
 class ZipArchive
 {
 public:
@@ -39,8 +41,23 @@ public:
     const QHash<QString, Entry> &entries() const { return m_entries; }
     // The entry's uncompressed bytes; throws ThreeMFError. A failure leaves the archive usable.
     QByteArray read(const QString &name) const;
+    // The same entry handed out piece by piece, for one too large to hold whole; throws
+    // ThreeMFError for what read() finds before the first byte, and the stream throws the rest.
+    // The stream views this archive's bytes, so it must not outlive the archive.
+    ZipEntryStream stream(const QString &name) const;
 
 private:
+    // An entry whose headers were checked, and its stored or deflated bytes.
+    struct Located
+    {
+        const Entry &entry;
+        QByteArrayView data;
+    };
+
+    // Throws ThreeMFError for an entry that cannot be read: missing, encrypted, its local header
+    // missing or different, past the file, of another method, or with impossible sizes.
+    Located locate(const QString &name) const;
+
     QByteArray m_data;
     QHash<QString, Entry> m_entries;
 };

@@ -2,8 +2,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
 #include <QString>
+
+#include <functional>
 
 class QIODevice;
 
@@ -17,17 +18,27 @@ class QIODevice;
 class ZipStream
 {
 public:
+    // Takes an entry's content in order, a piece at a time; each piece is written before the call
+    // returns, so its bytes may be reused afterwards.
+    using Writer = std::function<void(QByteArrayView)>;
+
     ZipStream(QIODevice *device, QString fileName);
 
     void add(const QString &name, QByteArrayView content);
-    // One entry whose content is the pieces joined in order, written without joining them.
-    void addPieces(const QString &name, const QList<QByteArray> &pieces);
+    // One entry whose content `produce` hands to the writer it is given, so no more of it than a
+    // piece is ever held. Its checksum and size are known only at the end and are then written
+    // into the entry's header, so the device must be random access (a file, not a pipe).
+    void addStreamed(const QString &name, const std::function<void(const Writer &)> &produce);
     // Writes the directory and the end record.
     void finish();
 
 private:
+    [[noreturn]] void failed() const;
     void put(QByteArrayView bytes);
-    void addEntry(const QString &name, const QByteArrayView *pieces, qsizetype count);
+    // The entry's name as stored, once the entry, its name and where it starts fit the fields.
+    QByteArray admit(const QString &entryName, qint64 size) const;
+    // Adds the entry that starts at `offset` to the directory.
+    void record(const QByteArray &name, quint32 crc, qint64 size, qint64 offset);
 
     QIODevice *m_device;
     QString m_fileName;

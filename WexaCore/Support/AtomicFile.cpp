@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "AtomicFileWriter.h"
 #include "WexaCore/Support/FileError.h"
 
 #include "Error.h"
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace AtomicFile {
 
@@ -105,6 +107,16 @@ void makeFolder(const QString &path)
 
 void write(const QString &path, const QByteArray &bytes, Access access, Durability durability)
 {
+    Writer writer(path, access, durability);
+    if (!writeAll(writer.file().handle(), bytes))
+        fail(path, errno);
+    writer.commit();
+}
+
+Writer::Writer(const QString &path, Access access, Durability durability)
+    : m_path(path)
+    , m_durability(durability)
+{
     const QFileInfo target(path);
     if (target.isSymLink())
         throw FileError(QStringLiteral("Cannot write “%1” because it is a symbolic link.")
@@ -115,31 +127,53 @@ void write(const QString &path, const QByteArray &bytes, Access access, Durabili
     // The name isTemporaryFor() knows.
     QByteArray temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.")
         + target.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    m_fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (m_fd < 0)
         fail(path, errno);
-    const auto discard = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        fail(path, error);
-    };
-    // mkostemp makes the file 0600; shared files are ordinary user files.
-    if (access == Access::shared && ::fchmod(fd, 0644) != 0)
-        discard(errno);
-    if (!writeAll(fd, bytes) || (durability == Durability::flushed && ::fsync(fd) != 0))
-        discard(errno);
-    if (::close(fd) != 0) {
+    m_temporary = temporary;
+    // mkostemp makes the file 0600; shared files are ordinary user files. The destructor removes
+    // the temporary file when this throws.
+    if ((access == Access::shared && ::fchmod(m_fd, 0644) != 0)
+        || !m_file.open(m_fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
         const int error = errno;
-        ::unlink(temporary.constData());
+        discard();
         fail(path, error);
     }
+}
+
+Writer::~Writer()
+{
+    discard();
+}
+
+void Writer::discard()
+{
+    m_file.close();
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    if (!m_temporary.isEmpty())
+        ::unlink(m_temporary.constData());
+    m_temporary.clear();
+}
+
+void Writer::commit()
+{
+    if (!m_file.flush()) {
+        throw FileError(QStringLiteral("Cannot write “%1”. %2.")
+                            .arg(QDir::toNativeSeparators(m_path), m_file.errorString()));
+    }
+    m_file.close();
+    if (m_durability == Durability::flushed && ::fsync(m_fd) != 0)
+        fail(m_path, errno);
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0)
+        fail(m_path, errno);
     // rename replaces a link that appeared meanwhile rather than following it.
-    if (::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        fail(path, error);
-    }
+    if (::rename(m_temporary.constData(),
+            QFile::encodeName(QFileInfo(m_path).absoluteFilePath()).constData())
+        != 0)
+        fail(m_path, errno);
+    m_temporary.clear();
 }
 
 } // namespace AtomicFile

@@ -1,6 +1,7 @@
 tolvan_core_library(wexacore_support
     SOURCES
         ${TOLVAN_FOLDER}/AtomicFile.cpp ${TOLVAN_FOLDER}/AtomicFile.h
+        ${TOLVAN_FOLDER}/AtomicFileWriter.h
         ${TOLVAN_FOLDER}/Blanks.cpp ${TOLVAN_FOLDER}/Blanks.h
         ${TOLVAN_FOLDER}/ChildProcess.cpp ${TOLVAN_FOLDER}/ChildProcess.h
         ${TOLVAN_FOLDER}/Error.h

@@ -8,7 +8,12 @@
 #include "WexaCore/Meshes/ThreeMFRead.h"
 #include "WexaCore/Meshes/Zip.h"
 
+#include <QtEndian>
+
+#include <zlib.h>
+
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -50,6 +55,110 @@ const QByteArray twoGroups = "<m:colorgroup id=\"1\"><m:color color=\"#FF0000\"/
                              "color=\"#00FF00\"/><m:color color=\"#0000FF80\"/></m:colorgroup>"
                              "<basematerials id=\"2\"><base displaycolor=\"#111111\"/><base "
                              "displaycolor=\"nonsense\"/></basematerials>";
+
+// The part handed to the reader in pieces that end at the given offsets, ascending, and after
+// the last of them in pieces as large as the reader asks for.
+ModelReader::Parsed parseInPieces(const QByteArray &xml, const QList<qsizetype> &cuts = {})
+{
+    qsizetype at = 0;
+    return ModelReader::parse(xml.size(), [&](char *out, qsizetype capacity) {
+        qsizetype end = xml.size();
+        for (const qsizetype cut : cuts) {
+            if (cut > at) {
+                end = cut;
+                break;
+            }
+        }
+        const qsizetype count = std::min(capacity, end - at);
+        std::memcpy(out, xml.constData() + at, size_t(count));
+        at += count;
+        return count;
+    });
+}
+
+QList<qsizetype> everyByte(const QByteArray &xml)
+{
+    QList<qsizetype> cuts;
+    for (qsizetype at = 1; at < xml.size(); ++at)
+        cuts.append(at);
+    return cuts;
+}
+
+// What a parse gives, or its failure, in one comparable text.
+QString outcome(const std::function<ModelReader::Parsed()> &parse)
+{
+    try {
+        const ModelReader::Parsed parsed = parse();
+        QStringList parts;
+        for (const float value : parsed.vertices)
+            parts.append(QString::number(value));
+        parts.append(QStringLiteral("|"));
+        for (const float value : parsed.positions)
+            parts.append(QString::number(value));
+        parts.append(QStringLiteral("|"));
+        for (const quint16 slot : parsed.triangleSlots)
+            parts.append(QString::number(slot));
+        parts.append(QStringLiteral("|"));
+        for (const RGB &colour : parsed.palette)
+            parts.append(colour.hex());
+        parts.append(QStringLiteral("| %1 triangles, %2 meshes")
+                         .arg(parsed.triangleCount)
+                         .arg(parsed.meshStarts.size()));
+        return parts.join(QLatin1Char(' '));
+    } catch (const TolvanError &error) {
+        return error.message();
+    }
+}
+
+// A raw deflate stream of the bytes, as a ZIP entry holds it; `flush` Z_SYNC_FLUSH leaves it
+// open, so more blocks can follow.
+QByteArray deflated(const QByteArray &bytes, int flush = Z_FINISH)
+{
+    z_stream zlib {};
+    if (deflateInit2(&zlib, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&zlib, uLong(bytes.size())) + 16), '\0');
+    zlib.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    zlib.avail_in = uInt(bytes.size());
+    zlib.next_out = reinterpret_cast<Bytef *>(out.data());
+    zlib.avail_out = uInt(out.size());
+    deflate(&zlib, flush);
+    out.resize(qsizetype(zlib.total_out));
+    deflateEnd(&zlib);
+    return out;
+}
+
+// A package whose model part is the compressed bytes, deflated, with the length and CRC-32 of
+// `claimed` in its headers.
+QByteArray deflatedPackage(const QByteArray &compressed, const QByteArray &claimed)
+{
+    QByteArray package = Zip::stored({{model, compressed}});
+    const qsizetype central = 30 + model.size() + compressed.size();
+    for (const qsizetype header : {qsizetype(0), central + 2}) { // the same fields, 2 bytes on
+        qToLittleEndian<quint16>(8, package.data() + header + 8);
+        qToLittleEndian<quint32>(Zip::crc32(claimed), package.data() + header + 14);
+        qToLittleEndian<quint32>(quint32(claimed.size()), package.data() + header + 22);
+    }
+    return package;
+}
+
+// A model part of a strip of triangles over `count` vertices, long enough for many pieces.
+QByteArray stripXml(int count)
+{
+    QByteArray vertexText;
+    QByteArray triangleText;
+    for (int i = 0; i < count; ++i) {
+        vertexText += "<vertex x=\"" + QByteArray::number(i * 0.37, 'f', 6) + "\" y=\""
+            + QByteArray::number((i % 97) * 1.25, 'f', 6) + "\" z=\""
+            + QByteArray::number(-i * 0.001, 'f', 6) + "\"/>\n";
+        if (i >= 2) {
+            triangleText += "<triangle v1=\"" + QByteArray::number(i - 2) + "\" v2=\""
+                + QByteArray::number(i - 1) + "\" v3=\"" + QByteArray::number(i) + "\"/>\n";
+        }
+    }
+    return modelXml("<object id=\"1\"><mesh><vertices>\n" + vertexText + "</vertices><triangles>\n"
+        + triangleText + "</triangles></mesh></object>");
+}
 
 void checkBox(
     const StlMesh &mesh, const StlMesh::Point &low, const StlMesh::Point &high, double tolerance)
@@ -249,6 +358,166 @@ private Q_SLOTS:
         QCOMPARE(built.mesh.triangleCount(), 1);
     }
 
+    // Each row cuts its document in two at the byte after `mark`, which must stand in it once,
+    // so an element comes in two pieces; the reader must read what it reads in one piece, also
+    // when every byte is a piece of its own.
+    void readsAcrossPieces_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<QString>("expected");
+        const QByteArray coloured = meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"é\" "
+                                            "p1=\"1\"/>",
+            "<m:colorgroup id=\"é\"><m:color color=\"#102030\"/><m:color "
+            "color=\"#405060\"/></m:colorgroup>");
+        const QString plain
+            = QStringLiteral("0 0 0 1 0 0 0 1 0 | 0 0 0 1 0 0 0 1 0 | | | 1 triangles, 2 meshes");
+        const QByteArray triangle = "<triangle v1=\"0\" v2=\"1\" v3=\"2\"/>";
+        QTest::newRow("start tag, in its name")
+            << meshXml(triangle) << QByteArray("<triangles><tri") << plain;
+        QTest::newRow("start tag, before its end")
+            << meshXml(triangle) << QByteArray("v3=\"2\"/") << plain;
+        QTest::newRow("attribute, in its name")
+            << meshXml(triangle) << QByteArray("x=\"1\" y") << plain;
+        QTest::newRow("attribute, before its value")
+            << meshXml(triangle) << QByteArray("x=\"1\" y=") << plain;
+        QTest::newRow("attribute, in its value")
+            << meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"2\" p1=\"\"/>") << QByteArray("p1=\"")
+            << plain;
+        QTest::newRow("number, in its digits")
+            << modelXml("<object><mesh><vertices><vertex x=\"12.75\" y=\"-0.5e1\" z=\"3\"/>"
+                        "<vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"1\" z=\"1\"/>"
+                        "</vertices><triangles><triangle v1=\"2\" v2=\"1\" v3=\"0\"/>"
+                        "</triangles></mesh></object>")
+            << QByteArray("x=\"12.")
+            << QStringLiteral("12.75 -5 3 0 0 0 1 1 1 | 1 1 1 0 0 0 12.75 -5 3 | | | 1 triangles, "
+                              "2 meshes");
+        QTest::newRow("index, in its digits")
+            << meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"0002\"/>") << QByteArray("v3=\"00")
+            << plain;
+        QTest::newRow("entity reference")
+            << meshXml("<triangle v1=\"0\" v2=\"1\" v3=\"&#50;\"/>") << QByteArray("&#5") << plain;
+        QTest::newRow("end tag") << meshXml(triangle) << QByteArray("</vert") << plain;
+        QTest::newRow("byte order mark") << "\xEF\xBB" + QByteArray("\xBF") + meshXml(triangle)
+                                         << QByteArray("\xEF\xBB") << plain;
+        QTest::newRow("processing instruction")
+            << meshXml(triangle) << QByteArray("encoding=\"UTF-8\"?") << plain;
+        QTest::newRow("comment") << meshXml("<!-- a -- note -->" + triangle)
+                                 << QByteArray("<!-- a --") << plain;
+        QTest::newRow("CDATA section")
+            << meshXml("<![CDATA[ <triangle/> ]]>" + triangle) << QByteArray("<![CD") << plain;
+        const QString colours
+            = QStringLiteral("0 0 0 1 0 0 0 1 0 | 0 0 0 1 0 0 0 1 0 | 1 | #102030 #405060 | 1 "
+                             "triangles, 2 meshes");
+        QTest::newRow("multi-byte character, in a group's id")
+            << coloured << QByteArray("colorgroup id=\"\xC3") << colours;
+        QTest::newRow("multi-byte character, in a triangle's reference")
+            << coloured << QByteArray("pid=\"\xC3") << colours;
+        const QString damaged = QStringLiteral("The 3MF model is damaged: the XML is not "
+                                               "readable: ");
+        QTest::newRow("multi-byte character, in a failure's name")
+            << QByteArray("<model><\xC3\xBC></\xC3\xBC \xC3\xBC></model>") << QByteArray("</\xC3")
+            << damaged + QStringLiteral("the end tag of “ü” is malformed at byte 11.");
+        const QByteArray empty = modelXml({});
+        QTest::newRow("the end, inside an element") << empty + "<a" << QByteArray("</model>")
+                                                    << damaged
+                + QStringLiteral("the document ends inside “a” at byte %1.").arg(empty.size());
+        const QByteArray open = empty.chopped(QByteArray("</model>").size());
+        QTest::newRow("the end, before an element closes") << open << QByteArray("<build")
+                                                           << damaged
+                + QStringLiteral("the document ends before “model” is closed at byte %1.")
+                      .arg(open.size());
+        QTest::newRow("the end, inside a comment")
+            << QByteArray("<model><!-- x -") << QByteArray("<!-")
+            << damaged + QStringLiteral("a comment is not closed at byte 7.");
+        QTest::newRow("the end, after a stray slash")
+            << QByteArray("<model/") << QByteArray("<model")
+            << damaged + QStringLiteral("a stray “/” stands in “model” at byte 0.");
+    }
+
+    void readsAcrossPieces()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QByteArray, mark);
+        QFETCH(QString, expected);
+        const qsizetype at = xml.indexOf(mark);
+        QVERIFY2(at >= 0 && xml.indexOf(mark, at + 1) < 0, "the mark must stand once");
+        QCOMPARE(outcome([&] { return parseInPieces(xml); }), expected);
+        QCOMPARE(outcome([&] { return parseInPieces(xml, {at + mark.size()}); }), expected);
+        QCOMPARE(outcome([&] { return parseInPieces(xml, everyByte(xml)); }), expected);
+    }
+
+    // A comment and an attribute value longer than the reader's pieces, cut where they start:
+    // the reader takes in more until the whole element is there.
+    void readsElementsLongerThanAPiece()
+    {
+        const QByteArray note(700'000, 'n');
+        const QByteArray xml = meshXml("<!-- " + note
+            + " --><triangle v1=\"0\" v2=\"1\" v3=\"2\" "
+              "name=\""
+            + note + "\"/>");
+        const QString expected
+            = QStringLiteral("0 0 0 1 0 0 0 1 0 | 0 0 0 1 0 0 0 1 0 | | | 1 triangles, 2 meshes");
+        QCOMPARE(outcome([&] { return parseInPieces(xml); }), expected);
+        const qsizetype comment = xml.indexOf("<!--");
+        const qsizetype value = xml.indexOf("name=\"");
+        QCOMPARE(outcome([&] { return parseInPieces(xml, {comment + 2, value + 3}); }), expected);
+        QCOMPARE(outcome([&] { return parseInPieces(xml.chopped(40'000)); }),
+            QStringLiteral("The 3MF model is damaged: the XML is not readable: an attribute of "
+                           "“triangle” is not closed at byte %1.")
+                .arg(value - QByteArray("<triangle v1=\"0\" v2=\"1\" v3=\"2\" ").size()));
+    }
+
+    // Deflated model parts of many pieces read as their stored form does; a damaged stream is
+    // named as the archive's damage, also when what it gave before would fail as XML.
+    void readsDeflatedParts_data()
+    {
+        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<QString>("message");
+        const QByteArray xml = stripXml(60'000);
+        const QByteArray half = xml.left(xml.size() / 2);
+        const QString damaged = QStringLiteral("The 3MF model is damaged: ");
+        QTest::newRow("whole") << deflatedPackage(deflated(xml), xml) << QString();
+        // A final block of the reserved type 3: three set bits, after the blocks of the half.
+        QTest::newRow("a block of a type that does not exist")
+            << deflatedPackage(deflated(half, Z_SYNC_FLUSH) + "\x07", xml)
+            << damaged + QStringLiteral("3D/3dmodel.model did not expand.");
+        QTest::newRow("a stream that ends early") << deflatedPackage(
+            deflated(half), xml) << damaged + QStringLiteral("3D/3dmodel.model did not expand.");
+        const QByteArray whole = deflated(xml);
+        QTest::newRow("a stream cut off") << deflatedPackage(whole.left(whole.size() / 2),
+            xml) << damaged + QStringLiteral("3D/3dmodel.model did not expand.");
+        QTest::newRow("a stream of more than its length")
+            << deflatedPackage(deflated(xml + QByteArray(5000, ' ')), xml)
+            << damaged + QStringLiteral("3D/3dmodel.model does not match its checksum.");
+        // A "<" opening a value a third of the way in: the scanner stops there.
+        QByteArray broken = xml;
+        const qsizetype value = xml.indexOf("y=\"", xml.size() / 3) + 3;
+        broken[value] = '<';
+        QTest::newRow("bytes that are not the entry's, broken as XML")
+            << deflatedPackage(deflated(broken), xml)
+            << damaged + QStringLiteral("3D/3dmodel.model does not match its checksum.");
+        QTest::newRow("the same bytes, stored") << Zip::stored({{model, broken}})
+                                                << damaged
+                + QStringLiteral("the XML is not readable: an attribute of “vertex” is not "
+                                 "closed at byte %1.")
+                      .arg(xml.lastIndexOf("<vertex", value));
+    }
+
+    void readsDeflatedParts()
+    {
+        QFETCH(QByteArray, package);
+        QFETCH(QString, message);
+        if (!message.isEmpty()) {
+            QCOMPARE(failureOf([&] { ThreeMFRead::parse(package); }), message);
+            return;
+        }
+        const BuiltMesh built = ThreeMFRead::parse(package);
+        const BuiltMesh stored = parseModel(stripXml(60'000));
+        QCOMPARE(built.mesh.triangleCount(), 59'998);
+        QVERIFY(built.mesh == stored.mesh);
+    }
+
     void stopsAtTheTriangleLimit()
     {
         // The limit is the XML reader's, so it is checked on the model part alone.
@@ -259,8 +528,8 @@ private Q_SLOTS:
         for (int i = 0; i < 4'000'000; ++i)
             xml += triangle;
         const QByteArray close = "</triangles></mesh></object></model>";
-        QCOMPARE(ModelReader::parse(xml + close).triangleCount, 4'000'000);
-        QCOMPARE(failureOf([&] { ModelReader::parse(xml + triangle + close); }),
+        QCOMPARE(parseInPieces(xml + close).triangleCount, 4'000'000);
+        QCOMPARE(failureOf([&] { parseInPieces(xml + triangle + close); }),
             QStringLiteral("The 3MF model is damaged: it has more than 4,000,000 "
                            "triangles."));
     }

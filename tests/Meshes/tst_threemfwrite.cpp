@@ -225,12 +225,13 @@ private Q_SLOTS:
         std::vector<qint32> slots;
         const ThreeMF::Indexed mesh = manyLines(vertexCount, triangleCount, slots);
         const auto text = [&](qsizetype perPiece) {
-            QList<QByteArray> out {"<model>"};
+            QByteArray out = "<model>";
+            const ThreeMF::Parts::Sink sink = [&out](QByteArrayView piece) { out += piece; };
             if (plain)
-                ThreeMF::Parts::appendPlainMesh(out, mesh, &slots, perPiece);
+                ThreeMF::Parts::writePlainMesh(sink, mesh, &slots, perPiece);
             else
-                ThreeMF::Parts::appendMesh(out, mesh.verts, mesh.tris, &slots, perPiece);
-            return out.join();
+                ThreeMF::Parts::writeMesh(sink, mesh.verts, mesh.tris, &slots, perPiece);
+            return out;
         };
         const QByteArray whole = text(std::numeric_limits<qsizetype>::max());
         QCOMPARE(whole.count("<vertex x=\""), vertexCount);

@@ -4,8 +4,10 @@
 #include "TestErrors.h"
 #include "WexaCore/Meshes/Zip.h"
 #include "WexaCore/Meshes/ZipArchive.h"
+#include "WexaCore/Meshes/ZipStream.h"
 #include "WexaCore/Meshes/ZipWriteError.h"
 
+#include <QBuffer>
 #include <QtEndian>
 
 namespace {
@@ -45,6 +47,17 @@ QByteArray directoryOnly(qint64 compressed, qint64 uncompressed)
     return central + end;
 }
 
+// The entry read through its stream in pieces of at most `piece` bytes, joined.
+QByteArray streamed(const ZipArchive &archive, const QString &name, qsizetype piece)
+{
+    ZipEntryStream stream = archive.stream(name);
+    QByteArray all;
+    QByteArray buffer(piece, '\0');
+    while (const qsizetype count = stream.read(buffer.data(), piece))
+        all.append(buffer.constData(), count);
+    return all;
+}
+
 } // namespace
 
 class ZipTest : public QObject
@@ -82,6 +95,42 @@ private Q_SLOTS:
             Zip::stored({{model, "hello"}, {"b", "x"}}));
     }
 
+    // An entry handed over in pieces gets its checksum and size once the pieces are out; the
+    // archive is the same as with each entry whole, whatever the pieces.
+    void streamedEntriesGiveTheSameBytes_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QByteArray big(70'000, '\0');
+        for (qsizetype i = 0; i < big.size(); ++i)
+            big[i] = char((i * 7919) >> 3);
+        QTest::newRow("no piece") << QList<QByteArray> {};
+        QTest::newRow("one empty piece") << QList<QByteArray> {QByteArray()};
+        QTest::newRow("one piece") << QList<QByteArray> {"hello"};
+        QTest::newRow("empty pieces between")
+            << QList<QByteArray> {"he", QByteArray(), "llo", QByteArray()};
+        QTest::newRow("large pieces") << QList<QByteArray> {big, "middle", big.left(12'345)};
+    }
+
+    void streamedEntriesGiveTheSameBytes()
+    {
+        QFETCH(QList<QByteArray>, pieces);
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        ZipStream zip(&buffer, QStringLiteral("streamed.zip"));
+        zip.add(QStringLiteral("before"), "first");
+        zip.addStreamed(model, [&](const ZipStream::Writer &write) {
+            for (const QByteArray &piece : pieces)
+                write(piece);
+        });
+        zip.addStreamed(
+            QStringLiteral("after"), [](const ZipStream::Writer &write) { write("last"); });
+        zip.finish();
+        QCOMPARE(buffer.data(),
+            Zip::stored({{QStringLiteral("before"), "first"}, {model, pieces.join()},
+                {QStringLiteral("after"), "last"}}));
+        QCOMPARE(ZipArchive(buffer.data()).read(model), pieces.join());
+    }
+
     void ownArchivesReadBackHereAndInPeers()
     {
         QByteArray big(300'000, '\0');
@@ -93,8 +142,10 @@ private Q_SLOTS:
         const ZipArchive opened(archive);
         QCOMPARE(opened.names(),
             (QStringList {"3D/3dmodel.model", "[Content_Types].xml", "_rels/.rels"}));
-        for (const Zip::Entry &entry : entries)
+        for (const Zip::Entry &entry : entries) {
             QCOMPARE(opened.read(entry.first), entry.second);
+            QCOMPARE(streamed(opened, entry.first, 7), entry.second);
+        }
         // Local headers come in input order, followed by the directory in the same order.
         QVERIFY(archive.indexOf("[Content_Types]") < archive.indexOf("_rels"));
         QVERIFY(archive.indexOf("_rels") < archive.indexOf("3D/3dmodel"));
@@ -195,9 +246,15 @@ private Q_SLOTS:
         const QByteArray data = PeerPrograms::readAll(path);
         QVERIFY2(!data.isEmpty(), qPrintable(path));
         QCOMPARE(failureOf([&] { ZipArchive(data).read(model); }), message);
+        // Read in pieces, the entry fails with the same sentence, whatever the pieces' size.
+        for (const qsizetype piece : {1, 100, 1 << 20})
+            QCOMPARE(failureOf([&] { streamed(ZipArchive(data), model, piece); }), message);
         // Every shorter cut of a damaged archive fails with a sentence too, never a crash.
-        for (qsizetype size = 0; size < data.size(); ++size)
+        for (qsizetype size = 0; size < data.size(); ++size) {
             QVERIFY(!failureOf([&] { ZipArchive(data.left(size)).read(model); }).isEmpty());
+            QVERIFY(
+                !failureOf([&] { streamed(ZipArchive(data.left(size)), model, 64); }).isEmpty());
+        }
     }
 
     void refusesOpeningEarly_data()
@@ -297,6 +354,26 @@ private Q_SLOTS:
         qToLittleEndian<quint16>(8, deflated.data() + 8);
         qToLittleEndian<quint16>(8, deflated.data() + 31 + 10);
         QCOMPARE(ZipArchive(deflated).read(QStringLiteral("e")), QByteArray());
+        QCOMPARE(streamed(ZipArchive(deflated), QStringLiteral("e"), 16), QByteArray());
+    }
+
+    // A deflated entry streams out as it reads whole, in any size of piece.
+    void streamsDeflatedEntries_data()
+    {
+        QTest::addColumn<qsizetype>("piece");
+        QTest::newRow("one byte") << qsizetype(1);
+        QTest::newRow("odd size") << qsizetype(1000);
+        QTest::newRow("larger than the entry") << qsizetype(1 << 20);
+    }
+
+    void streamsDeflatedEntries()
+    {
+        QFETCH(qsizetype, piece);
+        const ZipArchive archive(PeerPrograms::readAll(fixture("tetrahedron-zip64-deflate.3mf")));
+        QCOMPARE(archive.entries().value(model).method, 8);
+        const QByteArray whole = archive.read(model);
+        QVERIFY(whole.contains("<vertex"));
+        QCOMPARE(streamed(archive, model, piece), whole);
     }
 };
 

@@ -2,11 +2,14 @@
 #include "TolvanTest.h"
 
 #include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/AtomicFileWriter.h"
 #include "WexaCore/Support/FileError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -37,6 +40,48 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(path), QByteArray("second, longer"));
         QCOMPARE(entries(dir.filePath(QStringLiteral("nested/folder"))),
             QStringList {QStringLiteral("model.values.json")});
+    }
+
+    // A file written in pieces stays beside the target under a temporary name until commit(),
+    // which is all a killed write leaves; a writer given up without commit() leaves the earlier
+    // file alone and removes its own.
+    void writesInPiecesAndReplacesOnlyOnCommit_data()
+    {
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("committed") << true;
+        QTest::newRow("given up") << false;
+    }
+
+    void writesInPiecesAndReplacesOnlyOnCommit()
+    {
+        QFETCH(bool, committed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("part.3mf"));
+        AtomicFile::write(path, "earlier");
+        {
+            AtomicFile::Writer writer(
+                path, AtomicFile::Access::shared, AtomicFile::Durability::cached);
+            QFile &file = writer.file();
+            QCOMPARE(file.write("????, "), 6);
+            QCOMPARE(file.write(QByteArray(100'000, 'x')), 100'000);
+            // What is known only at the end goes back to the start.
+            QVERIFY(file.seek(0));
+            QCOMPARE(file.write("head"), 4);
+            QVERIFY(file.seek(100'006));
+            QCOMPARE(file.write(", end"), 5);
+            const QStringList during = entries(dir.path());
+            QCOMPARE(during.size(), 2);
+            QVERIFY(during.contains(QStringLiteral("part.3mf")));
+            QVERIFY(std::any_of(during.begin(), during.end(), [](const QString &name) {
+                return AtomicFile::isTemporaryFor(name, QStringLiteral("part.3mf"));
+            }));
+            QCOMPARE(TestFiles::read(path), QByteArray("earlier"));
+            if (committed)
+                writer.commit();
+        }
+        QCOMPARE(entries(dir.path()), QStringList {QStringLiteral("part.3mf")});
+        QCOMPARE(TestFiles::read(path),
+            committed ? "head, " + QByteArray(100'000, 'x') + ", end" : QByteArray("earlier"));
     }
 
     void refusesToWriteThroughASymbolicLink()
