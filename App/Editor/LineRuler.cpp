@@ -8,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -28,21 +29,24 @@ int LineRuler::preferredWidth() const
     return std::max(minimumWidth, int(std::ceil(chevronZone + digits + numberMargin)));
 }
 
-void LineRuler::paintEvent(QPaintEvent *)
+void LineRuler::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(Theme::Colors::bg));
+    const QRect area = event->rect();
+    painter.fillRect(area, QColor(Theme::Colors::bg));
     painter.fillRect(QRectF(width() - 1, 0, 1, height()), QColor(Theme::Colors::borderSubtle));
     if (!m_view)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
     const std::optional<int> marked = m_view->line();
-    const QHash<int, ScadFinding::Severity> issues = m_view->issues();
-    const QSet<int> foldable = m_view->foldableLines();
-    const QSet<int> folded = m_view->foldedLines();
+    const QHash<int, ScadFinding::Severity> &issues = m_view->issues();
+    const QSet<int> &foldable = m_view->foldableLines();
+    const QSet<int> &folded = m_view->foldedLines();
     // The ruler stands level with the viewport, so both share their heights.
     for (const ScriptTextView::VisibleLine &visible : m_view->visibleLines()) {
         const qreal y = visible.top;
+        if (y > area.bottom() || y + visible.height < area.top())
+            continue;
         const bool isMarked = marked == visible.line;
         const QFont &font = isMarked ? SourceFont::gutterMarked() : SourceFont::gutter();
         const QString label = NumberText::format(visible.line);

@@ -1,0 +1,14 @@
+#include "App/Editor/SourceLayout.h"
+
+SourceLayout::SourceLayout(QTextDocument *document)
+    : QPlainTextDocumentLayout(document)
+{ }
+
+void SourceLayout::documentChanged(int from, int, int charsAdded)
+{
+    // The plain layout lays out the blocks from `from` through from + removed + added: the
+    // removed characters are gone from the text it looks at, so that end lies past the change
+    // (and, once a block's colours have widened the change to the whole block, in the block
+    // below). The blocks the change left are those from `from` through from + added.
+    QPlainTextDocumentLayout::documentChanged(from, 0, charsAdded);
+}
