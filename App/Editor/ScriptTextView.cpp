@@ -69,10 +69,14 @@ ScriptTextView::ScriptTextView(QWidget *parent)
     connect(this, &QPlainTextEdit::blockCountChanged, this, &ScriptTextView::layoutRuler);
     // The ruler's rows stand level with the viewport's, so it repaints the rows the viewport
     // does: a keystroke repaints its own line's number, not the whole ruler.
+    // A sideways scroll asks for the whole viewport and leaves the ruler as it was.
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
+        const int across = horizontalScrollBar()->value();
+        const bool sideways = across != m_rulerAcross;
+        m_rulerAcross = across;
         if (dy != 0)
             m_ruler->scroll(0, dy);
-        else
+        else if (!sideways || rect != viewport()->rect())
             m_ruler->update(0, rect.y(), m_ruler->width(), rect.height());
     });
 
@@ -150,11 +154,20 @@ void ScriptTextView::followChange(int position, int removed, int added)
     // copy out its whole text. The document counts a break after its last line that the text
     // does not have.
     const int end = std::min(position + added, document()->characterCount() - 1);
-    QTextCursor range(document());
-    range.setPosition(std::min(position, end));
-    range.setPosition(end, QTextCursor::KeepAnchor);
-    QString inserted = range.selectedText();
-    inserted.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const int start = std::min(position, end);
+    QString inserted;
+    if (const QTextBlock block = document()->findBlock(start);
+        end < block.position() + block.length()) {
+        // Within one line, as a keystroke is, the line's text is read: a cursor's selection
+        // walks the document's pieces and costs more than the rest of the keystroke.
+        inserted = block.text().mid(start - block.position(), end - start);
+    } else {
+        QTextCursor range(document());
+        range.setPosition(start);
+        range.setPosition(end, QTextCursor::KeepAnchor);
+        inserted = range.selectedText();
+        inserted.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    }
     const qsizetype from = std::min(qsizetype(position), m_live.size());
     m_live.replace(from, std::min(qsizetype(removed), m_live.size() - from), inserted);
 }

@@ -141,6 +141,8 @@ private:
     bool m_scanning = false;
     // Whether applying the folds hid any line.
     bool m_anyHidden = false;
+    // The horizontal scroll the ruler last followed; only the rows matter to it.
+    int m_rulerAcross = 0;
     bool m_settingText = false;
     bool m_applyingTheme = false;
 };
