@@ -155,18 +155,18 @@ void ScriptTextView::followChange(int position, int removed, int added)
     // does not have.
     const int end = std::min(position + added, document()->characterCount() - 1);
     const int start = std::min(position, end);
+    // Read line by line: a cursor's selection walks the document's pieces and costs more than
+    // the rest of a keystroke.
     QString inserted;
-    if (const QTextBlock block = document()->findBlock(start);
-        end < block.position() + block.length()) {
-        // Within one line, as a keystroke is, the line's text is read: a cursor's selection
-        // walks the document's pieces and costs more than the rest of the keystroke.
-        inserted = block.text().mid(start - block.position(), end - start);
-    } else {
-        QTextCursor range(document());
-        range.setPosition(start);
-        range.setPosition(end, QTextCursor::KeepAnchor);
-        inserted = range.selectedText();
-        inserted.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        const QString line = block.text();
+        const int lineStart = block.position();
+        const int lineEnd = lineStart + int(line.size());
+        const int from = std::max(start, lineStart);
+        inserted += QStringView(line).sliced(from - lineStart, std::min(end, lineEnd) - from);
+        if (end > lineEnd)
+            inserted += QLatin1Char('\n');
     }
     const qsizetype from = std::min(qsizetype(position), m_live.size());
     m_live.replace(from, std::min(qsizetype(removed), m_live.size() - from), inserted);
