@@ -27,9 +27,17 @@ namespace {
 
 // Not a coroutine: GCC 12 can destroy a coroutine's local twice when a lambda inside it copies
 // the local, so the work is handed to the pool from a plain function.
-QCoro::Task<QList<ScadFolds::Region>> foldRegions(const QString &text)
+// The regions of the text, or none when they are those already held: most edits keep every
+// block, and thousands of regions are freed on the pool rather than between two keystrokes.
+QCoro::Task<std::optional<QList<ScadFolds::Region>>> foldRegions(
+    const QString &text, const QList<ScadFolds::Region> &held)
 {
-    return OffThread::run([text] { return ScadFolds::regions(text); });
+    return OffThread::run([text, held]() -> std::optional<QList<ScadFolds::Region>> {
+        QList<ScadFolds::Region> regions = ScadFolds::regions(text);
+        if (regions == held)
+            return std::nullopt;
+        return regions;
+    });
 }
 
 // Whether the document holds the text exactly as given: it turns carriage returns, paragraph
@@ -259,14 +267,21 @@ QCoro::Task<> ScriptTextView::scanFolds()
     const QPointer<ScriptTextView> self(this);
     while (m_regionsScan != m_foldScan) {
         const int scan = m_foldScan;
-        auto scanning = foldRegions(m_text);
-        QList<ScadFolds::Region> regions = co_await std::move(scanning);
+        auto scanning = foldRegions(m_text, m_regions);
+        std::optional<QList<ScadFolds::Region>> regions = co_await std::move(scanning);
         if (!self)
             co_return;
-        if (scan == m_foldScan) {
-            adoptRegions(std::move(regions));
-            unfoldAtCaret();
+        if (scan != m_foldScan)
+            continue;
+        if (regions) {
+            adoptRegions(std::move(*regions));
+        } else {
+            // The chevrons stand; only folds changed while the scan ran are still to apply.
+            m_regionsScan = m_foldScan;
+            if (!m_folded.isEmpty() || m_anyHidden)
+                applyFolds();
         }
+        unfoldAtCaret();
     }
     m_scanning = false;
 }
