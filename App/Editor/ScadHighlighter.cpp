@@ -261,11 +261,9 @@ void ScadHighlighter::markRedrawn(const Recoloured &lines)
 {
     if (lines.firstPosition < 0)
         return;
-    // Lines out of view are laid out again with their new colours when they are next drawn, so
-    // only lines in view ask the view to redraw.
-    const auto [shownFirst, shownLast] = m_inView();
-    if (lines.lastLine < shownFirst || lines.firstLine > shownLast)
-        return;
+    // Also for lines out of view: new colours leave the document a pending change, which the
+    // next keystroke would otherwise report as its own, reaching from those lines to the caret
+    // and laying out and repainting everything between.
     m_document.markContentsDirty(lines.firstPosition, lines.endPosition - lines.firstPosition);
 }
 
