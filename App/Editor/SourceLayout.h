@@ -13,6 +13,14 @@ class SourceLayout : public QPlainTextDocumentLayout
 public:
     explicit SourceLayout(QTextDocument *document);
 
+    // New colours of lines out of view: their layouts are dropped, to be laid out when next
+    // drawn, and the change the colours left pending in the document is settled without a
+    // repaint, so the next edit does not report it as its own.
+    void recolouredOutOfView(int from, int length);
+
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private:
+    bool m_outOfView = false;
 };
