@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace BenchTiming {
@@ -23,19 +24,30 @@ struct Figure
     double slowest = 0;
 };
 
+// The figure of rounds measured elsewhere, for instance interleaved with a peer's so that both
+// see the same spells of a busy machine; at least one round.
+inline Figure figureOf(std::vector<double> rounds)
+{
+    std::sort(rounds.begin(), rounds.end());
+    return {rounds[rounds.size() / 2], rounds.front(), rounds.back()};
+}
+
+// How long one run of the work takes, in milliseconds.
+inline double time(const std::function<void()> &work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
 // In milliseconds.
 inline Figure measure(int rounds, const std::function<void()> &work)
 {
     std::vector<double> took;
-    for (int round = 0; round < rounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        took.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(took.begin(), took.end());
-    return {took[took.size() / 2], took.front(), took.back()};
+    for (int round = 0; round < rounds; ++round)
+        took.push_back(time(work));
+    return figureOf(std::move(took));
 }
 
 // One line: what is measured, our figure, the peer's, and the ratio of the medians, ours over

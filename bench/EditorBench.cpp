@@ -1,11 +1,13 @@
 // Typing into a 10,000-line script in the script pane (colours, folds, the window model's
 // checks and the ruler included) against typing into a bare QPlainTextEdit holding the same
-// text, as the longest stall of the main thread; then opening a 2 MiB script in the text view
-// against a bare QPlainTextEdit::setPlainText of the same text. Run with QT_QPA_PLATFORM=offscreen
-// or under xvfb-run.
+// text and shown as the text view shows it (unwrapped, in the same font), as the longest stall
+// of the main thread; then opening a 2 MiB script in the text view
+// against a bare QPlainTextEdit::setPlainText of the same text. Each figure is the median of
+// rounds that take turns with the peer's. Run with QT_QPA_PLATFORM=offscreen or under xvfb-run.
 
 #include "App/Editor/ScriptPane.h"
 #include "App/Editor/ScriptTextView.h"
+#include "App/Editor/SourceFont.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/BundledFont.h"
@@ -26,6 +28,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -48,21 +52,31 @@ void wait(int ms)
     loop.exec();
 }
 
-// Types characters one by one at a steady pace into the editor's viewport, then lets pending
-// work (recolouring, checks) run; returns the longest stall.
-qint64 typeInto(QPlainTextEdit &editor, int characters)
+// Rounds of each figure; ours and the peer's take turns, so both see the same spells of a busy
+// machine.
+constexpr int rounds = 5;
+constexpr int typedPerRound = 60;
+
+// Types characters one by one at a steady pace into the middle of the editor's text, then lets
+// the work they started (recolouring, checks) run until `settled` says it is done; returns the
+// longest stall in milliseconds.
+double typeInto(QPlainTextEdit &editor, const std::function<bool()> &settled)
 {
     QTextCursor cursor(editor.document()->findBlockByNumber(editor.document()->blockCount() / 2));
     editor.setTextCursor(cursor);
+    wait(200);
     StallProbe probe;
     probe.start();
-    for (int n = 0; n < characters; ++n) {
+    for (int n = 0; n < typedPerRound; ++n) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QCoreApplication::sendEvent(editor.viewport(), &press);
         wait(25);
     }
     wait(1200);
-    return probe.stop();
+    for (int n = 0; n < 400 && !settled(); ++n)
+        wait(25);
+    BenchTiming::require(settled(), "The work started by typing did not end");
+    return probe.stopMs();
 }
 
 } // namespace
@@ -97,41 +111,65 @@ int main(int argc, char **argv)
     ScriptPane pane(studio);
     pane.resize(900, 600);
     pane.show();
-    wait(300);
-    const QString before = studio.scriptModel().source();
-    const qint64 ours = typeInto(pane.textView(), 60);
-    BenchTiming::require(studio.scriptModel().source().size() == before.size() + 60,
-        "The pane's typing did not reach the window model");
-
+    // Set up as the text view shows a script: unwrapped lines, so that a line typed longer moves
+    // the horizontal scroll bar in both, and the same font.
     QPlainTextEdit bare;
+    bare.setLineWrapMode(QPlainTextEdit::NoWrap);
+    bare.setFont(SourceFont::regular());
     bare.resize(900, 600);
     bare.setPlainText(text);
     bare.show();
-    wait(300);
-    const qint64 peer = typeInto(bare, 60);
-    BenchTiming::require(
-        bare.toPlainText().size() == text.size() + 60, "The bare editor's typing did not land");
-    std::printf("%-34s %-22s %9lld ms   %-28s %9lld ms   ratio %.2f   (limit 16 ms: %s)\n",
-        "longest stall typing, 10,000 lines", "script pane", static_cast<long long>(ours),
-        "bare QPlainTextEdit", static_cast<long long>(peer),
-        double(ours) / double(std::max<qint64>(peer, 1)), ours <= 16 ? "met" : "missed");
+    wait(500);
+    const qsizetype before = studio.scriptModel().source().size();
+    // The pane is settled once the window model's checks of the last edit are back.
+    const auto checked = [&studio] {
+        return !studio.tasks().localCheck.isRunning() && !studio.tasks().check.isRunning();
+    };
+    std::vector<double> typedOurs;
+    std::vector<double> typedBare;
+    for (int round = 1; round <= rounds; ++round) {
+        typedOurs.push_back(typeInto(pane.textView(), checked));
+        BenchTiming::require(
+            studio.scriptModel().source().size() == before + qsizetype(round) * typedPerRound,
+            "The pane's typing did not reach the window model");
+        typedBare.push_back(typeInto(bare, [] { return true; }));
+        BenchTiming::require(bare.toPlainText().size() == text.size() + round * typedPerRound,
+            "The bare editor's typing did not land");
+    }
+    const BenchTiming::Figure stallOurs = BenchTiming::figureOf(typedOurs);
+    const BenchTiming::Figure stallBare = BenchTiming::figureOf(typedBare);
+    BenchTiming::printPair("longest stall typing, 10,000 lines", "script pane", stallOurs,
+        "bare QPlainTextEdit", stallBare);
+    std::printf("typing limit (1.5 times the bare editor's stall): %s\n",
+        stallOurs.median <= 1.5 * stallBare.median ? "met" : "missed");
 
     const QString big = longScript(2 * 1024 * 1024);
-    const auto openOurs = BenchTiming::measure(5, [&big] {
+    const qsizetype lines = big.count(QLatin1Char('\n')) + 1;
+    const auto openOurs = [&big, lines] {
         ScriptTextView view;
         view.setText(big);
-        BenchTiming::require(
-            view.blockCount() == big.count(QLatin1Char('\n')) + 1, "The text view lost lines");
-    });
-    const auto openBare = BenchTiming::measure(5, [&big] {
+        BenchTiming::require(view.blockCount() == lines, "The text view lost lines");
+    };
+    const auto openBare = [&big, lines] {
         QPlainTextEdit view;
         view.setPlainText(big);
-        BenchTiming::require(
-            view.blockCount() == big.count(QLatin1Char('\n')) + 1, "The bare editor lost lines");
-    });
+        BenchTiming::require(view.blockCount() == lines, "The bare editor lost lines");
+    };
+    std::vector<double> openedOurs;
+    std::vector<double> openedBare;
+    for (int round = 0; round < rounds; ++round) {
+        // Which goes first alternates, so neither always finds the other's memory freed.
+        if (round % 2 == 0)
+            openedOurs.push_back(BenchTiming::time(openOurs));
+        openedBare.push_back(BenchTiming::time(openBare));
+        if (round % 2 == 1)
+            openedOurs.push_back(BenchTiming::time(openOurs));
+    }
+    const BenchTiming::Figure opening = BenchTiming::figureOf(openedOurs);
+    const BenchTiming::Figure peerOpening = BenchTiming::figureOf(openedBare);
     BenchTiming::printPair(
-        "opening a 2 MiB script", "script text view", openOurs, "bare setPlainText", openBare);
-    std::printf("opening limit (twice the bare editor): %s\n",
-        openOurs.median <= 2 * openBare.median ? "met" : "missed");
+        "opening a 2 MiB script", "script text view", opening, "bare setPlainText", peerOpening);
+    std::printf("opening limit (1.2 times the bare editor's): %s\n",
+        opening.median <= 1.2 * peerOpening.median ? "met" : "missed");
     return 0;
 }

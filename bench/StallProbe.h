@@ -26,23 +26,26 @@ public:
         m_timer.start();
     }
     // The gap up to now counts too, so work done before the loop runs again is seen.
-    qint64 stop()
+    qint64 stop() { return qint64(stopMs()); }
+    // The same to the microsecond, for stalls of a few milliseconds compared with a peer's.
+    double stopMs()
     {
         tick();
         m_timer.stop();
-        return m_longest;
+        return double(m_longest) / 1e6;
     }
 
 private:
     void tick()
     {
-        const qint64 now = m_clock.elapsed();
+        const qint64 now = m_clock.nsecsElapsed();
         m_longest = std::max(m_longest, now - m_last);
         m_last = now;
     }
 
     QTimer m_timer;
     QElapsedTimer m_clock;
+    // In nanoseconds.
     qint64 m_last = 0;
     qint64 m_longest = 0;
 };

@@ -10,6 +10,7 @@ add_library(tolvan_editor
     ${TOLVAN_FOLDER}/ScriptPane.cpp ${TOLVAN_FOLDER}/ScriptPane.h
     ${TOLVAN_FOLDER}/SourceFoldController.cpp ${TOLVAN_FOLDER}/SourceFoldController.h
     ${TOLVAN_FOLDER}/SourceFont.cpp ${TOLVAN_FOLDER}/SourceFont.h
+    ${TOLVAN_FOLDER}/SourceLayout.cpp ${TOLVAN_FOLDER}/SourceLayout.h
 )
 target_include_directories(tolvan_editor PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_editor PUBLIC tolvan_theme tolvan_studio wexacore_launch Qt6::Widgets)

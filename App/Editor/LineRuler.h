@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
 
 class ScriptTextView;
@@ -31,7 +33,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // The numbers drawn lately, laid out once: a keystroke repaints a few rows, and laying out
+    // their numbers again would cost more than drawing them.
+    static constexpr qsizetype numbersKept = 512;
+    const QStaticText &number(int line, bool marked) const;
     void drawChevron(QPainter &painter, qreal y, bool open) const;
 
     QPointer<ScriptTextView> m_view;
+    mutable QHash<qint64, QStaticText> m_numbers;
 };

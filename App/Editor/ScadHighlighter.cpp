@@ -1,5 +1,6 @@
 #include "App/Editor/ScadHighlighter.h"
 
+#include "App/Editor/SourceLayout.h"
 #include "App/Theme/Theme.h"
 
 #include "WexaCore/Scripts/ScadSyntax.h"
@@ -261,12 +262,16 @@ void ScadHighlighter::markRedrawn(const Recoloured &lines)
 {
     if (lines.firstPosition < 0)
         return;
-    // Lines out of view are laid out again with their new colours when they are next drawn, so
-    // only lines in view ask the view to redraw.
+    // New colours leave the document a pending change, which the next keystroke would otherwise
+    // report as its own, reaching from these lines to the caret and laying out and repainting
+    // everything between; lines out of view settle it without a repaint.
+    const int length = lines.endPosition - lines.firstPosition;
     const auto [shownFirst, shownLast] = m_inView();
-    if (lines.lastLine < shownFirst || lines.firstLine > shownLast)
-        return;
-    m_document.markContentsDirty(lines.firstPosition, lines.endPosition - lines.firstPosition);
+    auto *layout = qobject_cast<SourceLayout *>(m_document.documentLayout());
+    if (layout && (lines.lastLine < shownFirst || lines.firstLine > shownLast))
+        layout->recolouredOutOfView(lines.firstPosition, length);
+    else
+        m_document.markContentsDirty(lines.firstPosition, length);
 }
 
 void ScadHighlighter::slice()

@@ -203,10 +203,13 @@ ScriptPane::ScriptPane(Studio &studio, QWidget *parent)
     connect(m_openElsewhere, &QToolButton::clicked, this, &ScriptPane::openInEditor);
     connect(m_checks, &QToolButton::clicked, this, &ScriptPane::showFindings);
 
-    for (const auto signal : {&ScriptModel::scriptChanged, &ScriptModel::sessionChanged,
-             &ScriptModel::sourceErrorChanged, &ScriptModel::findingsChanged,
+    for (const auto signal : {&ScriptModel::scriptChanged, &ScriptModel::sourceErrorChanged,
              &ScriptModel::editingAllowedChanged})
         connect(&model, signal, this, &ScriptPane::refresh);
+    // Every keystroke changes the session and, once checked, the findings: those refresh only
+    // what they show.
+    connect(&model, &ScriptModel::sessionChanged, this, &ScriptPane::refreshSession);
+    connect(&model, &ScriptModel::findingsChanged, this, &ScriptPane::refreshFindings);
     connect(&model, &ScriptModel::sourceConflictChanged, this, &ScriptPane::refreshConflict);
     connect(&studio, &Studio::loadingScriptChanged, this, &ScriptPane::refresh);
     connect(&studio.builds(), &BuildsModel::statusChanged, this, &ScriptPane::refresh);
@@ -282,8 +285,12 @@ void ScriptPane::refreshHeader()
             .arg(QColor(Theme::Colors::warning).name()));
     m_save->setEnabled(model.sourceDirty());
     fitTitle();
+    refreshChecks();
+}
 
-    const QList<ScadFinding> &findings = model.findings();
+void ScriptPane::refreshChecks()
+{
+    const QList<ScadFinding> &findings = m_studio.scriptModel().findings();
     m_checks->setIcon(
         Symbols::icon(findings.isEmpty() ? QStringLiteral("checkmark.seal.fill")
                                          : QStringLiteral("exclamationmark.seal.fill")));
@@ -296,6 +303,28 @@ void ScriptPane::refreshHeader()
     m_checks->setProperty("tint", tint);
     restyle(
         m_checks, QStringLiteral("QToolButton { border-bottom: 2px solid %1; }").arg(tint.name()));
+}
+
+void ScriptPane::refreshSession()
+{
+    const ScriptModel &model = m_studio.scriptModel();
+    if (model.script()) {
+        const bool dirty = model.sourceDirty();
+        m_save->setEnabled(dirty);
+        // The unsaved mark takes room from the name only when it comes or goes.
+        if (m_dirty->isHidden() == dirty) {
+            m_dirty->setVisible(dirty);
+            fitTitle();
+        }
+    }
+    refreshContent();
+}
+
+void ScriptPane::refreshFindings()
+{
+    if (m_studio.scriptModel().script())
+        refreshChecks();
+    refreshContent();
 }
 
 void ScriptPane::fitTitle()

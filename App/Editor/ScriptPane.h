@@ -62,6 +62,11 @@ protected:
 private:
     void refresh();
     void refreshHeader();
+    // The problems button: its icon, tint and help.
+    void refreshChecks();
+    // What an edit of the text changes: the unsaved mark, Save and the text view.
+    void refreshSession();
+    void refreshFindings();
     // Elides the script's name to the room the header's other items leave.
     void fitTitle();
     void refreshContent();

@@ -4,6 +4,7 @@
 #include "App/Editor/ScadHighlighter.h"
 #include "App/Editor/SourceFoldController.h"
 #include "App/Editor/SourceFont.h"
+#include "App/Editor/SourceLayout.h"
 #include "App/Theme/Theme.h"
 
 #include "WexaCore/Scripts/ScadFormat.h"
@@ -26,19 +27,39 @@ namespace {
 
 // Not a coroutine: GCC 12 can destroy a coroutine's local twice when a lambda inside it copies
 // the local, so the work is handed to the pool from a plain function.
-QCoro::Task<QList<ScadFolds::Region>> foldRegions(const QString &text)
+// The regions of the text, or none when they are those already held: most edits keep every
+// block, and thousands of regions are freed on the pool rather than between two keystrokes.
+QCoro::Task<std::optional<QList<ScadFolds::Region>>> foldRegions(
+    const QString &text, const QList<ScadFolds::Region> &held)
 {
-    return OffThread::run([text] { return ScadFolds::regions(text); });
+    return OffThread::run([text, held]() -> std::optional<QList<ScadFolds::Region>> {
+        QList<ScadFolds::Region> regions = ScadFolds::regions(text);
+        if (regions == held)
+            return std::nullopt;
+        return regions;
+    });
+}
+
+// Whether the document holds the text exactly as given: it turns carriage returns, paragraph
+// separators and the two frame marks into block breaks, which read back as "\n".
+bool storedAsGiven(const QString &text)
+{
+    return !text.contains(u'\r') && !text.contains(QChar::ParagraphSeparator)
+        && !text.contains(QChar(0xFDD0)) && !text.contains(QChar(0xFDD1));
 }
 
 } // namespace
 
 ScriptTextView::ScriptTextView(QWidget *parent)
     : QPlainTextEdit(parent)
-    , m_highlighter(new ScadHighlighter(
-          *document(), [this] { return blocksInView(); }, this))
-    , m_ruler(new LineRuler(*this))
 {
+    // The view's own document, with a layout that repaints only the lines an edit reaches.
+    auto *source = new QTextDocument(this);
+    source->setDocumentLayout(new SourceLayout(source));
+    setDocument(source);
+    m_highlighter = new ScadHighlighter(
+        *document(), [this] { return blocksInView(); }, this);
+    m_ruler = new LineRuler(*this);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setFrameShape(QFrame::NoFrame);
     setFont(SourceFont::regular());
@@ -54,10 +75,17 @@ ScriptTextView::ScriptTextView(QWidget *parent)
     connect(this, &QPlainTextEdit::textChanged, this, &ScriptTextView::textEdited);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ScriptTextView::unfoldAtCaret);
     connect(this, &QPlainTextEdit::blockCountChanged, this, &ScriptTextView::layoutRuler);
-    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+    // The ruler's rows stand level with the viewport's, so it repaints the rows the viewport
+    // does: a keystroke repaints its own line's number, not the whole ruler.
+    // A sideways scroll asks for the whole viewport and leaves the ruler as it was.
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
+        const int across = horizontalScrollBar()->value();
+        const bool sideways = across != m_rulerAcross;
+        m_rulerAcross = across;
         if (dy != 0)
             m_ruler->scroll(0, dy);
-        m_ruler->update();
+        else if (!sideways || rect != viewport()->rect())
+            m_ruler->update(0, rect.y(), m_ruler->width(), rect.height());
     });
 
     auto *format = new QAction(QStringLiteral("Format Script"), this);
@@ -91,13 +119,21 @@ void ScriptTextView::setText(const QString &text)
     m_settingText = true;
     setPlainText(text);
     m_settingText = false;
-    // The document may store line breaks differently from the text it was given (a "\r\n"
-    // becomes one break), so what edits are applied to is read back from it.
-    m_live = documentText();
+    // The document turns some characters into line breaks (a "\r\n" into one), so what edits
+    // are applied to is read back from it when the text holds any of them.
+    m_live = storedAsGiven(text) ? text : documentText();
     m_highlighter->colourInView();
-    // A text from outside shows its folds with it.
     ++m_foldScan;
-    adoptRegions(ScadFolds::regions(m_text));
+    if (m_folded.isEmpty() && text.size() > foldsAtOnceLimit) {
+        // No fold to keep: the chevrons of a long text follow from the scan, so that opening it
+        // takes no longer than showing it.
+        m_regions.clear();
+        applyFolds();
+        if (!m_scanning)
+            scanFolds();
+    } else {
+        adoptRegions(ScadFolds::regions(m_text));
+    }
     paintMarks();
     if (m_line)
         reveal(*m_line);
@@ -126,11 +162,20 @@ void ScriptTextView::followChange(int position, int removed, int added)
     // copy out its whole text. The document counts a break after its last line that the text
     // does not have.
     const int end = std::min(position + added, document()->characterCount() - 1);
-    QTextCursor range(document());
-    range.setPosition(std::min(position, end));
-    range.setPosition(end, QTextCursor::KeepAnchor);
-    QString inserted = range.selectedText();
-    inserted.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const int start = std::min(position, end);
+    // Read line by line: a cursor's selection walks the document's pieces and costs more than
+    // the rest of a keystroke.
+    QString inserted;
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        const QString line = block.text();
+        const int lineStart = block.position();
+        const int lineEnd = lineStart + int(line.size());
+        const int from = std::max(start, lineStart);
+        inserted += QStringView(line).sliced(from - lineStart, std::min(end, lineEnd) - from);
+        if (end > lineEnd)
+            inserted += QLatin1Char('\n');
+    }
     const qsizetype from = std::min(qsizetype(position), m_live.size());
     m_live.replace(from, std::min(qsizetype(removed), m_live.size() - from), inserted);
 }
@@ -193,24 +238,6 @@ void ScriptTextView::connectFolds(SourceFoldController &folds)
         });
 }
 
-QSet<int> ScriptTextView::foldableLines() const
-{
-    QSet<int> lines;
-    for (const ScadFolds::Region &region : m_regions)
-        lines.insert(region.openLine);
-    return lines;
-}
-
-QSet<int> ScriptTextView::foldedLines() const
-{
-    QSet<int> lines;
-    for (const ScadFolds::Region &region : m_regions) {
-        if (m_folded.contains(region.key))
-            lines.insert(region.openLine);
-    }
-    return lines;
-}
-
 void ScriptTextView::toggleFold(int line)
 {
     const auto region = std::find_if(m_regions.cbegin(), m_regions.cend(),
@@ -240,14 +267,21 @@ QCoro::Task<> ScriptTextView::scanFolds()
     const QPointer<ScriptTextView> self(this);
     while (m_regionsScan != m_foldScan) {
         const int scan = m_foldScan;
-        auto scanning = foldRegions(m_text);
-        QList<ScadFolds::Region> regions = co_await std::move(scanning);
+        auto scanning = foldRegions(m_text, m_regions);
+        std::optional<QList<ScadFolds::Region>> regions = co_await std::move(scanning);
         if (!self)
             co_return;
-        if (scan == m_foldScan) {
-            adoptRegions(std::move(regions));
-            unfoldAtCaret();
+        if (scan != m_foldScan)
+            continue;
+        if (regions) {
+            adoptRegions(std::move(*regions));
+        } else {
+            // The chevrons stand; only folds changed while the scan ran are still to apply.
+            m_regionsScan = m_foldScan;
+            if (!m_folded.isEmpty() || m_anyHidden)
+                applyFolds();
         }
+        unfoldAtCaret();
     }
     m_scanning = false;
 }
@@ -268,14 +302,25 @@ void ScriptTextView::adoptRegions(QList<ScadFolds::Region> regions)
 
 void ScriptTextView::applyFolds()
 {
+    // Every change of the regions or of the folded keys comes through here. The ruler is drawn
+    // again only when its chevrons or numbers change: most edits keep every block where it was.
+    QSet<int> foldable;
+    QSet<int> foldedLines;
+    for (const ScadFolds::Region &region : std::as_const(m_regions)) {
+        foldable.insert(region.openLine);
+        if (m_folded.contains(region.key))
+            foldedLines.insert(region.openLine);
+    }
+    if (foldable != m_foldableLines || foldedLines != m_foldedLines)
+        m_ruler->update();
+    m_foldableLines = std::move(foldable);
+    m_foldedLines = std::move(foldedLines);
     // Regions by the line numbers of an older text would hide the wrong lines; the folded keys
     // are applied when the scan of the new text is back.
     if (m_regionsScan != m_foldScan)
         return;
-    if (m_folded.isEmpty() && !m_anyHidden) {
-        m_ruler->update();
+    if (m_folded.isEmpty() && !m_anyHidden)
         return;
-    }
     QTextDocument *doc = document();
     const int count = doc->blockCount();
     // depth[n] > 0: 0-based block n lies strictly inside a folded region.
@@ -324,10 +369,11 @@ void ScriptTextView::applyFolds()
         setTextCursor(cursor);
     }
     if (firstChanged >= 0) {
+        // The numbers jump over other lines now.
         doc->markContentsDirty(firstChanged, lastChanged - firstChanged);
         viewport()->update();
+        m_ruler->update();
     }
-    m_ruler->update();
 }
 
 void ScriptTextView::unfoldAround(int line)

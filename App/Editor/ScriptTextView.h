@@ -30,9 +30,10 @@ class SourceFoldController;
 // caret is on a hidden line, by a click, a search or a key, the blocks that hide it open; a fold
 // made while the caret is inside it first parks the caret at the end of the opening line.
 // Folds are kept by key, so a block stays folded while the text around it changes and opens
-// again when an edit changes its opening line. A text set from outside shows its folds at once;
-// the folds of an edit are found off the main thread, and until they are back the hidden lines
-// move with the text and fold changes wait for them.
+// again when an edit changes its opening line. A text set from outside shows its folds at once
+// when it is short or folds are kept; the folds of a long one without, and of an edit, are found
+// off the main thread, and until they are back the hidden lines move with the text and fold
+// changes wait for them.
 //
 // Colours come lazily (see ScadHighlighter): the lines in view before each paint, the rest while
 // the event loop is idle. Main thread only.
@@ -43,6 +44,8 @@ class ScriptTextView : public QPlainTextEdit
 public:
     // After a burst of typing, the marks and underlines are brought up to date once.
     static constexpr int refreshDelayMs = 120;
+    // The longest text from outside whose folds are found before setText() returns.
+    static constexpr qsizetype foldsAtOnceLimit = 100000;
 
     struct VisibleLine
     {
@@ -74,9 +77,10 @@ public:
 
     const QList<ScadFolds::Region> &regions() const { return m_regions; }
     const QSet<QString> &folded() const { return m_folded; }
-    // Opening lines of every region, and of the folded ones.
-    QSet<int> foldableLines() const;
-    QSet<int> foldedLines() const;
+    // Opening lines of every region, and of the folded ones; kept as the folds change, since the
+    // ruler reads them on every paint.
+    const QSet<int> &foldableLines() const { return m_foldableLines; }
+    const QSet<int> &foldedLines() const { return m_foldedLines; }
     // Folds or unfolds the block that opens on the 1-based line; nothing for other lines.
     void toggleFold(int line);
     void setFoldedEverything(bool folded);
@@ -129,12 +133,16 @@ private:
     QHash<int, ScadFinding::Severity> m_issues;
     QList<ScadFolds::Region> m_regions;
     QSet<QString> m_folded;
+    QSet<int> m_foldableLines;
+    QSet<int> m_foldedLines;
     // The last fold scan asked for, and the one whose regions are held.
     int m_foldScan = 0;
     int m_regionsScan = 0;
     bool m_scanning = false;
     // Whether applying the folds hid any line.
     bool m_anyHidden = false;
+    // The horizontal scroll the ruler last followed; only the rows matter to it.
+    int m_rulerAcross = 0;
     bool m_settingText = false;
     bool m_applyingTheme = false;
 };

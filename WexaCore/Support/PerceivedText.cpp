@@ -19,6 +19,10 @@ QString left(const QString &text, qsizetype count)
 {
     if (count <= 0)
         return {};
+    // Every character takes at least one unit, so a text of no more units is whole; this spares
+    // the boundary finder for the many short labels of a long script.
+    if (text.size() <= count)
+        return text;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype position = 0;
     for (qsizetype seen = 0; seen < count; ++seen) {

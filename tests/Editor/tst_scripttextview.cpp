@@ -6,6 +6,7 @@
 #include "App/Editor/SourceFont.h"
 #include "App/Theme/Theme.h"
 
+#include "WexaCore/Scripts/ScadFolds.h"
 #include "WexaCore/Scripts/ScadFormat.h"
 #include "WexaCore/Scripts/ScadSyntax.h"
 
@@ -202,6 +203,41 @@ private Q_SLOTS:
         QCOMPARE(edited.last().first().toString(), view.text());
     }
 
+    void typingRepaintsItsOwnLine_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        // A new colour at the start of a line, where the change reaches furthest past the edit.
+        QTest::newRow("at the start of a line") << 0 << QStringLiteral("a");
+        QTest::newRow("inside a keyword") << 2 << QStringLiteral("x");
+        QTest::newRow("at the end of a line") << 18 << QStringLiteral(";");
+    }
+    void typingRepaintsItsOwnLine()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        ScriptTextView view;
+        view.resize(500, 300);
+        view.setText(boxes);
+        QVERIFY(WidgetTest::activate(view));
+        placeCaret(view, 6, column);
+        QCoreApplication::processEvents();
+        QSignalSpy repaints(&view, &QPlainTextEdit::updateRequest);
+        QTest::keyClicks(view.viewport(), typed);
+        QVERIFY(!repaints.isEmpty());
+        const QRect line = view.cursorRect().adjusted(-1000, 0, 1000, 0);
+        for (const QList<QVariant> &repaint : std::as_const(repaints)) {
+            const QRect area = repaint.first().toRect();
+            QVERIFY2(area.top() >= line.top() - 2 && area.bottom() <= line.bottom() + 2,
+                qPrintable(QStringLiteral("The view repainted rows %1 to %2 for line %3 to %4.")
+                               .arg(area.top())
+                               .arg(area.bottom())
+                               .arg(line.top())
+                               .arg(line.bottom())));
+        }
+        QCOMPARE(shownColours(view), scannedColours(view.text()));
+    }
+
     void everyKindOfEditSendsTheDocumentsText_data()
     {
         QTest::addColumn<QString>("text");
@@ -220,6 +256,13 @@ private Q_SLOTS:
             << QStringLiteral("a();\nb();") << 9 << 9 << QStringLiteral("\n");
         QTest::newRow("windows line breaks")
             << QStringLiteral("a();\r\nb();\r\n") << 2 << 2 << QStringLiteral("z");
+        // The document turns these into line breaks of its own when it takes the text.
+        QTest::newRow("a lone carriage return")
+            << QStringLiteral("a();\rb();\n") << 7 << 7 << QStringLiteral("z");
+        QTest::newRow("a paragraph separator")
+            << QStringLiteral("a();\u2029b();\n") << 7 << 7 << QStringLiteral("z");
+        QTest::newRow("a line separator stays in its line")
+            << QStringLiteral("a();\u2028b();\n") << 7 << 7 << QStringLiteral("z");
     }
     void everyKindOfEditSendsTheDocumentsText()
     {
@@ -277,6 +320,45 @@ private Q_SLOTS:
         // A line that opens nothing folds nothing.
         view.toggleFold(2);
         QVERIFY(view.folded().isEmpty());
+    }
+
+    void aTextFromOutsideBringsItsFolds_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("keepFold");
+        QTest::addColumn<bool>("atOnce");
+        const int longer = int(ScriptTextView::foldsAtOnceLimit / boxes.size()) + 1;
+        QTest::newRow("short") << 1 << false << true;
+        QTest::newRow("short, keeping a fold") << 1 << true << true;
+        QTest::newRow("long") << longer << false << false;
+        QTest::newRow("long, keeping a fold") << longer << true << true;
+    }
+    void aTextFromOutsideBringsItsFolds()
+    {
+        QFETCH(int, copies);
+        QFETCH(bool, keepFold);
+        QFETCH(bool, atOnce);
+        ScriptTextView view;
+        view.resize(500, 400);
+        view.setText(boxes + QStringLiteral("// before\n"));
+        if (keepFold)
+            view.toggleFold(6);
+        const QString text = boxes.repeated(copies);
+        view.setText(text);
+        QSet<int> opening;
+        for (const ScadFolds::Region &region : ScadFolds::regions(text))
+            opening.insert(region.openLine);
+        if (atOnce) {
+            QCOMPARE(view.foldableLines(), opening);
+        } else {
+            // Found off the main thread: until then no line offers a fold.
+            QVERIFY(view.foldableLines().isEmpty());
+            QTRY_COMPARE(view.foldableLines(), opening);
+        }
+        QCOMPARE(view.foldedLines(), keepFold ? QSet<int> {6} : QSet<int> {});
+        QCOMPARE(view.document()->findBlockByNumber(6).isVisible(), !keepFold);
+        view.toggleFold(1);
+        QVERIFY(!view.document()->findBlockByNumber(1).isVisible());
     }
 
     void caretAndFolds_data()
