@@ -321,12 +321,22 @@ inline bool answerFileDialog(const QString &name, const QString &path)
     auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     if (!field)
         return false;
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, path);
-    QTest::keyClick(field, Qt::Key_Return);
-    return QTest::qWaitFor(
-        [dialog = QPointer<QFileDialog>(dialog)] { return !dialog || !dialog->isVisible(); });
+    const QPointer<QFileDialog> guard(dialog);
+    const auto closed = [&guard] { return !guard || !guard->isVisible(); };
+    // On a loaded machine the dialog may still be reading its folder when the name is typed and
+    // put its suggested name back, or its completer may take the Return: as a user would, type
+    // the name again and press Return again while the dialog stays open.
+    for (int attempt = 0; attempt < 3 && !closed(); ++attempt) {
+        if (field->text() != path) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, path);
+        }
+        QTest::keyClick(field, Qt::Key_Return);
+        if (QTest::qWaitFor(closed, 10000))
+            return true;
+    }
+    return closed();
 }
 
 // Clicks the button titled `title` in the dialog.
