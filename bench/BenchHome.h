@@ -16,16 +16,23 @@
 
 namespace BenchHome {
 
-// The home's settings store, listing the scripts as imported.
+// The settings store in that configuration folder, listing the scripts as imported. Destroying
+// it waits until the file is written.
 inline std::unique_ptr<UserDefaults> defaults(
-    const QTemporaryDir &home, const QStringList &imported)
+    const QString &configFolder, const QStringList &imported)
 {
-    auto store = std::make_unique<UserDefaults>(
-        UserDefaults::standardDomain, home.path() + QStringLiteral("/.config"));
+    auto store = std::make_unique<UserDefaults>(UserDefaults::standardDomain, configFolder);
     store->setStringList(QStringLiteral("imported"), imported);
     for (const char *key : {"samplesInstalled", "samplesImported", "samplesGrouped"})
         store->setBool(QString::fromLatin1(key), true);
     return store;
+}
+
+// The home's settings store, listing the scripts as imported.
+inline std::unique_ptr<UserDefaults> defaults(
+    const QTemporaryDir &home, const QStringList &imported)
+{
+    return defaults(home.path() + QStringLiteral("/.config"), imported);
 }
 
 inline StudioEnvironment environment(

@@ -5,18 +5,9 @@
 
 #include "BenchTiming.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace BenchLimit {
-
-// The median and spread of measured values other than times (bytes, counts).
-inline BenchTiming::Figure figureOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
-}
 
 inline const char *verdict(bool met)
 {

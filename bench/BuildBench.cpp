@@ -92,12 +92,6 @@ QCoro::Task<Timed> whole(QString script, RunStore store)
     co_return Timed {seconds, run.triangleCount};
 }
 
-BenchTiming::Figure figureOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
-}
-
 } // namespace
 
 // OpenSCAD's own time varies from run to run by more than the margin measured, so the medians
@@ -133,9 +127,9 @@ int main(int argc, char **argv)
         ours.push_back(built.seconds * 1000);
         ratios.push_back(built.seconds / peer.seconds);
     }
-    const BenchTiming::Figure a = figureOf(ours);
-    const BenchTiming::Figure b = figureOf(bare);
-    const BenchTiming::Figure each = figureOf(ratios);
+    const BenchTiming::Figure a = BenchTiming::figureOf(ours);
+    const BenchTiming::Figure b = BenchTiming::figureOf(bare);
+    const BenchTiming::Figure each = BenchTiming::figureOf(ratios);
     std::printf("mesh format: %s, %d rounds\n", qPrintable(abilities.meshFormat()), rounds);
     BenchTiming::printPair(
         "whole build, read and store", "MeshBuild + RunStore", a, "OpenSCAD alone", b);

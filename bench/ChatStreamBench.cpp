@@ -146,12 +146,6 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-BenchTiming::Figure figureOf(const std::vector<double> &values)
-{
-    return {median(values), *std::min_element(values.begin(), values.end()),
-        *std::max_element(values.begin(), values.end())};
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -222,15 +216,15 @@ int main(int argc, char **argv)
             perByte(oursBig, oursFixed, bigBytes) / perByte(oursSmall, oursFixed, smallBytes));
     }
 
-    BenchTiming::printPair("a turn of a one-byte answer", "loop and chat", figureOf(fixed),
-        "raw HTTP read", figureOf(rawFixed));
+    BenchTiming::printPair("a turn of a one-byte answer", "loop and chat",
+        BenchTiming::figureOf(fixed), "raw HTTP read", BenchTiming::figureOf(rawFixed));
     const std::string smallWhat
         = "a turn of 10 KB (" + std::to_string(smallWire.size()) + " B sent)";
-    BenchTiming::printPair(smallWhat.c_str(), "loop and chat", figureOf(smallTurn), "raw HTTP read",
-        figureOf(rawSmall));
+    BenchTiming::printPair(smallWhat.c_str(), "loop and chat", BenchTiming::figureOf(smallTurn),
+        "raw HTTP read", BenchTiming::figureOf(rawSmall));
     const std::string bigWhat = "a turn of 1 MB (" + std::to_string(bigWire.size()) + " B sent)";
-    BenchTiming::printPair(
-        bigWhat.c_str(), "loop and chat", figureOf(bigTurn), "raw HTTP read", figureOf(rawBig));
+    BenchTiming::printPair(bigWhat.c_str(), "loop and chat", BenchTiming::figureOf(bigTurn),
+        "raw HTTP read", BenchTiming::figureOf(rawBig));
     std::printf("\nPer byte beyond the fixed cost: 10 KB %.1f ns/B (raw read %.1f), 1 MB %.1f "
                 "ns/B (raw read %.1f).\n",
         perByte(median(smallTurn), median(fixed), smallBytes),
@@ -239,10 +233,13 @@ int main(int argc, char **argv)
         perByte(median(rawBig), median(rawFixed), bigBytes));
     // Load only ever adds time, so the fastest round of each kind is the best estimate of its
     // cost; the medians of the rounds' own ratios show how far the load spread them.
-    const double fastest = perByte(figureOf(bigTurn).fastest, figureOf(fixed).fastest, bigBytes)
-        / perByte(figureOf(smallTurn).fastest, figureOf(fixed).fastest, smallBytes);
+    const double fastest = perByte(BenchTiming::figureOf(bigTurn).fastest,
+                               BenchTiming::figureOf(fixed).fastest, bigBytes)
+        / perByte(BenchTiming::figureOf(smallTurn).fastest, BenchTiming::figureOf(fixed).fastest,
+            smallBytes);
     std::printf("Per byte, the 1 MB answer costs %.2f times the 10 KB one, from the fastest rounds "
                 "(at most %.1f; the rounds' own ratios: median %.2f, %.2f to %.2f).\n",
-        fastest, allowedRatio, median(ratios), figureOf(ratios).fastest, figureOf(ratios).slowest);
+        fastest, allowedRatio, median(ratios), BenchTiming::figureOf(ratios).fastest,
+        BenchTiming::figureOf(ratios).slowest);
     return fastest <= allowedRatio ? 0 : 1;
 }

@@ -207,7 +207,7 @@ int main(int argc, char **argv)
         BenchTiming::require(peak > 0, "the reading process failed");
         peaks.push_back(double(peak) / 1e6);
     }
-    const Figure peak = BenchLimit::figureOf(peaks);
+    const Figure peak = BenchTiming::figureOf(peaks);
     const double stlSize = double(stlBytes.size()) / 1e6;
     BenchTiming::printPair("peak memory reading the 3MF", "added resident", peak, "binary STL size",
         {stlSize, stlSize, stlSize}, "MB");

@@ -37,14 +37,13 @@
 //                    what was measured
 //   --trace          prints every change of a window's content while a start settles
 
+#include "BenchHome.h"
 #include "FreshStart.h"
 #include "XScreen.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
 #include <charconv>
@@ -116,13 +115,10 @@ void write(const QString &path, const QByteArray &bytes)
         "The benchmark could not write " + path.toStdString());
 }
 
-// Tolvan's settings store is one JSON object in $XDG_CONFIG_HOME/Tolvan/Tolvan.json.
+// Tolvan's own settings store, written before the start.
 void seedTolvan(const FreshStart::Home &home)
 {
-    QJsonObject settings;
-    for (const char *key : {"samplesInstalled", "samplesImported", "samplesGrouped"})
-        settings.insert(QLatin1String(key), true);
-    write(home.config() + QStringLiteral("/Tolvan/Tolvan.json"), QJsonDocument(settings).toJson());
+    BenchHome::defaults(home.config(), {});
 }
 
 // OpenSCAD keeps QSettings in $XDG_CONFIG_HOME/OpenSCAD/OpenSCAD.conf.
