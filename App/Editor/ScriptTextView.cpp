@@ -70,7 +70,7 @@ ScriptTextView::ScriptTextView(QWidget *parent)
 
     m_refreshTick.setSingleShot(true);
     m_refreshTick.setInterval(refreshDelayMs);
-    connect(&m_refreshTick, &QTimer::timeout, this, &ScriptTextView::paintMarks);
+    connect(&m_refreshTick, &QTimer::timeout, this, &ScriptTextView::refreshAfterEdit);
     connect(document(), &QTextDocument::contentsChange, this, &ScriptTextView::followChange);
     connect(this, &QPlainTextEdit::textChanged, this, &ScriptTextView::textEdited);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ScriptTextView::unfoldAtCaret);
@@ -146,12 +146,19 @@ void ScriptTextView::textEdited()
     if (m_live == m_text)
         return;
     m_text = m_live;
+    // The folds are found again once typing pauses, with the marks: a scan of the whole text on
+    // every key would keep the pool busy for as long as the burst lasts.
     ++m_foldScan;
-    if (!m_scanning)
-        scanFolds();
     Q_EMIT edited(m_text);
     unfoldAtCaret();
     m_refreshTick.start();
+}
+
+void ScriptTextView::refreshAfterEdit()
+{
+    paintMarks();
+    if (!m_scanning && m_regionsScan != m_foldScan)
+        scanFolds();
 }
 
 void ScriptTextView::followChange(int position, int removed, int added)

@@ -109,6 +109,8 @@ private:
     // Applies one change of the document to the live text.
     void followChange(int position, int removed, int added);
     void textEdited();
+    // What follows a pause in typing: the marks painted again and the folds of the new text.
+    void refreshAfterEdit();
     // Finds the folds of the edited text off the main thread until they match the latest text.
     QCoro::Task<> scanFolds();
     void adoptRegions(QList<ScadFolds::Region> regions);

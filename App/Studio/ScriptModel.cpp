@@ -27,6 +27,9 @@ ScriptModel::ScriptModel(Studio &studio)
     connect(&m_settingsTick, &QTimer::timeout, this, &ScriptModel::writeSettings);
     m_checkTick.setSingleShot(true);
     m_checkTick.setInterval(checkDelayMs);
+    m_localCheckTick.setSingleShot(true);
+    m_localCheckTick.setInterval(localCheckDelayMs);
+    connect(&m_localCheckTick, &QTimer::timeout, this, &ScriptModel::startLocalCheck);
 }
 
 ScriptModel::~ScriptModel() = default;
@@ -58,6 +61,7 @@ void ScriptModel::stopScriptWork()
     stopWatching();
     m_settingsTick.stop();
     m_checkTick.stop();
+    m_localCheckTick.stop();
     m_studio.tasks().localCheck.cancel();
     m_studio.tasks().check.cancel();
     m_studio.tasks().sourceKey.cancel();

@@ -52,6 +52,10 @@ public:
     static constexpr qint64 scriptLimit = 2097152;
     static constexpr int settingsDelayMs = 400;
     static constexpr int checkDelayMs = 600;
+    // The local check waits for a pause as short as the editor's before it paints its marks: a
+    // check of the whole text on every key would keep a thread busy through a burst of typing,
+    // and each key's work would share the machine with it.
+    static constexpr int localCheckDelayMs = 120;
     static constexpr int pollMs = 500;
 
     explicit ScriptModel(Studio &studio);
@@ -149,9 +153,10 @@ private:
     void readPresets(const QString &path);
     void watch(const QString &path);
     void stopWatching();
-    // The local check of the text at once, off the main thread; OpenSCAD's check after a pause
-    // in the edits.
+    // The local check of the text off the main thread after a short pause in the edits,
+    // OpenSCAD's check after a longer one.
     void scheduleCheck();
+    void startLocalCheck();
     QCoro::Task<> localCheckTask(TaskSlot::Ticket ticket);
     // Not in the coroutine above: GCC 12 mangles what a lambda inside a coroutine copies.
     void scheduleParseCheck(
@@ -183,5 +188,6 @@ private:
     std::optional<QString> m_sourceKey;
     QTimer m_settingsTick;
     QTimer m_checkTick;
+    QTimer m_localCheckTick;
     std::unique_ptr<FileWatcher> m_watcher;
 };

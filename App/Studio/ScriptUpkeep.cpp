@@ -116,8 +116,13 @@ void ScriptModel::scheduleCheck()
 {
     m_checkTick.stop();
     m_studio.tasks().check.cancel();
-    // One local check at a time: a burst of edits is checked again, with its latest text, once
-    // the check that was running is back.
+    m_localCheckTick.start();
+}
+
+void ScriptModel::startLocalCheck()
+{
+    // One local check at a time: edits made while it runs are checked again, with the latest
+    // text, once it is back.
     if (!m_studio.tasks().localCheck.isRunning())
         localCheckTask(m_studio.tasks().localCheck.begin());
 }

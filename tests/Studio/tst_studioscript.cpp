@@ -7,6 +7,7 @@
 #include "WexaCore/Library/RunStore.h"
 #include "WexaCore/Library/SourceKey.h"
 #include "WexaCore/Scripts/IncludeCheck.h"
+#include "WexaCore/Scripts/ScadCheck.h"
 #include "WexaCore/Scripts/ScriptSettings.h"
 #include "WexaCore/Support/ModelError.h"
 
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void outsideEditWithUnsavedTextRaisesTheConflict();
     void agentTextIsStagedAndChangesAreDiscarded();
     void syntaxErrorShowsAfterTheParseCheck();
+    void aBurstOfEditsIsCheckedWithItsLastText();
     void lateCheckOfChangedTextIsDropped();
     void saveRefusesToReplaceAFileItCannotReadBack();
     void valuesFileIsNotWrittenThroughALink();
@@ -450,12 +452,44 @@ void TestStudioScript::syntaxErrorShowsAfterTheParseCheck()
     QCOMPARE(QDir(QFileInfo(script).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
-void TestStudioScript::lateCheckOfChangedTextIsDropped()
+void TestStudioScript::aBurstOfEditsIsCheckedWithItsLastText()
 {
     Home home;
     home.skipSamples();
     const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
     auto studio = home.start();
+    ScriptModel &model = studio->scriptModel();
+    QVERIFY(StudioTest::opened(*studio, script));
+    QSignalSpy findings(&model, &ScriptModel::findingsChanged);
+    // Typed one character at a time: the texts before the last leave a bracket open, the last
+    // lacks only its ";".
+    const QString last = StudioTest::boxScript() + QStringLiteral("a = [1, 2]\n");
+    for (qsizetype typed = StudioTest::boxScript().size() + 1; typed <= last.size(); ++typed)
+        model.editSource(last.left(typed));
+    QVERIFY(findings.wait(15000));
+    // The first findings shown are the last text's: none of the brackets an earlier text left
+    // open is reported.
+    QCOMPARE(model.findings(), ScadCheck::local(last));
+    QCOMPARE(model.findings().size(), 1);
+}
+
+void TestStudioScript::lateCheckOfChangedTextIsDropped()
+{
+    Home home;
+    home.skipSamples();
+    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    // An OpenSCAD that takes a second over each check: a check of a short script is over in a
+    // few milliseconds, too soon to change the text while it runs.
+    const QString slow = home.path(QStringLiteral("slow-openscad"));
+    Home::write(slow,
+        QStringLiteral("#!/bin/sh\n"
+                       "case \" $* \" in\n"
+                       "    *\" echo \"*) sleep 1 ;;\n"
+                       "esac\n"
+                       "exec '%1' \"$@\"\n")
+            .arg(StudioTest::openscad));
+    QVERIFY(QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    auto studio = home.start(slow);
     ScriptModel &model = studio->scriptModel();
     QVERIFY(StudioTest::opened(*studio, script));
     model.editSource(StudioTest::boxScript() + QStringLiteral("cube([1, 2, 3]\nsphere(2);\n"));
