@@ -47,12 +47,16 @@ tolvan_core_library(wexacore_toolimage
 )
 
 # Pictures prepared for a language model: decoded at a bounded size, re-encoded as JPEG.
-pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
+# GLOBAL: the tests make their HEIF pictures with the library itself.
+pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET GLOBAL libheif)
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 tolvan_core_library(wexacore_pictures
     SOURCES
         ${TOLVAN_FOLDER}/HeifImage.cpp ${TOLVAN_FOLDER}/HeifImage.h
         ${TOLVAN_FOLDER}/ImageFile.cpp ${TOLVAN_FOLDER}/ImageFile.h
         ${TOLVAN_FOLDER}/PictureSize.cpp ${TOLVAN_FOLDER}/PictureSize.h
-    DEPENDS Qt6::Gui wexacore_toolimage wexacore_support PkgConfig::LIBHEIF
+    DEPENDS Qt6::Gui wexacore_toolimage wexacore_support
 )
+# Only libheif's header: the library is loaded with the first HEIF picture.
+target_include_directories(wexacore_pictures
+    PRIVATE $<TARGET_PROPERTY:PkgConfig::LIBHEIF,INTERFACE_INCLUDE_DIRECTORIES>)

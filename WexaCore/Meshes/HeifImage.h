@@ -7,7 +7,8 @@
 #include <optional>
 
 // A small layer over libheif for HEIC and other HEIF pictures, which Qt's image plugins do not
-// read. Each call uses its own decoding context; safe on any thread.
+// read; the library is loaded with the first such picture. Each call uses its own decoding
+// context; safe on any thread.
 namespace HeifImage {
 
 // Whether the bytes start like a HEIF file (an "ftyp" box of a HEIF brand).
