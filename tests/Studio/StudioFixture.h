@@ -164,21 +164,30 @@ inline bool opened(Studio &studio, const QString &script)
     return (spy.count() > 0 || spy.wait(10000)) && studio.scriptModel().script() == script;
 }
 
+// A shell script in the home under `name`, made executable; empty when it cannot be.
+inline QString shellProgram(Home &home, const QString &name, const QString &script)
+{
+    const QString path = home.path(name);
+    Home::write(path, QStringLiteral("#!/bin/sh\n") + script);
+    if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    return path;
+}
+
+// An OpenSCAD that matches its arguments, between spaces, against the shell `case` arms given,
+// then runs the real one.
+inline QString wrappedOpenSCAD(Home &home, const QString &name, const QString &arms)
+{
+    return shellProgram(home, name,
+        QStringLiteral("case \" $* \" in\n%1esac\nexec '%2' \"$@\"\n").arg(arms, openscad));
+}
+
 // An OpenSCAD that writes one line of arguments into `calls` for each build (a call with an
 // output file), then runs the real one.
 inline QString recordingOpenSCAD(Home &home, const QString &calls)
 {
-    const QString wrapper = home.path(QStringLiteral("recording-openscad"));
-    Home::write(wrapper,
-        QStringLiteral("#!/bin/sh\n"
-                       "case \" $* \" in\n"
-                       "    *\" -o \"*) echo \"$*\" >> '%1' ;;\n"
-                       "esac\n"
-                       "exec '%2' \"$@\"\n")
-            .arg(calls, openscad));
-    if (!QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return {};
-    return wrapper;
+    return wrappedOpenSCAD(home, QStringLiteral("recording-openscad"),
+        QStringLiteral("    *\" -o \"*) echo \"$*\" >> '%1' ;;\n").arg(calls));
 }
 
 // The builds the recording OpenSCAD was asked for, one line of arguments each.

@@ -202,14 +202,12 @@ void TestStudioScript::sourceKeyTakesTheVersionOnlyOnceKnown()
     home.skipSamples();
     const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
     // An OpenSCAD that takes its time to tell its version.
-    const QString slow = home.path(QStringLiteral("slow-openscad"));
-    Home::write(slow,
-        QStringLiteral("#!/bin/sh\n"
-                       "case \"$1\" in\n"
+    const QString slow = StudioTest::shellProgram(home, QStringLiteral("slow-openscad"),
+        QStringLiteral("case \"$1\" in\n"
                        "    --version) sleep 2; echo \"OpenSCAD version 2099.02\" ;;\n"
                        "esac\n"
                        "exit 0\n"));
-    QVERIFY(QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(!slow.isEmpty());
     auto studio = home.start(slow);
     ScriptModel &model = studio->scriptModel();
     QSignalSpy keys(&model, &ScriptModel::sourceKeyChanged);
@@ -480,15 +478,9 @@ void TestStudioScript::lateCheckOfChangedTextIsDropped()
     const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
     // An OpenSCAD that takes a second over each check: a check of a short script is over in a
     // few milliseconds, too soon to change the text while it runs.
-    const QString slow = home.path(QStringLiteral("slow-openscad"));
-    Home::write(slow,
-        QStringLiteral("#!/bin/sh\n"
-                       "case \" $* \" in\n"
-                       "    *\" echo \"*) sleep 1 ;;\n"
-                       "esac\n"
-                       "exec '%1' \"$@\"\n")
-            .arg(StudioTest::openscad));
-    QVERIFY(QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString slow = StudioTest::wrappedOpenSCAD(
+        home, QStringLiteral("slow-openscad"), QStringLiteral("    *\" echo \"*) sleep 1 ;;\n"));
+    QVERIFY(!slow.isEmpty());
     auto studio = home.start(slow);
     ScriptModel &model = studio->scriptModel();
     QVERIFY(StudioTest::opened(*studio, script));
