@@ -106,6 +106,8 @@ ScadHighlighter::ScadHighlighter(QTextDocument &document, InView inView, QObject
     : QObject(parent)
     , m_document(document)
     , m_inView(std::move(inView))
+    , m_dirtyEnd(document.blockCount())
+    , m_lineCount(document.blockCount())
 {
     m_slices.setInterval(0);
     connect(&m_slices, &QTimer::timeout, this, &ScadHighlighter::slice);
@@ -114,7 +116,7 @@ ScadHighlighter::ScadHighlighter(QTextDocument &document, InView inView, QObject
 
 bool ScadHighlighter::isDone() const
 {
-    return m_next >= m_document.blockCount();
+    return m_next >= std::min(m_dirtyEnd, m_document.blockCount());
 }
 
 void ScadHighlighter::colourInView()
@@ -139,6 +141,7 @@ void ScadHighlighter::rehighlight()
             block.setUserState(block.userState() | staleBit);
     }
     m_next = 0;
+    m_dirtyEnd = m_document.blockCount();
     colourInView();
 }
 
@@ -149,7 +152,13 @@ void ScadHighlighter::contentsChanged(int position, int removed, int added)
         return;
     const QTextBlock end = m_document.findBlock(position + added + (removed > 0 ? 1 : 0));
     const int first = block.blockNumber();
-    const int last = end.isValid() ? end.blockNumber() : m_document.blockCount() - 1;
+    const int count = m_document.blockCount();
+    const int last = end.isValid() ? end.blockNumber() : count - 1;
+    // Lines waiting below the edit moved with it.
+    if (m_dirtyEnd > first)
+        m_dirtyEnd = std::max(first, m_dirtyEnd + count - m_lineCount);
+    m_lineCount = count;
+    m_dirtyEnd = std::max(m_dirtyEnd, last + 1);
     // Lines above the edit keep their colours; the edited ones and what follows from them are
     // coloured in order from here.
     m_next = std::min(m_next, first);
@@ -163,7 +172,7 @@ void ScadHighlighter::contentsChanged(int position, int removed, int added)
 void ScadHighlighter::colourInOrder(int last, int budgetMs)
 {
     const int count = m_document.blockCount();
-    if (m_next >= count || m_next > last)
+    if (isDone() || m_next > last)
         return;
     const Formats formats;
     QElapsedTimer clock;
@@ -172,7 +181,7 @@ void ScadHighlighter::colourInOrder(int last, int budgetMs)
     int carry = carryAbove(block);
     int number = m_next;
     Recoloured recoloured;
-    while (block.isValid() && number <= last) {
+    while (block.isValid() && number <= last && number < m_dirtyEnd) {
         const int state = block.userState();
         if (state < 0 || (state & (staleBit | aheadBit)) != 0) {
             bool changed = false;
@@ -185,6 +194,7 @@ void ScadHighlighter::colourInOrder(int last, int budgetMs)
                 QTextBlock below = block.next();
                 if (below.isValid() && below.userState() >= 0)
                     below.setUserState(below.userState() | staleBit);
+                m_dirtyEnd = std::max(m_dirtyEnd, number + 2);
             }
             block.setUserState(left);
             carry = left;
@@ -196,7 +206,13 @@ void ScadHighlighter::colourInOrder(int last, int budgetMs)
         if (budgetMs >= 0 && number % 32 == 0 && clock.elapsed() >= budgetMs)
             break;
     }
-    m_next = block.isValid() ? number : count;
+    if (!block.isValid() || number >= std::min(m_dirtyEnd, count)) {
+        // Every line has its final colours.
+        m_next = count;
+        m_dirtyEnd = 0;
+    } else {
+        m_next = number;
+    }
     markRedrawn(recoloured);
 }
 
@@ -214,6 +230,7 @@ void ScadHighlighter::colourAhead(int first, int last)
         block.setUserState(left | aheadBit);
         if (changed)
             recoloured.add(block, number);
+        m_dirtyEnd = std::max(m_dirtyEnd, number + 1);
     }
     markRedrawn(recoloured);
 }

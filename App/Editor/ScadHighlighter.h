@@ -79,4 +79,11 @@ private:
     QTimer m_slices;
     // Every line above this 0-based number has its final colours.
     int m_next = 0;
+    // One past the last 0-based line that may still want colouring in order (not coloured yet,
+    // stale, or coloured ahead); 0 when none does. The lines from here on need no visit, so an
+    // edit's colouring ends with the lines it reached instead of walking to the end of the text.
+    int m_dirtyEnd = 0;
+    // The document's line count when it last changed, to move m_dirtyEnd with the lines below
+    // an edit.
+    int m_lineCount = 1;
 };

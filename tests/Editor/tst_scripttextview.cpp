@@ -99,7 +99,17 @@ void placeCaret(ScriptTextView &view, int line, int column)
     view.setTextCursor(cursor);
 }
 
+// Lines replaced at a 0-based line of a document: `removedLines` whole lines, then `inserted`.
+struct LineEdit
+{
+    int line = 0;
+    int removedLines = 0;
+    QString inserted;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(LineEdit)
 
 class TestScriptTextView : public QObject
 {
@@ -177,6 +187,52 @@ private Q_SLOTS:
         // ...and every line below it once the event loop has had its turns.
         QTRY_COMPARE(shownColours(view), commented);
         QVERIFY(WidgetTest::screenshot(view, QStringLiteral("script-text-view-commented")));
+    }
+
+    // Edits made before or after the idle slices have coloured the rest of a long script, one or
+    // two in one turn of the event loop: every line ends with the colours of the whole edited
+    // text, however the edits moved the lines.
+    void editsOfALongScriptLeaveNoLineUncoloured_data()
+    {
+        QTest::addColumn<bool>("settledFirst");
+        QTest::addColumn<QList<LineEdit>>("edits");
+        const LineEdit linesAtTheTop {0, 0, QStringLiteral("a = 1;\nb = 2;\nc = 3;\n")};
+        QTest::newRow("lines added at the top, colouring pending")
+            << false << QList<LineEdit> {linesAtTheTop};
+        QTest::newRow("lines removed at the top, colouring pending")
+            << false << QList<LineEdit> {{0, 3, QString()}};
+        QTest::newRow("comment opened in the middle, colouring pending")
+            << false << QList<LineEdit> {{2000, 0, QStringLiteral("/*")}};
+        QTest::newRow("comment opened in the middle, colouring done")
+            << true << QList<LineEdit> {{2000, 0, QStringLiteral("/*")}};
+        QTest::newRow("lines removed below the view, colouring done")
+            << true << QList<LineEdit> {{3000, 50, QString()}};
+        QTest::newRow("comment closed below the view, then lines added at the top")
+            << true << QList<LineEdit> {{3000, 0, QStringLiteral("*/")}, linesAtTheTop};
+        QTest::newRow("comment closed below the view, then lines removed at the top")
+            << true << QList<LineEdit> {{3000, 0, QStringLiteral("*/")}, {0, 3, QString()}};
+    }
+    void editsOfALongScriptLeaveNoLineUncoloured()
+    {
+        QFETCH(bool, settledFirst);
+        QFETCH(QList<LineEdit>, edits);
+        QString text = QStringLiteral("/* a comment the script opens\n");
+        for (int n = 0; n < 4000; ++n)
+            text += QStringLiteral("module m%1() { cube(%1); } // \"line\"\n").arg(n);
+        text += QStringLiteral("*/\nx = 1;\n");
+        ScriptTextView view;
+        view.resize(500, 300);
+        QVERIFY(WidgetTest::activate(view));
+        view.setText(text);
+        if (settledFirst)
+            QTRY_COMPARE(shownColours(view), scannedColours(text));
+        for (const LineEdit &edit : std::as_const(edits)) {
+            QTextCursor cursor(view.document()->findBlockByNumber(edit.line));
+            cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, edit.removedLines);
+            cursor.insertText(edit.inserted);
+        }
+        QVERIFY(view.text() != text);
+        QTRY_COMPARE(shownColours(view), scannedColours(view.text()));
     }
 
     void typingSendsTheWholeTextAndTheRoundTripKeepsUndo()
