@@ -53,8 +53,9 @@ void wait(int ms)
 }
 
 // Rounds of each figure; ours and the peer's take turns, so both see the same spells of a busy
-// machine.
-constexpr int rounds = 5;
+// machine. A round's longest stall depends on where in the probe's 2 ms tick its worst key
+// happens to land, so the median is taken over nine rounds rather than five.
+constexpr int rounds = 9;
 constexpr int typedPerRound = 60;
 
 // Types characters one by one at a steady pace into the middle of the editor's text, then lets
