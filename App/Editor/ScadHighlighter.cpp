@@ -206,12 +206,11 @@ void ScadHighlighter::colourInOrder(int last, int budgetMs)
         if (budgetMs >= 0 && number % 32 == 0 && clock.elapsed() >= budgetMs)
             break;
     }
-    if (!block.isValid() || number >= std::min(m_dirtyEnd, count)) {
+    m_next = number;
+    if (isDone()) {
         // Every line has its final colours.
         m_next = count;
         m_dirtyEnd = 0;
-    } else {
-        m_next = number;
     }
     markRedrawn(recoloured);
 }
