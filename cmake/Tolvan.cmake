@@ -52,8 +52,15 @@ endfunction()
 
 # tolvan_reuse_precompiled_header(<name>)
 # Every target declared so far in the calling folder takes up the precompiled header <name>,
-# except programs that use no Qt (AUTOMOC off), whose flags differ from it.
+# except programs that use no Qt (AUTOMOC off), whose flags differ from it. clang allows the
+# users' extra macros; see below for GCC.
 function(tolvan_reuse_precompiled_header name)
+    # GCC takes up a precompiled header only when every macro and include folder of the user
+    # agrees with its own, and the layers' libraries link different Qt modules (QT_GUI_LIB, the
+    # QCoro headers): under GCC each source parses its headers itself.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        return()
+    endif()
     get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
         get_target_property(type ${target} TYPE)
