@@ -66,7 +66,8 @@ QCoro::Task<> FileWatcher::tick()
     m_polling = true;
     const quint64 generation = m_generation;
     const QPointer<FileWatcher> guard(this);
-    const Stamp fresh = co_await QtConcurrent::run(&pollPool(), &FileWatcher::stamp, m_path);
+    auto polling = QtConcurrent::run(&pollPool(), &FileWatcher::stamp, m_path);
+    const Stamp fresh = co_await std::move(polling);
     if (!guard || m_generation != generation)
         co_return;
     m_polling = false;

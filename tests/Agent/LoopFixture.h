@@ -98,7 +98,8 @@ inline QCoro::Task<ToolResult> runTool(ToolBox *box, QString name, QString argum
         co_return ToolResult {box->longAnswer, true, std::nullopt};
     if (name == QLatin1String("build") && box->buildTime.count() > 0) {
         box->building = true;
-        co_await QCoro::sleepFor(box->buildTime);
+        auto building = QCoro::sleepFor(box->buildTime);
+        co_await std::move(building);
         box->building = false;
     }
     co_return ToolResult {QStringLiteral("Ran ") + name + QLatin1Char('.'), true, std::nullopt};

@@ -127,7 +127,8 @@ public:
     QCoro::Task<QString> runCommand(QString command, QString, ToolCaller) override
     {
         ++started;
-        co_await qCoro(this, &HeldCommandHost::released);
+        auto release = qCoro(this, &HeldCommandHost::released);
+        co_await std::move(release);
         co_return command;
     }
 
