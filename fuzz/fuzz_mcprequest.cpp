@@ -6,6 +6,24 @@
 #include "WexaCore/Agent/McpConnection.h"
 #include "WexaCore/Agent/McpRequest.h"
 
+namespace {
+
+// A body sent in chunks reaches the reader with each chunk's size line between its pieces, so
+// what it reads is the received bytes' data in order, not one run of them.
+bool readInOrder(const QByteArray &body, const QByteArray &received)
+{
+    qsizetype at = 0;
+    for (const char byte : body) {
+        at = received.indexOf(byte, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray received = fuzzInput(data, size);
@@ -15,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!parsed.request)
         return 0;
     const McpRequest &request = *parsed.request;
-    if (request.body.size() > McpRequest::bodyCap || !received.contains(request.body))
+    if (request.body.size() > McpRequest::bodyCap || !readInOrder(request.body, received))
         std::abort();
     if (request.host)
         (void)McpConnection::isOwnHost(*request.host, 47100);
