@@ -12,7 +12,6 @@ function(tolvan_core_library name)
     # The core knows no window: Core, Gui (QImage only), Network, Concurrent, QCoro, libdeflate,
     # zlib.
     target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPENDS})
-    target_compile_options(${name} PRIVATE -Wall -Wextra -Wpedantic)
     target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
     set_property(GLOBAL APPEND PROPERTY TOLVAN_CORE_LIBRARIES ${name})
     set_property(GLOBAL PROPERTY TOLVAN_LAYER_${name} ${TOLVAN_LAYER})

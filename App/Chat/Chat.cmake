@@ -33,5 +33,4 @@ add_library(tolvan_chat
 )
 target_include_directories(tolvan_chat PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_chat PUBLIC tolvan_theme tolvan_inspector tolvan_studio wexacore_providers Qt6::Widgets)
-target_compile_options(tolvan_chat PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_chat PUBLIC QT_NO_KEYWORDS)

@@ -14,5 +14,4 @@ add_library(tolvan_editor
 )
 target_include_directories(tolvan_editor PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_editor PUBLIC tolvan_theme tolvan_studio wexacore_launch Qt6::Widgets)
-target_compile_options(tolvan_editor PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_editor PUBLIC QT_NO_KEYWORDS)

@@ -20,5 +20,4 @@ add_library(tolvan_history
 )
 target_include_directories(tolvan_history PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_history PUBLIC tolvan_studio tolvan_theme Qt6::Widgets)
-target_compile_options(tolvan_history PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_history PUBLIC QT_NO_KEYWORDS)

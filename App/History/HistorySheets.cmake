@@ -9,5 +9,4 @@ add_library(tolvan_historysheets
 )
 target_include_directories(tolvan_historysheets PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_historysheets PUBLIC tolvan_theme tolvan_inspector tolvan_studio Qt6::Widgets)
-target_compile_options(tolvan_historysheets PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_historysheets PUBLIC QT_NO_KEYWORDS)

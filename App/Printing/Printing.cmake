@@ -7,5 +7,4 @@ add_library(tolvan_printing
 set_target_properties(tolvan_printing PROPERTIES AUTORCC ON)
 target_include_directories(tolvan_printing PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_printing PUBLIC wexacore_printing wexacore_export Qt6::Core)
-target_compile_options(tolvan_printing PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_printing PUBLIC QT_NO_KEYWORDS)

@@ -14,5 +14,4 @@ add_library(tolvan_printingviews
 )
 target_include_directories(tolvan_printingviews PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_printingviews PUBLIC tolvan_theme tolvan_inspector tolvan_studio Qt6::Widgets)
-target_compile_options(tolvan_printingviews PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_printingviews PUBLIC QT_NO_KEYWORDS)

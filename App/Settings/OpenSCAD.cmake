@@ -9,5 +9,4 @@ add_library(tolvan_openscadviews ${openscadviews_sources})
 target_include_directories(tolvan_openscadviews PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_openscadviews PUBLIC tolvan_theme tolvan_inspector
     tolvan_printingviews tolvan_studio wexacore_builds Qt6::Widgets)
-target_compile_options(tolvan_openscadviews PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_openscadviews PUBLIC QT_NO_KEYWORDS)

@@ -16,7 +16,6 @@ add_library(tolvan_settings
 target_include_directories(tolvan_settings PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_settings PUBLIC tolvan_theme tolvan_inspector tolvan_stageviews
     tolvan_printingviews tolvan_openscadviews tolvan_studio wexacore_providers wexacore_mcp Qt6::Widgets)
-target_compile_options(tolvan_settings PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_settings PUBLIC QT_NO_KEYWORDS)
 target_compile_definitions(tolvan_settings PRIVATE TOLVAN_VERSION="${PROJECT_VERSION}"
     TOLVAN_BUILD="${TOLVAN_BUILD_NUMBER}")

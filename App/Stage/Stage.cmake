@@ -15,5 +15,4 @@ target_include_directories(tolvan_stage PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_stage PUBLIC
     tolvan_studio tolvan_theme wexacore_pick wexacore_gizmo wexacore_snapshots wexacore_stage
     Qt6::OpenGLWidgets)
-target_compile_options(tolvan_stage PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_stage PUBLIC QT_NO_KEYWORDS)

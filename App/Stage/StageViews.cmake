@@ -14,5 +14,4 @@ target_link_libraries(tolvan_stageviews PUBLIC
 # "Download…" opens the OpenSCAD project's home page; a build may point it elsewhere.
 set(TOLVAN_OPENSCAD_HOME "https://openscad.org/" CACHE STRING "The page the stage's Download… opens")
 target_compile_definitions(tolvan_stageviews PRIVATE TOLVAN_OPENSCAD_HOME="${TOLVAN_OPENSCAD_HOME}")
-target_compile_options(tolvan_stageviews PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_stageviews PUBLIC QT_NO_KEYWORDS)

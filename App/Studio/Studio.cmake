@@ -69,5 +69,4 @@ target_link_libraries(tolvan_studio PUBLIC
     wexacore_usage wexacore_agentrecords wexacore_agentfiles wexacore_agentloop
     wexacore_providers tolvan_printing
     wexacore_support Qt6::Core Qt6::Gui QCoro6::Core Qt6::Concurrent)
-target_compile_options(tolvan_studio PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_studio PUBLIC QT_NO_KEYWORDS)

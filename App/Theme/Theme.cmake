@@ -34,5 +34,4 @@ add_library(tolvan_theme
 set_target_properties(tolvan_theme PROPERTIES AUTORCC ON)
 target_include_directories(tolvan_theme PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_theme PUBLIC Qt6::Widgets)
-target_compile_options(tolvan_theme PRIVATE -Wall -Wextra -Wpedantic)
 target_compile_definitions(tolvan_theme PUBLIC QT_NO_KEYWORDS)

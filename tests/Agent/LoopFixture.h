@@ -149,8 +149,7 @@ public:
             if (this->provider.needsKey()) {
                 if (const auto refused = FakeProvider::refused(shape, key, request))
                     return *refused;
-            } else if (const QString why = FakeProvider::refusal(shape, key, request);
-                       !why.isEmpty()) {
+            } else if (const QString why = FakeProvider::refusal(shape, request); !why.isEmpty()) {
                 return FakeProvider::json(400, why.toUtf8());
             }
             if (m_answers.isEmpty())

@@ -118,7 +118,7 @@ private Q_SLOTS:
     // streams into its row, and the call shows under its message once the turn ends.
     void typeSendAndWatch()
     {
-        const AgentToolCall build {"call_1", "build", "{}"};
+        const AgentToolCall build {.id = "call_1", .name = "build", .arguments = "{}"};
         m_server->replies.push_back(
             FakeProvider::stream(reply(m_server->provider(), {}, {Call {"call_1", "build", {}}})));
         const QStringList pieces {"The box ", "is built ", "and twenty ", "wide."};

@@ -18,7 +18,8 @@ QList<AgentMessage> thread(const QString &words)
         const qsizetype colon = word.indexOf(QLatin1Char(':'));
         if (colon >= 0) {
             for (const QString &id : word.mid(colon + 1).split(QLatin1Char(',')))
-                message.calls.append({id, QStringLiteral("build"), QStringLiteral("{}")});
+                message.calls.append(
+                    {.id = id, .name = QStringLiteral("build"), .arguments = QStringLiteral("{}")});
         }
         messages.append(message);
     }
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QFETCH(bool, canSend);
         QList<AgentAttachment> pending;
         for (int i = 0; i < attachments; ++i)
-            pending.append({QUuid::createUuid(), QStringLiteral("plan.pdf")});
+            pending.append({.id = QUuid::createUuid(), .name = QStringLiteral("plan.pdf")});
         QCOMPARE(ChatSteps::canSend(draft, pending, streaming), canSend);
     }
 };

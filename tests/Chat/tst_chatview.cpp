@@ -38,7 +38,7 @@ namespace {
 
 AgentToolCall answered(const QString &id, const QString &name, const QString &result)
 {
-    AgentToolCall call {id, name, QStringLiteral("{}")};
+    AgentToolCall call {.id = id, .name = name, .arguments = QStringLiteral("{}")};
     call.result = result;
     return call;
 }

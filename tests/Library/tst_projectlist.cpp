@@ -170,8 +170,8 @@ private Q_SLOTS:
         QVERIFY(make(temp.path(), {"L/a.scad", "L/b.scad", "L/broken.scad"}));
         const RunStore store(temp.filePath("runs"));
         const QString a = temp.filePath("L/a.scad");
-        Run older {QUuid::createUuid(), a, day(1)};
-        Run newer {QUuid::createUuid(), a, day(2)};
+        Run older {.id = QUuid::createUuid(), .scriptPath = a, .date = day(1)};
+        Run newer {.id = QUuid::createUuid(), .scriptPath = a, .date = day(2)};
         store.save(older, QByteArray(84, '\0'), QByteArray("png"), std::nullopt);
         store.save(newer, QByteArray(84, '\0'), QByteArray("png"), std::nullopt);
         const QString broken = temp.filePath("L/broken.scad");

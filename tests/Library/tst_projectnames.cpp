@@ -106,10 +106,10 @@ private Q_SLOTS:
         const QString main = lib + "/Gear/src/main.scad";
         const QString variant = lib + "/Gear/dist/main_wexa.scad";
         const QDateTime when(QDate(2024, 1, 2), QTime(3, 4), QTimeZone::utc());
-        store.save(Run {QUuid::createUuid(), main, when}, QByteArray(84, '\0'), std::nullopt,
-            std::nullopt);
-        store.save(Run {QUuid::createUuid(), variant, when}, QByteArray(84, '\0'), std::nullopt,
-            std::nullopt);
+        store.save(Run {.id = QUuid::createUuid(), .scriptPath = main, .date = when},
+            QByteArray(84, '\0'), std::nullopt, std::nullopt);
+        store.save(Run {.id = QUuid::createUuid(), .scriptPath = variant, .date = when},
+            QByteArray(84, '\0'), std::nullopt, std::nullopt);
         const Project gear {lib + "/Gear", "Gear", lib, {{main, true}, {variant, true}}, {}, {}};
         QVERIFY(Library::canRename(gear));
         QVERIFY(!Library::canRename(
@@ -166,8 +166,9 @@ private Q_SLOTS:
         QVERIFY(make(lib, {"Gear/src/main.scad"}));
         const RunStore store(temp.filePath("runs"));
         const QString main = lib + "/Gear/src/main.scad";
-        store.save(Run {QUuid::createUuid(), main,
-                       QDateTime(QDate(2024, 1, 2), QTime(3, 4), QTimeZone::utc())},
+        store.save(Run {.id = QUuid::createUuid(),
+                       .scriptPath = main,
+                       .date = QDateTime(QDate(2024, 1, 2), QTime(3, 4), QTimeZone::utc())},
             QByteArray(84, '\0'), std::nullopt, std::nullopt);
         const Project gear {lib + "/Gear", "Gear", lib, {{main, true}}, {}, {}};
         const QString tooLong = QString::fromUtf8("e\u0301\u0302\u0303\u0304").repeated(60);

@@ -315,7 +315,7 @@ void FakeProvider::answer(QTcpSocket *socket, const Answer &reply)
     timer->start();
 }
 
-QString FakeProvider::refusal(Shape shape, const QByteArray &key, const Request &request)
+QString FakeProvider::refusal(Shape shape, const Request &request)
 {
     if (request.method != "POST")
         return "Method not allowed.";
@@ -353,7 +353,7 @@ std::optional<FakeProvider::Answer> FakeProvider::refused(
         return json(401,
             "{\"error\":{\"message\":\"Incorrect API key provided: " + given
                 + "\",\"type\":\"invalid_request_error\"}}");
-    const QString why = refusal(shape, key, request);
+    const QString why = refusal(shape, request);
     if (why.isEmpty())
         return std::nullopt;
     return json(400,

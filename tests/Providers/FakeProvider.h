@@ -58,8 +58,8 @@ public:
     std::function<Answer(const Request &)> route;
     QList<Request> requests;
 
-    // Why the real API would refuse the request, or empty. `key` is the key it accepts.
-    static QString refusal(Shape shape, const QByteArray &key, const Request &request);
+    // Why the real API would refuse the request, or empty, whatever key it carries.
+    static QString refusal(Shape shape, const Request &request);
     // The API's own error answer for a refusal: 401 for a wrong key (its message quotes the
     // key whole, so tests see that it never reaches the user), else 400.
     static std::optional<Answer> refused(

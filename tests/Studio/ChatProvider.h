@@ -208,7 +208,7 @@ private:
             return FakeProvider::json(
                 200, compact({{"data", QJsonArray {QJsonObject {{"id", m_model}}}}}));
         }
-        const QString refusal = FakeProvider::refusal(shapeOf(m_provider), key, request);
+        const QString refusal = FakeProvider::refusal(shapeOf(m_provider), request);
         if (!refusal.isEmpty()) {
             refusals.append(refusal);
             return *FakeProvider::refused(shapeOf(m_provider), key, request);

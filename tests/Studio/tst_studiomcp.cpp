@@ -80,7 +80,7 @@ private Q_SLOTS:
         const QJsonObject report = QJsonDocument::fromJson(output).object();
         QVERIFY2(!report.isEmpty(), output.constData());
 
-        for (const QString call : {u"load"_s, u"set"_s, u"build"_s, u"export"_s})
+        for (const QString &call : {u"load"_s, u"set"_s, u"build"_s, u"export"_s})
             QVERIFY2(!failed(report, call), qPrintable(call + u": "_s + answer(report, call)));
         // What the agent did is what the window shows.
         QVERIFY(studio->scriptModel().script());

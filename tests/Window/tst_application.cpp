@@ -131,7 +131,7 @@ private Q_SLOTS:
         const QString save = QStringLiteral("Save");
         const QString discard = QStringLiteral("Discard");
         const QString cancel = QStringLiteral("Cancel");
-        for (const QString leave : {QStringLiteral("close the window"), QStringLiteral("quit"),
+        for (const QString &leave : {QStringLiteral("close the window"), QStringLiteral("quit"),
                  QStringLiteral("switch models")}) {
             QTest::addRow("%s: save", qPrintable(leave)) << leave << save << true << true;
             QTest::addRow("%s: discard", qPrintable(leave)) << leave << discard << true << false;
