@@ -10,12 +10,15 @@
 
 #include "App/Studio/Studio.h"
 
+#include "TolvanTest.h"
+
 #include "WexaCore/Support/UserDefaults.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -24,7 +27,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +38,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace AppTest {
 
@@ -67,31 +75,45 @@ inline bool recorder(const QString &program, const QString &record)
         && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// The variables a session points into its home, each with what it held before (none when unset).
+using Environment = std::vector<std::pair<const char *, std::optional<QByteArray>>>;
+
+inline Environment savedEnvironment()
+{
+    Environment saved;
+    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+             "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR", "PATH"}) {
+        saved.emplace_back(variable,
+            qEnvironmentVariableIsSet(variable) ? std::optional(qgetenv(variable)) : std::nullopt);
+    }
+    return saved;
+}
+
+inline void restoreEnvironment(const Environment &saved)
+{
+    for (const auto &[variable, value] : saved) {
+        if (value)
+            qputenv(variable, *value);
+        else
+            qunsetenv(variable);
+    }
+}
+
 // A home of its own for one start of the application: HOME and the XDG folders point into it
-// for as long as the session lives, and a folder of recording programs leads the PATH.
+// for as long as the session lives, and a folder of recording programs leads the PATH. When the
+// session goes they point back where they pointed before, so what is written after it (a file
+// dialog's remembered state, say) does not make its removed home again.
 class AppSession
 {
 public:
     AppSession()
-        : m_path(qgetenv("PATH"))
     {
-        const auto point = [this](const char *variable, const QString &relative) {
-            const QString folder = path(relative);
-            QDir().mkpath(folder);
-            qputenv(variable, QFile::encodeName(folder));
-        };
-        point("HOME", {});
-        point("XDG_CONFIG_HOME", QStringLiteral(".config"));
-        point("XDG_DATA_HOME", QStringLiteral(".local/share"));
-        point("XDG_CACHE_HOME", QStringLiteral(".cache"));
-        point("XDG_RUNTIME_DIR", QStringLiteral(".runtime"));
-        QFile::setPermissions(path(QStringLiteral(".runtime")),
-            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(path(QStringLiteral("Documents"))));
+        TolvanTest::useTemporaryHome(m_home);
+        keepSettingsIn(path(QStringLiteral(".config")));
         // The desktop's own opener, as xdg-utils gives it, records what it is asked to open.
         QDir().mkpath(path(QStringLiteral("bin")));
         recorder(path(QStringLiteral("bin/xdg-open")), path(QStringLiteral("opened")));
-        qputenv("PATH", QFile::encodeName(path(QStringLiteral("bin"))) + ':' + m_path);
+        qputenv("PATH", QFile::encodeName(path(QStringLiteral("bin"))) + ':' + qgetenv("PATH"));
         m_defaults = std::make_unique<UserDefaults>();
         // A user who has been here before: the samples were seen, the library is what the
         // test writes.
@@ -102,7 +124,9 @@ public:
     ~AppSession()
     {
         m_app.reset();
-        qputenv("PATH", m_path);
+        m_defaults.reset();
+        restoreEnvironment(m_before);
+        keepSettingsIn(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }
 
     AppSession(const AppSession &) = delete;
@@ -186,8 +210,17 @@ public:
     MainWindow &window() { return *m_app->mainWindow(); }
 
 private:
+    // QSettings settles its user folder once a process, at its first use, whatever HOME says
+    // later: the file dialog's remembered folders would all go to the first session's home and
+    // make it again after it was removed.
+    static void keepSettingsIn(const QString &folder)
+    {
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, folder);
+    }
+
+    Environment m_before = savedEnvironment();
     QTemporaryDir m_home;
-    QByteArray m_path;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<TolvanApp> m_app;
 };
@@ -311,32 +344,50 @@ inline bool clickToolbar(QMainWindow &window, QAction *action)
     return true;
 }
 
-// Answers the file dialog of that name (any file dialog for an empty name) by typing the path where
-// its file name goes and pressing Return, as a user does.
+// Answers the file dialog of that name (any file dialog for an empty name) as a user does: with
+// the dialog the active window, types the path where its file name goes, waits until the dialog
+// has taken it as its choice and presses its accept button ("Save", "Open", "Export Here", …).
+// Keys reach the name field only through the active window: typed before the dialog is active,
+// they leave every folder along the path chosen in its list, the root first, and the dialog takes
+// that for the answer.
 inline bool answerFileDialog(const QString &name, const QString &path)
 {
     auto *dialog = name.isEmpty() ? shownWindowOf<QFileDialog>() : shownWindow<QFileDialog>(name);
     if (!dialog)
         return false;
     auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    if (!field)
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    if (!field || !buttons)
+        return false;
+    QAbstractButton *accept = nullptr;
+    for (QAbstractButton *button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            accept = button;
+    }
+    dialog->activateWindow();
+    if (!accept || !QTest::qWaitForWindowActive(dialog))
+        return false;
+    field->setFocus();
+    if (!QTest::qWaitFor([field] { return field->hasFocus(); }))
         return false;
     const QPointer<QFileDialog> guard(dialog);
-    const auto closed = [&guard] { return !guard || !guard->isVisible(); };
     // On a loaded machine the dialog may still be reading its folder when the name is typed and
-    // put its suggested name back, or its completer may take the Return: as a user would, type
-    // the name again and press Return again while the dialog stays open.
-    for (int attempt = 0; attempt < 3 && !closed(); ++attempt) {
-        if (field->text() != path) {
-            field->setFocus();
-            field->selectAll();
-            QTest::keyClicks(field, path);
-        }
-        QTest::keyClick(field, Qt::Key_Return);
-        if (QTest::qWaitFor(closed, 10000))
-            return true;
-    }
-    return closed();
+    // put its suggested name back: as a user would, type the name again until it stays.
+    const bool taken = QTest::qWaitFor(
+        [&] {
+            if (!guard)
+                return false;
+            if (field->text() != path) {
+                field->selectAll();
+                QTest::keyClicks(field, path);
+            }
+            return guard->selectedFiles() == QStringList {path};
+        },
+        10000);
+    if (!taken || !accept->isEnabled())
+        return false;
+    QTest::mouseClick(accept, Qt::LeftButton);
+    return QTest::qWaitFor([&guard] { return !guard || !guard->isVisible(); }, 10000);
 }
 
 // Clicks the button titled `title` in the dialog.

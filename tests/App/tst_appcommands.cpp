@@ -27,7 +27,9 @@
 #include "App/Window/NewModelSheet.h"
 #include "App/Window/WindowActions.h"
 
+#include "WexaCore/Meshes/ZipArchive.h"
 #include "WexaCore/Printing/Slicer.h"
+#include "WexaCore/Support/Json.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -192,6 +194,18 @@ QString exportPath(Session &session, const QString &name)
     return session.home.path(QStringLiteral("Exports/") + name);
 }
 
+// The facets admesh reads from an STL file; -1 when it refuses the file.
+int admeshFacets(const QString &file)
+{
+    QProcess admesh;
+    admesh.start(QStringLiteral("admesh"), {file});
+    if (!admesh.waitForFinished(60000) || admesh.exitCode() != 0)
+        return -1;
+    static const QRegularExpression facets(QStringLiteral("Number of facets\\s*:\\s*(\\d+)"));
+    const QRegularExpressionMatch match = facets.match(QString::fromLocal8Bit(admesh.readAll()));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
 void exportedSTL(Session &session)
 {
     QDir().mkpath(session.home.path(QStringLiteral("Exports")));
@@ -199,13 +213,22 @@ void exportedSTL(Session &session)
     QVERIFY(answerFileDialog(QStringLiteral("exportPanel"), file));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, buildWaitMs);
     // admesh reads the box's twelve facets.
-    QProcess admesh;
-    admesh.start(QStringLiteral("admesh"), {file});
-    QVERIFY(admesh.waitForFinished(60000));
-    const QString report = QString::fromLocal8Bit(admesh.readAll());
-    static const QRegularExpression facets(QStringLiteral("Number of facets\\s*:\\s*(\\d+)"));
-    QVERIFY2(admesh.exitCode() == 0, qPrintable(report));
-    QCOMPARE(facets.match(report).captured(1), QStringLiteral("12"));
+    QCOMPARE(admeshFacets(file), 12);
+}
+
+// Takes the offer to open the exported file with the user's default application, the recorder
+// the row installed, and checks the application got the file.
+void openedWithRecorder(Session &session, const QString &file)
+{
+    QDialog *offer = shownWindow<QDialog>(QStringLiteral("openWith"));
+    QVERIFY(offer);
+    auto *applications = offer->findChild<QComboBox *>(QStringLiteral("applications"));
+    QVERIFY(applications);
+    QCOMPARE(applications->currentText(), QStringLiteral("Recorder"));
+    QVERIFY(clickButton(*offer, QStringLiteral("Open")));
+    QTRY_COMPARE(
+        QString::fromUtf8(contents(session.home.record(QStringLiteral("recorder")))).trimmed(),
+        file);
 }
 
 // Answers the export panel and then the offer to open the file with the user's default
@@ -220,15 +243,7 @@ void exported3MF(Session &session)
     const QStringList items
         = PeerPrograms::lib3mfItems(QStringLiteral(TOLVAN_LIB3MF_CHECK), file, &error);
     QVERIFY2(!items.isEmpty(), qPrintable(error));
-    QDialog *offer = shownWindow<QDialog>(QStringLiteral("openWith"));
-    QVERIFY(offer);
-    auto *applications = offer->findChild<QComboBox *>(QStringLiteral("applications"));
-    QVERIFY(applications);
-    QCOMPARE(applications->currentText(), QStringLiteral("Recorder"));
-    QVERIFY(clickButton(*offer, QStringLiteral("Open")));
-    QTRY_COMPARE(
-        QString::fromUtf8(contents(session.home.record(QStringLiteral("recorder")))).trimmed(),
-        file);
+    openedWithRecorder(session, file);
 }
 
 const QStringList threeMFTypes = {QStringLiteral("model/3mf"),
@@ -691,6 +706,97 @@ QList<ButtonRow> buttonRows()
     };
 }
 
+// A script that draws its parts as two plates: the box and a 6 x 6 x 8 block.
+const QString platesScript = QStringLiteral("// Width of the box\n"
+                                            "width = 20; // [10:100]\n"
+                                            "\n"
+                                            "module mw_plate_1() { cube([width, 10, 5]); }\n"
+                                            "module mw_plate_2() { cube([6, 6, 8]); }\n"
+                                            "mw_plate_1();\n"
+                                            "translate([40, 0, 0]) mw_plate_2();\n");
+
+// An export taken to its file: the script the window opens on (built final before the row), the
+// item of the toolbar's Export menu chosen, and the user's answers with what the written files
+// hold, read back by lib3mf or admesh.
+struct ExportRow
+{
+    const char *name;
+    QString script;
+    QString item;
+    std::function<void(Session &)> answered;
+};
+
+QList<ExportRow> exportRows()
+{
+    return {
+        // The sheet's Export keeps the wall count chosen and writes it into the slicer's
+        // settings of the file.
+        {"export sheet: export", boxScript(), QStringLiteral("3MF…"),
+            [](Session &s) {
+                auto *sheet = shownWindowOf<ExportSheet>();
+                QVERIFY(sheet);
+                QWidget *walls = sheet->row(QStringLiteral("Walls"));
+                QVERIFY(walls);
+                QVERIFY(clickButton(*walls, QStringLiteral("5")));
+                QVERIFY(clickButton(*sheet, QStringLiteral("Export")));
+                QTRY_VERIFY(!sheet->isVisible());
+                const QString file = exportPath(s, QStringLiteral("box.3mf"));
+                QDir().mkpath(QFileInfo(file).path());
+                QVERIFY(answerFileDialog(QStringLiteral("exportPanel"), file));
+                QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, buildWaitMs);
+                QString error;
+                const QStringList items
+                    = PeerPrograms::lib3mfItems(QStringLiteral(TOLVAN_LIB3MF_CHECK), file, &error);
+                QVERIFY2(error.isEmpty(), qPrintable(error));
+                QCOMPARE(items.size(), 1);
+                QVERIFY2(items.constFirst().startsWith(QStringLiteral("item 12 ")),
+                    qPrintable(items.constFirst()));
+                const std::optional<QJsonObject> settings = Json::parseObject(
+                    ZipArchive(contents(file))
+                        .read(QStringLiteral("Metadata/project_settings.config")));
+                QVERIFY(settings);
+                QCOMPARE(settings->value(QStringLiteral("wall_loops")), QJsonValue("5"));
+                openedWithRecorder(s, file);
+            }},
+        {"plates as 3mf", platesScript, QStringLiteral("All 2 Plates as 3MF…"),
+            [](Session &s) {
+                const QString file = exportPath(s, QStringLiteral("plates.3mf"));
+                QDir().mkpath(QFileInfo(file).path());
+                QVERIFY(answerFileDialog(QStringLiteral("exportPanel"), file));
+                QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, buildWaitMs);
+                QString error;
+                const QStringList items
+                    = PeerPrograms::lib3mfItems(QStringLiteral(TOLVAN_LIB3MF_CHECK), file, &error);
+                QVERIFY2(error.isEmpty(), qPrintable(error));
+                QCOMPARE(items.size(), 2);
+                for (const QString &item : items)
+                    QVERIFY2(item.startsWith(QStringLiteral("item 12 ")), qPrintable(item));
+                openedWithRecorder(s, file);
+            }},
+        // One STL a plate in the folder the user chose, and nothing anywhere else.
+        {"plates as stls", platesScript, QStringLiteral("All 2 Plates as STLs…"),
+            [](Session &s) {
+                const QString folder = exportPath(s, QStringLiteral("Plates"));
+                QDir().mkpath(folder);
+                const QStringList rootBefore
+                    = QDir::root().entryList(QDir::AllEntries | QDir::Hidden);
+                QVERIFY(answerFileDialog(QStringLiteral("exportPanel"), folder));
+                const QStringList files {folder + QStringLiteral("/Box-plate-1.stl"),
+                    folder + QStringLiteral("/Box-plate-2.stl")};
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    std::all_of(files.cbegin(), files.cend(),
+                        [](const QString &file) { return QFileInfo(file).size() > 0; }),
+                    buildWaitMs);
+                QVERIFY(s.home.settled());
+                QCOMPARE(QDir(folder).entryList(QDir::Files),
+                    (QStringList {"Box-plate-1.stl", "Box-plate-2.stl"}));
+                for (const QString &file : files)
+                    QCOMPARE(admeshFacets(file), 12);
+                QCOMPARE(QDir::root().entryList(QDir::AllEntries | QDir::Hidden), rootBefore);
+            }},
+    };
+}
+
 // The first item of the toolbar button's menu that the row clicks.
 QString firstItem(C command)
 {
@@ -739,6 +845,8 @@ private Q_SLOTS:
     void dialogsInBothAppearances();
     void cardMenusReachTheirResults_data();
     void cardMenusReachTheirResults();
+    void exportsWriteTheirFiles_data();
+    void exportsWriteTheirFiles();
 
     void commandsReachTheirResults_data()
     {
@@ -825,6 +933,37 @@ void AppCommandsTest::cardMenusReachTheirResults()
     QVERIFY2(
         chooseFromContextMenu(*cards->viewport(), card.center(), row.item), qPrintable(row.item));
     row.seen(session);
+}
+
+void AppCommandsTest::exportsWriteTheirFiles_data()
+{
+    indexRows(exportRows());
+}
+
+void AppCommandsTest::exportsWriteTheirFiles()
+{
+    QFETCH(int, index);
+    const ExportRow row = exportRows().at(index);
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    {
+        Session session;
+        session.home.installApplication(
+            QStringLiteral("recorder"), QStringLiteral("Recorder"), threeMFTypes);
+        session.script = session.home.project(QStringLiteral("Box"), row.script);
+        QVERIFY(session.home.startOn(session.script));
+        QVERIFY(session.builtFinal());
+        QAction *exports = session.action(C::exportMenu);
+        QVERIFY2(
+            chooseFromPopup([&] { QVERIFY(clickToolbar(session.window(), exports)); }, row.item),
+            qPrintable(row.item));
+        row.answered(session);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // What the application writes after the session goes lands in the test's own home again.
+    QCOMPARE(qgetenv("HOME"), home);
+    QCOMPARE(qgetenv("XDG_CONFIG_HOME"), config);
 }
 
 void AppCommandsTest::paneButtonsReachTheirResults_data()
