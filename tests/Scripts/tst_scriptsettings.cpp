@@ -244,9 +244,13 @@ private Q_SLOTS:
         settings.editable = true;
         settings.values = values;
         const QStringList names = defaults.keys();
-        QCOMPARE(settings.write(
-                     script(), QSet<QString>(names.cbegin(), names.cend()), nullptr, defaults),
-            QStringList());
+        try {
+            QCOMPARE(settings.write(
+                         script(), QSet<QString>(names.cbegin(), names.cend()), nullptr, defaults),
+                QStringList());
+        } catch (const ScriptSettings::Failure &failure) {
+            QFAIL(failure.what());
+        }
         QVERIFY(QFileInfo(valuesFile()).size() <= ScriptSettings::cap);
         const ScriptSettings::Loaded loaded = ScriptSettings::read(script());
         QCOMPARE(loaded.problem, std::optional<QString>());
