@@ -54,7 +54,8 @@ void ScriptModel::writeSettings()
     const QStringList names = defaults.keys();
     QStringList leftOut;
     try {
-        leftOut = settings.write(*m_script, QSet<QString>(names.cbegin(), names.cend()));
+        leftOut = settings.write(
+            *m_script, QSet<QString>(names.cbegin(), names.cend()), nullptr, defaults);
     } catch (const TolvanError &error) {
         setSourceError(error.message());
         return;

@@ -10,6 +10,8 @@ tolvan_core_library(wexacore_builds
         ${TOLVAN_FOLDER}/BuildError.h
         ${TOLVAN_FOLDER}/BuildTimer.cpp ${TOLVAN_FOLDER}/BuildTimer.h
         ${TOLVAN_FOLDER}/BuildTiming.h
+        ${TOLVAN_FOLDER}/CommandDefines.cpp ${TOLVAN_FOLDER}/CommandDefines.h
+        ${TOLVAN_FOLDER}/DefineSetFile.cpp ${TOLVAN_FOLDER}/DefineSetFile.h
         ${TOLVAN_FOLDER}/Download.cpp ${TOLVAN_FOLDER}/Download.h
         ${TOLVAN_FOLDER}/FileWatcher.cpp ${TOLVAN_FOLDER}/FileWatcher.h
         ${TOLVAN_FOLDER}/InstallError.h

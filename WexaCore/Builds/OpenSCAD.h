@@ -56,13 +56,15 @@ public:
     static std::optional<QString> committablePath(const QString &typed);
     static QString notFoundMessage(const std::optional<QString> &custom);
 
-    // Builds the script into `output` with the defines ("name=literal" each). The format is
-    // "3mf" for a .3mf output (any case), else "binstl"; "--backend Manifold" is passed only
+    // Builds the script into `output` with the defines ("name=literal" each), each after its
+    // own -D; those too long for one argument go as a parameter set (DefineSetFile). The format
+    // is "3mf" for a .3mf output (any case), else "binstl"; "--backend Manifold" is passed only
     // to an executable that offers it. The output file is left to the caller.
     QCoro::Task<BuildResult> build(QString script, QStringList defines, QString output,
         double timeout, std::shared_ptr<CancelFlag> cancel) const;
     // One plate of a script with plate modules, through a hidden wrapper beside the script that
-    // is deleted again on every way out.
+    // is deleted again on every way out; defines too long for one argument end a hidden copy of
+    // the script that the wrapper uses (PlateWrapper).
     QCoro::Task<BuildResult> build(int plate, QString script, QStringList defines, QString output,
         double timeout, std::shared_ptr<CancelFlag> cancel) const;
     // OpenSCAD's own opinion of unsaved text: errors and warnings by line, naming the script.

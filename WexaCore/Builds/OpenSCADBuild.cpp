@@ -1,9 +1,12 @@
 #include "WexaCore/Builds/OpenSCAD.h"
 
 #include "WexaCore/Builds/BuildError.h"
+#include "WexaCore/Builds/CommandDefines.h"
+#include "WexaCore/Builds/DefineSetFile.h"
 #include "WexaCore/Builds/Job.h"
 #include "WexaCore/Meshes/PlateWrapper.h"
 #include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/TaskCancelled.h"
 
 #include <QElapsedTimer>
@@ -83,8 +86,18 @@ QCoro::Task<BuildResult> OpenSCAD::build(QString script, QStringList defines, QS
     arguments << QStringLiteral("--export-format")
               << (threeMF ? QStringLiteral("3mf") : QStringLiteral("binstl"))
               << QStringLiteral("-o") << output;
-    for (const QString &define : defines)
+    const CommandDefines split = CommandDefines::split(defines);
+    for (const QString &define : split.arguments)
         arguments << QStringLiteral("-D") << define;
+    std::optional<DefineSetFile> carried;
+    if (!split.carried.isEmpty()) {
+        try {
+            carried.emplace(split.carried);
+        } catch (const FileError &error) {
+            throw BuildError(error.message(), {});
+        }
+        arguments << carried->arguments();
+    }
     arguments << script;
 
     Job job(m_binary, arguments, QFileInfo(script).absolutePath());
@@ -109,16 +122,18 @@ QCoro::Task<BuildResult> OpenSCAD::build(int plate, QString script, QStringList 
     QString output, double timeout, std::shared_ptr<CancelFlag> cancel) const
 {
     const QString number = QString::number(plate);
+    // A parameter set reaches only the wrapper's own assignments, not the script it uses.
+    const CommandDefines split = CommandDefines::split(defines);
     std::unique_ptr<PlateWrapper> wrapper;
     try {
-        wrapper = std::make_unique<PlateWrapper>(script, plate);
+        wrapper = std::make_unique<PlateWrapper>(script, plate, split.carried);
     } catch (const TolvanError &error) {
         throw BuildError(QStringLiteral("Cannot write the plate file next to ")
                 + QFileInfo(script).fileName() + QStringLiteral(": ") + error.message(),
             {});
     }
     try {
-        auto running = build(wrapper->path(), defines, output, timeout, cancel);
+        auto running = build(wrapper->path(), split.arguments, output, timeout, cancel);
         co_return co_await std::move(running);
     } catch (const BuildError &error) {
         if (error.message().startsWith(QLatin1String("The model is empty")))

@@ -18,10 +18,11 @@ QString module(qint64 plate);
 // main.scad and plate 2. PlateWrapper writes a unique file of this shape (a random part before
 // ".scad"), so two builds of one plate never share a file.
 QString wrapperURL(const QString &script, qint64 plate);
-// The wrapper text: a comment naming the script, "use <" the script's absolute path ">", and the
-// plate module's call. Throws PlateWrapperError when the path holds ">" or a line break, which
-// would end the use statement or the comment early and let the path write OpenSCAD code.
-QString wrapper(const QString &script, qint64 plate);
+// The wrapper text: a comment naming the script, "use <" the absolute path of `used` (the script
+// itself when empty, else a copy of it beside it) ">", and the plate module's call. Throws
+// PlateWrapperError when a path holds ">" or a line break, which would end the use statement or
+// the comment early and let the path write OpenSCAD code.
+QString wrapper(const QString &script, qint64 plate, const QString &used = {});
 // The script's display name (ExportNamer::displayName, given by the caller, which knows the
 // library's names), " plate " and the number.
 QString plateName(const QString &displayName, qint64 plate);

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 QString readOnlyTail()
@@ -83,33 +85,62 @@ ScriptSettings::Loaded ScriptSettings::read(const QString &scriptPath)
     return load(url(scriptPath));
 }
 
-QStringList ScriptSettings::write(
-    const QString &scriptPath, const QSet<QString> &keeping, QString *keptAside) const
+QStringList ScriptSettings::write(const QString &scriptPath, const QSet<QString> &keeping,
+    QString *keptAside, const ParamValues &defaults) const
 {
     const QString path = url(scriptPath);
+    QStringList leftOut;
+    QStringList kept;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        (keeping.isEmpty() || keeping.contains(it.key()) ? kept : leftOut).append(it.key());
+    // The values that still equal the script's own, which the file may leave to the script when
+    // it runs out of room, the longest first.
+    QStringList spare;
+    for (const QString &name : std::as_const(kept)) {
+        const auto own = defaults.constFind(name);
+        if (own != defaults.constEnd() && *own == values[name])
+            spare.append(name);
+    }
+    const auto bulk = [&](const QString &name) {
+        const ParamValue &value = values[name];
+        return value.numbers().size() + value.asString().value_or(QString()).size();
+    };
+    std::stable_sort(spare.begin(), spare.end(),
+        [&](const QString &a, const QString &b) { return bulk(a) > bulk(b); });
+    QSet<QString> omitted;
+    qsizetype nextSpare = 0;
     // Every number of a list takes at least two bytes of the file, a digit and a separator, so
     // values sure to pass the cap are refused before a text of a million numbers is made.
-    qint64 least = 0;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (keeping.isEmpty() || keeping.contains(it.key()))
-            least += 2 * it.value().numbers().size();
-    }
-    if (least > cap)
-        throw Failure::tooLarge(least, cap);
-    QStringList leftOut;
-    QJsonObject written;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (!keeping.isEmpty() && !keeping.contains(it.key())) {
-            leftOut.append(it.key());
-            continue;
+    const auto least = [&] {
+        qint64 bytes = 0;
+        for (const QString &name : std::as_const(kept)) {
+            if (!omitted.contains(name))
+                bytes += 2 * values[name].numbers().size();
         }
-        const std::optional<QJsonValue> json = it.value().plainJson();
-        if (!json)
-            refuse(path, QStringLiteral("the value of %1 is not a finite number.").arg(it.key()));
-        written.insert(it.key(), *json);
+        return bytes;
+    };
+    while (least() > cap && nextSpare < spare.size())
+        omitted.insert(spare[nextSpare++]);
+    if (const qint64 bytes = least(); bytes > cap)
+        throw Failure::tooLarge(bytes, cap);
+    const auto encoded = [&] {
+        QJsonObject written;
+        for (const QString &name : std::as_const(kept)) {
+            if (omitted.contains(name))
+                continue;
+            const std::optional<QJsonValue> json = values[name].plainJson();
+            if (!json)
+                refuse(path, QStringLiteral("the value of %1 is not a finite number.").arg(name));
+            written.insert(name, *json);
+        }
+        return Json::pretty(QJsonObject {
+            {QStringLiteral("editable"), editable}, {QStringLiteral("values"), written}});
+    };
+    QByteArray bytes = encoded();
+    while (bytes.size() > cap && nextSpare < spare.size()) {
+        omitted.insert(spare[nextSpare++]);
+        bytes = encoded();
     }
-    const QByteArray bytes = Json::pretty(
-        QJsonObject {{QStringLiteral("editable"), editable}, {QStringLiteral("values"), written}});
     if (bytes.size() > cap)
         throw Failure::tooLarge(bytes.size(), cap);
 

@@ -50,10 +50,13 @@ struct ScriptSettings
     // the names in `keeping` are written when it is not empty; the names left out come back in
     // ascending order. An existing file that cannot be read is first moved aside beside it, so
     // hand-edited values are never lost; `keptAside` then receives where it went.
+    // When every value would pass the cap, values equal to the script's own `defaults` are left
+    // out, the longest first, until the rest fits: reading completes them from the script
+    // (ScriptSchema::values), and they are not in the list returned.
     // Throws Failure when the file would pass the cap, and ModelError::refused when it cannot
     // be written; the old file is then unchanged.
     QStringList write(const QString &scriptPath, const QSet<QString> &keeping = {},
-        QString *keptAside = nullptr) const;
+        QString *keptAside = nullptr, const ParamValues &defaults = {}) const;
 
     friend bool operator==(const ScriptSettings &, const ScriptSettings &) = default;
 };

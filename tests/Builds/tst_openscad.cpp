@@ -7,6 +7,7 @@
 #include "WexaCore/Builds/Job.h"
 #include "WexaCore/Builds/MeshBuild.h"
 #include "WexaCore/Builds/OpenSCAD.h"
+#include "WexaCore/Scripts/ParamValue.h"
 #include "WexaCore/Support/TaskCancelled.h"
 
 #include <QElapsedTimer>
@@ -82,14 +83,56 @@ private Q_SLOTS:
         QCOMPARE(count.readAll(), QByteArray("asked\n"));
     }
 
+    void buildWithDefinesGivesTheMeshOfThoseValues_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("defines");
+        // 0 builds the whole script.
+        QTest::addColumn<int>("plate");
+        QTest::addColumn<QList<double>>("size");
+        QTest::newRow("short values") << QString() << QStringList {"width=12", "height=3.5"} << 0
+                                      << QList<double> {12, 20, 3.5};
+        // Past the 128 KiB Linux takes in one argument: the list's length and its last number
+        // give the size.
+        QList<double> numbers;
+        for (int i = 0; i < 70000; ++i)
+            numbers.append(i % 10 + 0.5);
+        const QStringList longList {"pts=" + ParamValue::vector(numbers).scadLiteral(), "width=12"};
+        QTest::newRow("list past one argument")
+            << QStringLiteral("width = 1;\npts = [0, 0];\n"
+                              "cube([width, len(pts) / 1000, pts[len(pts) - 1]]);\n")
+            << longList << 0 << QList<double> {12, 70, 9.5};
+        QTest::newRow("plate with a list past one argument")
+            << QStringLiteral("width = 1;\npts = [0, 0];\ncube(100);\n"
+                              "module mw_plate_1() {\n"
+                              "    cube([width, len(pts) / 1000, pts[len(pts) - 1]]);\n}\n")
+            << longList << 1 << QList<double> {12, 70, 9.5};
+        // The text ends in a double quote (34) and a backslash (92), which the define escapes.
+        const QString text = QString(200000, QLatin1Char('a')) + QStringLiteral("\"\\");
+        QTest::newRow("text past one argument")
+            << QStringLiteral("label = \"a\";\n"
+                              "cube([len(label) - 200000, ord(label[len(label) - 2]) / 2,\n"
+                              "    ord(label[len(label) - 1]) / 4]);\n")
+            << QStringList {"label=" + ParamValue::string(text).scadLiteral()} << 0
+            << QList<double> {2, 17, 23};
+    }
+
     void buildWithDefinesGivesTheMeshOfThoseValues()
     {
-        const QString script
-            = place(QStringLiteral("box.scad"), m_scripts.path(), QStringLiteral("box.scad"));
-        const MeshBuild built = QCoro::waitFor(MeshBuild::run(m_openscad, script,
-            {QStringLiteral("width=12"), QStringLiteral("height=3.5")}, OpenSCAD::buildTimeout,
-            CancelFlag::make()));
-        QCOMPARE(built.mesh->mesh.size(), (StlMesh::Point {12, 20, 3.5}));
+        QFETCH(QString, script);
+        QFETCH(QStringList, defines);
+        QFETCH(int, plate);
+        QFETCH(QList<double>, size);
+        QString path = m_scripts.path() + QStringLiteral("/long.scad");
+        if (script.isEmpty())
+            path = place(QStringLiteral("box.scad"), m_scripts.path(), QStringLiteral("box.scad"));
+        else
+            QVERIFY(TestFiles::write(path, script.toUtf8()));
+        const MeshBuild built
+            = QCoro::waitFor(MeshBuild::run(m_openscad, path, defines, OpenSCAD::buildTimeout,
+                CancelFlag::make(), plate == 0 ? std::nullopt : std::optional<int>(plate)));
+        const StlMesh::Point made = built.mesh->mesh.size();
+        QCOMPARE((QList<double> {made[0], made[1], made[2]}), size);
         QCOMPARE(built.mesh->mesh.triangleCount(), 12);
         QVERIFY(built.result.duration > 0);
         QVERIFY(built.result.log.contains(QLatin1String("Top level object is a 3D object")));

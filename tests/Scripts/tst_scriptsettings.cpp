@@ -9,11 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <limits>
 #include <sys/stat.h>
 
 Q_DECLARE_METATYPE(ParamValue)
+Q_DECLARE_METATYPE(ParamValues)
 
 namespace {
 
@@ -203,6 +205,66 @@ private Q_SLOTS:
                     .arg(size));
         }
         QCOMPARE(TestFiles::read(valuesFile()), before);
+    }
+
+    // Values equal to the script's own give way, the longest first, when all of them would pass
+    // the cap; reading completes them from the script.
+    void defaultsGiveWayToTheCap_data()
+    {
+        QTest::addColumn<ParamValues>("values");
+        QTest::addColumn<ParamValues>("defaults");
+        QTest::addColumn<QStringList>("written");
+        QList<double> numbers;
+        for (int i = 0; i < 70000; ++i)
+            numbers.append(i);
+        const ParamValue list = ParamValue::vector(numbers);
+        const ParamValue text = ParamValue::string(QString(300000, QLatin1Char('a')));
+        QTest::newRow("long default list beside a changed value")
+            << ParamValues {{"pts", list}, {"width", ParamValue::number(35)}}
+            << ParamValues {{"pts", list}, {"width", ParamValue::number(20)}}
+            << QStringList {"width"};
+        QTest::newRow("long default text beside a short default")
+            << ParamValues {{"label", text}, {"width", ParamValue::number(20)}}
+            << ParamValues {{"label", text}, {"width", ParamValue::number(20)}}
+            << QStringList {"width"};
+        QTest::newRow("defaults that fit stay")
+            << ParamValues {{"pts", ParamValue::vector({1, 2, 3})},
+                   {"width", ParamValue::number(20)}}
+            << ParamValues {{"pts", ParamValue::vector({1, 2, 3})},
+                   {"width", ParamValue::number(20)}}
+            << QStringList {"pts", "width"};
+    }
+
+    void defaultsGiveWayToTheCap()
+    {
+        QFETCH(ParamValues, values);
+        QFETCH(ParamValues, defaults);
+        QFETCH(QStringList, written);
+        ScriptSettings settings;
+        settings.editable = true;
+        settings.values = values;
+        const QStringList names = defaults.keys();
+        try {
+            QCOMPARE(settings.write(
+                         script(), QSet<QString>(names.cbegin(), names.cend()), nullptr, defaults),
+                QStringList());
+        } catch (const ScriptSettings::Failure &failure) {
+            QFAIL(failure.what());
+        }
+        QVERIFY(QFileInfo(valuesFile()).size() <= ScriptSettings::cap);
+        const ScriptSettings::Loaded loaded = ScriptSettings::read(script());
+        QCOMPARE(loaded.problem, std::optional<QString>());
+        QVERIFY(loaded.settings.editable);
+        QCOMPARE(loaded.settings.values.keys(), written);
+        ScriptSchema schema;
+        for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+            const ParamKind::Type type = it->kind() == ParamValue::Case::vector
+                ? ParamKind::Type::vector
+                : it->kind() == ParamValue::Case::string ? ParamKind::Type::text
+                                                         : ParamKind::Type::number;
+            schema.parameters.append(Parameter {it.key(), "Parameters", "", ParamKind(type), *it});
+        }
+        QCOMPARE(schema.values(loaded.settings.values), values);
     }
 
     void refusalsNameTheFile()

@@ -9,9 +9,13 @@
 #include "WexaCore/Library/RunStore.h"
 #include "WexaCore/Library/SourceKey.h"
 #include "WexaCore/Scripts/IncludeCheck.h"
+#include "WexaCore/Scripts/ScriptSettings.h"
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 
 using StudioTest::builds;
 using StudioTest::buildWaitMs;
@@ -49,6 +53,8 @@ private Q_SLOTS:
     void plateProgressGoesWithTheBuildTask();
     void historyKeep_data();
     void historyKeep();
+    void longDefaultsBuildAndTheValuesAreKept_data();
+    void longDefaultsBuildAndTheValuesAreKept();
 };
 
 void TestStudioBuild::buildIsStoredShownAndThenReused()
@@ -428,6 +434,90 @@ void TestStudioBuild::historyKeep()
     QFETCH(std::optional<qint64>, stored);
     QFETCH(int, keep);
     QCOMPARE(BuildsModel::historyKeep(stored), keep);
+}
+
+// A default past the 128 KiB Linux takes in one argument, and past the values file's cap once
+// written out, beside a slider the user moves.
+void TestStudioBuild::longDefaultsBuildAndTheValuesAreKept_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("literal");
+    QTest::addColumn<double>("depth");
+    QStringList numbers;
+    for (int i = 0; i < 70000; ++i)
+        numbers.append(QString::number(i));
+    QTest::newRow("list of 70,000 numbers")
+        << "pts" << QLatin1Char('[') + numbers.join(QStringLiteral(", ")) + QLatin1Char(']')
+        << 70.0;
+    QTest::newRow("text of 300,000 characters")
+        << "label" << QLatin1Char('"') + QString(300000, QLatin1Char('a')) + QLatin1Char('"')
+        << 300.0;
+}
+
+void TestStudioBuild::longDefaultsBuildAndTheValuesAreKept()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, literal);
+    QFETCH(double, depth);
+    Home home;
+    home.skipSamples();
+    const QString text = QStringLiteral("width = 20; // [10:100]\n%1 = %2;\n"
+                                        "cube([width, len(%1) / 1000, 5]);\n")
+                             .arg(name, literal);
+    const QString script = home.project(QStringLiteral("Long"), text);
+    const QString calls = home.path(QStringLiteral("calls.txt"));
+    const QString program = recordingOpenSCAD(home, calls);
+    QVERIFY(!program.isEmpty());
+    auto studio = home.start(program);
+    QVERIFY(StudioTest::openedAndBuilt(*studio, script));
+    BuildsModel &model = studio->builds();
+    ScriptModel &values = studio->scriptModel();
+    QCOMPARE(model.status(), StudioStatus::done());
+    QVERIFY(keyed(*studio, script, text, program));
+
+    QSignalSpy written(&values, &ScriptModel::settingsWritten);
+    values.setEditingAllowed(true);
+    values.set(QStringLiteral("width"), ParamValue::number(35));
+    model.build(false);
+    QVERIFY(settledBuild(*studio));
+    QCOMPARE(model.status(), StudioStatus::done());
+    QCOMPARE(model.mesh()->size(), (StlMesh::Point {35, depth, 5}));
+    // The same mesh as OpenSCAD gives for the script with only the slider set by hand.
+    const QString hand = home.path(QStringLiteral("hand.stl"));
+    QProcess openscad;
+    openscad.start(StudioTest::openscad,
+        {QStringLiteral("--export-format"), QStringLiteral("binstl"), QStringLiteral("-o"), hand,
+            QStringLiteral("-D"), QStringLiteral("width=35"), script});
+    QVERIFY(openscad.waitForFinished(buildWaitMs));
+    QCOMPARE(openscad.exitCode(), 0);
+    QCOMPARE(StlMesh::fromData(Home::contents(hand)), *model.mesh());
+    // The build keeps every value, the long default too.
+    QCOMPARE(model.currentRun()->values, values.values());
+    QCOMPARE(model.currentRun()->values.value(name), values.schema().defaults().value(name));
+
+    // The values file holds the slider and the switch; the script gives the long default back.
+    // Written once for the switch, at once, and once for the slider, after its pause.
+    QVERIFY(QTest::qWaitFor([&] { return written.count() == 2; }, 2000));
+    QCOMPARE(values.sourceError(), std::nullopt);
+    const QJsonObject stored
+        = QJsonDocument::fromJson(Home::contents(ScriptSettings::url(script))).object();
+    QCOMPARE(stored.value(QStringLiteral("editable")), QJsonValue(true));
+    QCOMPARE(stored.value(QStringLiteral("values")).toObject().value(QStringLiteral("width")),
+        QJsonValue(35));
+    const ParamValues built = model.currentRun()->values;
+    studio.reset();
+    studio = home.start(program);
+    QVERIFY(StudioTest::openedAndBuilt(*studio, script));
+    QVERIFY(studio->scriptModel().editingAllowed());
+    QCOMPARE(studio->scriptModel().values(), built);
+    // The same values find the kept build: OpenSCAD does not run again.
+    const qsizetype made = builds(calls).size();
+    QVERIFY(keyed(*studio, script, text, program));
+    studio->builds().build(false);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return studio->builds().status() == StudioStatus::done(); }, buildWaitMs));
+    QCOMPARE(builds(calls).size(), made);
+    QCOMPARE(studio->builds().currentRun()->values, built);
 }
 
 TOLVAN_TEST_MAIN(TestStudioBuild)

@@ -1,0 +1,67 @@
+#include "DefineSetFile.h"
+
+#include "WexaCore/Support/FileError.h"
+#include "WexaCore/Support/Json.h"
+
+#include <QDir>
+#include <QJsonObject>
+
+namespace {
+
+// The customizer's text for a literal: a text as it stands, without quotes or escapes, since
+// OpenSCAD takes a set's text for a text parameter verbatim; numbers, switches and lists in their
+// literal form, which it reads as a script's own.
+QString setText(QStringView literal)
+{
+    if (literal.size() < 2 || !literal.startsWith(QLatin1Char('"'))
+        || !literal.endsWith(QLatin1Char('"')))
+        return literal.toString();
+    const QStringView inner = literal.mid(1, literal.size() - 2);
+    QString text;
+    text.reserve(inner.size());
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        QChar c = inner[i];
+        if (c == QLatin1Char('\\') && i + 1 < inner.size()) {
+            c = inner[++i];
+            if (c == QLatin1Char('n'))
+                c = QLatin1Char('\n');
+            else if (c == QLatin1Char('r'))
+                c = QLatin1Char('\r');
+            else if (c == QLatin1Char('t'))
+                c = QLatin1Char('\t');
+        }
+        text += c;
+    }
+    return text;
+}
+
+QString setName()
+{
+    return QStringLiteral("tolvan");
+}
+
+} // namespace
+
+DefineSetFile::DefineSetFile(const QStringList &defines)
+    : m_file(QDir::tempPath() + QStringLiteral("/wexa-defines-XXXXXX.json"))
+{
+    QJsonObject set;
+    for (const QString &define : defines) {
+        const qsizetype equals = define.indexOf(QLatin1Char('='));
+        set.insert(define.left(equals), setText(QStringView(define).mid(equals + 1)));
+    }
+    const QByteArray bytes
+        = Json::compact(QJsonObject {{QStringLiteral("fileFormatVersion"), QStringLiteral("1")},
+            {QStringLiteral("parameterSets"), QJsonObject {{setName(), set}}}});
+    if (!m_file.open() || m_file.write(bytes) != bytes.size() || !m_file.flush()) {
+        throw FileError(
+            QStringLiteral("Cannot write the values for OpenSCAD to “%1”. %2.")
+                .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString()));
+    }
+    m_file.close();
+}
+
+QStringList DefineSetFile::arguments() const
+{
+    return {QStringLiteral("-p"), m_file.fileName(), QStringLiteral("-P"), setName()};
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+#include <QTemporaryFile>
+
+// Defines too long for OpenSCAD's command line, written as one set of a parameter-set file in
+// the temporary folder, which OpenSCAD applies with -p and -P to the script's own assignments of
+// those names. The file goes with this value. One per build; not shared between threads.
+class DefineSetFile
+{
+public:
+    // Takes "name=literal" defines as ParamValue::scadLiteral() writes them. Throws FileError
+    // when the file cannot be written.
+    explicit DefineSetFile(const QStringList &defines);
+
+    // "-p", the file's path, "-P" and the set's name.
+    QStringList arguments() const;
+
+private:
+    QTemporaryFile m_file;
+};
