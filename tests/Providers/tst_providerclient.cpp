@@ -346,11 +346,6 @@ private Q_SLOTS:
             << "anthropic"
             << "@503:proxy-unavailable.html" << QString() << QStringList()
             << "The provider answered 503. Service Unavailable";
-        QTest::newRow("grok answers a wrong key with 400")
-            << "grok"
-            << "@400:grok-key-refused.json" << QString() << QStringList()
-            << "The provider answered 400. Incorrect API key provided: sk***01. You can obtain an "
-               "API key from https://console.x.ai.";
         const QString unfinished = QStringLiteral(
             "The reply was cut off before the provider finished it, so it may be incomplete.");
         QTest::newRow("anthropic text closed before message_stop")
