@@ -149,6 +149,7 @@ QJsonArray geminiParts(const ChatTurn &turn)
             const ToolCall &call = turn.calls.at(i);
             QJsonObject function {{QStringLiteral("name"), call.name},
                 {QStringLiteral("args"), objectOr(call.arguments, {})}};
+            // The id ties the call to its functionResponse, which carries it back.
             if (!call.id.isEmpty())
                 function.insert(QStringLiteral("id"), call.id);
             QJsonObject part {{QStringLiteral("functionCall"), function}};
