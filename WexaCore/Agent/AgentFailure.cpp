@@ -171,7 +171,9 @@ QString explain(const std::exception &error, Provider provider)
         return explainTransport(*transport, provider);
     if (!failure)
         return description;
-    if (failure->kind() == ProviderError::Kind::http)
+    // An error inside a stream that names its status gets the advice of that status.
+    if (failure->kind() == ProviderError::Kind::http
+        || (failure->kind() == ProviderError::Kind::inStream && failure->status() != 0))
         return explainHttp(*failure, provider, description);
     if (failure->kind() == ProviderError::Kind::stopped) {
         return description + QLatin1Char(' ')

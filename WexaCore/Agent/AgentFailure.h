@@ -11,7 +11,8 @@
 // helps. Pure functions, safe on any thread.
 namespace AgentFailure {
 
-// The text for the user for the error that ended a turn with that provider. Never fails: an
+// The text for the user for the error that ended a turn with that provider. An error inside
+// the stream whose type or code names a status gets that status's advice. Never fails: an
 // error that no rule knows is shown by its own sentence.
 QString explain(const std::exception &error, Provider provider);
 

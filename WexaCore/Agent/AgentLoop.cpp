@@ -261,7 +261,7 @@ QCoro::Task<void> AgentLoop::run(QList<AgentMessage> history, QList<ChatTurn> im
             if (!result)
                 co_return;
             const QString answer = clipAnswer(result->text);
-            conversation.append(ChatTurn::answer(answer, call));
+            conversation.append(ChatTurn::answer(answer, call, !result->ok));
             if (result->image) {
                 ChatTurn picture = ChatTurn::user(pictureText(result->image->path));
                 picture.image = result->image;

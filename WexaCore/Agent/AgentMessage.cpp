@@ -44,7 +44,7 @@ QList<ChatTurn> AgentMessage::turns() const
     QList<ChatTurn> result {ChatTurn {ChatTurn::Role::assistant, text, answered, {}, {}, {}}};
     for (const AgentToolCall &call : calls) {
         if (call.result)
-            result.append(ChatTurn::answer(*call.result, call.call()));
+            result.append(ChatTurn::answer(*call.result, call.call(), call.failed));
     }
     return result;
 }

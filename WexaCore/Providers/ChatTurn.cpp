@@ -39,6 +39,8 @@ QJsonObject ChatTurn::toJson() const
         object.insert(QStringLiteral("name"), *name);
     if (image)
         object.insert(QStringLiteral("image"), image->toJson());
+    if (failed)
+        object.insert(QStringLiteral("failed"), true);
     return object;
 }
 
@@ -68,5 +70,6 @@ std::optional<ChatTurn> ChatTurn::fromJson(const QJsonObject &object)
         if (!turn.image)
             return std::nullopt;
     }
+    turn.failed = object.value(QStringLiteral("failed")).toBool(false);
     return turn;
 }

@@ -1,8 +1,12 @@
 #include "ErrorAnswer.h"
 
+#include "WexaCore/Support/PerceivedText.h"
+
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <charconv>
@@ -62,6 +66,30 @@ Reading readGemini(const QJsonObject &error)
     return reading;
 }
 
+// OpenAI and Grok both answer a wrong key with this sentence, Grok with the status 400.
+bool refusesKey(const QString &message)
+{
+    return message.startsWith(QLatin1String("Incorrect API key provided"));
+}
+
+// The line of a page's plain text worth showing is at most this long.
+constexpr qsizetype shortLine = 200;
+
+// Markup as plain text: tags become line breaks, the common entities their characters.
+QString withoutTags(QString markup)
+{
+    static const QRegularExpression hidden(QStringLiteral("<(script|style)\\b.*?</\\1\\s*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    markup.remove(hidden);
+    markup.replace(tag, QStringLiteral("\n"));
+    static const std::pair<const char *, const char *> entities[] {{"&lt;", "<"}, {"&gt;", ">"},
+        {"&quot;", "\""}, {"&#39;", "'"}, {"&apos;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}};
+    for (const auto &[entity, character] : entities)
+        markup.replace(QLatin1String(entity), QLatin1String(character));
+    return markup;
+}
+
 // Gemini's streaming endpoint may wrap its error in an array of one.
 QJsonObject topObject(const QJsonDocument &document)
 {
@@ -81,15 +109,65 @@ Reading read(Provider provider, const QByteArray &body)
         return readGemini(error.toObject());
     case Provider::Shape::anthropic:
         return {text(error.toObject(), QStringLiteral("message")), {}};
-    case Provider::Shape::openAI:
+    case Provider::Shape::openAI: {
         // Most speak OpenAI's error object; Grok and Ollama's own routes give the text alone.
-        if (error.isString())
-            return {error.toString(), {}};
-        return {text(error.toObject(), QStringLiteral("message")), {}};
+        Reading reading {
+            error.isString() ? error.toString() : text(error.toObject(), QStringLiteral("message")),
+            {}};
+        reading.hints.keyRefused = refusesKey(reading.message);
+        return reading;
+    }
     case Provider::Shape::onDevice:
         break;
     }
     return {};
+}
+
+int statusOf(const QJsonObject &error)
+{
+    const QJsonValue code = error.value(QStringLiteral("code"));
+    const double number = code.toDouble(0);
+    if (code.isDouble() && number >= 100 && number <= 599 && number == std::trunc(number))
+        return int(number);
+    // Anthropic's error types, the codes of the OpenAI shape, Gemini's statuses.
+    static const QHash<QString, int> statuses {{QStringLiteral("invalid_request_error"), 400},
+        {QStringLiteral("authentication_error"), 401}, {QStringLiteral("billing_error"), 402},
+        {QStringLiteral("permission_error"), 403}, {QStringLiteral("not_found_error"), 404},
+        {QStringLiteral("request_too_large"), 413}, {QStringLiteral("rate_limit_error"), 429},
+        {QStringLiteral("api_error"), 500}, {QStringLiteral("timeout_error"), 504},
+        {QStringLiteral("overloaded_error"), 529}, {QStringLiteral("invalid_api_key"), 401},
+        {QStringLiteral("insufficient_quota"), 429}, {QStringLiteral("rate_limit_exceeded"), 429},
+        {QStringLiteral("server_error"), 500}, {QStringLiteral("INVALID_ARGUMENT"), 400},
+        {QStringLiteral("UNAUTHENTICATED"), 401}, {QStringLiteral("PERMISSION_DENIED"), 403},
+        {QStringLiteral("NOT_FOUND"), 404}, {QStringLiteral("RESOURCE_EXHAUSTED"), 429},
+        {QStringLiteral("INTERNAL"), 500}, {QStringLiteral("UNAVAILABLE"), 503},
+        {QStringLiteral("DEADLINE_EXCEEDED"), 504}};
+    for (const QString &key :
+        {QStringLiteral("type"), QStringLiteral("code"), QStringLiteral("status")}) {
+        const int status = statuses.value(text(error, key));
+        if (status != 0)
+            return status;
+    }
+    return 0;
+}
+
+QString readable(const QString &text)
+{
+    if (!text.trimmed().startsWith(QLatin1Char('<')))
+        return text;
+    static const QRegularExpression title(QStringLiteral("<title\\b[^>]*>(.*?)</title\\s*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    if (const QRegularExpressionMatch found = title.match(text); found.hasMatch()) {
+        const QString shown = withoutTags(found.captured(1)).simplified();
+        if (!shown.isEmpty())
+            return PerceivedText::left(shown, shortLine);
+    }
+    for (const QString &line : withoutTags(text).split(QLatin1Char('\n'))) {
+        const QString shown = line.simplified();
+        if (!shown.isEmpty())
+            return PerceivedText::length(shown) <= shortLine ? shown : QString();
+    }
+    return QString();
 }
 
 std::optional<std::chrono::seconds> retryAfter(const QByteArray &header)

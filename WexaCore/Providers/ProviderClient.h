@@ -42,6 +42,9 @@ public:
     static constexpr qsizetype maxListError = 400;
     // Ollama is asked about its first this many models only.
     static constexpr qsizetype maxOllamaDetails = 40;
+    // A model list split into pages is read up to this many pages: far more models than any
+    // provider lists, and a bound for a server that always says there is more.
+    static constexpr int maxListPages = 20;
 
     struct Request
     {
@@ -78,7 +81,8 @@ public:
     // Anthropic's output limit for a model, learned once per process; none on any problem.
     QCoro::Task<std::optional<int>> outputLimit(QString model) const;
 
-    // The provider's model list. Throws ProviderError or TransportError.
+    // The provider's model list, every page of it up to maxListPages (Anthropic and Gemini
+    // split theirs). Throws ProviderError or TransportError.
     QCoro::Task<ModelCatalog> models() const;
     // The model's answer to a one-word prompt, trimmed. Throws ProviderError (emptyAnswer
     // when it wrote nothing) or TransportError.

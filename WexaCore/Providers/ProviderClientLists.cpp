@@ -79,6 +79,28 @@ bool listsTools(const QByteArray &details)
     return holdsText(capabilities, QStringLiteral("tools"));
 }
 
+QString listMember(Provider provider)
+{
+    return provider == Provider::gemini ? QStringLiteral("models") : QStringLiteral("data");
+}
+
+// The query item that asks for the page after this answer, or none on the last page:
+// Anthropic's has_more with the last id, Gemini's nextPageToken.
+std::optional<QPair<QString, QString>> nextPage(Provider provider, const QJsonObject &answer)
+{
+    if (provider == Provider::anthropic) {
+        const QString last = answer.value(QStringLiteral("last_id")).toString();
+        if (answer.value(QStringLiteral("has_more")).toBool(false) && !last.isEmpty())
+            return QPair<QString, QString> {QStringLiteral("after_id"), last};
+    }
+    if (provider == Provider::gemini) {
+        const QString token = answer.value(QStringLiteral("nextPageToken")).toString();
+        if (!token.isEmpty())
+            return QPair<QString, QString> {QStringLiteral("pageToken"), token};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 ModelCatalog ProviderClient::catalog(const QJsonObject &answer) const
@@ -133,23 +155,42 @@ QCoro::Task<ModelCatalog> ProviderClient::models() const
     }
     if (!url.isValid())
         throw ProviderError::badURL(self.m_provider.name());
-    const HttpFetch::Answer answer
-        = co_await HttpFetch::get(self.m_session, self.getRequest(url, listTimeout));
-    if (!answer.status)
-        throw ProviderError::emptyAnswer();
-    if (!answer.succeeded()) {
-        const ErrorAnswer::Reading reading = ErrorAnswer::read(self.m_provider, answer.body);
-        if (!reading.message.isEmpty())
-            throw ProviderError::http(
-                *answer.status, self.redacted(reading.message), reading.hints);
-        // Masked before the cut, so no part of a key that straddles the cut is shown.
-        const QByteArray shown
-            = self.redacted(QString::fromUtf8(answer.body)).toUtf8().left(maxListError);
-        throw ProviderError::http(*answer.status, QString::fromUtf8(shown));
+    // The entries of every page, in the member the provider lists them under.
+    const QString member = listMember(self.m_provider);
+    QJsonArray listed;
+    QUrl page = url;
+    for (int pages = 1;; ++pages) {
+        QCoro::Task<HttpFetch::Answer> fetching
+            = HttpFetch::get(self.m_session, self.getRequest(page, listTimeout));
+        const HttpFetch::Answer answer = co_await std::move(fetching);
+        if (!answer.status)
+            throw ProviderError::emptyAnswer();
+        if (!answer.succeeded()) {
+            const ErrorAnswer::Reading reading = ErrorAnswer::read(self.m_provider, answer.body);
+            if (!reading.message.isEmpty())
+                throw ProviderError::http(
+                    *answer.status, self.redacted(reading.message), reading.hints);
+            // Masked before the cut, so no part of a key that straddles the cut is shown.
+            const QByteArray shown
+                = self.redacted(QString::fromUtf8(answer.body)).toUtf8().left(maxListError);
+            throw ProviderError::http(*answer.status, QString::fromUtf8(shown));
+        }
+        const QJsonObject object = Json::parseObject(answer.body).value_or(QJsonObject());
+        for (const QJsonValue &entry : object.value(member).toArray())
+            listed.append(entry);
+        const std::optional<QPair<QString, QString>> next = nextPage(self.m_provider, object);
+        if (!next || pages == maxListPages)
+            break;
+        // Encoded here, so that a "+" of a token is not read as a space.
+        QUrlQuery items(url);
+        items.addQueryItem(next->first, QString::fromLatin1(QUrl::toPercentEncoding(next->second)));
+        page.setQuery(items);
     }
-    ModelCatalog result = self.catalog(Json::parseObject(answer.body).value_or(QJsonObject()));
-    if (self.m_provider == Provider::ollama)
-        result.tools = co_await self.ollamaToolModels(result.models);
+    ModelCatalog result = self.catalog(QJsonObject {{member, listed}});
+    if (self.m_provider == Provider::ollama) {
+        QCoro::Task<QSet<QString>> asking = self.ollamaToolModels(result.models);
+        result.tools = co_await std::move(asking);
+    }
     co_return result;
 }
 

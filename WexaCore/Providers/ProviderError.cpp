@@ -27,9 +27,9 @@ ProviderError ProviderError::http(int status, QString message, ErrorHints hints)
     return {Kind::http, std::nullopt, status, std::move(message), hints};
 }
 
-ProviderError ProviderError::inStream(QString message)
+ProviderError ProviderError::inStream(QString message, int status)
 {
-    return {Kind::inStream, std::nullopt, 0, std::move(message)};
+    return {Kind::inStream, std::nullopt, status, std::move(message)};
 }
 
 ProviderError ProviderError::stopped(QString reason)

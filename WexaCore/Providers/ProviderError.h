@@ -46,8 +46,9 @@ public:
     // A status that is not a success, with the message from the answer's body (maybe empty).
     // The key store also reports its file failures this way, with status 0.
     static ProviderError http(int status, QString message, ErrorHints hints = {});
-    // The provider reported an error inside a stream that had started.
-    static ProviderError inStream(QString message);
+    // The provider reported an error inside a stream that had started; `status` is the HTTP
+    // status its type or code stands for (529 for Anthropic's overloaded_error), or 0.
+    static ProviderError inStream(QString message, int status = 0);
     // The model stopped before answering, for a reason other than a normal end.
     static ProviderError stopped(QString reason);
     // The reply ended inside a tool call, which was therefore not given out; the stop reason
@@ -68,7 +69,7 @@ public:
     Kind kind() const { return m_kind; }
     // noKey only.
     std::optional<Provider> provider() const { return m_provider; }
-    // http only; 0 elsewhere.
+    // http, and inStream when the error named a status by its type or code; 0 elsewhere.
     int status() const { return m_status; }
     // http only; empty elsewhere.
     const ErrorHints &hints() const { return m_hints; }

@@ -153,7 +153,7 @@ void ReplyStream::readAvailable()
 
 void ReplyStream::endWithErrorAnswer(bool atEnd)
 {
-    QString message = m_errorBody.text(atEnd);
+    QString message = ErrorAnswer::readable(m_errorBody.text(atEnd));
     ErrorHints hints;
     const std::optional<QByteArray> whole = m_errorBody.whole();
     if (atEnd && whole) {
@@ -168,11 +168,17 @@ void ReplyStream::endWithErrorAnswer(bool atEnd)
         std::make_exception_ptr(ProviderError::http(*m_status, m_client.redacted(message), hints)));
 }
 
+void ReplyStream::endInStream()
+{
+    endWith(std::make_exception_ptr(ProviderError::inStream(
+        m_client.redacted(*m_assembler.failure()), m_assembler.failureStatus())));
+}
+
 bool ReplyStream::readLines(const QStringList &lines)
 {
     for (const QString &line : lines) {
-        if (const std::optional<QString> &failure = m_assembler.failure()) {
-            endWith(std::make_exception_ptr(ProviderError::inStream(m_client.redacted(*failure))));
+        if (m_assembler.failure()) {
+            endInStream();
             return false;
         }
         const QList<ChatEvent> events = m_assembler.feed(line);
@@ -233,8 +239,8 @@ void ReplyStream::readFinished()
     }
     if (!readLines(m_lines.finish()))
         return;
-    if (const std::optional<QString> &failure = m_assembler.failure()) {
-        endWith(std::make_exception_ptr(ProviderError::inStream(m_client.redacted(*failure))));
+    if (m_assembler.failure()) {
+        endInStream();
         return;
     }
     const QList<ChatEvent> closing = m_assembler.finish();

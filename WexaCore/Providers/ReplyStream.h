@@ -62,6 +62,8 @@ private:
     bool deliver(const QList<ChatEvent> &events, bool counted);
     // Ends with the error answer read so far; `atEnd` once all of it has arrived.
     void endWithErrorAnswer(bool atEnd);
+    // Ends with the error the provider reported inside the stream.
+    void endInStream();
     void endNormally();
     void endWith(std::exception_ptr error);
     void stopReply();

@@ -1,5 +1,7 @@
 #include "StreamAssembler.h"
 
+#include "ErrorAnswer.h"
+
 #include "WexaCore/Support/Blanks.h"
 #include "WexaCore/Support/Json.h"
 
@@ -135,6 +137,7 @@ bool StreamAssembler::readError(const QJsonObject &object)
     if (!error.isObject())
         return false;
     const QJsonObject details = error.toObject();
+    m_failureStatus = ErrorAnswer::statusOf(details);
     const QJsonValue message = details.value(QStringLiteral("message"));
     const QJsonValue type = details.value(QStringLiteral("type"));
     if (message.isString())
@@ -279,8 +282,12 @@ QList<ChatEvent> StreamAssembler::readGemini(const QJsonObject &object)
             ? QString::fromUtf8(Json::compact(args))
             : QStringLiteral("{}");
         const QJsonValue signature = part.value(QStringLiteral("thoughtSignature"));
-        events.append(ChatEvent::call({QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
-            name.toString(), arguments,
+        // Gemini names a call only sometimes; the answer must then carry that id.
+        const QString given = function.value(QStringLiteral("id")).toString();
+        const QString id = given.isEmpty()
+            ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+            : given;
+        events.append(ChatEvent::call({id, name.toString(), arguments,
             signature.isString() ? std::optional(signature.toString()) : std::nullopt}));
     }
     return events;

@@ -38,6 +38,8 @@ public:
 
     // An error reported inside the stream; once set it ends the stream.
     const std::optional<QString> &failure() const { return m_failure; }
+    // The HTTP status the error's type or code stands for (ErrorAnswer::statusOf), or 0.
+    int failureStatus() const { return m_failureStatus; }
     // The last stop or finish reason, as the provider wrote it.
     const std::optional<QString> &stopReason() const { return m_stopReason; }
     // True once a call was held back: its arguments were cut off (by the output limit or an
@@ -68,6 +70,7 @@ private:
     QHash<int, int> m_fed;
     int m_started = 0;
     std::optional<QString> m_failure;
+    int m_failureStatus = 0;
     std::optional<QString> m_stopReason;
     bool m_cutCall = false;
     bool m_ended = false;

@@ -115,11 +115,15 @@ QJsonArray anthropicBlocks(const ChatTurn &turn)
                 {QStringLiteral("input"), objectOr(call.arguments, {})}});
         }
         break;
-    case ChatTurn::Role::tool:
-        blocks.append(QJsonObject {{QStringLiteral("type"), QStringLiteral("tool_result")},
+    case ChatTurn::Role::tool: {
+        QJsonObject result {{QStringLiteral("type"), QStringLiteral("tool_result")},
             {QStringLiteral("tool_use_id"), turn.callID.value_or(QString())},
-            {QStringLiteral("content"), turn.text}});
+            {QStringLiteral("content"), turn.text}};
+        if (turn.failed)
+            result.insert(QStringLiteral("is_error"), true);
+        blocks.append(result);
         break;
+    }
     }
     return blocks;
 }
@@ -143,9 +147,12 @@ QJsonArray geminiParts(const ChatTurn &turn)
             parts.append(QJsonObject {{QStringLiteral("text"), turn.text}});
         for (qsizetype i = 0; i < turn.calls.size(); ++i) {
             const ToolCall &call = turn.calls.at(i);
-            QJsonObject part {{QStringLiteral("functionCall"),
-                QJsonObject {{QStringLiteral("name"), call.name},
-                    {QStringLiteral("args"), objectOr(call.arguments, {})}}}};
+            QJsonObject function {{QStringLiteral("name"), call.name},
+                {QStringLiteral("args"), objectOr(call.arguments, {})}};
+            // The id ties the call to its functionResponse, which carries it back.
+            if (!call.id.isEmpty())
+                function.insert(QStringLiteral("id"), call.id);
+            QJsonObject part {{QStringLiteral("functionCall"), function}};
             // Gemini checks the signature of the first call of a turn; a history made
             // elsewhere has none, and this documented value lets it through.
             if (call.signature)
@@ -156,12 +163,17 @@ QJsonArray geminiParts(const ChatTurn &turn)
             parts.append(part);
         }
         break;
-    case ChatTurn::Role::tool:
-        parts.append(QJsonObject {{QStringLiteral("functionResponse"),
-            QJsonObject {{QStringLiteral("name"), turn.name.value_or(QString())},
-                {QStringLiteral("response"),
-                    QJsonObject {{QStringLiteral("result"), turn.text}}}}}});
+    case ChatTurn::Role::tool: {
+        // Gemini reads a response's "error" key as the failure of the call.
+        QJsonObject response {{QStringLiteral("name"), turn.name.value_or(QString())},
+            {QStringLiteral("response"),
+                QJsonObject {{turn.failed ? QStringLiteral("error") : QStringLiteral("result"),
+                    turn.text}}}};
+        if (turn.callID && !turn.callID->isEmpty())
+            response.insert(QStringLiteral("id"), *turn.callID);
+        parts.append(QJsonObject {{QStringLiteral("functionResponse"), response}});
         break;
+    }
     }
     return parts;
 }

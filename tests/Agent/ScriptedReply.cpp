@@ -99,8 +99,10 @@ QByteArray gemini(const ScriptedReply &reply)
         body += chunk({QJsonObject {{"text", piece}}}, {});
     QJsonArray calls;
     for (const ScriptedReply::Call &call : reply.calls) {
-        QJsonObject part {{"functionCall",
-            QJsonObject {{"name", call.name}, {"args", argumentsObject(call.arguments)}}}};
+        QJsonObject function {{"name", call.name}, {"args", argumentsObject(call.arguments)}};
+        if (!call.id.isEmpty())
+            function.insert("id", call.id);
+        QJsonObject part {{"functionCall", function}};
         if (calls.isEmpty())
             part.insert("thoughtSignature", "c2lnLTE=");
         calls.append(part);

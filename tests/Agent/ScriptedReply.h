@@ -14,7 +14,7 @@ struct ScriptedReply
 {
     struct Call
     {
-        // Ignored for Gemini, which names no calls; the client makes the ids.
+        // Gemini names its calls only sometimes: without an id the client makes one.
         QString id;
         QString name;
         QString arguments;

@@ -296,6 +296,23 @@ private Q_SLOTS:
             << "Gemini hit its rate limit or your quota. Wait 37 seconds, or check the "
                "plan.\n\n%d"
             << false;
+        // The same errors inside a stream that had started get the advice of their status.
+        QTest::newRow("Anthropic is overloaded after the stream started")
+            << "anthropic"
+            << "anthropic-error.sse"
+            << "Anthropic is busy or down (529). Try again in a moment.\n\n%d" << false;
+        QTest::newRow("OpenRouter's error chunk")
+            << "openrouter"
+            << "openrouter-error.sse"
+            << "OpenRouter is busy or down (500). Try again in a moment.\n\n%d" << false;
+        QTest::newRow("Gemini is down after the stream started")
+            << "gemini"
+            << "gemini-unavailable.sse"
+            << "Gemini is busy or down (503). Try again in a moment.\n\n%d" << false;
+        QTest::newRow("Grok refuses the key with a 400")
+            << "grok"
+            << "400:grok-key-refused.json"
+            << "Grok refused the key. Check it in Settings, Providers.\n\n%d" << false;
         QTest::newRow("OpenAI refuses the key")
             << "openai"
             << "wrong-key"

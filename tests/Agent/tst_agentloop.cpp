@@ -62,6 +62,31 @@ QString compact(const QJsonObject &body)
     return QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
+// The answers to calls that a request carries, in its own shape: OpenAI's tool messages,
+// Anthropic's tool_result blocks, Gemini's functionResponse objects.
+QJsonArray answersIn(const QJsonObject &body, Provider provider)
+{
+    QJsonArray answers;
+    const QString list = provider.shape() == Provider::Shape::gemini ? QStringLiteral("contents")
+                                                                     : QStringLiteral("messages");
+    for (const QJsonValue &entry : body.value(list).toArray()) {
+        const QJsonObject message = entry.toObject();
+        if (message.value(QLatin1String("role")) == QLatin1String("tool"))
+            answers.append(message);
+        const QString items = provider.shape() == Provider::Shape::gemini
+            ? QStringLiteral("parts")
+            : QStringLiteral("content");
+        for (const QJsonValue &item : message.value(items).toArray()) {
+            const QJsonObject part = item.toObject();
+            if (part.value(QLatin1String("type")) == QLatin1String("tool_result"))
+                answers.append(part);
+            if (part.contains(QLatin1String("functionResponse")))
+                answers.append(part.value(QLatin1String("functionResponse")));
+        }
+    }
+    return answers;
+}
+
 } // namespace
 
 class AgentLoopTest : public QObject
@@ -163,6 +188,46 @@ private Q_SLOTS:
         QVERIFY(sent.contains(ToolBox::picture().base64));
         QVERIFY(sent.indexOf(Turn::history().first().text)
             < sent.indexOf(QLatin1String("The attached lid.png.")));
+    }
+
+    // A failed tool is told to the model as failed where the shape can say so, and every answer
+    // goes back under the id the model gave its call.
+    void failedToolsAreFlagged_data() { toolRoundsInEachShape_data(); }
+
+    void failedToolsAreFlagged()
+    {
+        QFETCH(QString, id);
+        const Provider provider = *Provider::fromId(id);
+        Turn turn(provider);
+        turn.answer({{},
+            {{QStringLiteral("call_d"), QStringLiteral("delete_model"),
+                 QStringLiteral("{\"path\":\"a.scad\"}")},
+                build},
+            {}});
+        turn.answer({{QStringLiteral("It would not go.")}, {}, {}});
+        Run run;
+        QCoro::waitFor(runInto(turn.loop(), Turn::history(), CancelFlag::make(), &run));
+
+        QCOMPARE(run.errorText, QString());
+        QCOMPARE(run.updates.last(), QStringLiteral("done"));
+        const QHash<QString, QByteArray> expected {
+            {QStringLiteral("openai"),
+                "[{\"role\":\"tool\",\"tool_call_id\":\"call_d\","
+                "\"content\":\"Nothing to delete.\"},"
+                "{\"role\":\"tool\",\"tool_call_id\":\"call_b\","
+                "\"content\":\"Ran build.\"}]"},
+            {QStringLiteral("anthropic"),
+                "[{\"type\":\"tool_result\",\"tool_use_id\":\"call_d\","
+                "\"content\":\"Nothing to delete.\",\"is_error\":true},"
+                "{\"type\":\"tool_result\",\"tool_use_id\":\"call_b\",\"content\":\"Ran "
+                "build.\"}]"},
+            {QStringLiteral("gemini"),
+                "[{\"id\":\"call_d\",\"name\":\"delete_model\","
+                "\"response\":{\"error\":\"Nothing to delete.\"}},"
+                "{\"id\":\"call_b\",\"name\":\"build\",\"response\":{\"result\":\"Ran "
+                "build.\"}}]"}};
+        QCOMPARE(answersIn(turn.bodies().value(1), provider),
+            QJsonDocument::fromJson(expected.value(id)).array());
     }
 
     // How a turn ends, and what the last request held.

@@ -313,12 +313,12 @@ private Q_SLOTS:
         refused.calls = {answered("c9", "run_command", "The user did not allow this.", true)};
         refused.calls[0].signature = QStringLiteral("sig");
         refused.note = QStringLiteral("a note never sent");
-        QTest::newRow("failed call as an ordinary tool turn")
+        QTest::newRow("failed call as a tool turn flagged failed")
             << refused
             << QList<ChatTurn> {ChatTurn {ChatTurn::Role::assistant, QString(),
                                     {refused.calls[0].call()}, {}, {}, {}},
                    ChatTurn {ChatTurn::Role::tool, QStringLiteral("The user did not allow this."),
-                       {}, QStringLiteral("c9"), QStringLiteral("run_command"), {}}};
+                       {}, QStringLiteral("c9"), QStringLiteral("run_command"), {}, true}};
         AgentMessage failed = AgentMessage::failure(QStringLiteral("x"));
         failed.text = QStringLiteral("partial reply");
         failed.calls = {answered("c1", "build", "Built.")};

@@ -150,6 +150,8 @@ QString geminiRefusal(const QJsonObject &body)
 {
     const QJsonArray contents = body.value("contents").toArray();
     qsizetype pendingCalls = 0;
+    // The ids of the last model turn's calls, which their responses must carry back.
+    QStringList pendingIDs;
     for (const QJsonValue &entry : contents) {
         const QJsonObject content = entry.toObject();
         const QString role = content.value("role").toString();
@@ -160,12 +162,15 @@ QString geminiRefusal(const QJsonObject &body)
             return "contents.parts must not be empty.";
         qsizetype calls = 0;
         qsizetype responses = 0;
+        QStringList ids;
+        QStringList answered;
         for (const QJsonValue &part : parts) {
             const QJsonObject object = part.toObject();
             if (object.contains("functionCall")) {
                 if (calls == 0 && !object.contains("thoughtSignature"))
                     return "Function call is missing a thought_signature in functionCall parts.";
                 ++calls;
+                ids.append(object.value("functionCall").toObject().value("id").toString());
             }
             if (object.contains("functionResponse")) {
                 const QJsonObject response = object.value("functionResponse").toObject();
@@ -173,12 +178,18 @@ QString geminiRefusal(const QJsonObject &body)
                     || !response.value("response").isObject())
                     return "functionResponse needs a name and a response object.";
                 ++responses;
+                answered.append(response.value("id").toString());
             }
         }
         if (pendingCalls > 0 && responses != pendingCalls)
             return "Please ensure that the number of function response parts is equal to the "
                    "number of function call parts of the function call turn.";
+        for (qsizetype i = 0; i < answered.size() && i < pendingIDs.size(); ++i) {
+            if (!pendingIDs.at(i).isEmpty() && answered.at(i) != pendingIDs.at(i))
+                return "The function response must carry the id of its function call.";
+        }
         pendingCalls = calls;
+        pendingIDs = ids;
     }
     for (const QJsonValue &tool : body.value("tools").toArray()) {
         for (const QJsonValue &declaration :

@@ -90,7 +90,7 @@ struct Outcome
 
 QString describeCall(const ToolCall &call)
 {
-    // Gemini gives no ids; the client makes an upper-case UUID for each call.
+    // Where Gemini gives no id, the client makes an upper-case UUID for the call.
     const bool madeID = call.id.size() == 36 && call.id == call.id.toUpper()
         && !QUuid::fromString(call.id).isNull();
     QString text = (madeID ? QStringLiteral("*") : call.id) + QLatin1Char('|') + call.name
@@ -272,6 +272,12 @@ private Q_SLOTS:
             << QStringList {"*|set_parameter|{\"name\":\"width\",\"value\":40}|c2lnLTE=",
                    "*|build|{}"}
             << QString();
+        QTest::newRow("gemini calls keep the ids gemini gives them")
+            << "gemini"
+            << "gemini-tools-ids.sse" << QString()
+            << QStringList {"fc-0w9s2k|set_parameter|{\"name\":\"width\",\"value\":40}|c2lnLTE=",
+                   "fc-8d1x7q|build|{}"}
+            << QString();
         QTest::newRow("openai refusal is the reply's text")
             << "openai"
             << "openai-refusal.sse"
@@ -330,11 +336,16 @@ private Q_SLOTS:
             << "@402:openrouter-credits.json" << QString() << QStringList()
             << "The provider answered 402. Insufficient credits. Add more using "
                "https://openrouter.ai/credits";
-        QTest::newRow("an answer that is no provider's error is shown as it came")
-            << "openai"
-            << "@502:proxy-bad-gateway.html" << QString() << QStringList()
-            << "The provider answered 502. <html>\n<head><title>502 Bad Gateway</title></head>\n"
-               "<body>\n<center><h1>502 Bad Gateway</h1></center>\n</body>\n</html>";
+        // A proxy in front of the provider answers with a page of its own, in every shape.
+        for (const char *shape : {"openai", "anthropic", "gemini"}) {
+            QTest::addRow("%s behind a proxy's page gets its title, not its markup", shape)
+                << shape << "@502:proxy-bad-gateway.html" << QString() << QStringList()
+                << "The provider answered 502. 502 Bad Gateway";
+        }
+        QTest::newRow("a proxy's page without a title gets its first line")
+            << "anthropic"
+            << "@503:proxy-unavailable.html" << QString() << QStringList()
+            << "The provider answered 503. Service Unavailable";
         const QString unfinished = QStringLiteral(
             "The reply was cut off before the provider finished it, so it may be incomplete.");
         QTest::newRow("anthropic text closed before message_stop")
@@ -557,6 +568,8 @@ private Q_SLOTS:
         QCOMPARE(informationSeen, informationRequests);
     }
 
+    // `list` holds the answer of each page on a line of its own; `query` the query each page's
+    // request must carry, split by "|".
     void modelListsKeepToolModels_data()
     {
         QTest::addColumn<QString>("provider");
@@ -581,6 +594,42 @@ private Q_SLOTS:
                           "\"model\"},{\"id\":\"Claude-3-5-Sonnet\"}],\"has_more\":false}")
             << "limit=100" << QStringList {"Claude-3-5-Sonnet", "claude-sonnet-4-5-20250929"}
             << QStringList {"Claude-3-5-Sonnet", "claude-sonnet-4-5-20250929"};
+        QTest::newRow("anthropic in two pages")
+            << "anthropic"
+            << QByteArray("{\"data\":[{\"id\":\"claude-sonnet-4-5\",\"type\":\"model\"}],"
+                          "\"has_more\":true,\"first_id\":\"claude-sonnet-4-5\",\"last_id\":"
+                          "\"claude-sonnet-4-5\"}\n"
+                          "{\"data\":[{\"id\":\"claude-opus-4-1\",\"type\":\"model\"}],"
+                          "\"has_more\":false,\"first_id\":\"claude-opus-4-1\",\"last_id\":"
+                          "\"claude-opus-4-1\"}")
+            << "limit=100|limit=100&after_id=claude-sonnet-4-5"
+            << QStringList {"claude-opus-4-1", "claude-sonnet-4-5"}
+            << QStringList {"claude-opus-4-1", "claude-sonnet-4-5"};
+        QTest::newRow("gemini in two pages")
+            << "gemini"
+            << QByteArray("{\"models\":[{\"name\":\"models/gemini-2.5-pro\"}],"
+                          "\"nextPageToken\":\"Cg5nZW1pbmktMi41LXBybw\"}\n"
+                          "{\"models\":[{\"name\":\"models/gemini-2.5-flash\"}]}")
+            << "pageSize=200|pageSize=200&pageToken=Cg5nZW1pbmktMi41LXBybw"
+            << QStringList {"gemini-2.5-flash", "gemini-2.5-pro"}
+            << QStringList {"gemini-2.5-flash", "gemini-2.5-pro"};
+        // A server that always says there is more is read up to the bound.
+        QByteArray endless;
+        QStringList asked;
+        QStringList bounded;
+        for (int page = 1; page <= ProviderClient::maxListPages + 5; ++page) {
+            const QByteArray name = "gemini-2.5-flash-" + QByteArray::number(page + 100);
+            endless += "{\"models\":[{\"name\":\"models/" + name + "\"}],\"nextPageToken\":\"t"
+                + QByteArray::number(page) + "\"}\n";
+            if (page <= ProviderClient::maxListPages) {
+                asked.append(page == 1
+                        ? QStringLiteral("pageSize=200")
+                        : QStringLiteral("pageSize=200&pageToken=t%1").arg(page - 1));
+                bounded.append(QString::fromUtf8(name));
+            }
+        }
+        QTest::newRow("gemini pages end at the bound")
+            << "gemini" << endless.trimmed() << asked.join(QLatin1Char('|')) << bounded << bounded;
         QTest::newRow("gemini")
             << "gemini"
             << QByteArray(
@@ -624,6 +673,9 @@ private Q_SLOTS:
         QFETCH(QStringList, models);
         QFETCH(QStringList, toolModels);
         const Provider chosen = *Provider::fromId(provider);
+        const QList<QByteArray> pages = list.split('\n');
+        const QStringList queries = query.split(QLatin1Char('|'));
+        qsizetype listed = 0;
         FakeProvider server;
         server.route = [&](const FakeProvider::Request &request) {
             if (request.path == QLatin1String("/api/show")) {
@@ -638,14 +690,16 @@ private Q_SLOTS:
                 + request.headers.value("x-api-key") + request.headers.value("x-goog-api-key");
             if (request.method != "GET"
                 || request.path != basePath(chosen) + QLatin1String("/models")
-                || request.query != query || given != expectedKey)
+                || listed >= pages.size() || request.query != queries.at(listed)
+                || given != expectedKey)
                 return FakeProvider::json(401, "{\"error\":\"refused\"}");
-            return FakeProvider::json(200, list);
+            return FakeProvider::json(200, pages.at(listed++));
         };
         const std::optional<QString> key
             = chosen == Provider::ollama ? std::nullopt : std::optional(QString::fromUtf8(goodKey));
         const ProviderClient client(chosen, key, server.base(basePath(chosen)));
         const ModelCatalog catalog = QCoro::waitFor(client.models());
+        QCOMPARE(listed, queries.size());
         QCOMPARE(catalog.models, models);
         QCOMPARE(ToolCapable::filter(catalog.models, chosen, catalog.tools), toolModels);
     }

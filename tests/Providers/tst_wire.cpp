@@ -144,7 +144,8 @@ private Q_SLOTS:
             QStringLiteral("skip_thought_signature_validator"));
         QVERIFY(!calls[1].toObject().contains("thoughtSignature"));
         QCOMPARE(gemini[2].toObject().value("parts").toArray()[2].toObject(),
-            parsed("{\"functionResponse\":{\"name\":\"tool2\",\"response\":{\"result\":\"r2\"}}}"));
+            parsed("{\"functionResponse\":{\"id\":\"c2\",\"name\":\"tool2\",\"response\":{"
+                   "\"result\":\"r2\"}}}"));
         const QJsonArray signedCalls
             = Wire::gemini({assistantCalling(2, QStringLiteral("sig"))}, {})
                   .value("contents")
