@@ -11,8 +11,8 @@
 // command until the pane's text view has painted the script is held against a bare
 // QPlainTextEdit given the same text (unwrapped, in the same font, the size of the pane's view):
 // the pane may take at most 1.2 times as long. Both are checked to hold the script's text and to
-// have laid out its long line. Which of the two goes first alternates between rounds, so neither
-// always finds the fonts' glyphs cached by the other.
+// have laid out its long line. The font's glyphs are drawn once before either, and which of the
+// two goes first alternates between rounds, so neither always finds caches filled by the other.
 //
 // Each round runs in a process of its own with a fresh home (HOME, the XDG folders) and the
 // OpenSCAD on the PATH, so the figures of one round do not carry into the next.
@@ -240,6 +240,17 @@ int round(int numbers, bool bareFirst)
             "The bare editor did not show the script");
         return ms;
     };
+    {
+        // The source font's glyphs for the script's characters, drawn once before either is
+        // timed.
+        QPlainTextEdit warm;
+        warm.setFont(SourceFont::regular());
+        timeToPaint(warm, [&] {
+            warm.setPlainText(text.left(200));
+            warm.show();
+        });
+    }
+    spin(300);
     double bareMs = 0;
     if (bareFirst) {
         bareMs = showBare();
