@@ -119,12 +119,12 @@ void ScriptTextView::setText(const QString &text)
         return;
     m_refreshTick.stop();
     m_text = text;
+    // The lines in view are laid out once, with their colours: the plain editor would lay them
+    // out as the text arrives, the ruler's new width and the colours would each do it again, and
+    // a long line takes the main thread most of a second every time.
+    auto *layout = static_cast<SourceLayout *>(document()->documentLayout());
     {
-        // The lines in view are laid out once, with their colours: the plain editor would lay
-        // them out as the text arrives, the ruler's new width and the colours would each do it
-        // again, and a long line takes the main thread most of a second every time.
         const QScopedValueRollback setting(m_settingText, true);
-        auto *layout = static_cast<SourceLayout *>(document()->documentLayout());
         const QSignalBlocker quiet(layout);
         setPlainText(text);
         // The document turns some characters into line breaks (a "\r\n" into one), so what
@@ -135,7 +135,7 @@ void ScriptTextView::setText(const QString &text)
     // The ruler's width for the new line count first, so that the view's width is settled
     // before the lines in view are laid out.
     layoutRuler();
-    static_cast<SourceLayout *>(document()->documentLayout())->announceSize();
+    layout->announceSize();
     viewport()->update();
     m_ruler->update();
     ++m_foldScan;
