@@ -248,12 +248,15 @@ int ScadHighlighter::colourBlock(
     while (const std::optional<ScadSyntax::Span> span = ScadSyntax::nextSpan(scanned, at)) {
         const qsizetype start = std::max(span->range.location - prefix.size(), qsizetype(0));
         const qsizetype end = span->range.end() - prefix.size();
+        last = span;
+        // Past the coloured length the line is only scanned for what it leaves open.
+        if (start >= colouredLength)
+            continue;
         if (start > coloured)
             ranges.append({int(coloured), int(start - coloured), formats.plain});
         if (end > start)
             ranges.append({int(start), int(end - start), formats.kinds[size_t(span->kind)]});
         coloured = std::max(coloured, end);
-        last = span;
     }
     if (coloured < text.size())
         ranges.append({int(coloured), int(text.size() - coloured), formats.plain});

@@ -38,6 +38,10 @@ public:
     static constexpr int sliceMs = 3;
     // A view that starts farther than this below the part coloured in order is coloured ahead.
     static constexpr int reach = 1500;
+    // A line's spans that start this far in or farther keep the plain text colour: each colour
+    // is a run its layout shapes on its own, and a line of a vector of numbers holds hundreds of
+    // thousands of them, which took seconds to lay out.
+    static constexpr qsizetype colouredLength = 10000;
 
     // Colours `document` for the view that `inView` describes; the document outlives this.
     ScadHighlighter(QTextDocument &document, InView inView, QObject *parent = nullptr);

@@ -362,6 +362,12 @@ void ScriptPane::fitTitle()
     m_scripts->setText(elided);
 }
 
+void ScriptPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshContent();
+}
+
 void ScriptPane::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -416,10 +422,14 @@ void ScriptPane::refreshContent()
         m_content->setCurrentIndex(emptyPage);
         return;
     }
-    m_view->setText(model.source());
-    m_view->setLine(model.failedLine());
-    m_view->setFindings(model.findings());
-    m_view->setEditable(model.editingAllowed());
+    // The view lays out what it is given, and a script's long line can take the main thread
+    // seconds: a hidden pane hands its view the text once it is shown.
+    if (isVisible()) {
+        m_view->setText(model.source());
+        m_view->setLine(model.failedLine());
+        m_view->setFindings(model.findings());
+        m_view->setEditable(model.editingAllowed());
+    }
     m_content->setCurrentIndex(editorPage);
 }
 

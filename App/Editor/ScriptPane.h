@@ -25,7 +25,8 @@ class Studio;
 // latest problem with the script's files; then the text view, or a spinner while a script is
 // being opened, or an empty state without one. It follows the window model at once and keeps no
 // copy of the text: each edit goes to the window model, which runs the checks and marks the
-// build stale. While the window model holds a disk-change conflict the pane shows the conflict
+// build stale. While hidden it leaves its text view as it was and brings it up to date when
+// shown. While the window model holds a disk-change conflict the pane shows the conflict
 // sheet over its window. Main thread only.
 class ScriptPane : public QWidget
 {
@@ -57,6 +58,7 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -74,7 +74,10 @@ ScriptTextView::ScriptTextView(QWidget *parent)
     connect(document(), &QTextDocument::contentsChange, this, &ScriptTextView::followChange);
     connect(this, &QPlainTextEdit::textChanged, this, &ScriptTextView::textEdited);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ScriptTextView::unfoldAtCaret);
-    connect(this, &QPlainTextEdit::blockCountChanged, this, &ScriptTextView::layoutRuler);
+    connect(this, &QPlainTextEdit::blockCountChanged, this, [this] {
+        if (!m_settingText)
+            layoutRuler();
+    });
     // The ruler's rows stand level with the viewport's, so it repaints the rows the viewport
     // does: a keystroke repaints its own line's number, not the whole ruler.
     // A sideways scroll asks for the whole viewport and leaves the ruler as it was.
@@ -116,13 +119,25 @@ void ScriptTextView::setText(const QString &text)
         return;
     m_refreshTick.stop();
     m_text = text;
-    m_settingText = true;
-    setPlainText(text);
-    m_settingText = false;
-    // The document turns some characters into line breaks (a "\r\n" into one), so what edits
-    // are applied to is read back from it when the text holds any of them.
-    m_live = storedAsGiven(text) ? text : documentText();
-    m_highlighter->colourInView();
+    // The lines in view are laid out once, with their colours: the plain editor would lay them
+    // out as the text arrives, the ruler's new width and the colours would each do it again, and
+    // a long line takes the main thread most of a second every time.
+    auto *layout = static_cast<SourceLayout *>(document()->documentLayout());
+    {
+        const QScopedValueRollback setting(m_settingText, true);
+        const QSignalBlocker quiet(layout);
+        setPlainText(text);
+        // The document turns some characters into line breaks (a "\r\n" into one), so what
+        // edits are applied to is read back from it when the text holds any of them.
+        m_live = storedAsGiven(text) ? text : documentText();
+        m_highlighter->colourInView();
+    }
+    // The ruler's width for the new line count first, so that the view's width is settled
+    // before the lines in view are laid out.
+    layoutRuler();
+    layout->announceSize();
+    viewport()->update();
+    m_ruler->update();
     ++m_foldScan;
     if (m_folded.isEmpty() && text.size() > foldsAtOnceLimit) {
         // No fold to keep: the chevrons of a long text follow from the scan, so that opening it
@@ -516,7 +531,17 @@ void ScriptTextView::paintEvent(QPaintEvent *event)
 
 void ScriptTextView::resizeEvent(QResizeEvent *event)
 {
-    QPlainTextEdit::resizeEvent(event);
+    // Lines never wrap, so a wider view leaves every line as it was laid out, where the plain
+    // editor would lay out the whole text again: a long line takes most of a second each time.
+    // A narrower one is laid out again, so that the sideways scroll range shrinks with it.
+    const int before = event->oldSize().width();
+    if (before >= 0 && event->size().width() > before) {
+        QResizeEvent sameWidth(
+            event->size(), QSize(event->size().width(), event->oldSize().height()));
+        QPlainTextEdit::resizeEvent(&sameWidth);
+    } else {
+        QPlainTextEdit::resizeEvent(event);
+    }
     layoutRuler();
 }
 

@@ -14,6 +14,11 @@ void SourceLayout::recolouredOutOfView(int from, int length)
     document()->markContentsDirty(from, length);
 }
 
+void SourceLayout::announceSize()
+{
+    Q_EMIT documentSizeChanged(documentSize());
+}
+
 void SourceLayout::documentChanged(int from, int, int charsAdded)
 {
     if (m_outOfView) {

@@ -17,6 +17,9 @@ public:
     // drawn, and the change the colours left pending in the document is settled without a
     // repaint, so the next edit does not report it as its own.
     void recolouredOutOfView(int from, int length);
+    // Tells the view the document's size, after changes made while this layout's signals were
+    // blocked; the view lays out the lines it shows to place its scroll bars.
+    void announceSize();
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;

@@ -336,6 +336,23 @@ QList<Row> rows()
     add({C::chat, Via::toolbar, {}, [](Session &s) { QTRY_VERIFY(paneShown(s.panes().chat)); }});
     add({C::source, Via::toolbar, {},
         [](Session &s) { QTRY_VERIFY(paneShown(s.panes().source)); }});
+    // The hidden pane has not taken the script's text into its view; shown again after an edit
+    // and a hide, it shows the window model's text with the edit still there to undo.
+    add({C::source, Via::menu,
+        [](Session &s) {
+            QVERIFY(s.editor()->text().isEmpty());
+            QVERIFY(s.editing());
+            QTest::keyClicks(s.editor(), QStringLiteral("// typed "));
+            s.studio().settings().writeBool(MainLayout::showCodeKey, false);
+            QTRY_VERIFY(!paneShown(s.panes().source));
+        },
+        [](Session &s) {
+            QTRY_VERIFY(paneShown(s.panes().source));
+            QCOMPARE(s.editor()->toPlainText(), QStringLiteral("// typed ") + boxScript());
+            QCOMPARE(s.studio().scriptModel().source(), s.editor()->toPlainText());
+            s.editor()->undo();
+            QTRY_COMPARE(s.studio().scriptModel().source(), boxScript());
+        }});
     // The stage draws the tool's handles on the part.
     for (const auto &[command, tool] :
         {std::pair(C::move, StageTool::move), std::pair(C::rotate, StageTool::rotate)}) {

@@ -1,6 +1,7 @@
 #include "WidgetTest.h"
 
 #include "App/Editor/LineRuler.h"
+#include "App/Editor/ScadHighlighter.h"
 #include "App/Editor/ScriptTextView.h"
 #include "App/Editor/SourceFoldController.h"
 #include "App/Editor/SourceFont.h"
@@ -15,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,10 +54,22 @@ QList<QRgb> shownColours(ScriptTextView &view)
     return colours;
 }
 
-// The colours the core's scanner gives over the whole text, line breaks as 0.
+// The colours the core's scanner gives over the whole text, line breaks as 0. A span's part on a
+// line keeps the text colour when it starts the highlighter's coloured length into that line or
+// farther.
 QList<QRgb> scannedColours(const QString &text)
 {
     QList<QRgb> colours(text.size(), QColor(Theme::Colors::text).rgb());
+    // The start of the line at `reached`, walked forward with the spans.
+    qsizetype reached = 0;
+    qsizetype line = 0;
+    const auto lineOf = [&](qsizetype at) {
+        for (; reached < at; ++reached) {
+            if (text[reached] == u'\n')
+                line = reached + 1;
+        }
+        return line;
+    };
     for (const ScadSyntax::Span &span : ScadSyntax::spans(text)) {
         QColor colour;
         switch (span.kind) {
@@ -74,8 +89,11 @@ QList<QRgb> scannedColours(const QString &text)
             colour = Theme::Colors::warningText;
             break;
         }
-        for (qsizetype at = span.range.location; at < span.range.end(); ++at)
-            colours[at] = colour.rgb();
+        for (qsizetype at = span.range.location; at < span.range.end(); ++at) {
+            const qsizetype start = lineOf(at);
+            if (std::max(span.range.location, start) - start < ScadHighlighter::colouredLength)
+                colours[at] = colour.rgb();
+        }
     }
     for (qsizetype at = 0; at < text.size(); ++at) {
         if (text[at] == u'\n')
@@ -136,6 +154,9 @@ private Q_SLOTS:
         QTest::newRow("unclosed comment runs to the end")
             << QStringLiteral("a = 1;\n/* open\nfor (i = [0:2]) {}\n");
         QTest::newRow("line comment stops at its line") << QStringLiteral("// if\nif (true) {}\n");
+        QTest::newRow("a line longer than the coloured length, its comment running on")
+            << QStringLiteral("x = [") + QStringLiteral("1, ").repeated(4000)
+                + QStringLiteral("1]; /* open\nstill */ y = 2;\n");
     }
     void coloursMatchTheWholeTextScan()
     {

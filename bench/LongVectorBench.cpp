@@ -1,0 +1,357 @@
+// Starts the whole application as main() does, in a home of its own whose library's last script
+// holds a one-line vector parameter of 500,000 numbers, with the script pane hidden as the window
+// first shows it, and prints the longest time the main thread's event loop went without running
+// a timer (a 2 ms probe) through three phases: the start, from the window made and shown (which
+// takes the same time whatever the script holds, printed for information) until the inspector
+// shows the vector and the first build has ended; opening the script again after a switch to a
+// small one; and 20 calls of the agent's tools on it as an MCP client makes them. Each stall must
+// stay under 50 ms.
+//
+// Then the script pane is shown through the window's own Source command, and the time from the
+// command until the pane's text view has painted the script is held against a bare
+// QPlainTextEdit given the same text (unwrapped, in the same font, the size of the pane's view):
+// the pane may take at most 1.2 times as long. Both are checked to hold the script's text and to
+// have laid out its long line. The font's glyphs are drawn once before either, and which of the
+// two goes first alternates between rounds, so neither always finds caches filled by the other.
+//
+// Each round runs in a process of its own with a fresh home (HOME, the XDG folders) and the
+// OpenSCAD on the PATH, so the figures of one round do not carry into the next.
+// Usage: bench_longvector [numbers]  (QT_QPA_PLATFORM=offscreen or xvfb-run to run without a
+// display)
+
+#include "BenchTiming.h"
+#include "StallProbe.h"
+
+#include "App/Editor/ScriptPane.h"
+#include "App/Editor/ScriptTextView.h"
+#include "App/Editor/SourceFont.h"
+#include "App/Inspector/InspectorView.h"
+#include "App/Inspector/ParamRow.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/ScriptModel.h"
+#include "App/Studio/Studio.h"
+#include "App/Window/MainWindow.h"
+#include "App/Window/TolvanApp.h"
+#include "App/Window/WindowActions.h"
+
+#include "WexaCore/Agent/ToolDispatch.h"
+#include "WexaCore/Support/UserDefaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr double stallLimitMs = 50;
+constexpr double shownLimit = 1.2;
+constexpr int rounds = 5;
+constexpr int otherNumbers = 3;
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    BenchTiming::require(
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size(),
+        "The benchmark could not write " + path.toStdString());
+}
+
+// "x = [1,1,…,1];" on one line, then a part that uses it.
+QByteArray vectorScript(int numbers)
+{
+    QByteArray text = "width = 10; // [1:100]\nx = [";
+    text.reserve(2 * numbers + 64);
+    for (int i = 0; i < numbers; ++i)
+        text += i == 0 ? "1" : ",1";
+    text += "];\ncube([width, len(x) > 0 ? 10 : 1, 1]);\n";
+    return text;
+}
+
+// Runs the event loop until the condition holds or the time runs out.
+template <typename Condition> bool spinUntil(Condition condition, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return condition();
+}
+
+void spin(int ms)
+{
+    spinUntil([] { return false; }, ms);
+}
+
+// The window shows the script in its inspector, and no build or load is under way.
+bool shows(MainWindow &window, Studio &studio, const QString &script)
+{
+    if (studio.scriptModel().script() != script || studio.loadingScript())
+        return false;
+    const StudioStatus &status = studio.builds().status();
+    if (status.is(StudioStatus::Case::building) || status.is(StudioStatus::Case::opening))
+        return false;
+    const QList<ParamRow *> rows = window.findChildren<ParamRow *>();
+    return std::any_of(rows.cbegin(), rows.cend(), [](const ParamRow *row) {
+        return row->isVisible() && row->parameter().name == QLatin1String("x");
+    });
+}
+
+// Counts the paints of a widget's viewport.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget &viewport) { viewport.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The editor holds the text and has laid out its long second line.
+bool holds(const QPlainTextEdit &editor, const QString &text)
+{
+    const QTextBlock line = editor.document()->findBlockByNumber(1);
+    return editor.document()->characterCount() == text.size() + 1 && line.isValid()
+        && line.length() > 1000 && line.layout()->lineCount() > 0;
+}
+
+// In milliseconds, from the request to the end of the first paint of the editor's viewport
+// after it; the event loop is spun without a pause, so the paint is seen as soon as it ends.
+template <typename Request> double timeToPaint(QPlainTextEdit &editor, Request request)
+{
+    PaintWatch watch(*editor.viewport());
+    QElapsedTimer clock;
+    clock.start();
+    request();
+    while (watch.paints == 0 && clock.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    BenchTiming::require(watch.paints > 0, "An editor was not painted within 120 s");
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// One round in this process, in the fresh home the environment names. Prints "making-ms
+// start-stall open-stall calls-stall pane-ms bare-ms".
+int round(int numbers, bool bareFirst)
+{
+    const QString library = QDir::homePath() + QStringLiteral("/Documents/Tolvan/");
+    const QString vector = library + QStringLiteral("Vector/src/main.scad");
+    const QString other = library + QStringLiteral("Other/src/main.scad");
+    const QByteArray script = vectorScript(numbers);
+    write(vector, script);
+    write(other, vectorScript(otherNumbers));
+    UserDefaults defaults;
+    defaults.setStringList(QStringLiteral("imported"), {vector, other});
+    defaults.setString(QStringLiteral("lastScript"), vector);
+    // A user who has been here before: the samples were seen.
+    for (const char *seen : {"samplesInstalled", "samplesImported", "samplesGrouped"})
+        defaults.setBool(QString::fromLatin1(seen), true);
+
+    TolvanApp::prepare();
+    const std::unique_ptr<TolvanApp> app = TolvanApp::standard(defaults);
+    StallProbe probe;
+    // The window's own making and showing is one stall whatever the script holds; the start's
+    // stall is what follows it, through the script's opening, its first paint and its build.
+    double makingMs = 0;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer making;
+        making.start();
+        app->start({});
+        makingMs = double(making.nsecsElapsed()) / 1e6;
+        probe.start();
+    });
+    const auto showing = [&](const QString &path) {
+        return app->mainWindow() && shows(*app->mainWindow(), app->migrated(), path);
+    };
+    BenchTiming::require(spinUntil([&] { return showing(vector); }, 120000),
+        "The window did not show the long script within 120 s");
+    spin(500);
+    const double startStall = probe.stopMs();
+    MainWindow &window = *app->mainWindow();
+    Studio &studio = app->migrated();
+    auto *pane = window.findChild<ScriptPane *>();
+    BenchTiming::require(pane && !pane->isVisible(), "The script pane is not hidden at start");
+
+    studio.open(other);
+    BenchTiming::require(
+        spinUntil([&] { return showing(other); }, 120000), "The small script did not open");
+    spin(300);
+    probe.start();
+    studio.open(vector);
+    BenchTiming::require(
+        spinUntil([&] { return showing(vector); }, 120000), "The long script did not open again");
+    spin(500);
+    const double openStall = probe.stopMs();
+
+    probe.start();
+    for (int call = 0; call < 20; ++call) {
+        const bool inspect = call % 2 == 1;
+        auto calling = AgentTools::call(
+            inspect ? QStringLiteral("inspect_model") : QStringLiteral("list_models"),
+            QJsonObject {{QStringLiteral("path"), vector}}, &studio.host(),
+            ToolCaller {ToolCaller::Kind::mcpClient});
+        const QString answer = QCoro::waitFor(std::move(calling));
+        BenchTiming::require(answer.contains(QLatin1String("main.scad")),
+            "A tool call did not answer about the script: " + answer.left(200).toStdString());
+    }
+    const double callStall = probe.stopMs();
+    BenchTiming::require(!pane->isVisible(), "The script pane showed during the tool calls");
+
+    const QString text = QString::fromUtf8(script);
+    ScriptTextView &view = pane->textView();
+    const auto showPane = [&] {
+        const double ms = timeToPaint(
+            view, [&] { window.actions().action(WindowActions::Command::source)->trigger(); });
+        BenchTiming::require(pane->isVisible() && view.text() == text && holds(view, text),
+            "The script pane did not show the script");
+        return ms;
+    };
+    const auto showBare = [&] {
+        QPlainTextEdit bare;
+        bare.setLineWrapMode(QPlainTextEdit::NoWrap);
+        bare.setFont(SourceFont::regular());
+        bare.resize(view.size());
+        const double ms = timeToPaint(bare, [&] {
+            bare.setPlainText(text);
+            bare.show();
+        });
+        BenchTiming::require(bare.toPlainText() == text && holds(bare, text),
+            "The bare editor did not show the script");
+        return ms;
+    };
+    {
+        // The source font's glyphs for the script's characters, drawn once before either is
+        // timed.
+        QPlainTextEdit warm;
+        warm.setFont(SourceFont::regular());
+        timeToPaint(warm, [&] {
+            warm.setPlainText(text.left(200));
+            warm.show();
+        });
+    }
+    spin(300);
+    double bareMs = 0;
+    if (bareFirst) {
+        bareMs = showBare();
+        spin(300);
+    }
+    const double paneMs = showPane();
+    if (!bareFirst) {
+        spin(300);
+        bareMs = showBare();
+    }
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f\n", makingMs, startStall, openStall, callStall,
+        paneMs, bareMs);
+    return 0;
+}
+
+struct Rounds
+{
+    std::vector<double> makingMs, startStall, openStall, callStall, paneMs, bareMs;
+};
+
+void runRound(const QString &program, int numbers, bool bareFirst, Rounds &into)
+{
+    QTemporaryDir home;
+    BenchTiming::require(home.isValid(), "The benchmark could not make a temporary home");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const auto point = [&](const char *variable, const QString &relative) {
+        const QString folder = home.path() + QLatin1Char('/') + relative;
+        QDir().mkpath(folder);
+        environment.insert(QString::fromLatin1(variable), folder);
+    };
+    point("HOME", {});
+    point("XDG_CONFIG_HOME", QStringLiteral(".config"));
+    point("XDG_DATA_HOME", QStringLiteral(".local/share"));
+    point("XDG_CACHE_HOME", QStringLiteral(".cache"));
+    point("XDG_STATE_HOME", QStringLiteral(".local/state"));
+    point("XDG_RUNTIME_DIR", QStringLiteral(".runtime"));
+    point("XDG_DOCUMENTS_DIR", QStringLiteral("Documents"));
+    QFile::setPermissions(home.path() + QStringLiteral("/.runtime"),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program,
+        {QStringLiteral("--round"), QString::number(numbers),
+            bareFirst ? QStringLiteral("bare") : QStringLiteral("pane")});
+    const bool ended = child.waitForFinished(600000);
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    BenchTiming::require(ended && child.exitCode() == 0 && fields.size() == 6,
+        "A round on " + std::to_string(numbers) + " numbers did not end");
+    into.makingMs.push_back(fields.at(0).toDouble());
+    into.startStall.push_back(fields.at(1).toDouble());
+    into.openStall.push_back(fields.at(2).toDouble());
+    into.callStall.push_back(fields.at(3).toDouble());
+    into.paneMs.push_back(fields.at(4).toDouble());
+    into.bareMs.push_back(fields.at(5).toDouble());
+}
+
+void printStall(const char *what, const std::vector<double> &rounds)
+{
+    const BenchTiming::Figure figure = BenchTiming::figureOf(rounds);
+    std::printf("%-34s min/median/max %.1f/%.1f/%.1f ms; limit under %.0f ms: %s\n", what,
+        figure.fastest, figure.median, figure.slowest, stallLimitMs,
+        figure.slowest < stallLimitMs ? "met" : "missed");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--round"))
+        return round(arguments.at(2).toInt(), arguments.at(3) == QLatin1String("bare"));
+    const int numbers = arguments.size() > 1 ? arguments.at(1).toInt() : 500000;
+
+    Rounds all;
+    for (int i = 0; i < rounds; ++i)
+        runRound(app.applicationFilePath(), numbers, i % 2 == 1, all);
+    std::printf("the whole window on a script with a vector of %d numbers, the script pane "
+                "hidden; %d rounds\n",
+        numbers, rounds);
+    const BenchTiming::Figure making = BenchTiming::figureOf(all.makingMs);
+    std::printf("%-34s min/median/max %.1f/%.1f/%.1f ms; no limit\n",
+        "making and showing the window", making.fastest, making.median, making.slowest);
+    printStall("start: longest stall after that", all.startStall);
+    printStall("opening again: longest stall", all.openStall);
+    printStall("20 tool calls: longest stall", all.callStall);
+    const BenchTiming::Figure pane = BenchTiming::figureOf(all.paneMs);
+    const BenchTiming::Figure bare = BenchTiming::figureOf(all.bareMs);
+    std::vector<double> ratios;
+    for (size_t i = 0; i < all.paneMs.size(); ++i)
+        ratios.push_back(all.paneMs[i] / all.bareMs[i]);
+    const BenchTiming::Figure ratio = BenchTiming::figureOf(ratios);
+    std::printf("%-34s pane min/median/max %.1f/%.1f/%.1f ms, bare QPlainTextEdit "
+                "%.1f/%.1f/%.1f ms; ratio %.2f/%.2f/%.2f; limit at most %.1f: %s\n",
+        "showing the script pane", pane.fastest, pane.median, pane.slowest, bare.fastest,
+        bare.median, bare.slowest, ratio.fastest, ratio.median, ratio.slowest, shownLimit,
+        ratio.median <= shownLimit ? "met" : "missed");
+    const bool ok = BenchTiming::figureOf(all.startStall).slowest < stallLimitMs
+        && BenchTiming::figureOf(all.openStall).slowest < stallLimitMs
+        && BenchTiming::figureOf(all.callStall).slowest < stallLimitMs
+        && ratio.median <= shownLimit;
+    return ok ? 0 : 1;
+}
