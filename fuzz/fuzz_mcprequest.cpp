@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const McpRequest &request = *parsed.request;
     if (request.body.size() > McpRequest::bodyCap || !readInOrder(request.body, received))
         std::abort();
-    if (request.host)
-        (void)McpConnection::isOwnHost(*request.host, 47100);
-    if (request.origin)
-        (void)McpConnection::isLoopbackOrigin(*request.origin);
+    for (const QByteArray &host : request.hosts)
+        (void)McpConnection::isOwnHost(host, 47100);
+    for (const QByteArray &origin : request.origins)
+        (void)McpConnection::isLoopbackOrigin(origin);
     return 0;
 }

@@ -21,16 +21,28 @@ struct Received
     QStringList found;
     // The scripts named themselves, in the order given.
     QStringList scripts;
+    // The folders named like scripts that hold none, in the order given.
+    QStringList misnamed;
 };
+
+bool scriptName(const QString &path)
+{
+    return QFileInfo(path).suffix().toLower() == QStringLiteral("scad");
+}
 
 Received sort(const QStringList &paths)
 {
     Received received;
     for (const QString &path : paths) {
-        if (Library::isDirectory(path))
-            received.found += Library::imports(path).mid(0, LibraryModel::maxReceivedPerFolder);
-        else if (QFileInfo(path).suffix().toLower() == QStringLiteral("scad"))
+        if (Library::isDirectory(path)) {
+            const QStringList found
+                = Library::imports(path).mid(0, LibraryModel::maxReceivedPerFolder);
+            if (found.isEmpty() && scriptName(path))
+                received.misnamed.append(path);
+            received.found += found;
+        } else if (scriptName(path)) {
             received.scripts.append(path);
+        }
     }
     return received;
 }
@@ -71,6 +83,11 @@ QCoro::Task<> LibraryModel::receiveTask(TaskSlot::Ticket ticket, QStringList pat
     } else if (!received.found.isEmpty() && !m_studio.scriptModel().script()) {
         pick = received.found.first();
     }
+    // Whoever handed over a folder named like a script meant to open a script: say why none is.
+    if (!received.misnamed.isEmpty())
+        m_studio.tell(QStringLiteral("Cannot open \u201C%1\u201D. It is a folder, not an OpenSCAD "
+                                     "script.")
+                          .arg(QFileInfo(received.misnamed.first()).fileName()));
     Q_EMIT receivedFiles();
     if (pick)
         m_studio.open(*pick);

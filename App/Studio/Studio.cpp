@@ -3,6 +3,7 @@
 #include "App/Studio/Studio.h"
 
 #include "WexaCore/Agent/FileTools.h"
+#include "WexaCore/Builds/MeshBuild.h"
 #include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Launch/FileReveal.h"
 #include "WexaCore/Library/DragFile.h"
@@ -55,14 +56,16 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
         m_library.settleLibraryFolder();
         m_services.readSettings();
     });
-    // What writes killed in an earlier run left in the store, the export folders and the
-    // projects' undo folders, and the files of old drags, go while the window starts.
+    // What writes and builds killed in an earlier run left in the store, the export folders,
+    // the projects' undo folders and the temporary folder, and the files of old drags, go while
+    // the window starts.
     QThreadPool::globalInstance()->start(
         [store = m_store, drags = m_environment.dragFolder, exports = m_exports.exportFolders(),
             scripts = m_library.imported()] {
             const QDateTime now = QDateTime::currentDateTime();
             store.sweep();
             ExportModel::sweep(exports, now);
+            MeshBuild::sweep(now);
             QStringList projects;
             for (const QString &script : scripts) {
                 if (const std::optional<QString> project = Library::projectFolder(script))

@@ -26,7 +26,12 @@ StudioEnvironment StudioEnvironment::standard(UserDefaults *defaults)
     environment.supportFolder
         = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/Tolvan");
-    environment.dragFolder = QDir::tempPath() + QStringLiteral("/TolvanDrag");
+    // Dragged builds are copies of the user's meshes: they go in the user's runtime folder,
+    // which no other user can open, never in the shared temporary folder. Without one a drag
+    // leaves as text only.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        environment.dragFolder = runtime + QStringLiteral("/TolvanDrag");
     environment.usageEndpoint = Analytics::endpoint();
     environment.usageConfigured = Analytics::configured(environment.usageEndpoint);
     return environment;

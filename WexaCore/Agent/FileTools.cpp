@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -40,6 +41,59 @@ bool machinery(const QString &component)
 QString undoFolder(const QString &root)
 {
     return QDir::cleanPath(root) + QStringLiteral("/.tolvan/undo");
+}
+
+// An undo copy's name: the time to the second, then, for the second and later copies made in
+// that second, "." and their place among them, then "-" and the file's name. The place keeps each
+// copy apart and tells the age of copies of the same second.
+const QRegularExpression &copyName()
+{
+    static const QRegularExpression name(
+        QStringLiteral("\\A(\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\dZ)(?:\\.([1-9]\\d{0,8}))?-"));
+    return name;
+}
+
+// The copies in the undo folder, oldest first.
+QStringList undoCopies(const QString &folder)
+{
+    struct Copy
+    {
+        QString stamp;
+        int place;
+        QString path;
+    };
+    QList<Copy> copies;
+    for (const QFileInfo &entry :
+        QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
+        const QRegularExpressionMatch match = copyName().match(entry.fileName());
+        if (match.hasMatch())
+            copies.append({match.captured(1), match.hasCaptured(2) ? match.captured(2).toInt() : 1,
+                entry.absoluteFilePath()});
+    }
+    std::stable_sort(copies.begin(), copies.end(), [](const Copy &a, const Copy &b) {
+        return std::tie(a.stamp, a.place) < std::tie(b.stamp, b.place);
+    });
+    QStringList paths;
+    for (const Copy &copy : std::as_const(copies))
+        paths.append(copy.path);
+    return paths;
+}
+
+// A name no copy in the folder has: the first copy of a second is named by the second alone,
+// later ones by their place after it.
+QString freshCopy(const QString &folder, const QString &fileName)
+{
+    const QString stamp = AgentTools::fileStamp(QDateTime::currentDateTimeUtc());
+    int place = 0;
+    for (const QString &name : QDir(folder).entryList(
+             {stamp + QStringLiteral("*")}, QDir::AllEntries | QDir::System | QDir::Hidden)) {
+        const QRegularExpressionMatch match = copyName().match(name);
+        if (match.hasMatch())
+            place = std::max(place, match.hasCaptured(2) ? match.captured(2).toInt() : 1);
+    }
+    const QString placed
+        = place == 0 ? stamp : stamp + QLatin1Char('.') + QString::number(place + 1);
+    return folder + QLatin1Char('/') + placed + QLatin1Char('-') + fileName;
 }
 
 QString notThere(const QString &file)
@@ -116,7 +170,8 @@ QJsonArray listFiles(const QString &root, qsizetype limit)
             continue;
         qint64 bytes = 0;
         if (info.exists()) {
-            if (info.isDir() || info.size() > listedCap)
+            // Folders are walked into; a FIFO, socket or device is no file to read or write.
+            if (!info.isFile() || info.size() > listedCap)
                 continue;
             bytes = info.size();
         }
@@ -137,15 +192,7 @@ void tidyUndo(const QString &root, const QDateTime &now)
     // Every temporary file in the folder is one of ours: nothing else writes there.
     TemporarySweep::sweep(
         folder, [](const QString &) { return true; }, now);
-    // The copies' names start with their time stamp, so name order is age order.
-    static const QRegularExpression copyName(
-        QStringLiteral("\\A\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\dZ-"));
-    QStringList copies;
-    for (const QFileInfo &entry :
-        QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
-        if (copyName.match(entry.fileName()).hasMatch())
-            copies.append(entry.absoluteFilePath());
-    }
+    const QStringList copies = undoCopies(folder);
     for (qsizetype index = 0; index + keptBackups < copies.size(); ++index)
         QFile::remove(copies.at(index));
 }
@@ -160,8 +207,7 @@ std::optional<QString> backupFile(const QString &file, const QString &root, cons
     if (!within(Library::identity(root), Library::identity(undo)))
         throw ModelError::refused(
             undo + QStringLiteral(" leads outside the project, so no copy was kept there."));
-    const QString copy = undo + QLatin1Char('/') + fileStamp(QDateTime::currentDateTimeUtc())
-        + QLatin1Char('-') + QFileInfo(file).fileName();
+    const QString copy = freshCopy(undo, QFileInfo(file).fileName());
     AtomicFile::write(copy, old.toUtf8());
     tidyUndo(root, QDateTime::currentDateTime());
     return copy;

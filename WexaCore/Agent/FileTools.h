@@ -11,16 +11,18 @@
 // first and a copy of the old text in the project's undo folder.
 namespace AgentTools {
 
-// The files below the root in plain path order, leaving out hidden items and build machinery
-// and files over 5,000,000 bytes; at most `limit`. Each entry holds "path" (relative, "/"
+// The files below the root in plain path order, leaving out hidden items and build machinery,
+// anything that is no regular file (folders, FIFOs, sockets, devices) and files over 5,000,000
+// bytes; at most `limit`. Each entry holds "path" (relative, "/"
 // between components) and "bytes". Never throws.
 QJsonArray listFiles(const QString &root, qsizetype limit);
 
 // The most copies a project's undo folder keeps; the oldest go first.
 inline constexpr qsizetype keptBackups = 20;
 
-// Keeps the old text in the undo folder under the root, named by the time and the file's name,
-// then tidies that folder; answers the copy's path, or nothing for an empty old text. Throws when
+// Keeps the old text in the undo folder under the root, named by the time and the file's name
+// (copies made in the same second get a name each, never one over another), then tidies that
+// folder; answers the copy's path, or nothing for an empty old text. Throws when
 // it cannot be written.
 std::optional<QString> backupFile(const QString &file, const QString &root, const QString &old);
 

@@ -3,11 +3,13 @@
 #include "AgentHost.h"
 #include "ToolArguments.h"
 #include "ToolResults.h"
+#include "ToolSandbox.h"
 
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Support/ModelError.h"
 #include "WexaCore/Support/OffThread.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 
 namespace {
@@ -179,11 +181,15 @@ QCoro::Task<QString> duplicateProject(
     const QString source = string(arguments, QStringLiteral("source"));
     const QString name = string(arguments, QStringLiteral("name"));
     const QString folder = string(arguments, QStringLiteral("folder"));
-    QString from = source;
+    QString from;
     try {
         from = host->modelService().resolve(source);
     } catch (const ModelError &) {
-        // A project folder is no library script; it is copied as written.
+        // Anything but a script of the library must be the folder of one of its projects, as
+        // for the file tools: the copy's files become readable to the agent.
+        if (!QFileInfo(source).isDir())
+            throw;
+        from = AgentTools::knownProject(source, *host);
     }
     QCoro::Task<QString> copying = host->duplicateProject(from, name, folder);
     const QString path = co_await std::move(copying);

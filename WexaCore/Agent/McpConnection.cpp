@@ -169,11 +169,13 @@ void McpConnection::read()
 
 void McpConnection::decide(McpRequest request)
 {
-    if (!request.host || !isOwnHost(*request.host, m_socket->localPort())) {
+    // A header sent twice is refused whole: one of its values may be what the other hides.
+    if (request.hosts.size() != 1 || !isOwnHost(request.hosts.first(), m_socket->localPort())) {
         answer(403, QByteArrayLiteral("{\"error\":\"host not allowed\"}"));
         return;
     }
-    if (request.origin && !isLoopbackOrigin(*request.origin)) {
+    if (request.origins.size() > 1
+        || (request.origins.size() == 1 && !isLoopbackOrigin(request.origins.first()))) {
         answer(403, QByteArrayLiteral("{\"error\":\"origin not allowed\"}"));
         return;
     }

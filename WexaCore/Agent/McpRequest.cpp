@@ -131,9 +131,9 @@ McpRequest::Parsed McpRequest::parse(const QByteArray &received)
         } else if (const auto value = headerValue(line, "authorization")) {
             authorization = *value;
         } else if (const auto value = headerValue(line, "origin")) {
-            request.origin = *value;
+            request.origins.append(*value);
         } else if (const auto value = headerValue(line, "host")) {
-            request.host = *value;
+            request.hosts.append(*value);
         }
     }
     request.token = bearerToken(authorization);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 #include <optional>
 
@@ -33,16 +34,18 @@ struct McpRequest
     // The credentials after the Bearer scheme (in any letter case) of the Authorization header;
     // empty without one.
     QByteArray token;
-    // The Origin and Host headers, when sent.
-    std::optional<QByteArray> origin;
-    std::optional<QByteArray> host;
+    // The values of the Origin and Host headers in the order sent: none, one, or, from a client
+    // that repeats the header, several, which the server refuses rather than pick one of.
+    QByteArrayList origins;
+    QByteArrayList hosts;
     QByteArray body;
 
     struct Parsed;
 
     // Reads the bytes received so far. Header names match in any letter case; of two headers
-    // of the same name the last counts. A Content-Length that is not a number reads as 0; a
-    // chunked body is read whatever Content-Length says.
+    // of the same name the last counts, but for Origin and Host, which keep every value. A
+    // Content-Length that is not a number reads as 0; a chunked body is read whatever
+    // Content-Length says.
     static Parsed parse(const QByteArray &received);
 };
 

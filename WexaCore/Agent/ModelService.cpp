@@ -11,11 +11,14 @@
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/ModelError.h"
+#include "WexaCore/Support/RegularFile.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
 
 namespace {
 
@@ -106,8 +109,13 @@ QString ModelService::resolve(const QString &path) const
     for (const ScriptEntry &entry : entries()) {
         if (Library::identity(entry.path) != key)
             continue;
-        if (!entry.exists)
+        if (!entry.exists) {
+            // A loop of symbolic links is there but names no file: said as the window says it.
+            const RegularFile::Read probe = RegularFile::read(entry.path, 0);
+            if (probe.error == ELOOP)
+                throw ModelError::unreadable(path, RegularFile::problem(probe, 0));
             throw ModelError::gone(path);
+        }
         return entry.path;
     }
     throw ModelError::notInLibrary(path);

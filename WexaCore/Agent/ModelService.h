@@ -55,7 +55,9 @@ public:
     // throws gone when nothing is there and unreadable, saying what is wrong, for a file over
     // textCap, a folder, a FIFO or a device, a loop of links, or one not UTF-8.
     QString text(const QString &file) const;
-    // The library's own spelling of the script the path names, compared by real path.
+    // The library's own spelling of the script the path names, compared by real path. Throws
+    // notInLibrary for any other path, unreadable for a script that is a loop of links, and gone
+    // for one no longer there.
     QString resolve(const QString &path) const;
     ReplaceResult replace(const QString &path, const QString &newText, bool apply) const;
     // Keeps a copy of the script's current text in the versions folder; answers its path.

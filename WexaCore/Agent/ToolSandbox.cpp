@@ -80,6 +80,16 @@ QString projectRoot(const QJsonObject &arguments, const AgentHost &host)
     throw ModelError::refused(QStringLiteral("No project is open. Open a model, or pass folder."));
 }
 
+QString knownProject(const QString &folder, const AgentHost &host)
+{
+    const QString given = standardised(folder);
+    if (!knownProjects(host).contains(Library::identity(given)))
+        throw ModelError::refused(given
+            + QStringLiteral(" is not a project folder of the library. Pass a model's path or "
+                             "project folder from list_models."));
+    return given;
+}
+
 QString inside(const QString &root, const QString &path)
 {
     const QString folder = standardised(root);

@@ -16,6 +16,10 @@ namespace AgentTools {
 // Refuses a path that is no folder, a folder outside every project and the want of a project.
 QString projectRoot(const QJsonObject &arguments, const AgentHost &host);
 
+// `folder`, standardised, when its real path is that of a project folder the library knows or
+// the open model's; refuses any other folder, so nothing elsewhere on disk is taken for a project.
+QString knownProject(const QString &folder, const AgentHost &host);
+
 // The standardised path of `path` (absolute, or relative to the root) when it is the root or
 // lies below it; refuses one that leads out.
 QString inside(const QString &root, const QString &path);

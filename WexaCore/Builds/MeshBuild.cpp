@@ -5,12 +5,14 @@
 #include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/MappedFile.h"
 #include "WexaCore/Support/OffThread.h"
+#include "WexaCore/Support/TemporarySweep.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 namespace {
@@ -70,6 +72,16 @@ QString MeshBuild::temporaryPath(const QString &suffix)
 {
     return QDir::tempPath() + QStringLiteral("/wexa-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix;
+}
+
+void MeshBuild::sweep(const QDateTime &now)
+{
+    static const QRegularExpression built(
+        QStringLiteral("\\Awexa-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"
+                       "\\.(?:stl|3mf)\\z"));
+    TemporarySweep::sweepFiles(
+        QDir::tempPath(), {QStringLiteral("wexa-*")},
+        [](const QString &name) { return built.match(name).hasMatch(); }, now);
 }
 
 QCoro::Task<MeshBuild> MeshBuild::run(OpenSCAD openscad, QString script, QStringList defines,

@@ -5,6 +5,8 @@
 #include "WexaCore/Library/RunStore.h"
 #include "WexaCore/Meshes/BuiltMesh.h"
 
+#include <QDateTime>
+
 #include <memory>
 #include <optional>
 
@@ -36,6 +38,11 @@ struct MeshBuild
         std::optional<int> plate = std::nullopt);
     // The temporary file's path for a format suffix (".3mf" or ".stl").
     static QString temporaryPath(const QString &suffix);
+    // Removes from the temporary folder the files of builds that were killed before they could
+    // remove their own, once past TemporarySweep's grace period: only names temporaryPath()
+    // gives. A build's STL that another window still keeps that long is encoded again from its
+    // mesh when it is saved. Reads the folder: call off the main thread. Never throws.
+    static void sweep(const QDateTime &now);
 
 private:
     // Removes the kept file when the last copy of the build goes.

@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 chunk = 1 << 20;
@@ -44,6 +48,28 @@ QString reserve(QFile &target, const QString &folder, const QString &name)
                         .arg(QDir::toNativeSeparators(folder), target.errorString()));
 }
 
+// Makes the folder for the user alone (0700), or takes the one there when it is the user's own
+// folder, closing it to others; one another user made, or a link, is refused, since whoever
+// holds it could read or swap the dragged builds.
+void makePrivate(const QString &folder)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    const QByteArray path = QFile::encodeName(folder);
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath())
+        || (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST))
+        throw FileError(
+            QStringLiteral("Cannot make the folder “%1” for dragged builds.").arg(shown));
+    struct stat info
+    {
+    };
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || info.st_uid != ::geteuid()
+        || ((info.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0))
+        throw FileError(QStringLiteral("Cannot use the folder “%1” for dragged builds. It is not "
+                                       "a folder of the user's own.")
+                            .arg(shown));
+}
+
 } // namespace
 
 QString DragFile::make(const QString &folder, const QString &scriptPath, const Run &run,
@@ -54,9 +80,7 @@ QString DragFile::make(const QString &folder, const QString &scriptPath, const R
         throw FileError(QStringLiteral("Cannot drag the build because its mesh “%1” cannot be "
                                        "read.")
                             .arg(QDir::toNativeSeparators(mesh)));
-    if (!QDir().mkpath(folder))
-        throw FileError(QStringLiteral("Cannot make the folder “%1” for dragged builds.")
-                            .arg(QDir::toNativeSeparators(folder)));
+    makePrivate(folder);
     QFile target;
     const QString path = reserve(target, folder, RunDrag::fileName(scriptPath, run, timeZone));
     bool copied = true;

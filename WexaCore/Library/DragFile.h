@@ -16,9 +16,10 @@ namespace DragFile {
 // How long a drag file is kept: a drop reads it as it lands, a slicer perhaps a little later.
 inline constexpr qint64 keepSeconds = 60 * 60;
 
-// Copies `mesh` into `folder` (made when missing) under RunDrag::fileName, or, when that name is
-// taken, the same with "-2", "-3" … before ".stl"; returns the new file's path. Throws FileError
-// when the folder cannot be made or the mesh cannot be copied; no part of a copy stays behind.
+// Copies `mesh` into `folder` (made when missing, for the user alone: mode 0700) under
+// RunDrag::fileName, or, when that name is taken, the same with "-2", "-3" … before ".stl";
+// returns the new file's path. Throws FileError when the folder cannot be made or is not the
+// user's own, or the mesh cannot be copied; no part of a copy stays behind.
 QString make(const QString &folder, const QString &scriptPath, const Run &run, const QString &mesh,
     const QTimeZone &timeZone);
 

@@ -1,6 +1,7 @@
 #include "WexaCore/Scripts/SideFileSweep.h"
 
 #include "WexaCore/Scripts/SideFile.h"
+#include "WexaCore/Support/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,29 +18,19 @@ QString sideName(const QString &scriptName, const QString &extension)
     return QFileInfo(SideFile::besideScript(scriptName, extension)).fileName();
 }
 
-QRegularExpression patternFor(const QString &scriptName)
+// The files the parse check and the plate builds make beside the script.
+QRegularExpression madeFor(const QString &scriptName)
 {
-    // mkostemp and QTemporaryFile fill their six placeholders with letters and digits. Six
-    // letters of one case are left alone: they may be a word a user chose ("backup").
+    // QTemporaryFile fills its six placeholders with letters and digits. Six letters of one case
+    // are left alone: they may be a word a user chose ("backup").
     const QString random = QStringLiteral("(?![a-z]{6})(?![A-Z]{6})[A-Za-z0-9]{6}");
     const QString uuid
         = QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
     const QString base = QRegularExpression::escape(QFileInfo(scriptName).completeBaseName());
-    const QString parseCopy
-        = QStringLiteral("\\.") + base + QStringLiteral("\\.parsecheck-") + uuid;
     const QStringList alternatives = {
-        // Atomic writes: ".<target>.XXXXXX" beside the script, its values file and parameter sets.
-        QStringLiteral("\\.") + QRegularExpression::escape(scriptName) + QStringLiteral("\\.")
-            + random,
-        QStringLiteral("\\.")
-            + QRegularExpression::escape(sideName(scriptName, QStringLiteral("values.json")))
-            + QStringLiteral("\\.") + random,
-        QStringLiteral("\\.")
-            + QRegularExpression::escape(sideName(scriptName, QStringLiteral("json")))
-            + QStringLiteral("\\.") + random,
-        // The parse check's copy, its echo output, and the atomic write of the copy.
-        parseCopy + QStringLiteral("\\.(scad|txt)"),
-        QStringLiteral("\\.") + parseCopy + QStringLiteral("\\.scad\\.") + random,
+        // The parse check's copy and its echo output.
+        QStringLiteral("\\.") + base + QStringLiteral("\\.parsecheck-") + uuid
+            + QStringLiteral("\\.(scad|txt)"),
         // A plate build's wrapper.
         QStringLiteral("\\.") + base + QStringLiteral("-plate-[0-9]+-") + random
             + QStringLiteral("\\.scad"),
@@ -53,13 +44,23 @@ QRegularExpression patternFor(const QString &scriptName)
 QStringList sweep(const QString &scriptPath, const QDateTime &now)
 {
     const QFileInfo script(scriptPath);
-    const QRegularExpression ours = patternFor(script.fileName());
+    const QRegularExpression made = madeFor(script.fileName());
+    // Atomic writes of the script, its values file and parameter sets, and the parse copy.
+    const QStringList written
+        = {script.fileName(), sideName(script.fileName(), QStringLiteral("values.json")),
+            sideName(script.fileName(), QStringLiteral("json"))};
+    const auto ours = [&](const QString &name) {
+        if (made.match(name).hasMatch())
+            return true;
+        const std::optional<QString> target = AtomicFile::temporaryTarget(name);
+        return target && (written.contains(*target) || made.match(*target).hasMatch());
+    };
     QStringList removed;
     const QDir folder(script.absolutePath());
     const QStringList hidden = folder.entryList(
         {QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &name : hidden) {
-        if (!ours.match(name).hasMatch())
+        if (!ours(name))
             continue;
         const QFileInfo file(folder.filePath(name));
         if (file.isSymLink() || !file.isFile())

@@ -20,6 +20,10 @@ namespace AtomicFile {
 
 namespace {
 
+// What marks a temporary file as one of ours, between the target's name and the random part: a
+// user's ".bracket.stl.backup" or ".plate.3mf.before" is never taken for one.
+constexpr QLatin1StringView temporaryMarker(".tolvan-");
+
 [[noreturn]] void fail(const QString &path, int error)
 {
     throw FileError(
@@ -55,9 +59,9 @@ std::optional<QString> temporaryTarget(const QString &fileName)
 {
     // mkostemp's template: its six X become letters and digits of the portable file name set.
     constexpr qsizetype unique = 6;
-    const qsizetype targetSize = fileName.size() - 2 - unique;
+    const qsizetype targetSize = fileName.size() - 1 - temporaryMarker.size() - unique;
     if (targetSize < 1 || !fileName.startsWith(QLatin1Char('.'))
-        || fileName.at(targetSize + 1) != QLatin1Char('.'))
+        || QStringView(fileName).sliced(1 + targetSize, temporaryMarker.size()) != temporaryMarker)
         return std::nullopt;
     const QStringView tail = QStringView(fileName).right(unique);
     if (!std::all_of(tail.begin(), tail.end(),
@@ -126,7 +130,7 @@ Writer::Writer(const QString &path, Access access, Durability durability)
     // O_EXCL with a template name: the temporary file is always new, never a planted link.
     // The name isTemporaryFor() knows.
     QByteArray temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.")
-        + target.fileName() + QStringLiteral(".XXXXXX"));
+        + target.fileName() + temporaryMarker + QStringLiteral("XXXXXX"));
     m_fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (m_fd < 0)
         fail(path, errno);

@@ -32,8 +32,8 @@ void write(const QString &path, const QByteArray &bytes, Access access = Access:
 std::optional<QString> linkEnd(const QString &path);
 
 // Whether `fileName` is a name write() gives the temporary file it writes before it replaces a
-// file named `targetName` (".", the target's name, "." and six letters or digits): what a write
-// that was killed leaves behind.
+// file named `targetName` (".", the target's name, ".tolvan-" and six random letters or digits,
+// a shape no other program gives a file): what a write that was killed leaves behind.
 bool isTemporaryFor(const QString &fileName, const QString &targetName);
 // The name of the file a temporary file of that name was written for, or nothing when
 // `fileName` is no name write() gives its temporary files.

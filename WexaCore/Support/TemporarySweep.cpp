@@ -11,12 +11,23 @@ namespace TemporarySweep {
 QStringList sweep(const QString &folder, const std::function<bool(const QString &target)> &ours,
     const QDateTime &now)
 {
+    return sweepFiles(
+        folder, {QStringLiteral(".*")},
+        [&ours](const QString &name) {
+            const std::optional<QString> target = AtomicFile::temporaryTarget(name);
+            return target && ours(*target);
+        },
+        now);
+}
+
+QStringList sweepFiles(const QString &folder, const QStringList &nameFilters,
+    const std::function<bool(const QString &name)> &ours, const QDateTime &now)
+{
     QStringList removed;
-    const QFileInfoList entries
-        = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        nameFilters, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo &entry : entries) {
-        const std::optional<QString> target = AtomicFile::temporaryTarget(entry.fileName());
-        if (!target || !ours(*target))
+        if (!ours(entry.fileName()))
             continue;
         const QDateTime modified = entry.lastModified();
         if (!modified.isValid() || modified.secsTo(now) < graceSeconds)

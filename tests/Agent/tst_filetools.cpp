@@ -4,6 +4,7 @@
 #include "TolvanTest.h"
 
 #include "WexaCore/Agent/FileTools.h"
+#include "WexaCore/Agent/ToolResults.h"
 #include "WexaCore/Support/Json.h"
 
 #include <QDir>
@@ -58,6 +59,16 @@ private Q_SLOTS:
             << "open"
             << "list_files"
             << "{}" << files << "" << QStringList {} << ""
+            << "";
+        QTest::newRow("list_files leaves out a FIFO")
+            << "open odd"
+            << "list_files"
+            << "{}"
+            << R"({"files":[{"bytes":6,"path":"README.md"},{"bytes":13,"path":"docs/notes.md"},)"
+               R"({"bytes":5,"path":"latin.md"},{"bytes":10,"path":"pic.png"},)"
+               R"({"bytes":$SCADBYTES,"path":"src/main.scad"},{"bytes":$VALUESBYTES,"path":"src/main.values.json"},)"
+               R"({"bytes":8,"path":"tools/check.sh"}],"folder":"$LIB/Box"})"
+            << "" << QStringList {} << ""
             << "";
         QTest::newRow("list_files of a project folder of the library")
             << ""
@@ -186,6 +197,14 @@ private Q_SLOTS:
             << "write_file"
             << R"({"path":"docs/notes.md","text":"first\nthird\n","apply":true})"
             << R"({"applied":true,"backup":"$LIB/Box/.tolvan/undo/$STAMP-notes.md","diff":" first\n-second\n+third\n \n— 1 line removed, 1 line added","path":"$LIB/Box/docs/notes.md"})"
+            << "" << QStringList {"didWrite $LIB/Box/docs/notes.md"} << "$LIB/Box/docs/notes.md"
+            << "first\nthird\n";
+        // The earlier copies are made for this second and the next, so the call meets one.
+        QTest::newRow("write_file in the second of an earlier copy keeps both")
+            << "open twice"
+            << "write_file"
+            << R"({"path":"docs/notes.md","text":"first\nthird\n","apply":true})"
+            << R"({"applied":true,"backup":"$LIB/Box/.tolvan/undo/$STAMP.2-notes.md","diff":" first\n-second\n+third\n \n— 1 line removed, 1 line added","path":"$LIB/Box/docs/notes.md"})"
             << "" << QStringList {"didWrite $LIB/Box/docs/notes.md"} << "$LIB/Box/docs/notes.md"
             << "first\nthird\n";
         QTest::newRow("write_file of a new file under a missing folder")
@@ -317,6 +336,15 @@ private Q_SLOTS:
             QVERIFY(TestFiles::makeFifo(box + QStringLiteral("pipe.md")));
             TestFiles::write(box + QStringLiteral("latin.md"), "caf\xe9\n");
         }
+        QStringList earlier;
+        if (setup.contains(QStringLiteral("twice"))) {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            for (const QDateTime &second : {now, now.addSecs(1)}) {
+                earlier.append(world.lib + QStringLiteral("/Box/.tolvan/undo/")
+                    + AgentTools::fileStamp(second) + QStringLiteral("-notes.md"));
+                QVERIFY(TestFiles::write(earlier.last(), "earlier\n"));
+            }
+        }
         const auto expand = [&world](QString text) {
             return world.expand(text)
                 .replace(
@@ -346,6 +374,8 @@ private Q_SLOTS:
         QCOMPARE(world.host->calls, expectedCalls);
         if (!file.isEmpty())
             QCOMPARE(QString::fromUtf8(TestFiles::read(expand(file))), content);
+        for (const QString &copy : std::as_const(earlier))
+            QCOMPARE(TestFiles::read(copy), QByteArray("earlier\n"));
     }
 
     // A rewrite keeps its copy and leaves the newest keptBackups copies in the undo folder.

@@ -264,6 +264,24 @@ private Q_SLOTS:
             << R"({"editable":true,"open":"$LIB/Crate/src/main.scad","path":"$LIB/Crate/src/main.scad"})"
             << "" << QStringList {"duplicateProject $LIB/Box Crate $LIB"} << "$LIB/Crate/README.md"
             << QString::fromUtf8(readme);
+        QTest::newRow("duplicate_project of a project-like folder outside the library")
+            << "outside"
+            << "duplicate_project"
+            << R"({"source":"$STORE/Diary","name":"Copied","folder":"$LIB"})"
+            << ""
+            << "$STORE/Diary is not a project folder of the library. Pass a model's path or "
+               "project folder from list_models."
+            << QStringList {} << "$LIB/Copied/docs/diary.md"
+            << "<missing>";
+        QTest::newRow("duplicate_project of a script outside the library")
+            << "outside"
+            << "duplicate_project"
+            << R"({"source":"$STORE/Diary/src/main.scad","name":"Copied","folder":"$LIB"})"
+            << ""
+            << "$STORE/Diary/src/main.scad is not in the library. Call list first and use one of "
+               "those paths."
+            << QStringList {} << "$LIB/Copied/docs/diary.md"
+            << "<missing>";
         QTest::newRow("duplicate_project while locked reads no argument")
             << "open-box locked"
             << "duplicate_project"
@@ -301,6 +319,13 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(QFileInfo(pipe).absolutePath()));
             QVERIFY(TestFiles::makeFifo(pipe));
             world.host->imported.append(pipe);
+        }
+        if (words.contains(QStringLiteral("outside"))) {
+            // A folder shaped like a project that the library does not hold.
+            TestFiles::write(
+                world.expand(QStringLiteral("$STORE/Diary/src/main.scad")), "cube(1);\n");
+            TestFiles::write(
+                world.expand(QStringLiteral("$STORE/Diary/docs/diary.md")), "private\n");
         }
         if (words.contains(QStringLiteral("open-box")))
             world.open(world.box);

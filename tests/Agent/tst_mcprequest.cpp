@@ -113,9 +113,9 @@ private Q_SLOTS:
         QVERIFY(parsed.request);
         QCOMPARE(parsed.request->method, QByteArray("GET"));
         QCOMPARE(parsed.request->path, QByteArray("/mcp?x"));
-        QCOMPARE(parsed.request->host, std::optional<QByteArray>("127.0.0.1:9"));
-        QCOMPARE(parsed.request->origin, std::optional<QByteArray>("http://b"));
-        QCOMPARE(McpRequest::parse("GET /mcp HTTP/1.1\r\n\r\n").request->origin, std::nullopt);
+        QCOMPARE(parsed.request->hosts, QByteArrayList {"127.0.0.1:9"});
+        QCOMPARE(parsed.request->origins, (QByteArrayList {"http://a", "http://b"}));
+        QCOMPARE(McpRequest::parse("GET /mcp HTTP/1.1\r\n\r\n").request->origins, QByteArrayList());
     }
 };
 

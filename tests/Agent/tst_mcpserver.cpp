@@ -202,6 +202,16 @@ private Q_SLOTS:
             << post(host + "Origin: http://2130706433:5173\r\n" + auth, ping)
             << QByteArray("HTTP/1.1 403 Forbidden")
             << QByteArray(R"({"error":"origin not allowed"})");
+        QTest::newRow("a foreign origin before a loopback one")
+            << post(host + "Origin: https://evil.example\r\nOrigin: http://localhost:5173\r\n"
+                       + auth,
+                   ping)
+            << QByteArray("HTTP/1.1 403 Forbidden")
+            << QByteArray(R"({"error":"origin not allowed"})");
+        QTest::newRow("a rebound host name before the own host")
+            << post("Host: evil.example:" + port + "\r\n" + host + auth, ping)
+            << QByteArray("HTTP/1.1 403 Forbidden")
+            << QByteArray(R"({"error":"host not allowed"})");
         QTest::newRow("a rebound host name")
             << post("Host: evil.example:" + port + "\r\n" + auth, ping)
             << QByteArray("HTTP/1.1 403 Forbidden")

@@ -98,6 +98,10 @@ private Q_SLOTS:
         QTest::newRow("missing") << "$ROOT/loose/gone.scad"
                                  << ""
                                  << "$ROOT/loose/gone.scad is no longer on disk.";
+        QTest::newRow("a loop of symbolic links")
+            << "$ROOT/loose/loop.scad"
+            << ""
+            << "Cannot read $ROOT/loose/loop.scad. It is a loop of symbolic links.";
         QTest::newRow("not in the library")
             << "/etc/passwd"
             << ""
@@ -111,10 +115,15 @@ private Q_SLOTS:
         QFETCH(QString, error);
         Shelf shelf;
         QFile::link(shelf.root + QStringLiteral("/loose"), shelf.root + QStringLiteral("/link"));
+        const QString loop = shelf.root + QStringLiteral("/loose/loop.scad");
+        QVERIFY(QFile::link(loop, loop));
+        const ModelService service(shelf.service.folders(),
+            shelf.service.imported() + QStringList {loop}, shelf.service.versions(),
+            shelf.service.trashTarget());
         const auto expand
             = [&shelf](QString text) { return text.replace(QStringLiteral("$ROOT"), shelf.root); };
         QString answer;
-        QCOMPARE(TestErrors::failureOf([&] { answer = shelf.service.resolve(expand(path)); }),
+        QCOMPARE(TestErrors::failureOf([&] { answer = service.resolve(expand(path)); }),
             error.isEmpty() ? QStringLiteral("(nothing was thrown)") : expand(error));
         QCOMPARE(answer, expand(resolved));
     }

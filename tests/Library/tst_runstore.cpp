@@ -349,11 +349,11 @@ private Q_SLOTS:
         };
         const QString oldOrphan = orphan(folder());
         const QString freshOrphan = orphan(folder());
-        const QString oldIndexTemporary = folder() + QStringLiteral("/.index.json.Ab12Cd");
-        const QString freshIndexTemporary = folder() + QStringLiteral("/.index.json.Zz99yY");
-        const QString oldMeshTemporary = heldFolder + QStringLiteral("/.mesh.stl.Qw12Er");
+        const QString oldIndexTemporary = folder() + QStringLiteral("/.index.json.tolvan-Ab12Cd");
+        const QString freshIndexTemporary = folder() + QStringLiteral("/.index.json.tolvan-Zz99yY");
+        const QString oldMeshTemporary = heldFolder + QStringLiteral("/.mesh.stl.tolvan-Qw12Er");
         const QString foreignFile = folder() + QStringLiteral("/notes.txt");
-        const QString foreignTemporary = folder() + QStringLiteral("/.notes.txt.Ab12Cd");
+        const QString foreignTemporary = folder() + QStringLiteral("/.notes.txt.tolvan-Ab12Cd");
         const QString foreignFolder = folder() + QStringLiteral("/keep");
         const QString lowerCaseFolder
             = folder() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -137,8 +137,8 @@ private Q_SLOTS:
         FileKeyStore store(path);
         store.save(QStringLiteral("sk-kept"), Provider::openai);
         // What a crash between writing the temporary file and renaming it leaves behind.
-        QVERIFY(TestFiles::write(
-            home.filePath(QStringLiteral(".provider-keys.json.ab12CD")), "{\"openai\":\"sk-ha"));
+        QVERIFY(TestFiles::write(home.filePath(QStringLiteral(".provider-keys.json.tolvan-ab12CD")),
+            "{\"openai\":\"sk-ha"));
         QCOMPARE(FileKeyStore(path).key(Provider::openai), QStringLiteral("sk-kept"));
         store.save(QStringLiteral("sk-next"), Provider::grok);
         QCOMPARE(contents(path), (QJsonObject {{"openai", "sk-kept"}, {"grok", "sk-next"}}));

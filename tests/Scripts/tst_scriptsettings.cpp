@@ -316,19 +316,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("swept");
         const QString uuid = QStringLiteral("0F8E2C3A-5B6D-4E7F-8A9B-0C1D2E3F4A5B");
         const qint64 old = SideFileSweep::graceSeconds + 60;
-        QTest::newRow("script write") << ".main.scad.aB3dE9" << old << true;
-        QTest::newRow("script write under way") << ".main.scad.aB3dE9" << qint64(5) << false;
-        QTest::newRow("values file write") << ".main.values.json.Q1w2E3" << old << true;
-        QTest::newRow("parameter sets write") << ".main.json.x7Y8z9" << old << true;
+        QTest::newRow("script write") << ".main.scad.tolvan-aB3dE9" << old << true;
+        QTest::newRow("script write under way") << ".main.scad.tolvan-aB3dE9" << qint64(5) << false;
+        QTest::newRow("values file write") << ".main.values.json.tolvan-Q1w2E3" << old << true;
+        QTest::newRow("parameter sets write") << ".main.json.tolvan-x7Y8z9" << old << true;
         QTest::newRow("parse copy") << ".main.parsecheck-" + uuid + ".scad" << old << true;
         QTest::newRow("parse echo") << ".main.parsecheck-" + uuid + ".txt" << old << true;
         QTest::newRow("parse copy write")
-            << "..main.parsecheck-" + uuid + ".scad.k2L3m4" << old << true;
+            << "..main.parsecheck-" + uuid + ".scad.tolvan-k2L3m4" << old << true;
         QTest::newRow("plate wrapper") << ".main-plate-2-AbC123.scad" << old << true;
         QTest::newRow("user's word after the name") << ".main.scad.backup" << old << false;
         QTest::newRow("user's short suffix") << ".main.scad.bak" << old << false;
-        QTest::newRow("not hidden") << "main.scad.aB3dE9" << old << false;
-        QTest::newRow("another script's write") << ".other.scad.aB3dE9" << old << false;
+        QTest::newRow("user's suffix of letters and digits") << ".main.scad.old123" << old << false;
+        QTest::newRow("not hidden") << "main.scad.tolvan-aB3dE9" << old << false;
+        QTest::newRow("another script's write") << ".other.scad.tolvan-aB3dE9" << old << false;
         QTest::newRow("parse copy without an id") << ".main.parsecheck-copy.scad" << old << false;
         QTest::newRow("plate without a number") << ".main-plate-x-AbC123.scad" << old << false;
         QTest::newRow("the values file itself") << "main.values.json" << old << false;

@@ -81,6 +81,9 @@ public:
         return relative.isEmpty() ? m_dir.path() : m_dir.path() + QLatin1Char('/') + relative;
     }
 
+    // Where the window model is told to put dragged builds; a folder of this home unless set.
+    QString dragFolder;
+
     UserDefaults &defaults() { return *m_defaults; }
     // What the window model's dialogs answer in this home.
     Prompts &prompts() { return m_prompts; }
@@ -123,7 +126,8 @@ public:
         environment.home = path();
         environment.defaults = m_defaults.get();
         environment.supportFolder = path(QStringLiteral(".local/share/Tolvan"));
-        environment.dragFolder = path(QStringLiteral("tmp/TolvanDrag"));
+        environment.dragFolder
+            = dragFolder.isEmpty() ? path(QStringLiteral("tmp/TolvanDrag")) : dragFolder;
         environment.openscad = program;
         environment.prompts = &m_prompts;
         return environment;

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using StudioTest::Kept;
 
@@ -52,17 +53,24 @@ void TestStudioDrag::eachDragIsACopyOfItsOwn_data()
 {
     QTest::addColumn<QString>("name"); // typed for the build; empty for none
     QTest::addColumn<QString>("stem"); // after "Box_"; empty for the build's time
+    // Whether the window model has the drag folder the application gives it, else one of the
+    // test's home.
+    QTest::addColumn<bool>("standard");
 
-    QTest::newRow("unnamed") << QString() << QString();
-    QTest::newRow("named") << QStringLiteral("Tall lid") << QStringLiteral("Tall-lid");
+    QTest::newRow("unnamed") << QString() << QString() << false;
+    QTest::newRow("named") << QStringLiteral("Tall lid") << QStringLiteral("Tall-lid") << false;
+    QTest::newRow("in the application's drag folder") << QString() << QString() << true;
 }
 
 void TestStudioDrag::eachDragIsACopyOfItsOwn()
 {
     QFETCH(QString, name);
     QFETCH(QString, stem);
+    QFETCH(bool, standard);
 
     Kept kept;
+    if (standard)
+        kept.home.dragFolder = StudioEnvironment::standard(&kept.home.defaults()).dragFolder;
     QVERIFY(kept.make({20}));
     BuildsModel &model = kept.model();
     if (!name.isEmpty())
@@ -74,7 +82,15 @@ void TestStudioDrag::eachDragIsACopyOfItsOwn()
 
     const std::optional<QString> first = dragged(model, run);
     QVERIFY(first);
-    const QString folder = kept.home.path(QStringLiteral("tmp/TolvanDrag"));
+    const QString folder = kept.studio->environment().dragFolder;
+    // The copies of the user's builds are out of every other user's reach.
+    struct stat info
+    {
+    };
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    QVERIFY(S_ISDIR(info.st_mode));
+    QCOMPARE(int(info.st_mode & 07777), 0700);
+    QCOMPARE(info.st_uid, ::geteuid());
     const QString base = QStringLiteral("Box_")
         + (stem.isEmpty() ? run.date.toLocalTime().toString(QStringLiteral("HHmm")) : stem);
     QCOMPARE(*first, folder + QLatin1Char('/') + base + QStringLiteral(".stl"));
@@ -90,6 +106,8 @@ void TestStudioDrag::eachDragIsACopyOfItsOwn()
     QCOMPARE(TestFiles::read(*second), stored);
     QCOMPARE(TestFiles::read(*first), QByteArray("changed by the drop target"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    if (standard)
+        QVERIFY(QDir(folder).removeRecursively());
 }
 
 void TestStudioDrag::onlyFinalBuildsWithAMeshLeaveAsFiles_data()

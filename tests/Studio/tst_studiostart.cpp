@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QThreadPool>
+#include <QUuid>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -136,29 +137,42 @@ void TestStudioStart::lastScriptOutsideTheListIsNotReopened()
 void TestStudioStart::startSweepsWhatKilledWritesLeft_data()
 {
     // Where the file lies ($EXPORTS: the default export folder, $CHOSEN: a script's last export
-    // folder, $UNDO: a project's undo folder, $OUTSIDE: a folder the undo folder links to),
+    // folder, $UNDO: a project's undo folder, $OUTSIDE: a folder the undo folder links to, $TMP:
+    // the temporary folder, with $UUID a fresh id),
     // whether it is past the grace, whether it stays.
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("old");
     QTest::addColumn<bool>("kept");
     QTest::newRow("an old STL export's temporary file")
-        << "$EXPORTS/.Box 20.stl.Ab12Cd" << true << false;
+        << "$EXPORTS/.Box 20.stl.tolvan-Ab12Cd" << true << false;
     QTest::newRow("a fresh STL export's temporary file")
-        << "$EXPORTS/.Box 20.stl.Ab12Cd" << false << true;
+        << "$EXPORTS/.Box 20.stl.tolvan-Ab12Cd" << false << true;
     QTest::newRow("an old 3MF export's temporary file")
-        << "$EXPORTS/.Box.3mf.x1Y2z3" << true << false;
+        << "$EXPORTS/.Box.3mf.tolvan-x1Y2z3" << true << false;
     QTest::newRow("an old temporary file in a chosen export folder")
-        << "$CHOSEN/.Box.stl.Qw12Er" << true << false;
+        << "$CHOSEN/.Box.stl.tolvan-Qw12Er" << true << false;
     QTest::newRow("a user's hidden file in the export folder")
-        << "$EXPORTS/.notes.txt.Ab12Cd" << true << true;
+        << "$EXPORTS/.notes.txt.tolvan-Ab12Cd" << true << true;
+    QTest::newRow("a user's hidden backup of an STL")
+        << "$EXPORTS/.bracket.stl.backup" << true << true;
+    QTest::newRow("a user's hidden copy of a 3MF in a chosen export folder")
+        << "$CHOSEN/.plate.3mf.before" << true << true;
     QTest::newRow("an exported file") << "$EXPORTS/Box.stl" << true << true;
     QTest::newRow("an old backup's temporary file")
-        << "$UNDO/.2026-01-01T10-00-00Z-notes.md.Ab12Cd" << true << false;
+        << "$UNDO/.2026-01-01T10-00-00Z-notes.md.tolvan-Ab12Cd" << true << false;
     QTest::newRow("a fresh backup's temporary file")
-        << "$UNDO/.2026-01-01T10-00-00Z-notes.md.Ab12Cd" << false << true;
+        << "$UNDO/.2026-01-01T10-00-00Z-notes.md.tolvan-Ab12Cd" << false << true;
     QTest::newRow("a backup") << "$UNDO/2026-01-01T10-00-00Z-notes.md" << true << true;
     QTest::newRow("an undo folder that links out of the project")
-        << "$OUTSIDE/.2026-01-01T10-00-00Z-notes.md.Ab12Cd" << true << true;
+        << "$OUTSIDE/.2026-01-01T10-00-00Z-notes.md.tolvan-Ab12Cd" << true << true;
+    QTest::newRow("an old build's STL in the temporary folder")
+        << "$TMP/wexa-$UUID.stl" << true << false;
+    QTest::newRow("an old build's 3MF in the temporary folder")
+        << "$TMP/wexa-$UUID.3mf" << true << false;
+    QTest::newRow("a fresh build's STL in the temporary folder")
+        << "$TMP/wexa-$UUID.stl" << false << true;
+    QTest::newRow("another program's file named alike in the temporary folder")
+        << "$TMP/wexa-$UUID.stl.part" << true << true;
 }
 
 void TestStudioStart::startSweepsWhatKilledWritesLeft()
@@ -172,11 +186,15 @@ void TestStudioStart::startSweepsWhatKilledWritesLeft()
     home.defaults().setStringList(QStringLiteral("imported"), {script});
     const QString chosen = home.path(QStringLiteral("Prints"));
     home.defaults().setString(QStringLiteral("exportDir:") + script, chosen);
+    const bool shared = file.startsWith(QStringLiteral("$TMP/"));
     const QString path = file.replace(QStringLiteral("$EXPORTS"),
                                  home.path(QStringLiteral("Documents/WexaExports")))
                              .replace(QStringLiteral("$CHOSEN"), chosen)
                              .replace(QStringLiteral("$UNDO"),
-                                 home.path(QStringLiteral("Documents/Tolvan/Box/.tolvan/undo")));
+                                 home.path(QStringLiteral("Documents/Tolvan/Box/.tolvan/undo")))
+                             .replace(QStringLiteral("$TMP"), QDir::tempPath())
+                             .replace(QStringLiteral("$UUID"),
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     QVERIFY(TestFiles::write(path, "half"));
     if (old) {
         const qint64 then = QDateTime::currentSecsSinceEpoch() - RunStore::sweepGraceSeconds - 60;
@@ -187,7 +205,11 @@ void TestStudioStart::startSweepsWhatKilledWritesLeft()
     QVERIFY(StudioTest::started(*studio));
     // The sweep runs on the pool while the window starts.
     QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
-    QCOMPARE(QFileInfo::exists(path), kept);
+    const bool stayed = QFileInfo::exists(path);
+    // The shared temporary folder is left as it was found.
+    if (shared)
+        QFile::remove(path);
+    QCOMPARE(stayed, kept);
 }
 
 void TestStudioStart::settingsOfTheWrongTypeReadAsDefaultsAndAreStoredBack_data()

@@ -37,21 +37,29 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QStringList>("added");
         QTest::addColumn<QString>("opened");
-        // Paths are relative to the test's home; "Parts" is a folder of two scripts.
+        // What the window told the user; empty for nothing.
+        QTest::addColumn<QString>("told");
+        // Paths are relative to the test's home; "Parts" is a folder of two scripts, "y.scad" a
+        // folder of none.
         QTest::newRow("folder, two scripts and an image")
             << QStringList {"Parts", "a.scad", "b.scad", "photo.png"} << true
-            << QStringList {"Parts/bolt.scad", "Parts/nut.scad", "a.scad", "b.scad"} << "b.scad";
-        QTest::newRow("capital extension")
-            << QStringList {"LOUD.SCAD"} << true << QStringList {"LOUD.SCAD"} << "LOUD.SCAD";
+            << QStringList {"Parts/bolt.scad", "Parts/nut.scad", "a.scad", "b.scad"} << "b.scad"
+            << QString();
+        QTest::newRow("capital extension") << QStringList {"LOUD.SCAD"} << true
+                                           << QStringList {"LOUD.SCAD"} << "LOUD.SCAD" << QString();
         QTest::newRow("folder alone opens its first script")
             << QStringList {"Parts"} << true << QStringList {"Parts/bolt.scad", "Parts/nut.scad"}
-            << "Parts/bolt.scad";
+            << "Parts/bolt.scad" << QString();
         QTest::newRow("only an image")
-            << QStringList {"photo.png"} << false << QStringList {} << QString();
+            << QStringList {"photo.png"} << false << QStringList {} << QString() << QString();
         QTest::newRow("a script that is gone")
-            << QStringList {"gone.scad"} << false << QStringList {} << QString();
-        QTest::newRow("a web address")
-            << QStringList {"https://example.org/a.scad"} << false << QStringList {} << QString();
+            << QStringList {"gone.scad"} << false << QStringList {} << QString() << QString();
+        QTest::newRow("a web address") << QStringList {"https://example.org/a.scad"} << false
+                                       << QStringList {} << QString() << QString();
+        QTest::newRow("a folder named like a script")
+            << QStringList {"y.scad"} << true << QStringList {} << QString()
+            << QString::fromUtf8("Cannot open \u201Cy.scad\u201D. It is a folder, not an OpenSCAD "
+                                 "script.");
     }
     void dropsOnTheWindow()
     {
@@ -59,10 +67,12 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         QFETCH(QStringList, added);
         QFETCH(QString, opened);
+        QFETCH(QString, told);
         Home home;
         home.skipSamples();
         const QString root = home.path(QStringLiteral("drop"));
         QDir().mkpath(root + QStringLiteral("/Parts"));
+        QDir().mkpath(root + QStringLiteral("/y.scad"));
         for (const QString &name :
             {"Parts/bolt.scad", "Parts/nut.scad", "a.scad", "b.scad", "LOUD.SCAD", "photo.png"})
             Home::write(root + QLatin1Char('/') + name, StudioTest::boxScript());
@@ -91,7 +101,9 @@ private Q_SLOTS:
         QVERIFY(received.wait(10000));
         QCOMPARE(studio.library().imported(), under(added));
         QVERIFY(StudioTest::settled(studio));
-        QCOMPARE(studio.scriptModel().script(), under({opened}).first());
+        QCOMPARE(studio.scriptModel().script(),
+            opened.isEmpty() ? std::optional<QString>() : std::optional(under({opened}).first()));
+        QCOMPARE(home.prompts().told, told.isEmpty() ? QStringList() : QStringList {told});
         // A drop adds to the library; where new projects are made stays as it was.
         QCOMPARE(studio.library().libraryFolder(), libraryFolder);
     }
