@@ -30,6 +30,7 @@ add_library(tolvan_theme
     ${TOLVAN_FOLDER}/SymbolPixmap.cpp ${TOLVAN_FOLDER}/SymbolPixmap.h
     ${TOLVAN_FOLDER}/Symbols.cpp ${TOLVAN_FOLDER}/Symbols.h
     ${TOLVAN_FOLDER}/Theme.cpp ${TOLVAN_FOLDER}/Theme.h
+    ${TOLVAN_FOLDER}/ThemeStyle.cpp ${TOLVAN_FOLDER}/ThemeStyle.h
     ${TOLVAN_FONTS_QRC}
 )
 set_target_properties(tolvan_theme PROPERTIES AUTORCC ON)
