@@ -1,6 +1,6 @@
 #pragma once
 
-// What every widget test shares: a QApplication in the look the window starts with (Fusion, the
+// What every widget test shares: a QApplication in the look the window starts with (its style, the
 // theme's light palette, the bundled fonts and icons) in a temporary home, a way to make a widget
 // the active window before keys are sent, and screenshots into the build folder.
 
@@ -8,12 +8,12 @@
 
 #include "App/Theme/BundledFont.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemeStyle.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QStyleFactory>
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
@@ -26,7 +26,7 @@ public:
     Application(int &argc, char **argv)
         : QApplication(argc, argv)
     {
-        setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        setStyle(new ThemeStyle);
         BundledFont::registerFonts();
         // Also installs the bundled icon theme and the palette.
         Theme::setAppearance(Theme::Appearance::light);

@@ -12,7 +12,6 @@ add_library(tolvan_history
     ${TOLVAN_FOLDER}/HistoryStrip.cpp ${TOLVAN_FOLDER}/HistoryStrip.h
     ${TOLVAN_FOLDER}/NameField.cpp ${TOLVAN_FOLDER}/NameField.h
     ${TOLVAN_FOLDER}/NotePopover.cpp ${TOLVAN_FOLDER}/NotePopover.h
-    ${TOLVAN_FOLDER}/PopoverPlace.cpp ${TOLVAN_FOLDER}/PopoverPlace.h
     ${TOLVAN_FOLDER}/RunThumb.cpp ${TOLVAN_FOLDER}/RunThumb.h
     ${TOLVAN_FOLDER}/StackColumn.cpp ${TOLVAN_FOLDER}/StackColumn.h
     ${TOLVAN_FOLDER}/StackRow.cpp ${TOLVAN_FOLDER}/StackRow.h

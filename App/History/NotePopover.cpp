@@ -1,6 +1,6 @@
 #include "App/History/NotePopover.h"
 
-#include "App/History/PopoverPlace.h"
+#include "App/Theme/PopoverPlace.h"
 #include "App/Theme/Theme.h"
 
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "App/History/StackColumn.h"
 
 #include "App/History/NameField.h"
-#include "App/History/PopoverPlace.h"
 #include "App/History/StackRow.h"
 #include "App/Studio/Studio.h"
+#include "App/Theme/PopoverPlace.h"
 #include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Theme.h"
 

@@ -1,6 +1,7 @@
 #include "App/Inspector/SavePopover.h"
 
 #include "App/Studio/Studio.h"
+#include "App/Theme/PopoverPlace.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 
@@ -72,8 +73,8 @@ void SavePopover::openBelow(QWidget *anchor)
     m_note->clear();
     m_pin->setChecked(false);
     adjustSize();
-    const QPoint bottom = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
-    move(bottom.x() - popoverWidth / 2, bottom.y());
+    move(
+        PopoverPlace::at(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()), size(), anchor));
     show();
     m_name->setFocus();
 }

@@ -18,7 +18,8 @@ public:
 
     explicit SavePopover(Studio &studio, QWidget *parent = nullptr);
 
-    // Empties the fields and shows the popup below the anchor's bottom edge.
+    // Empties the fields and shows the popup below the anchor, inside the anchor's window: the
+    // save button sits at the window's edge, where a popup centred on it would run past.
     void openBelow(QWidget *anchor);
 
     QLineEdit *nameField() const { return m_name; }

@@ -3,8 +3,8 @@
 #include "App/Theme/Theme.h"
 
 #include "WexaCore/Stage/MeshScene.h"
-#include "WexaCore/Stage/StagePalette.h"
 
+#include <QEvent>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QSurfaceFormat>
@@ -99,9 +99,10 @@ void PreviewView::rebuild(const PreviewState &next)
         m_meshBefore.reset();
     }
     std::optional<StageScene> scene;
+    m_scenePalette = stagePalette();
     if (next.mesh) {
         scene = MeshScene::make(
-            next.mesh, next.colours, next.bed, next.over, QStringLiteral("iso"), stagePalette());
+            next.mesh, next.colours, next.bed, next.over, QStringLiteral("iso"), m_scenePalette);
     }
     m_defaultCamera = scene ? std::optional(scene->camera) : std::nullopt;
     if (frame && m_defaultCamera)
@@ -133,6 +134,22 @@ void PreviewView::rebuild(const PreviewState &next)
     m_state.picks = next.picks;
     m_state.accent = next.accent;
     showMarks();
+}
+
+void PreviewView::changeEvent(QEvent *event)
+{
+    QOpenGLWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        followTheme();
+}
+
+void PreviewView::followTheme()
+{
+    // The scene bakes the theme's colours into the part and the bed; the background is read
+    // with each picture. Both show at once rather than with the next move of the camera.
+    if (m_built && stagePalette() != m_scenePalette)
+        rebuild(m_state);
+    refresh();
 }
 
 void PreviewView::showMarks()

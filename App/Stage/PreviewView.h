@@ -7,6 +7,7 @@
 
 #include "WexaCore/Stage/GizmoControl.h"
 #include "WexaCore/Stage/MeasureMark.h"
+#include "WexaCore/Stage/StagePalette.h"
 #include "WexaCore/Stage/TriangleTree.h"
 #include "WexaCore/Stage/ViewProjection.h"
 #include "WexaCore/Support/TaskSlot.h"
@@ -86,12 +87,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     enum class Gesture { none, orbit, pan, gizmo };
 
     bool needsRebuild(const PreviewState &next) const;
     void rebuild(const PreviewState &next);
+    // Another appearance or accent: the scene in its colours and a new picture.
+    void followTheme();
     void showMarks();
     void chooseGrid();
     // Asks the render thread for a picture of the state now. Painting never waits for it: the
@@ -118,6 +122,8 @@ private:
     std::optional<QList<double>> m_bed;
     bool m_over = false;
     bool m_built = false;
+    // The theme's colours the scene was last built in.
+    StagePalette m_scenePalette;
     // The camera the last rebuild made (the iso view), for the Frame commands.
     std::optional<Camera> m_defaultCamera;
 

@@ -95,7 +95,7 @@ constexpr auto table = std::to_array<Row>({
     {"slider.horizontal.3", "configure-toolbars"},
     {"sparkles", "draw-star"},
     {"spool", "roll"},
-    {"square.and.arrow.down", "document-save"},
+    {"square.and.arrow.down", "edit-download"},
     {"square.and.arrow.up", "document-export"},
     {"square.dashed", "format-border-style"},
     {"square.grid.3x3", "view-grid"},

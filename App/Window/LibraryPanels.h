@@ -4,11 +4,14 @@ class QWidget;
 class Studio;
 
 // The choosers that add to the library, window-modal on a window and opened with open(): one for
-// scripts ("Import Scripts…") and one for folders of them ("Import Folder…"). Neither opens
-// while a batch runs; a cancelled chooser changes nothing.
+// scripts and one for folders of them ("Import Folder…"). The scripts chooser adds the chosen
+// scripts and opens the last one whichever command asked; its button says what that command
+// does: "Open" for "Open Script…", "Import" for "Import Scripts…". None opens while a batch
+// runs; a cancelled chooser changes nothing.
 namespace LibraryPanels {
 
-void chooseScripts(Studio &studio, QWidget *window);
+void openScripts(Studio &studio, QWidget *window);
+void importScripts(Studio &studio, QWidget *window);
 void chooseFolders(Studio &studio, QWidget *window);
 
 } // namespace LibraryPanels

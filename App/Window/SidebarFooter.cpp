@@ -52,7 +52,7 @@ SidebarFooter::SidebarFooter(Studio &studio, const SidebarItems &items, QWidget 
     });
     addMenu->addSeparator();
     addMenu->addAction(QStringLiteral("Import Scripts…"), this,
-        [this] { LibraryPanels::chooseScripts(m_studio, window()); });
+        [this] { LibraryPanels::importScripts(m_studio, window()); });
     addMenu->addAction(QStringLiteral("Import Folder…"), this,
         [this] { LibraryPanels::chooseFolders(m_studio, window()); });
     addMenu->addSeparator();
@@ -64,7 +64,7 @@ SidebarFooter::SidebarFooter(Studio &studio, const SidebarItems &items, QWidget 
         QStringLiteral("square.and.arrow.down"), QStringLiteral("Import script…"), this);
     m_import->setAccessibleName(QStringLiteral("Import script"));
     connect(m_import, &QToolButton::clicked, this,
-        [this] { LibraryPanels::chooseScripts(m_studio, window()); });
+        [this] { LibraryPanels::importScripts(m_studio, window()); });
     row->addWidget(m_import);
 
     m_sort = footButton(QStringLiteral("arrow.up.arrow.down"), QString(), this);

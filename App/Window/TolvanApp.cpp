@@ -2,6 +2,7 @@
 
 #include "App/Settings/SettingsWindow.h"
 #include "App/Theme/BundledFont.h"
+#include "App/Theme/ThemeStyle.h"
 #include "App/Window/CloseGuard.h"
 #include "App/Window/DesktopInstall.h"
 #include "App/Window/InstanceChannel.h"
@@ -25,10 +26,12 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStandardPaths>
-#include <QStyleFactory>
 
 #include <malloc.h>
+
+#include <algorithm>
 
 TolvanApp::TolvanApp(StudioEnvironment environment, QString channel, QObject *parent)
     : QObject(parent)
@@ -78,7 +81,7 @@ void TolvanApp::prepare()
 {
     QApplication::setApplicationName(QStringLiteral("Tolvan"));
     QApplication::setDesktopFileName(QStringLiteral("tolvan"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new ThemeStyle);
 }
 
 std::unique_ptr<TolvanApp> TolvanApp::standard(UserDefaults &defaults)
@@ -121,10 +124,29 @@ void TolvanApp::openSettings()
         m_settings = new SettingsWindow(studio, providers());
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
         WindowJoins::joinSettings(*m_settings, studio);
+        placeOverMainWindow(*m_settings);
     }
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();
+}
+
+void TolvanApp::placeOverMainWindow(QWidget &window) const
+{
+    if (!m_window)
+        return;
+    const QRect over = m_window->frameGeometry();
+    QRect place(QPoint(), window.size());
+    place.moveCenter(over.center());
+    // Still whole on the screen when the main window hangs past its edge.
+    if (const QScreen *screen = m_window->screen()) {
+        const QRect room = screen->availableGeometry();
+        place.moveLeft(std::clamp(
+            place.left(), room.left(), std::max(room.left(), room.right() + 1 - place.width())));
+        place.moveTop(std::clamp(
+            place.top(), room.top(), std::max(room.top(), room.bottom() + 1 - place.height())));
+    }
+    window.move(place.topLeft());
 }
 
 InstanceChannel::HandOver TolvanApp::handOver(const QStringList &files) const

@@ -14,6 +14,7 @@ class CloseGuard;
 class KeyMonitor;
 class MainWindow;
 class ProvidersModel;
+class QWidget;
 class SettingsWindow;
 class Studio;
 class SystemScheme;
@@ -34,7 +35,7 @@ public:
     TolvanApp(StudioEnvironment environment, QString channel, QObject *parent = nullptr);
     ~TolvanApp() override;
 
-    // The whole process: the Fusion style, a hand-over to a studio already running (then this
+    // The whole process: the theme's style, a hand-over to a studio already running (then this
     // process ends), else the window; returns the exit code.
     static int run(int argc, char **argv);
     // The process's name, desktop file and style, set once the QApplication exists and before
@@ -57,7 +58,8 @@ public:
     // The application's one providers model, with its keys in the data folder, shared by the
     // settings window and the chat.
     ProvidersModel &providers();
-    // Shows the settings window, made anew when none is open, else raised.
+    // Shows the settings window, made anew centred over the main window when none is open, else
+    // raised where the user left it.
     void openSettings();
     SettingsWindow *settingsWindow() const;
     const CloseGuard &closeGuard() const { return *m_guard; }
@@ -68,6 +70,8 @@ public:
 private:
     void receive(const QStringList &files);
     void returnHeapAfterBuilds(Studio &studio);
+    // Moves a window about to be shown to the middle of the main window, kept on its screen.
+    void placeOverMainWindow(QWidget &window) const;
 
     // Made before the window model, which asks the user through it.
     std::unique_ptr<WindowPrompts> m_prompts;

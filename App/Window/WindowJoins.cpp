@@ -85,7 +85,7 @@ void joinApplication(MainWindow &window, TolvanApp &app)
 void joinSettings(SettingsWindow &settings, Studio &studio)
 {
     QObject::connect(&settings, &SettingsWindow::importScriptsAsked, &settings,
-        [&studio, &settings] { LibraryPanels::chooseScripts(studio, &settings); });
+        [&studio, &settings] { LibraryPanels::importScripts(studio, &settings); });
     QObject::connect(&settings, &SettingsWindow::importFolderAsked, &settings,
         [&studio, &settings] { LibraryPanels::chooseFolders(studio, &settings); });
 }

@@ -814,6 +814,74 @@ QList<ExportRow> exportRows()
     };
 }
 
+// A window the application puts up, and where and how the user meets it: how it is asked for,
+// and what must be seen of it then.
+struct PlacedRow
+{
+    const char *name;
+    std::function<void(Session &)> ask;
+    std::function<void(Session &)> seen;
+};
+
+// The texts of the buttons the chooser shows.
+QStringList chooserButtons()
+{
+    QStringList texts;
+    if (auto *chooser = shownWindowOf<QFileDialog>()) {
+        for (QPushButton *button : chooser->findChildren<QPushButton *>()) {
+            if (button->isVisible())
+                texts.append(plain(button->text()));
+        }
+        chooser->reject();
+    }
+    return texts;
+}
+
+QList<PlacedRow> placedRows()
+{
+    return {
+        {"settings window over the main window",
+            [](Session &s) {
+                QVERIFY(clickMenu(s.window(), menuOf(C::preferences), s.action(C::preferences)));
+            },
+            [](Session &s) {
+                QWidget *settings = nullptr;
+                QTRY_VERIFY((settings = s.home.app().settingsWindow()) && settings->isVisible());
+                QVERIFY(QTest::qWaitForWindowExposed(settings));
+                const QRect main = s.window().frameGeometry();
+                const QRect shown = settings->frameGeometry();
+                const QPoint off = shown.center() - main.center();
+                QVERIFY2(main.contains(shown) && off.manhattanLength() <= 2,
+                    qPrintable(QStringLiteral("%1, %2 from the middle").arg(off.x()).arg(off.y())));
+            }},
+        {"open script chooser opens",
+            [](Session &s) {
+                QVERIFY(clickMenu(s.window(), menuOf(C::openScript), s.action(C::openScript)));
+            },
+            [](Session &) {
+                const QStringList buttons = chooserButtons();
+                QVERIFY2(buttons.contains(QStringLiteral("Open"))
+                        && !buttons.contains(QStringLiteral("Import")),
+                    qPrintable(buttons.join(QStringLiteral(", "))));
+            }},
+        {"sidebar's import chooser imports",
+            [](Session &s) {
+                QToolButton *import = nullptr;
+                for (auto *button : s.panes().sidebar->findChildren<QToolButton *>()) {
+                    if (button->accessibleName() == QStringLiteral("Import script"))
+                        import = button;
+                }
+                QVERIFY(import && import->isVisible());
+                QTest::mouseClick(import, Qt::LeftButton);
+            },
+            [](Session &) {
+                const QStringList buttons = chooserButtons();
+                QVERIFY2(buttons.contains(QStringLiteral("Import")),
+                    qPrintable(buttons.join(QStringLiteral(", "))));
+            }},
+    };
+}
+
 // The first item of the toolbar button's menu that the row clicks.
 QString firstItem(C command)
 {
@@ -864,6 +932,8 @@ private Q_SLOTS:
     void cardMenusReachTheirResults();
     void exportsWriteTheirFiles_data();
     void exportsWriteTheirFiles();
+    void windowsAndChoosersComeUpRight_data();
+    void windowsAndChoosersComeUpRight();
 
     void commandsReachTheirResults_data()
     {
@@ -1010,6 +1080,24 @@ void AppCommandsTest::paneButtonsReachTheirResults()
         + QString::fromLatin1(row.name).replace(
             QRegularExpression(QStringLiteral("[^a-z]+")), QStringLiteral("-"))
         + QStringLiteral(".png"));
+}
+
+void AppCommandsTest::windowsAndChoosersComeUpRight_data()
+{
+    indexRows(placedRows());
+}
+
+void AppCommandsTest::windowsAndChoosersComeUpRight()
+{
+    QFETCH(int, index);
+    const PlacedRow row = placedRows().at(index);
+    Session session;
+    session.script = session.home.project(QStringLiteral("Box"), boxScript());
+    QVERIFY(session.home.startOn(session.script));
+    row.ask(session);
+    if (QTest::currentTestFailed())
+        return;
+    row.seen(session);
 }
 
 // The save panel, the offer to open the export, the export sheet and the batch sheet as the

@@ -448,9 +448,13 @@ void TestInspectorView::savingAPresetFromThePopover()
     SavePopover *popover = presets->popover();
     QVERIFY(QTest::qWaitForWindowExposed(popover));
     QCOMPARE(popover->width(), SavePopover::popoverWidth);
-    // Below the button.
+    // Below the button, and inside the window though the button sits at its right edge.
     QVERIFY(popover->geometry().top()
         >= presets->saveButton()->mapToGlobal(QPoint(0, presets->saveButton()->height())).y() - 1);
+    QVERIFY2(pane.view.geometry().contains(popover->geometry()),
+        qPrintable(QStringLiteral("%1 past %2")
+                       .arg(popover->geometry().right())
+                       .arg(pane.view.geometry().right())));
     QVERIFY(!popover->saveButton()->isEnabled());
     // Set rather than typed: a typed tab would move the focus instead.
     popover->nameField()->setText(name);

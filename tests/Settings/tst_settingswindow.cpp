@@ -15,6 +15,7 @@
 #include "App/Settings/OpenSCADPane.h"
 #include "App/Settings/ProvidersPane.h"
 #include "App/Settings/SettingsWindow.h"
+#include "App/Stage/PreviewView.h"
 #include "App/Stage/SegmentedPicker.h"
 #include "App/Stage/Stage.h"
 #include "App/Theme/Accent.h"
@@ -32,8 +33,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QStyleOptionButton>
 #include <QToolButton>
 
+#include <cmath>
 #include <functional>
 
 using StudioTest::Home;
@@ -95,6 +98,47 @@ void retype(QWidget *field, const QString &text)
 QString expect(bool ok, const QString &seen)
 {
     return ok ? QString() : seen;
+}
+
+// How far apart two colours look, as the distance of their red, green and blue; a shade of
+// the same grey is some 20 to 40 apart.
+double apart(const QColor &a, const QColor &b)
+{
+    return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+}
+constexpr double distinct = 48;
+
+// The colour of the settings window at a point of one of its widgets, as it is drawn.
+QColor drawnAt(QWidget &widget, QPoint at)
+{
+    QWidget *window = widget.window();
+    return window->grab().toImage().pixelColor(widget.mapTo(window, at));
+}
+
+// The chosen appearance segment stands apart from the others: the fill beside its symbol
+// against the fill of a segment not chosen.
+QString chosenSegmentStandsOut(SegmentedPicker &picker)
+{
+    const int chosen = picker.current();
+    QToolButton *on = picker.option(chosen);
+    QToolButton *off = picker.option(chosen == 0 ? 1 : 0);
+    const QPoint inside(4, on->height() / 2);
+    const QColor onFill = drawnAt(*on, inside);
+    const QColor offFill = drawnAt(*off, inside);
+    return expect(apart(onFill, offFill) >= distinct, onFill.name() + " beside " + offFill.name());
+}
+
+// A check box's outline shows on the pane around it.
+QString checkBoxOutlined(QCheckBox &box)
+{
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    const QRect indicator
+        = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+    const QPoint edge(indicator.left(), indicator.center().y());
+    const QColor outline = drawnAt(box, edge);
+    const QColor around = drawnAt(box, edge - QPoint(2, 0));
+    return expect(apart(outline, around) >= distinct, outline.name() + " on " + around.name());
 }
 
 } // namespace
@@ -257,6 +301,56 @@ private Q_SLOTS:
                            && window == QColor(Theme::Colors::bg.light),
                        window.name());
                });
+        // The chosen segment and the check boxes show in either appearance, not only in the
+        // one the controls were drawn in first.
+        QTest::newRow("appearance dark, controls keep their marks") << Gesture([=](App &app) {
+            QTest::mouseClick(general(app).appearance()->option(2), Qt::LeftButton);
+        }) << "appearance" << QJsonValue("dark") << Effect([=](App &app) {
+            GeneralPane &pane = general(app);
+            QStringList seen = {chosenSegmentStandsOut(*pane.appearance())};
+            for (QCheckBox *box : {pane.formatOnSave(), pane.shareUsage()})
+                seen.append(checkBoxOutlined(*box));
+            seen.removeAll(QString());
+            return seen.join(QStringLiteral("; "));
+        });
+        QTest::newRow("appearance light, the chosen segment stands out") << Gesture([=](App &app) {
+            QTest::mouseClick(general(app).appearance()->option(1), Qt::LeftButton);
+        }) << "appearance" << QJsonValue("light") << Effect([=](App &app) {
+            return chosenSegmentStandsOut(*general(app).appearance());
+        });
+        // The stage draws its picture again in the new colours, without waiting for a move of
+        // the camera.
+        QTest::newRow("appearance dark, the stage at once") << Gesture([=](App &app) {
+            const QString script = app.home.project(QStringLiteral("Box"), StudioTest::boxScript());
+            QVERIFY(StudioTest::openedAndBuilt(app.studio(), script));
+            PreviewView *view = nullptr;
+            QTRY_VERIFY((view = app.window().findChild<PreviewView *>()) && view->isVisible()
+                && app.studio().builds().mesh());
+            QVERIFY(view->waitForPicture());
+            QTest::mouseClick(general(app).appearance()->option(2), Qt::LeftButton);
+        }) << "appearance" << QJsonValue("dark") << Effect([](App &app) {
+            auto *view = app.window().findChild<PreviewView *>();
+            if (!view || !view->waitForPicture())
+                return QStringLiteral("no picture");
+            const QImage picture = view->grabFramebuffer();
+            picture.save(WidgetTest::screenshotFolder() + "/settings-stage-dark.png");
+            // The background and the bed's grid: none of the light picture is left.
+            int light = 0;
+            int dark = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QRgb pixel = picture.pixel(x, y) & 0xFFFFFF;
+                    light += pixel == Theme::Colors::bg.light
+                        || pixel == Theme::Colors::borderSubtle.light;
+                    dark += pixel == Theme::Colors::bg.dark
+                        || pixel == Theme::Colors::borderSubtle.dark;
+                }
+            }
+            return expect(light == 0 && dark > 0,
+                QStringLiteral("%1 pixels of the light picture, %2 of the dark")
+                    .arg(light)
+                    .arg(dark));
+        });
         QTest::newRow("accent preset")
             << Gesture([=](App &app) {
                    QTest::mouseClick(general(app).accent()->buttons().at(8), Qt::LeftButton);
@@ -386,6 +480,8 @@ private Q_SLOTS:
         QVERIFY(StudioTest::started(app.studio()));
         QVERIFY(WidgetTest::activate(app.settings()));
         gesture(app);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(app.home.defaults().jsonValue(key), std::optional<QJsonValue>(value));
         QCOMPARE(app.stored(key), value);
         // The new palette reaches the windows through the events of this turn of the loop.

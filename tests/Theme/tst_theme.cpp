@@ -158,8 +158,8 @@ private Q_SLOTS:
                            .arg(drawn.width() * drawn.height())));
     }
 
-    // A warning sign keeps its "!" when tinted: the mark is a hole in the filled triangle, in
-    // both appearances.
+    // What a tinted symbol leaves clear, in both appearances: the "!" of a warning sign is a
+    // hole in the filled triangle, and the tray the import symbol's arrow goes into is open.
     void marksOnASymbolStayClear_data()
     {
         QTest::addColumn<Theme::Appearance>("appearance");
@@ -189,6 +189,22 @@ private Q_SLOTS:
                 solid += plus.pixel(x, y) == qRgba(255, 0, 0, 255);
         }
         QVERIFY(solid >= 16);
+        // The import (and save) symbol is an arrow going down into a tray open at the top, not
+        // a disc or a sheet: above the tray only the arrow's stem is drawn, in the middle.
+        const QImage tray
+            = SymbolPixmap::tinted(QStringLiteral("square.and.arrow.down"), 16, Qt::red, 1)
+                  .toImage()
+                  .convertToFormat(QImage::Format_ARGB32);
+        int topCorners = 0;
+        int bottomCorners = 0;
+        for (int y = 0; y < 5; ++y) {
+            for (int x : {0, 1, 2, 3, 4, 11, 12, 13, 14, 15}) {
+                topCorners += qAlpha(tray.pixel(x, y)) > 0;
+                bottomCorners += qAlpha(tray.pixel(x, 15 - y)) > 0;
+            }
+        }
+        QCOMPARE(topCorners, 0);
+        QVERIFY(bottomCorners > 0);
     }
 
     void monoFontIsTheBundledFamily()

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the library sidebar's widget tests share: a QApplication in the look the window uses
-// (Fusion with the theme's palette, the bundled fonts and icons), a window model over a home of
+// (its style with the theme's palette, the bundled fonts and icons), a window model over a home of
 // the test's own with a library the test writes, and screenshots into the build folder.
 
 #include "WidgetTest.h"
