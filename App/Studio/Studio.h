@@ -158,8 +158,11 @@ private:
     // Writes what waits and stops the work of the script being left.
     void leaveScript();
     void startLoad(const QString &path);
-    QCoro::Task<> loadTask(TaskSlot::Ticket ticket, QString path);
-    static ReadResult read(const QString &path, const RunStore &store, const QString &home);
+    // `libraries`: the folders the open script's includes are looked up in after edits, so a
+    // script opens with the same verdict on its includes as it keeps after them.
+    QCoro::Task<> loadTask(TaskSlot::Ticket ticket, QString path, QStringList libraries);
+    static ReadResult read(
+        const QString &path, const RunStore &store, const QStringList &libraries);
     void install(const Loaded &loaded, const QString &path);
     void settleLoad();
 

@@ -143,10 +143,20 @@ void TestWindowHostModels::loadOverUnsavedText()
     QFETCH(bool, loads);
     World world;
     world.home.prompts().leaveAnswer = answer;
+    // The script loaded next has a problem of its own: OpenSCAD warns of a module it lacks.
+    Home::write(
+        world.lid, QStringLiteral("width = 40;\ncube([width, 10, 5]);\nundefined_module();\n"));
+    const auto lidsProblem = [](const QList<ScadFinding> &findings) {
+        return findings.size() == 1 && findings.first().line == 3
+            && findings.first().severity == ScadFinding::Severity::warning;
+    };
     QVERIFY(StudioTest::opened(*world.studio, world.box));
-    const QString typed = StudioTest::boxScript(33);
+    // Typed with a bracket left open.
+    const QString typed = StudioTest::boxScript(33) + QStringLiteral("cube([1, 2, 3]\n");
+    const ScriptModel &model = world.studio->scriptModel();
     world.studio->scriptModel().editSource(typed);
-    QVERIFY(world.studio->scriptModel().sourceDirty());
+    QVERIFY(model.sourceDirty());
+    QTRY_VERIFY_WITH_TIMEOUT(!model.findings().isEmpty(), 15000);
 
     const auto loading = HostTest::start(world.host().load(world.lid));
     QCOMPARE(HostTest::failure(loading),
@@ -158,6 +168,12 @@ void TestWindowHostModels::loadOverUnsavedText()
         answer == Studio::LeaveAnswer::save ? typed : StudioTest::boxScript());
     if (!loads)
         QCOMPARE(world.studio->scriptModel().source(), typed);
+    // The problems listed, and handed to the agent to fix, are those of the text shown.
+    if (loads)
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            lidsProblem(model.findings()), qPrintable(QDebug::toString(model.findings())), 15000);
+    else
+        QVERIFY(!model.findings().isEmpty() && !lidsProblem(model.findings()));
 }
 
 void TestWindowHostModels::loadOfTheOpenScriptReopensIt()
