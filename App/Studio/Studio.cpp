@@ -5,6 +5,8 @@
 #include "WexaCore/Agent/FileTools.h"
 #include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Launch/FileReveal.h"
+#include "WexaCore/Launch/LaunchError.h"
+#include "WexaCore/Launch/XdgOpen.h"
 #include "WexaCore/Library/DragFile.h"
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Library/LibraryScan.h"
@@ -13,7 +15,6 @@
 #include "WexaCore/Usage/Analytics.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -153,10 +154,24 @@ bool Studio::same(const QString &a, const QString &b)
 
 void Studio::reveal(const QString &path)
 {
-    if (FileReveal::show(path))
-        return;
-    tell(QStringLiteral("Cannot show \u201C%1\u201D. No file manager answered.")
-             .arg(QFileInfo(path).fileName()));
+    tellFailure(FileReveal::show(path));
+}
+
+void Studio::openWebPage(const QUrl &url)
+{
+    tellFailure(XdgOpen::open(url));
+}
+
+QCoro::Task<> Studio::tellFailure(QCoro::Task<> launching)
+{
+    QPointer<Studio> self(this);
+    try {
+        co_await std::move(launching);
+    } catch (const LaunchError &error) {
+        // A desktop opener that runs and then finds nothing would otherwise fail unseen.
+        if (self)
+            self->tell(error.message());
+    }
 }
 
 void Studio::tell(const QString &sentence)

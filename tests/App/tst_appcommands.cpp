@@ -145,7 +145,27 @@ struct Row
     Via via = Via::menu;
     std::function<void(Session &)> ready;
     std::function<void(Session &)> seen;
+    // What sets the row apart from the command's first one; none for that one.
+    const char *edge = nullptr;
 };
+
+// The desktop's opener finds no application for what it is given, as xdg-utils' xdg-open does
+// on a system without one: it says so and exits with status 3.
+void nothingOpens(Session &s)
+{
+    QVERIFY(write(s.home.path(QStringLiteral("bin/xdg-open")),
+        "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n"));
+}
+
+// The window tells the user the sentence in its own box, which OK closes.
+void told(const QString &sentence)
+{
+    auto *box = shownWindow<QMessageBox>(QStringLiteral("told"));
+    QVERIFY(box);
+    QCOMPARE(box->text(), sentence);
+    QVERIFY(clickButton(*box, QStringLiteral("OK")));
+    QTRY_VERIFY(!box->isVisible());
+}
 
 QString menuOf(C command)
 {
@@ -444,6 +464,12 @@ QList<Row> rows()
     add({C::website, Via::menu, {}, [](Session &s) {
              QTRY_COMPARE(s.home.opened(), QStringList {WindowActions::website.toString()});
          }});
+    add({C::website, Via::menu, nothingOpens,
+        [](Session &) {
+            told(QStringLiteral("Cannot open “%1”. No application on this system opens it.")
+                     .arg(WindowActions::website.toString()));
+        },
+        "no application opens web pages"});
 
     // The toolbar's menus, through their first items
     add({C::exportMenu, Via::toolbar, [](Session &s) { QVERIFY(s.builtFinal()); }, exportedSTL});
@@ -512,6 +538,15 @@ QList<CardRow> cardRows()
             }},
         {"show in file manager", QStringLiteral("Show in File Manager"), false, {},
             [](Session &s) { QTRY_COMPARE(s.home.opened().size(), 1); }},
+        {"show in file manager, no application opens folders",
+            QStringLiteral("Show in File Manager"), false, nothingOpens,
+            [](Session &s) {
+                const Run &newest = s.studio().builds().runs().constFirst();
+                const QString folder
+                    = QFileInfo(s.studio().builds().revealPath(newest)).absolutePath();
+                told(QStringLiteral("Cannot open “%1”. No application on this system opens it.")
+                         .arg(folder));
+            }},
         {"delete", QStringLiteral("Delete"), false, [](Session &s) { s.runsBefore = s.runs(); },
             [](Session &s) { QTRY_COMPARE(s.runs(), s.runsBefore - 1); }},
         {"stack: quick look", QStringLiteral("Quick Look the Top Build"), true, {},
@@ -746,8 +781,8 @@ private Q_SLOTS:
         const QList<Row> table = rows();
         for (qsizetype i = 0; i < table.size(); ++i) {
             const Row &row = table.at(i);
-            QTest::addRow("%s: %s", row.via == Via::menu ? "menu" : "toolbar",
-                commandNames[size_t(row.command)])
+            QTest::addRow("%s: %s%s%s", row.via == Via::menu ? "menu" : "toolbar",
+                commandNames[size_t(row.command)], row.edge ? ", " : "", row.edge ? row.edge : "")
                 << int(i);
         }
     }
