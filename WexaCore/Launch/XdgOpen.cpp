@@ -16,9 +16,8 @@ namespace {
 // Long enough for a loaded machine to start a shell script.
 constexpr int startMs = 5000;
 
-// What xdg-open's exit status says, as xdg-utils documents it; its last line of output for any
-// other status.
-QString reason(int status, const QString &output)
+// What xdg-open's exit status says, as xdg-utils documents it.
+QString reason(int status)
 {
     switch (status) {
     case 2:
@@ -28,11 +27,8 @@ QString reason(int status, const QString &output)
     case 4:
         return QStringLiteral("The application that opens it did not start.");
     default:
-        break;
+        return QStringLiteral("xdg-open ended with status %1.").arg(status);
     }
-    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return lines.isEmpty() ? QStringLiteral("xdg-open ended with status %1.").arg(status)
-                           : lines.constLast().trimmed();
 }
 
 } // namespace
@@ -59,8 +55,10 @@ QCoro::Task<> open(QUrl url)
     process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString()});
     process->setProcessEnvironment(
         LaunchEnvironment::cleaned(QProcessEnvironment::systemEnvironment()));
+    // What it prints is not kept: the application it runs in its place may print for hours.
     process->setStandardInputFile(QProcess::nullDevice());
-    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
     process->start();
     if (process->state() == QProcess::Starting) {
         // Resumed by started() only: a program that fails to start is seen once the wait ends.
@@ -74,11 +72,10 @@ QCoro::Task<> open(QUrl url)
         auto finishing = qCoro(*process).waitForFinished(-1);
         co_await std::move(finishing);
     }
-    const QString output = QString::fromLocal8Bit(process->readAll());
     if (process->exitStatus() == QProcess::CrashExit)
         throw cannot(QStringLiteral("xdg-open stopped before it opened it."));
     if (process->exitCode() != 0)
-        throw cannot(reason(process->exitCode(), output));
+        throw cannot(reason(process->exitCode()));
 }
 
 } // namespace XdgOpen

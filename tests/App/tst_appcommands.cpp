@@ -251,6 +251,15 @@ void exported3MF(Session &session)
         file);
 }
 
+// The offer to open a stack's 3MF just written, answered Not now.
+void declinedOpening()
+{
+    QDialog *offer = shownWindow<QDialog>(QStringLiteral("openWith"));
+    QVERIFY(offer);
+    QVERIFY(clickButton(*offer, QStringLiteral("Not now")));
+    QTRY_VERIFY(!offer->isVisible());
+}
+
 const QStringList threeMFTypes = {QStringLiteral("model/3mf"),
     QStringLiteral("application/vnd.ms-package.3dmanufacturing-3dmodel+xml")};
 
@@ -562,6 +571,7 @@ QList<CardRow> cardRows()
                     PeerPrograms::lib3mfItems(QStringLiteral(TOLVAN_LIB3MF_CHECK), file, &error)
                         .size(),
                     3);
+                declinedOpening();
             }},
         {"stack: packed", QStringLiteral("Export 3MF, builds packed onto fewest plates…"), true, {},
             [](Session &s) {
@@ -574,6 +584,7 @@ QList<CardRow> cardRows()
                     !PeerPrograms::lib3mfItems(QStringLiteral(TOLVAN_LIB3MF_CHECK), file, &error)
                          .isEmpty(),
                     qPrintable(error));
+                declinedOpening();
             }},
         {"stack: separate", QStringLiteral("Separate the builds"), true, {},
             [](Session &s) {
