@@ -1,6 +1,10 @@
 #include "App/Settings/OpenSCADInstaller.h"
 
+#include "App/Settings/OpenSCADSetup.h"
+#include "App/Studio/Studio.h"
+
 #include "WexaCore/Builds/InstallError.h"
+#include "WexaCore/Builds/OpenSCAD.h"
 
 #include <QPointer>
 
@@ -48,6 +52,16 @@ void OpenSCADInstaller::install(std::function<void(const QString &)> store)
     setProblem(std::nullopt);
     setStep(std::nullopt);
     installTask(std::move(store));
+}
+
+std::function<void(const QString &)> OpenSCADInstaller::storeIn(Studio &studio)
+{
+    return [studio = QPointer<Studio>(&studio)](const QString &installed) {
+        if (!studio)
+            return;
+        if (const std::optional<QString> value = OpenSCAD::committablePath(installed))
+            studio->settings().writeString(openscadPathKey, *value);
+    };
 }
 
 QCoro::Task<> OpenSCADInstaller::installTask(std::function<void(const QString &)> store)

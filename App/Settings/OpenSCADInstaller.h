@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class Studio;
+
 // How a view installs OpenSCAD: one installation at a time through the core installer, its latest
 // progress text while it runs, and why it failed when it did. The OpenSCAD pane and the set-up
 // sheet each own one; they share nothing. A change signal is sent only for a real change.
@@ -45,6 +47,10 @@ public:
     // Starts an installation and returns at once; ignored while one runs. `store` gets the
     // installed executable once, on the main thread, after a success.
     void install(std::function<void(const QString &)> store);
+    // The store action of an installation a view starts: the installed executable becomes the
+    // window model's "openscadPath" setting when it resolves. The installation is the model's,
+    // not the view's: the setting is stored also when the view has closed meanwhile.
+    static std::function<void(const QString &)> storeIn(Studio &studio);
 
 Q_SIGNALS:
     void runningChanged();

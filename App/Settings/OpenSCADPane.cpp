@@ -211,7 +211,9 @@ QWidget *OpenSCADPane::installRow()
     m_install->setObjectName(QStringLiteral("install"));
     m_install->setAutoDefault(false);
     connect(m_install, &QPushButton::clicked, this, [this] {
-        m_installer->install([pane = QPointer<OpenSCADPane>(this)](const QString &installed) {
+        m_installer->install([store = OpenSCADInstaller::storeIn(m_studio),
+                                 pane = QPointer<OpenSCADPane>(this)](const QString &installed) {
+            store(installed);
             if (!pane)
                 return;
             pane->m_path->setText(installed);

@@ -18,7 +18,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -182,14 +181,7 @@ std::optional<QString> OpenSCADSetup::binary() const
 
 void OpenSCADSetup::install()
 {
-    QPointer<Studio> studio(&m_studio);
-    m_installer->install([studio](const QString &installed) {
-        // Stored also when the sheet has closed meanwhile, and only when it resolves.
-        if (!studio)
-            return;
-        if (const auto value = OpenSCAD::committablePath(installed))
-            studio->settings().writeString(openscadPathKey, *value);
-    });
+    m_installer->install(OpenSCADInstaller::storeIn(m_studio));
 }
 
 void OpenSCADSetup::openChooser()

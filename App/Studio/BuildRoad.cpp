@@ -3,6 +3,7 @@
 
 #include "App/Studio/BuildsModel.h"
 
+#include "App/Studio/EndNotice.h"
 #include "App/Studio/ModelChange.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/SettingsWriter.h"
@@ -41,19 +42,6 @@ std::shared_ptr<const StlMesh> meshOf(const MeshBuild &built)
 {
     return {built.mesh, &built.mesh->mesh};
 }
-
-// Sends buildTaskEnded when the build task's frame lets go of it.
-struct EndNotice
-{
-    QPointer<BuildsModel> model;
-    quint64 generation = 0;
-
-    ~EndNotice()
-    {
-        if (model)
-            Q_EMIT model->buildTaskEnded(generation);
-    }
-};
 
 double secondsOf(const QElapsedTimer &clock)
 {
@@ -108,14 +96,18 @@ void BuildsModel::build(std::optional<bool> preview, std::optional<QString> name
 QCoro::Task<> BuildsModel::buildAndWait()
 {
     build(false);
-    TaskSlot &slot = m_studio.tasks().build;
-    if (!slot.isRunning())
+    // The build it started, else the read of the mesh of the kept build that stands for the
+    // values: the caller reads the window once the build it names is on the stage.
+    const StudioTasks &tasks = m_studio.tasks();
+    const bool building = tasks.build.isRunning();
+    if (!building && !tasks.mesh.isRunning())
         co_return;
-    const quint64 started = slot.generation();
+    const auto endSignal = building ? &BuildsModel::buildTaskEnded : &BuildsModel::meshTaskEnded;
+    const quint64 started = building ? tasks.build.generation() : tasks.mesh.generation();
     QPointer<BuildsModel> self(this);
     quint64 ended = 0;
     do {
-        auto ending = qCoro(this, &BuildsModel::buildTaskEnded);
+        auto ending = qCoro(this, endSignal);
         ended = co_await std::move(ending);
     } while (self && ended != started);
 }
@@ -124,7 +116,7 @@ QCoro::Task<> BuildsModel::buildTask(TaskSlot::Ticket ticket, BuildOrder order)
 {
     // Told on every way out, after what the task applied, so a waiter reads the window as
     // the task left it.
-    const EndNotice notice {QPointer<BuildsModel>(this), ticket.generation};
+    const EndNotice<BuildsModel> notice {this, &BuildsModel::buildTaskEnded, ticket.generation};
     std::optional<MeshBuild> built;
     std::optional<QString> failure;
     std::optional<QString> failedLog;

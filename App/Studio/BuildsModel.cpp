@@ -2,6 +2,7 @@
 
 #include "App/Studio/BuildsModel.h"
 
+#include "App/Studio/EndNotice.h"
 #include "App/Studio/KeptMesh.h"
 #include "App/Studio/ModelChange.h"
 #include "App/Studio/ScriptModel.h"
@@ -189,6 +190,7 @@ void BuildsModel::restore(const Run &run)
 
 QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
 {
+    const EndNotice<BuildsModel> notice {this, &BuildsModel::meshTaskEnded, ticket.generation};
     auto reading
         = OffThread::run([store = m_studio.store(), kept] { return KeptMesh::read(store, kept); });
     KeptMesh shown = co_await std::move(reading);

@@ -94,9 +94,9 @@ public:
     void build(
         std::optional<bool> preview = std::nullopt, std::optional<QString> name = std::nullopt);
     // A final build as build(false) asks for it, resumed once the build task it started has
-    // ended: finished, failed, or stopped by a newer request once its OpenSCAD has stopped. At
-    // once when a kept build stands for the values (its mesh is still being read) or no build
-    // started. The build is the window's: nothing ends it for the waiting caller.
+    // ended: finished, failed, or stopped by a newer request once its OpenSCAD has stopped. When
+    // a kept build stands for the values, resumed once its mesh has been read; at once when
+    // neither started. The build is the window's: nothing ends it for the waiting caller.
     QCoro::Task<> buildAndWait();
     // Builds a preview once the values have rested for livePreviewDelayMs, while the preview
     // switch is on, the text has no unsaved edits and no batch runs; a burst of changes gives one
@@ -221,6 +221,9 @@ Q_SIGNALS:
     void exportedOnlyChanged();
     // The build task of that generation of the build slot has ended, whichever way.
     void buildTaskEnded(quint64 generation);
+    // The read of a kept build's mesh of that generation of the mesh slot has ended, whichever
+    // way.
+    void meshTaskEnded(quint64 generation);
     // Opening Quick Look asks the window to take the keyboard focus from a text being edited.
     void textFocusReleaseWanted();
 

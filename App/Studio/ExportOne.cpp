@@ -128,5 +128,5 @@ void ExportModel::write(const BuildFile &file)
             file.path, file.profile);
         return;
     }
-    AtomicFile::write(file.path, placed.binarySTL());
+    AtomicFile::write(AtomicFile::throughLinks(file.path), placed.binarySTL());
 }

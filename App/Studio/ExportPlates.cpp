@@ -74,8 +74,9 @@ QCoro::Task<> ExportModel::exportStack(QUuid stack, bool onOnePlate)
 
     const ScriptSchema schema = m_studio.scriptModel().schema();
     const QList<qint64> plates = MultiPlate::plates(schema);
-    if (plates.size() < 2) {
-        std::optional<QList<ThreeMFPlate>> parts;
+    const bool rebuilt = plates.size() >= 2;
+    std::optional<QList<ThreeMFPlate>> parts;
+    if (!rebuilt) {
         std::optional<QString> failure;
         try {
             auto reading = OffThread::run([store = m_studio.store(), members, labels,
@@ -99,34 +100,32 @@ QCoro::Task<> ExportModel::exportStack(QUuid stack, bool onOnePlate)
             failWriting(*failure);
             co_return;
         }
-        auto writing = writeStack(*parts, *script, members, *path, onOnePlate);
-        const bool written = co_await std::move(writing);
-        if (written)
-            succeeded();
-        co_return;
+    } else {
+        const std::optional<QString> openscad = locateForPlates();
+        if (!openscad)
+            co_return;
+        QList<PlateOrder> orders;
+        try {
+            for (qsizetype i = 0; i < members.size(); ++i)
+                orders.append({Defines::make(schema, members.at(i).values), labels.at(i)});
+        } catch (const TolvanError &error) {
+            fail(error.message());
+            co_return;
+        }
+        const TaskSlot::Ticket ticket = beginPlates();
+        auto building = buildPlates(ticket, *openscad, *script, orders, plates, true);
+        parts = co_await std::move(building);
+        if (!parts || !self)
+            co_return;
     }
-
-    const std::optional<QString> openscad = locateForPlates();
-    if (!openscad)
-        co_return;
-    QList<PlateOrder> orders;
-    try {
-        for (qsizetype i = 0; i < members.size(); ++i)
-            orders.append({Defines::make(schema, members.at(i).values), labels.at(i)});
-    } catch (const TolvanError &error) {
-        fail(error.message());
-        co_return;
-    }
-    const TaskSlot::Ticket ticket = beginPlates();
-    auto building = buildPlates(ticket, *openscad, *script, orders, plates, true);
-    const std::optional<QList<ThreeMFPlate>> parts = co_await std::move(building);
-    if (!parts || !self)
-        co_return;
     auto writing = writeStack(*parts, *script, members, *path, onOnePlate);
     const bool written = co_await std::move(writing);
     if (!written)
         co_return;
-    platesDone();
+    if (rebuilt)
+        platesDone();
+    else
+        succeeded();
     auto offering = offerOpen(*path);
     co_await std::move(offering);
 }

@@ -48,6 +48,7 @@ void ScriptModel::install(const QString &path, const QString &text, const Script
     readPresets(path);
     watch(path);
     refreshKey();
+    checkAfresh();
 }
 
 void ScriptModel::writePending()

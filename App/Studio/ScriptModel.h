@@ -86,6 +86,10 @@ public:
     // while no script is open or the key is being made.
     const std::optional<QString> &sourceKey() const { return m_sourceKey; }
     std::optional<QDateTime> scriptModified() const;
+    // The folders OpenSCAD looks up includes in: OPENSCADPATH, the user's libraries and those
+    // installed with the OpenSCAD that builds use. Opening a script, the checks after an edit
+    // and the source key all take these.
+    QStringList libraryPaths() const;
 
     // --- Parameters and presets
     const ScriptSchema &schema() const { return m_schema; }
@@ -156,6 +160,9 @@ private:
     // The local check of the text off the main thread after a short pause in the edits,
     // OpenSCAD's check after a longer one.
     void scheduleCheck();
+    // Findings belong to the text they were made of: a text that takes the editor's place
+    // without an edit (a script opened, edits discarded) drops them and is checked itself.
+    void checkAfresh();
     void startLocalCheck();
     QCoro::Task<> localCheckTask(TaskSlot::Ticket ticket);
     // Not in the coroutine above: GCC 12 mangles what a lambda inside a coroutine copies.
@@ -165,7 +172,6 @@ private:
         QList<ScadFinding> local);
     void reparse(const QString &text);
     void checkIncludes();
-    QStringList libraryPaths() const;
     // A new source key, made off the main thread.
     void refreshKey();
     QCoro::Task<> keyTask(TaskSlot::Ticket ticket, QString path, QString saved,

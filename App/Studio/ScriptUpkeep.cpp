@@ -120,6 +120,12 @@ void ScriptModel::scheduleCheck()
     m_localCheckTick.start();
 }
 
+void ScriptModel::checkAfresh()
+{
+    setFindings({});
+    scheduleCheck();
+}
+
 void ScriptModel::startLocalCheck()
 {
     // One local check at a time: edits made while it runs are checked again, with the latest
@@ -271,6 +277,7 @@ void ScriptModel::discardSourceChanges()
     setSession(session);
     setSourceError(std::nullopt);
     setSourceConflict(std::nullopt);
+    checkAfresh();
 }
 
 void ScriptModel::resolveSourceConflict(SourceAnswer answer)

@@ -17,6 +17,7 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/ChatTurnRun.cpp
     ${TOLVAN_FOLDER}/ChatTurnSteps.cpp
     ${TOLVAN_FOLDER}/CommandRequest.h
+    ${TOLVAN_FOLDER}/EndNotice.h
     ${TOLVAN_FOLDER}/GroupNaming.h
     ${TOLVAN_FOLDER}/ExportItem.h
     ${TOLVAN_FOLDER}/ExportModel.cpp ${TOLVAN_FOLDER}/ExportModel.h

@@ -6,6 +6,8 @@
 #include "WexaCore/Builds/MeshBuild.h"
 #include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Launch/FileReveal.h"
+#include "WexaCore/Launch/LaunchError.h"
+#include "WexaCore/Launch/XdgOpen.h"
 #include "WexaCore/Library/DragFile.h"
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Library/LibraryScan.h"
@@ -14,7 +16,6 @@
 #include "WexaCore/Usage/Analytics.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -156,10 +157,24 @@ bool Studio::same(const QString &a, const QString &b)
 
 void Studio::reveal(const QString &path)
 {
-    if (FileReveal::show(path))
-        return;
-    tell(QStringLiteral("Cannot show \u201C%1\u201D. No file manager answered.")
-             .arg(QFileInfo(path).fileName()));
+    tellFailure(FileReveal::show(path));
+}
+
+void Studio::openWebPage(const QUrl &url)
+{
+    tellFailure(XdgOpen::open(url));
+}
+
+QCoro::Task<> Studio::tellFailure(QCoro::Task<> launching)
+{
+    QPointer<Studio> self(this);
+    try {
+        co_await std::move(launching);
+    } catch (const LaunchError &error) {
+        // A desktop opener that runs and then finds nothing would otherwise fail unseen.
+        if (self)
+            self->tell(error.message());
+    }
 }
 
 void Studio::tell(const QString &sentence)

@@ -21,6 +21,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -114,9 +115,10 @@ public:
     // Tells the user, in the window, why a command could not be carried out.
     void tell(const QString &sentence);
 
-    // Shows the file or folder selected in the desktop's file manager; tells the user when none
-    // answers.
+    // Shows the file or folder selected in the desktop's file manager, and opens a web page in
+    // the desktop's browser; tells the user, in the window, when the desktop's opener fails.
     void reveal(const QString &path);
+    void openWebPage(const QUrl &url);
 
     // The executable that the "openscadPath" setting, or else the environment, names.
     std::optional<QString> locateOpenSCAD() const;
@@ -158,10 +160,15 @@ private:
     // Writes what waits and stops the work of the script being left.
     void leaveScript();
     void startLoad(const QString &path);
-    QCoro::Task<> loadTask(TaskSlot::Ticket ticket, QString path);
-    static ReadResult read(const QString &path, const RunStore &store, const QString &home);
+    // `libraries`: the folders the open script's includes are looked up in after edits, so a
+    // script opens with the same verdict on its includes as it keeps after them.
+    QCoro::Task<> loadTask(TaskSlot::Ticket ticket, QString path, QStringList libraries);
+    static ReadResult read(
+        const QString &path, const RunStore &store, const QStringList &libraries);
     void install(const Loaded &loaded, const QString &path);
     void settleLoad();
+    // Awaits a launch of the desktop's applications and tells its failure.
+    QCoro::Task<> tellFailure(QCoro::Task<> launching);
 
     StudioEnvironment m_environment;
     RunStore m_store;

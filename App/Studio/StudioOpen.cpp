@@ -13,7 +13,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcessEnvironment>
 
 #include <qcoro/qcorosignal.h>
 
@@ -60,13 +59,13 @@ void Studio::startLoad(const QString &path)
         Q_EMIT loadingScriptChanged();
     }
     m_builds.setStatus(BuildsModel::Status::opening());
-    loadTask(ticket, path);
+    loadTask(ticket, path, m_script.libraryPaths());
 }
 
-QCoro::Task<> Studio::loadTask(TaskSlot::Ticket ticket, QString path)
+QCoro::Task<> Studio::loadTask(TaskSlot::Ticket ticket, QString path, QStringList libraries)
 {
     auto reading = OffThread::run(
-        [path, store = m_store, home = m_environment.home] { return read(path, store, home); });
+        [path, store = m_store, libraries] { return read(path, store, libraries); });
     const ReadResult result = co_await std::move(reading);
     // Superseded by a later load or a close, or the window model is gone.
     if (ticket.isCancelled())
@@ -80,7 +79,8 @@ QCoro::Task<> Studio::loadTask(TaskSlot::Ticket ticket, QString path)
     install(std::get<Loaded>(result), path);
 }
 
-Studio::ReadResult Studio::read(const QString &path, const RunStore &store, const QString &home)
+Studio::ReadResult Studio::read(
+    const QString &path, const RunStore &store, const QStringList &libraries)
 {
     Loaded loaded;
     try {
@@ -93,8 +93,6 @@ Studio::ReadResult Studio::read(const QString &path, const RunStore &store, cons
     SideFileSweep::sweep(path);
     loaded.schema = ScadParser::parse(loaded.text);
     loaded.runs = store.list(path);
-    const QStringList libraries
-        = IncludeCheck::libraryPaths(QProcessEnvironment::systemEnvironment(), home);
     loaded.missingIncludes = IncludeCheck::unresolved(loaded.schema.includes, path, libraries);
     loaded.settings = ScriptSettings::read(path);
     return loaded;

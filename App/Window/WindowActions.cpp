@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QUndoStack>
 #include <QWidget>
 
@@ -215,12 +214,7 @@ void WindowActions::connectCommands()
                 studio.exports().exportBuild(*run, format);
         });
     }
-    on(C::website, [&studio] {
-        if (QDesktopServices::openUrl(website))
-            return;
-        studio.tell(
-            QStringLiteral("Cannot open %1. No web browser answered.").arg(website.toString()));
-    });
+    on(C::website, [&studio] { studio.openWebPage(website); });
 }
 
 void WindowActions::connectEditing()

@@ -1,15 +1,16 @@
 #include "WexaCore/Launch/FileReveal.h"
 
+#include "WexaCore/Launch/XdgOpen.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
 namespace FileReveal {
 
-bool show(const QString &path)
+QCoro::Task<> show(QString path)
 {
     const QString service = QStringLiteral("org.freedesktop.FileManager1");
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -20,9 +21,10 @@ bool show(const QString &path)
         call << QStringList {QUrl::fromLocalFile(path).toString()} << QString();
         // Asynchronous: a file manager that is slow to start must not hold up the window.
         if (bus.send(call))
-            return true;
+            co_return;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    auto opening = XdgOpen::open(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    co_await std::move(opening);
 }
 
 } // namespace FileReveal

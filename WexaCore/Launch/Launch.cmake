@@ -1,7 +1,7 @@
 # The launcher: desktop entries and the XDG folders that hold them, the MIME types and
 # mimeapps.list choices that say which application opens a file, and starting programs on their
 # own without a shell, and showing a file in the file manager. Slicers, the open-with offer,
-# opening files in an editor and revealing builds use it.
+# opening files in an editor, revealing builds and opening web pages use it.
 find_package(Qt6 REQUIRED COMPONENTS DBus)
 tolvan_core_library(wexacore_launch
     SOURCES
@@ -16,5 +16,6 @@ tolvan_core_library(wexacore_launch
         ${TOLVAN_FOLDER}/Launcher.cpp ${TOLVAN_FOLDER}/Launcher.h
         ${TOLVAN_FOLDER}/MimeApps.cpp ${TOLVAN_FOLDER}/MimeApps.h
         ${TOLVAN_FOLDER}/OpenWith.cpp ${TOLVAN_FOLDER}/OpenWith.h
-    DEPENDS wexacore_support Qt6::Gui Qt6::DBus
+        ${TOLVAN_FOLDER}/XdgOpen.cpp ${TOLVAN_FOLDER}/XdgOpen.h
+    DEPENDS wexacore_support Qt6::Gui Qt6::DBus QCoro6::Core
 )

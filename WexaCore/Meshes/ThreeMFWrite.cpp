@@ -2,10 +2,8 @@
 
 #include "WexaCore/Meshes/StlMesh.h"
 #include "WexaCore/Meshes/ZipStream.h"
+#include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/AtomicFileWriter.h"
-#include "WexaCore/Support/FileError.h"
-
-#include <QDir>
 
 namespace ThreeMF {
 
@@ -95,12 +93,6 @@ QByteArray objectSettings(const QString &name)
           "</config>\n";
 }
 
-[[noreturn]] void cannotWrite(const QString &path, const QString &reason)
-{
-    throw FileError(
-        QStringLiteral("Cannot write “%1”. %2.").arg(QDir::toNativeSeparators(path), reason));
-}
-
 } // namespace
 
 namespace Parts {
@@ -112,14 +104,11 @@ Content text(QByteArray bytes)
 
 void writePackage(const QString &path, const QList<std::pair<QString, Content>> &entries)
 {
-    // An export through a link replaces the file the link names, and the link stays.
-    const std::optional<QString> target = AtomicFile::linkEnd(path);
-    if (!target)
-        cannotWrite(path, QStringLiteral("Its symbolic links lead round in a loop"));
     // Nothing reaches the target until commit(): a throw below removes the temporary file. The
     // package is not flushed to the disk first: a package can be exported again, and for a large
     // one the flush would take longer than all the rest of writing it.
-    AtomicFile::Writer file(*target, AtomicFile::Access::shared, AtomicFile::Durability::cached);
+    AtomicFile::Writer file(
+        AtomicFile::throughLinks(path), AtomicFile::Access::shared, AtomicFile::Durability::cached);
     ZipStream zip(&file.file(), path);
     for (const auto &[name, content] : entries)
         zip.addStreamed(name, content);

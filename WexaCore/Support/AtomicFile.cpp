@@ -84,6 +84,14 @@ std::optional<QString> linkEnd(const QString &path)
     return std::nullopt;
 }
 
+QString throughLinks(const QString &path)
+{
+    if (const std::optional<QString> end = linkEnd(path))
+        return *end;
+    throw FileError(QStringLiteral("Cannot write “%1”. Its symbolic links lead round in a loop.")
+                        .arg(QDir::toNativeSeparators(path)));
+}
+
 std::optional<QString> keepAside(const QString &path)
 {
     const QString base = path + QStringLiteral(".unreadable");

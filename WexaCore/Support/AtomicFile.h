@@ -31,6 +31,11 @@ void write(const QString &path, const QByteArray &bytes, Access access = Access:
 // link is write() to this path: the target is replaced and the link stays.
 std::optional<QString> linkEnd(const QString &path);
 
+// The file a user's own file (an export to a place they chose) is written to: linkEnd() of the
+// path, so the file a link names is replaced and the link stays, as a script save does. Throws
+// FileError naming the path when its links lead round in a loop.
+QString throughLinks(const QString &path);
+
 // Whether `fileName` is a name write() gives the temporary file it writes before it replaces a
 // file named `targetName` (".", the target's name, ".tolvan-" and six random letters or digits,
 // a shape no other program gives a file): what a write that was killed leaves behind.

@@ -147,7 +147,27 @@ struct Row
     Via via = Via::menu;
     std::function<void(Session &)> ready;
     std::function<void(Session &)> seen;
+    // What sets the row apart from the command's first one; none for that one.
+    const char *edge = nullptr;
 };
+
+// The desktop's opener finds no application for what it is given, as xdg-utils' xdg-open does
+// on a system without one: it says so and exits with status 3.
+void nothingOpens(Session &s)
+{
+    QVERIFY(write(s.home.path(QStringLiteral("bin/xdg-open")),
+        "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n"));
+}
+
+// The window tells the user the sentence in its own box, which OK closes.
+void told(const QString &sentence)
+{
+    auto *box = shownWindow<QMessageBox>(QStringLiteral("told"));
+    QVERIFY(box);
+    QCOMPARE(box->text(), sentence);
+    QVERIFY(clickButton(*box, QStringLiteral("OK")));
+    QTRY_VERIFY(!box->isVisible());
+}
 
 QString menuOf(C command)
 {
@@ -244,6 +264,15 @@ void exported3MF(Session &session)
         = PeerPrograms::lib3mfItems(QStringLiteral(TOLVAN_LIB3MF_CHECK), file, &error);
     QVERIFY2(!items.isEmpty(), qPrintable(error));
     openedWithRecorder(session, file);
+}
+
+// The offer to open a stack's 3MF just written, answered Not now.
+void declinedOpening()
+{
+    QDialog *offer = shownWindow<QDialog>(QStringLiteral("openWith"));
+    QVERIFY(offer);
+    QVERIFY(clickButton(*offer, QStringLiteral("Not now")));
+    QTRY_VERIFY(!offer->isVisible());
 }
 
 const QStringList threeMFTypes = {QStringLiteral("model/3mf"),
@@ -476,6 +505,12 @@ QList<Row> rows()
     add({C::website, Via::menu, {}, [](Session &s) {
              QTRY_COMPARE(s.home.opened(), QStringList {WindowActions::website.toString()});
          }});
+    add({C::website, Via::menu, nothingOpens,
+        [](Session &) {
+            told(QStringLiteral("Cannot open “%1”. No application on this system opens it.")
+                     .arg(WindowActions::website.toString()));
+        },
+        "no application opens web pages"});
 
     // The toolbar's menus, through their first items
     add({C::exportMenu, Via::toolbar, [](Session &s) { QVERIFY(s.builtFinal()); }, exportedSTL});
@@ -544,6 +579,15 @@ QList<CardRow> cardRows()
             }},
         {"show in file manager", QStringLiteral("Show in File Manager"), false, {},
             [](Session &s) { QTRY_COMPARE(s.home.opened().size(), 1); }},
+        {"show in file manager, no application opens folders",
+            QStringLiteral("Show in File Manager"), false, nothingOpens,
+            [](Session &s) {
+                const Run &newest = s.studio().builds().runs().constFirst();
+                const QString folder
+                    = QFileInfo(s.studio().builds().revealPath(newest)).absolutePath();
+                told(QStringLiteral("Cannot open “%1”. No application on this system opens it.")
+                         .arg(folder));
+            }},
         {"delete", QStringLiteral("Delete"), false, [](Session &s) { s.runsBefore = s.runs(); },
             [](Session &s) { QTRY_COMPARE(s.runs(), s.runsBefore - 1); }},
         {"stack: quick look", QStringLiteral("Quick Look the Top Build"), true, {},
@@ -559,6 +603,7 @@ QList<CardRow> cardRows()
                     PeerPrograms::lib3mfItems(QStringLiteral(TOLVAN_LIB3MF_CHECK), file, &error)
                         .size(),
                     3);
+                declinedOpening();
             }},
         {"stack: packed", QStringLiteral("Export 3MF, builds packed onto fewest plates…"), true, {},
             [](Session &s) {
@@ -571,6 +616,7 @@ QList<CardRow> cardRows()
                     !PeerPrograms::lib3mfItems(QStringLiteral(TOLVAN_LIB3MF_CHECK), file, &error)
                          .isEmpty(),
                     qPrintable(error));
+                declinedOpening();
             }},
         {"stack: separate", QStringLiteral("Separate the builds"), true, {},
             [](Session &s) {
@@ -941,8 +987,8 @@ private Q_SLOTS:
         const QList<Row> table = rows();
         for (qsizetype i = 0; i < table.size(); ++i) {
             const Row &row = table.at(i);
-            QTest::addRow("%s: %s", row.via == Via::menu ? "menu" : "toolbar",
-                commandNames[size_t(row.command)])
+            QTest::addRow("%s: %s%s%s", row.via == Via::menu ? "menu" : "toolbar",
+                commandNames[size_t(row.command)], row.edge ? ", " : "", row.edge ? row.edge : "")
                 << int(i);
         }
     }

@@ -2,7 +2,7 @@
 # 127.0.0.1: a fake model provider and the MCP server. They take the focus and answer keys: a
 # real X server.
 tolvan_test(tst_settingswindow GL SOURCES ${TOLVAN_FOLDER}/tst_settingswindow.cpp
-    ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Studio/StudioFixture.h
+    ${TOLVAN_FOLDER}/InstallFixture.h ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Studio/StudioFixture.h
     LIBS tolvan_window)
 tolvan_test(tst_providerspane GL SOURCES ${TOLVAN_FOLDER}/tst_providerspane.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h

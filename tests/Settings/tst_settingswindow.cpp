@@ -2,6 +2,7 @@
 // sidebar and panes, and every setting it edits written through to the same store the window
 // model reads, with the main window following at once.
 
+#include "InstallFixture.h"
 #include "WidgetTest.h"
 
 #include "../Studio/StudioFixture.h"
@@ -12,6 +13,7 @@
 #include "App/Printing/SlicersPane.h"
 #include "App/Settings/GeneralPane.h"
 #include "App/Settings/McpPane.h"
+#include "App/Settings/OpenSCADInstaller.h"
 #include "App/Settings/OpenSCADPane.h"
 #include "App/Settings/ProvidersPane.h"
 #include "App/Settings/SettingsWindow.h"
@@ -32,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStyleOptionButton>
 #include <QToolButton>
@@ -459,6 +462,30 @@ private Q_SLOTS:
                     && mcp(app).configText().contains(expected),
                 address);
         });
+        // The install is the window model's: closing the settings window does not lose it.
+        QTest::newRow("OpenSCAD installed after the settings window closed")
+            << Gesture([](App &app) {
+                   // Nothing found, so the pane offers to install it.
+                   app.home.defaults().setString(
+                       QStringLiteral("openscadPath"), QStringLiteral("/nowhere/openscad"));
+                   const InstallTest::FakeFlatpak flatpak(InstallTest::installingFlatpak("1"));
+                   auto &pane = app.pane<OpenSCADPane>(SettingsSection::openscad);
+                   auto *install = pane.findChild<QPushButton *>(QStringLiteral("install"));
+                   QVERIFY(install && install->isVisible());
+                   QTest::mouseClick(install, Qt::LeftButton);
+                   QVERIFY(pane.installer().running());
+                   QPointer<SettingsWindow> window = app.app->settingsWindow();
+                   window->close();
+                   QTRY_VERIFY(!window);
+                   QTRY_COMPARE_WITH_TIMEOUT(
+                       app.home.defaults().stringValue(QStringLiteral("openscadPath")),
+                       std::optional(OpenSCADInstall::flatpakLauncher()), 20000);
+               })
+            << "openscadPath" << QJsonValue(OpenSCADInstall::flatpakLauncher())
+            << Effect([](App &app) {
+                   const std::optional<QString> used = app.studio().locateOpenSCAD();
+                   return expect(used == OpenSCADInstall::flatpakLauncher(), used.value_or("none"));
+               });
         QTest::newRow("port stepped")
             << Gesture([=](App &app) {
                    QTest::mouseClick(mcp(app).serverSwitch(), Qt::LeftButton);

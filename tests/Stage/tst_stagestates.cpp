@@ -34,12 +34,16 @@ enum class Setup {
     coarse,
     tooBig,
     missingInclude,
+    installedInclude,
 };
 
 const QString failing = QStringLiteral("width = 20; // [10:100]\ncube([width, 10, 5]\n");
 const QString tooBig = QStringLiteral("width = 500; // [10:600]\ncube([width, 10, 5]);\n");
 const QString including
     = QStringLiteral("include <not-here.scad>\nwidth = 20; // [10:100]\ncube([width, 10, 5]);\n");
+// A library installed with OpenSCAD (Debian's openscad-mcad), which OpenSCAD finds by itself.
+const QString includingMCAD
+    = QStringLiteral("include <MCAD/units.scad>\nwidth = 20; // [10:100]\ncube([width, 10, 5]);\n");
 
 } // namespace
 
@@ -92,9 +96,11 @@ private:
         }
         case Setup::coarse:
         case Setup::tooBig:
-        case Setup::missingInclude: {
+        case Setup::missingInclude:
+        case Setup::installedInclude: {
             const QString text = setup == Setup::tooBig ? tooBig
                 : setup == Setup::missingInclude        ? including
+                : setup == Setup::installedInclude      ? includingMCAD
                                                         : StudioTest::boxScript();
             const QString script = home.project(QStringLiteral("Part"), text);
             auto studio = home.start();
@@ -177,6 +183,12 @@ private Q_SLOTS:
             << QStringList {"bolt: Preview build: coarse, and export is off. Turn Preview off for "
                             "the final piece.",
                    "puzzlepiece.extension: 1 include missing"}
+            << false << true;
+        QTest::newRow("include installed with OpenSCAD")
+            << Setup::installedInclude << int(Stage::Content::live) << QString() << QString()
+            << QStringList()
+            << QStringList {"bolt: Preview build: coarse, and export is off. Turn Preview off for "
+                            "the final piece."}
             << false << true;
     }
 

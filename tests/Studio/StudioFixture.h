@@ -187,11 +187,13 @@ inline QString wrappedOpenSCAD(Home &home, const QString &name, const QString &a
 }
 
 // An OpenSCAD that writes one line of arguments into `calls` for each build (a call with an
-// output file), then runs the real one.
+// output file other than the parse check's echo), then runs the real one.
 inline QString recordingOpenSCAD(Home &home, const QString &calls)
 {
     return wrappedOpenSCAD(home, QStringLiteral("recording-openscad"),
-        QStringLiteral("    *\" -o \"*) echo \"$*\" >> '%1' ;;\n").arg(calls));
+        QStringLiteral("    *\" --export-format echo \"*) ;;\n"
+                       "    *\" -o \"*) echo \"$*\" >> '%1' ;;\n")
+            .arg(calls));
 }
 
 // The builds the recording OpenSCAD was asked for, one line of arguments each.

@@ -112,15 +112,24 @@ void TestStudioExport::oneBuild_data()
     QTest::addColumn<bool>("turned");
     QTest::addColumn<QString>("size");
     QTest::addColumn<bool>("profile");
+    // The file chosen is a symbolic link to a file elsewhere.
+    QTest::addColumn<bool>("linked");
     QTest::newRow("stl") << "stl"
-                         << "Bambu A1 mini" << false << "20 10 5" << false;
+                         << "Bambu A1 mini" << false << "20 10 5" << false << false;
     QTest::newRow("stl, turned on the bed") << "stl"
-                                            << "Prusa MK4S" << true << "10 20 5" << false;
-    QTest::newRow("3mf with print settings") << "3mf"
-                                             << "Bambu A1 mini" << false << "20 10 5" << true;
+                                            << "Prusa MK4S" << true << "10 20 5" << false << false;
+    QTest::newRow("3mf with print settings")
+        << "3mf"
+        << "Bambu A1 mini" << false << "20 10 5" << true << false;
     QTest::newRow("3mf for a printer without a profile")
         << "3mf"
-        << "Prusa MK4S" << true << "10 20 5" << false;
+        << "Prusa MK4S" << true << "10 20 5" << false << false;
+    QTest::newRow("stl onto a symbolic link")
+        << "stl"
+        << "Bambu A1 mini" << false << "20 10 5" << false << true;
+    QTest::newRow("3mf onto a symbolic link")
+        << "3mf"
+        << "Bambu A1 mini" << false << "20 10 5" << true << true;
 }
 
 void TestStudioExport::oneBuild()
@@ -130,6 +139,7 @@ void TestStudioExport::oneBuild()
     QFETCH(bool, turned);
     QFETCH(QString, size);
     QFETCH(bool, profile);
+    QFETCH(bool, linked);
     auto s = start(StudioTest::boxScript());
     QVERIFY(s);
     Studio &studio = *s->studio;
@@ -145,8 +155,19 @@ void TestStudioExport::oneBuild()
     const QStringList &offers = s->home.prompts().offered;
 
     const QString chosen = s->home.path(QStringLiteral("chosen/part.") + format);
+    // Written through the link, as a script is saved: the file it names is replaced and the link
+    // stays.
+    const QString elsewhere = s->home.path(QStringLiteral("elsewhere/part.") + format);
+    if (linked) {
+        QVERIFY(TestFiles::write(elsewhere, "an earlier export"));
+        QVERIFY(QDir().mkpath(QFileInfo(chosen).absolutePath()));
+        QVERIFY(QFile::link(elsewhere, chosen));
+    }
     s->panel.path = chosen;
     QCoro::waitFor(studio.exports().exportBuild(run, format));
+    QCOMPARE(QFileInfo(chosen).isSymLink(), linked);
+    if (linked)
+        QCOMPARE(TestFiles::read(elsewhere), TestFiles::read(chosen));
 
     QCOMPARE(s->panel.asked.size(), 1);
     const ExportPlace asked = s->panel.asked.first();
@@ -462,7 +483,8 @@ void TestStudioExport::stack()
     const QStringList rebuilds {"Build 1 of 2, plate 1 of 2", "Build 1 of 2, plate 2 of 2",
         "Build 2 of 2, plate 1 of 2", "Build 2 of 2, plate 2 of 2"};
     QCOMPARE(progress, rebuilt ? rebuilds : QStringList());
-    QCOMPARE(offers.size(), rebuilt ? 1 : 0);
+    // Every stack's 3MF is offered for opening, rebuilt or not.
+    QCOMPARE(offers, QStringList {chosen});
     for (const Run &run : studio.store().list(s->script)) {
         const QList<ExportRecord> expected = run.id == preview.id
             ? QList<ExportRecord>()

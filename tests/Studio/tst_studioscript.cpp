@@ -410,6 +410,14 @@ void TestStudioScript::agentTextIsStagedAndChangesAreDiscarded()
     QVERIFY(!model.sourceDirty());
     QVERIFY(!model.session()->stagedByAgent);
 
+    // Discarding drops the problems of the text it drops and checks the text it puts back.
+    model.editSource(StudioTest::boxScript() + QStringLiteral("cube([1, 2, 3]\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(!model.findings().isEmpty(), 15000);
+    model.discardSourceChanges();
+    QCOMPARE(model.findings(), QList<ScadFinding>());
+    QTest::qWait(ScriptModel::localCheckDelayMs + ScriptModel::checkDelayMs + 1000);
+    QCOMPARE(model.findings(), QList<ScadFinding>());
+
     // The user's own unsaved edits are never replaced by the agent.
     const QString mine = StudioTest::boxScript(21);
     model.editSource(mine);
@@ -476,10 +484,10 @@ void TestStudioScript::lateCheckOfChangedTextIsDropped()
     Home home;
     home.skipSamples();
     const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    // An OpenSCAD that takes a second over each check: a check of a short script is over in a
-    // few milliseconds, too soon to change the text while it runs.
+    // An OpenSCAD that takes three seconds over each check: a check of a short script is over in
+    // a few milliseconds, too soon to change the text while it runs.
     const QString slow = StudioTest::wrappedOpenSCAD(
-        home, QStringLiteral("slow-openscad"), QStringLiteral("    *\" echo \"*) sleep 1 ;;\n"));
+        home, QStringLiteral("slow-openscad"), QStringLiteral("    *\" echo \"*) sleep 3 ;;\n"));
     QVERIFY(!slow.isEmpty());
     auto studio = home.start(slow);
     ScriptModel &model = studio->scriptModel();
@@ -489,8 +497,14 @@ void TestStudioScript::lateCheckOfChangedTextIsDropped()
     // OpenSCAD's check starts once the local check's findings are shown.
     QTRY_VERIFY_WITH_TIMEOUT(check.isRunning(), 5000);
     const QList<ScadFinding> local = model.findings();
-    // The text changes while OpenSCAD checks the old one, without a new check being asked.
-    model.discardSourceChanges();
+    // The text changes while OpenSCAD checks the old one, without a new check being asked: the
+    // user takes the text another program saved meanwhile.
+    QSignalSpy conflicts(&model, &ScriptModel::sourceConflictChanged);
+    Home::write(script, StudioTest::boxScript(25));
+    QVERIFY(conflicts.wait(2500));
+    QVERIFY(check.isRunning());
+    model.resolveSourceConflict(SourceAnswer::takeTheirs);
+    QCOMPARE(model.source(), StudioTest::boxScript(25));
     QTRY_VERIFY_WITH_TIMEOUT(!check.isRunning(), 15000);
     QCOMPARE(model.findings(), local);
 }

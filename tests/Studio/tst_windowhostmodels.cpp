@@ -51,7 +51,6 @@ private Q_SLOTS:
     void setParameter();
     void buildReportsTheWindowAfterTheBuild_data();
     void buildReportsTheWindowAfterTheBuild();
-    void buildOfAKeptRunAnswersBeforeItsMesh();
     void aCancelledCallerIsToldOnceTheBuildEnds();
     void refusals_data();
     void refusals();
@@ -143,10 +142,20 @@ void TestWindowHostModels::loadOverUnsavedText()
     QFETCH(bool, loads);
     World world;
     world.home.prompts().leaveAnswer = answer;
+    // The script loaded next has a problem of its own: OpenSCAD warns of a module it lacks.
+    Home::write(
+        world.lid, QStringLiteral("width = 40;\ncube([width, 10, 5]);\nundefined_module();\n"));
+    const auto lidsProblem = [](const QList<ScadFinding> &findings) {
+        return findings.size() == 1 && findings.first().line == 3
+            && findings.first().severity == ScadFinding::Severity::warning;
+    };
     QVERIFY(StudioTest::opened(*world.studio, world.box));
-    const QString typed = StudioTest::boxScript(33);
+    // Typed with a bracket left open.
+    const QString typed = StudioTest::boxScript(33) + QStringLiteral("cube([1, 2, 3]\n");
+    const ScriptModel &model = world.studio->scriptModel();
     world.studio->scriptModel().editSource(typed);
-    QVERIFY(world.studio->scriptModel().sourceDirty());
+    QVERIFY(model.sourceDirty());
+    QTRY_VERIFY_WITH_TIMEOUT(!model.findings().isEmpty(), 15000);
 
     const auto loading = HostTest::start(world.host().load(world.lid));
     QCOMPARE(HostTest::failure(loading),
@@ -158,6 +167,12 @@ void TestWindowHostModels::loadOverUnsavedText()
         answer == Studio::LeaveAnswer::save ? typed : StudioTest::boxScript());
     if (!loads)
         QCOMPARE(world.studio->scriptModel().source(), typed);
+    // The problems listed, and handed to the agent to fix, are those of the text shown.
+    if (loads)
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            lidsProblem(model.findings()), qPrintable(QDebug::toString(model.findings())), 15000);
+    else
+        QVERIFY(!model.findings().isEmpty() && !lidsProblem(model.findings()));
 }
 
 void TestWindowHostModels::loadOfTheOpenScriptReopensIt()
@@ -285,17 +300,33 @@ void TestWindowHostModels::buildReportsTheWindowAfterTheBuild_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("succeeds");
-    QTest::newRow("a box") << StudioTest::boxScript(25) << true;
-    QTest::newRow("a script OpenSCAD refuses") << "width = 20;\ncube([width, 10, 5]\n" << false;
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("a box") << StudioTest::boxScript(25) << true << false;
+    QTest::newRow("a script OpenSCAD refuses") << "width = 20;\ncube([width, 10, 5]\n"
+                                               << false << false;
+    QTest::newRow("values a kept build stands for, as set_parameter asks")
+        << StudioTest::boxScript(25) << true << true;
 }
 
 void TestWindowHostModels::buildReportsTheWindowAfterTheBuild()
 {
     QFETCH(QString, text);
     QFETCH(bool, succeeds);
+    QFETCH(bool, kept);
     World world;
     Home::write(world.box, text);
     QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
+    std::optional<Run> keptRun;
+    if (kept) {
+        // A build of the values, then one of others; the values set back are the kept build's.
+        const auto first = HostTest::start(world.host().build({}));
+        QVERIFY(HostTest::finished(first));
+        keptRun = world.studio->builds().currentRun();
+        world.host().setParameter(QStringLiteral("width"), ParamValue::number(30));
+        QVERIFY(HostTest::finished(HostTest::start(world.host().build({}))));
+        QCOMPARE(world.studio->builds().mesh()->size(), (StlMesh::Point {30, 10, 5}));
+        world.host().setParameter(QStringLiteral("width"), ParamValue::number(25));
+    }
 
     const auto building = HostTest::start(world.host().build({}));
     QVERIFY(HostTest::finished(building));
@@ -311,6 +342,8 @@ void TestWindowHostModels::buildReportsTheWindowAfterTheBuild()
         QVERIFY(report.duration > 0);
         QCOMPARE(report.duration, builds.currentRun()->duration);
         QVERIFY(!builds.currentRun()->preview);
+        if (keptRun)
+            QCOMPARE(builds.currentRun()->id, keptRun->id);
     } else {
         QCOMPARE(report.status, QStringLiteral("failed: ") + builds.status().message);
         QVERIFY2(builds.status().is(StudioStatus::Case::failed), qPrintable(report.status));
@@ -318,31 +351,6 @@ void TestWindowHostModels::buildReportsTheWindowAfterTheBuild()
         QCOMPARE(report.size, QList<double>());
         QCOMPARE(report.triangles, 0);
     }
-}
-
-void TestWindowHostModels::buildOfAKeptRunAnswersBeforeItsMesh()
-{
-    World world;
-    QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
-    const auto first = HostTest::start(world.host().build({}));
-    QVERIFY(HostTest::finished(first));
-    QCOMPARE(first->value->status, QStringLiteral("done"));
-    const Run kept = *world.studio->builds().currentRun();
-    world.host().setParameter(QStringLiteral("width"), ParamValue::number(30));
-    const auto second = HostTest::start(world.host().build({}));
-    QVERIFY(HostTest::finished(second));
-    QCOMPARE(second->value->size, (QList<double> {30, 10, 5}));
-
-    // The kept build stands for the first values: the report comes before its mesh is read, so
-    // it names the kept run's time and the mesh shown until then.
-    world.host().setParameter(QStringLiteral("width"), ParamValue::number(20));
-    const auto third = HostTest::start(world.host().build({}));
-    QVERIFY(third->done());
-    QCOMPARE(third->value->status, QStringLiteral("loading"));
-    QCOMPARE(third->value->duration, kept.duration);
-    QCOMPARE(third->value->size, (QList<double> {30, 10, 5}));
-    QCOMPARE(world.studio->builds().currentRun()->id, kept.id);
-    QTRY_COMPARE(world.studio->builds().mesh()->size(), (StlMesh::Point {20, 10, 5}));
 }
 
 void TestWindowHostModels::aCancelledCallerIsToldOnceTheBuildEnds()
