@@ -8,7 +8,7 @@ export CCACHE_NOHASHDIR := true
 # Without these ccache refuses every source that includes a precompiled header.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps configure build run test format check-format clean
+.PHONY: all deps configure build run test format check-format check-coroutines clean
 
 all: build
 
@@ -25,7 +25,7 @@ build: configure
 run: build
 	@exec "$(BUILD_DIR)/App/tolvan"
 
-test: build check-format
+test: build check-format check-coroutines
 	@ctest --preset $(PRESET)
 
 # Rewrites every tracked source file in the project's .clang-format style.
@@ -34,6 +34,10 @@ format: deps
 
 check-format: deps
 	@tools/check-format
+
+# GCC 12 can destroy a temporary made inside a co_await twice: every task is awaited by name.
+check-coroutines:
+	@tools/check-coroutines
 
 clean:
 	rm -rf build

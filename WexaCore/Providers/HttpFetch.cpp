@@ -21,7 +21,8 @@ QCoro::Task<Answer> await(std::shared_ptr<QNetworkAccessManager> session, QNetwo
                 r->abort();
             }
         });
-    co_await reply.get();
+    QNetworkReply *const pending = reply.get();
+    co_await pending;
     if (*tooLarge)
         throw TransportError(TransportError::Kind::other, QNetworkReply::UnknownContentError,
             QStringLiteral("the answer was larger than %1 MB").arg(maxBody / (1024 * 1024)));
@@ -51,14 +52,16 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 QCoro::Task<Answer> get(std::shared_ptr<QNetworkAccessManager> session, QNetworkRequest request)
 {
     QNetworkReply *reply = session->get(request);
-    co_return co_await await(std::move(session), reply);
+    auto fetching = await(std::move(session), reply);
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<Answer> post(
     std::shared_ptr<QNetworkAccessManager> session, QNetworkRequest request, QByteArray body)
 {
     QNetworkReply *reply = session->post(request, body);
-    co_return co_await await(std::move(session), reply);
+    auto fetching = await(std::move(session), reply);
+    co_return co_await std::move(fetching);
 }
 
 } // namespace HttpFetch

@@ -95,7 +95,8 @@ QCoro::Task<std::optional<int>> ProviderClient::outputLimit(QString model) const
     }
     HttpFetch::Answer answer;
     try {
-        answer = co_await HttpFetch::get(self.m_session, request);
+        auto fetching = HttpFetch::get(self.m_session, request);
+        answer = co_await std::move(fetching);
     } catch (const TransportError &) {
         co_return std::nullopt;
     }

@@ -204,8 +204,9 @@ QCoro::Task<QSet<QString>> ProviderClient::ollamaToolModels(QStringList names) c
     for (const QString &name : names.mid(0, maxOllamaDetails)) {
         HttpFetch::Answer answer;
         try {
-            answer = co_await HttpFetch::post(
-                self.m_session, ollamaShowRequest(show), ollamaShowBody(name));
+            auto fetching
+                = HttpFetch::post(self.m_session, ollamaShowRequest(show), ollamaShowBody(name));
+            answer = co_await std::move(fetching);
         } catch (const TolvanError &) {
             continue;
         }
@@ -221,7 +222,11 @@ QCoro::Task<QString> ProviderClient::test(QString model) const
     constexpr qsizetype enough = 200;
     const std::unique_ptr<ReplyStream> reply = stream(model, {ChatTurn::user(testPrompt)}, {});
     QString text;
-    while (const std::optional<ChatEvent> event = co_await reply->next()) {
+    for (;;) {
+        auto reading = reply->next();
+        const std::optional<ChatEvent> event = co_await std::move(reading);
+        if (!event)
+            break;
         if (const QString *piece = event->textPiece())
             text += *piece;
         if (PerceivedText::length(text) > enough) {
@@ -242,7 +247,8 @@ QCoro::Task<KeyCheck> ProviderClient::checkKey(std::optional<QString> fallbackMo
     // a braced initializer.
     std::optional<ModelCatalog> listed;
     try {
-        listed = co_await self.models();
+        auto listing = self.models();
+        listed = co_await std::move(listing);
     } catch (const ProviderError &error) {
         const bool noList = error.kind() == ProviderError::Kind::http
             && (error.status() == 404 || error.status() == 405 || error.status() == 501);
@@ -252,7 +258,8 @@ QCoro::Task<KeyCheck> ProviderClient::checkKey(std::optional<QString> fallbackMo
     if (listed)
         co_return KeyCheck {KeyCheck::ModelList {}, *listed};
     const QString model = fallbackModel.value_or(self.m_provider.defaultModel());
-    const QString answer = co_await self.test(model);
+    auto testing = self.test(model);
+    const QString answer = co_await std::move(testing);
     co_return KeyCheck {KeyCheck::Chat {model, PerceivedText::left(answer, KeyCheck::maxAnswer)},
         ModelCatalog {{model}, {}}};
 }

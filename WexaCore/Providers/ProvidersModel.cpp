@@ -220,7 +220,8 @@ QCoro::Task<> ProvidersModel::loadListsOnce()
     for (const Provider provider : Provider::allCases()) {
         if (provider.needsKey() && !m_configured.contains(provider))
             continue;
-        co_await refresh(provider);
+        auto refreshing = refresh(provider);
+        co_await std::move(refreshing);
         if (!self)
             co_return;
         loaded = loaded || m_catalogs.contains(provider);
@@ -241,7 +242,8 @@ QCoro::Task<> ProvidersModel::refresh(Provider provider)
     std::optional<ModelCatalog> catalog;
     try {
         const ProviderClient listing = client(provider);
-        catalog = co_await listing.models();
+        auto listed = listing.models();
+        catalog = co_await std::move(listed);
     } catch (const std::exception &error) {
         result = Result {false, describe(error)};
     }
@@ -263,7 +265,8 @@ QCoro::Task<> ProvidersModel::test(Provider provider)
     if (provider == Provider::apple) {
         std::optional<AppleModel::Answer> answer;
         try {
-            answer = co_await AppleModel::test();
+            auto testing = AppleModel::test();
+            answer = co_await std::move(testing);
         } catch (const std::exception &error) {
             result = Result {false, describe(error)};
         }
@@ -277,7 +280,8 @@ QCoro::Task<> ProvidersModel::test(Provider provider)
         std::optional<KeyCheck> check;
         try {
             const ProviderClient checking = client(provider);
-            check = co_await checking.checkKey(selectedModel(provider));
+            auto checked = checking.checkKey(selectedModel(provider));
+            check = co_await std::move(checked);
         } catch (const std::exception &error) {
             result = Result {false, describe(error)};
         }
@@ -316,7 +320,8 @@ QCoro::Task<std::optional<QString>> ProvidersModel::addKey(QString text, Provide
             ? std::optional(m_addresses.value(provider))
             : std::nullopt;
         const ProviderClient checking(provider, trimmed, base);
-        check = co_await checking.checkKey(selectedModel(provider));
+        auto checked = checking.checkKey(selectedModel(provider));
+        check = co_await std::move(checked);
     } catch (const std::exception &error) {
         failure = describe(error);
     }

@@ -104,7 +104,11 @@ QCoro::Task<Outcome> collect(std::unique_ptr<ReplyStream> stream)
 {
     Outcome outcome;
     try {
-        while (const std::optional<ChatEvent> event = co_await stream->next()) {
+        for (;;) {
+            auto reading = stream->next();
+            const std::optional<ChatEvent> event = co_await std::move(reading);
+            if (!event)
+                break;
             if (const QString *piece = event->textPiece())
                 outcome.text += *piece;
             else
@@ -127,7 +131,11 @@ struct Reading
 QCoro::Task<void> readInto(ReplyStream *stream, Reading *reading)
 {
     try {
-        while (const std::optional<ChatEvent> event = co_await stream->next()) {
+        for (;;) {
+            auto next = stream->next();
+            const std::optional<ChatEvent> event = co_await std::move(next);
+            if (!event)
+                break;
             if (const QString *piece = event->textPiece())
                 reading->text += *piece;
         }
@@ -187,7 +195,8 @@ template <typename T> QCoro::Task<NetworkFailure> networkFailureOf(QCoro::Task<T
 QCoro::Task<void> drain(std::unique_ptr<ReplyStream> stream)
 {
     for (;;) {
-        const std::optional<ChatEvent> event = co_await stream->next();
+        auto reading = stream->next();
+        const std::optional<ChatEvent> event = co_await std::move(reading);
         if (!event)
             break;
     }
