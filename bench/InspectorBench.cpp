@@ -9,7 +9,9 @@
 // OpenSCAD is found, so no build runs. Usage: bench_inspector [numbers]  (QT_QPA_PLATFORM=offscreen
 // to run without a display)
 
+#include "BenchFiles.h"
 #include "BenchHome.h"
+#include "BenchLoop.h"
 #include "BenchTiming.h"
 #include "StallProbe.h"
 
@@ -40,25 +42,6 @@ constexpr qint64 limitMs = 50;
 constexpr int rounds = 5;
 constexpr int peerNumbers = 3;
 
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
-
-// "x = [1,1,…,1];" on one line, then a part that uses it.
-QByteArray vectorScript(int numbers)
-{
-    QByteArray text = "width = 10; // [1:100]\nx = [";
-    text.reserve(2 * numbers + 64);
-    for (int i = 0; i < numbers; ++i)
-        text += i == 0 ? "1" : ",1";
-    text += "];\ncube([width, len(x), 1]);\n";
-    return text;
-}
-
 // The resident memory of this process, in MiB.
 double residentMiB()
 {
@@ -70,24 +53,6 @@ double residentMiB()
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
     }
     return 0;
-}
-
-// Runs the event loop until the condition holds or the time runs out.
-template <typename Condition> bool spinUntil(Condition condition, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return condition();
-}
-
-void spin(int ms)
-{
-    spinUntil([] { return false; }, ms);
 }
 
 // The inspector shows the script's vector row.
@@ -109,8 +74,8 @@ int round(int numbers)
     const QString library = home.path() + QStringLiteral("/Documents/Tolvan/");
     const QString first = library + QStringLiteral("Vector/src/main.scad");
     const QString other = library + QStringLiteral("Other/src/main.scad");
-    write(first, vectorScript(numbers));
-    write(other, vectorScript(peerNumbers));
+    BenchFiles::write(first, BenchFiles::vectorScript(numbers));
+    BenchFiles::write(other, BenchFiles::vectorScript(peerNumbers));
     const std::unique_ptr<UserDefaults> defaults = BenchHome::defaults(home, {first, other});
     defaults->setString(QStringLiteral("lastScript"), first);
     const StudioEnvironment environment
@@ -125,7 +90,7 @@ int round(int numbers)
         InspectorView shown(warm);
         shown.resize(380, 800);
         shown.show();
-        spin(300);
+        BenchLoop::spin(300);
     }
 
     StallProbe probe;
@@ -139,8 +104,9 @@ int round(int numbers)
         view->resize(380, 800);
         view->show();
     });
-    const bool started = spinUntil([&] { return view && shows(*view, first, *studio); }, 120000);
-    spin(500);
+    const bool started
+        = BenchLoop::spinUntil([&] { return view && shows(*view, first, *studio); }, 120000);
+    BenchLoop::spin(500);
     const qint64 startStall = probe.stop();
     const double startMiB = residentMiB();
 
@@ -161,13 +127,14 @@ int round(int numbers)
     // An edit of another parameter, through the values-file write it schedules.
     probe.start();
     studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(11), first);
-    spin(ScriptModel::settingsDelayMs + 500);
+    BenchLoop::spin(ScriptModel::settingsDelayMs + 500);
     const qint64 editStall = probe.stop();
 
     probe.start();
     studio->open(other);
-    const bool switched = spinUntil([&] { return shows(*view, other, *studio); }, 120000);
-    spin(500);
+    const bool switched
+        = BenchLoop::spinUntil([&] { return shows(*view, other, *studio); }, 120000);
+    BenchLoop::spin(500);
     const qint64 switchStall = probe.stop();
     const double switchMiB = residentMiB();
     if (!started || !switched || !answered)

@@ -19,6 +19,8 @@
 // Usage: bench_longvector [numbers]  (QT_QPA_PLATFORM=offscreen or xvfb-run to run without a
 // display)
 
+#include "BenchFiles.h"
+#include "BenchLoop.h"
 #include "BenchTiming.h"
 #include "StallProbe.h"
 
@@ -60,44 +62,6 @@ constexpr double stallLimitMs = 50;
 constexpr double shownLimit = 1.2;
 constexpr int rounds = 5;
 constexpr int otherNumbers = 3;
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    BenchTiming::require(
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size(),
-        "The benchmark could not write " + path.toStdString());
-}
-
-// "x = [1,1,…,1];" on one line, then a part that uses it.
-QByteArray vectorScript(int numbers)
-{
-    QByteArray text = "width = 10; // [1:100]\nx = [";
-    text.reserve(2 * numbers + 64);
-    for (int i = 0; i < numbers; ++i)
-        text += i == 0 ? "1" : ",1";
-    text += "];\ncube([width, len(x) > 0 ? 10 : 1, 1]);\n";
-    return text;
-}
-
-// Runs the event loop until the condition holds or the time runs out.
-template <typename Condition> bool spinUntil(Condition condition, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return condition();
-}
-
-void spin(int ms)
-{
-    spinUntil([] { return false; }, ms);
-}
 
 // The window shows the script in its inspector, and no build or load is under way.
 bool shows(MainWindow &window, Studio &studio, const QString &script)
@@ -158,9 +122,9 @@ int round(int numbers, bool bareFirst)
     const QString library = QDir::homePath() + QStringLiteral("/Documents/Tolvan/");
     const QString vector = library + QStringLiteral("Vector/src/main.scad");
     const QString other = library + QStringLiteral("Other/src/main.scad");
-    const QByteArray script = vectorScript(numbers);
-    write(vector, script);
-    write(other, vectorScript(otherNumbers));
+    const QByteArray script = BenchFiles::vectorScript(numbers);
+    BenchFiles::write(vector, script);
+    BenchFiles::write(other, BenchFiles::vectorScript(otherNumbers));
     UserDefaults defaults;
     defaults.setStringList(QStringLiteral("imported"), {vector, other});
     defaults.setString(QStringLiteral("lastScript"), vector);
@@ -184,9 +148,9 @@ int round(int numbers, bool bareFirst)
     const auto showing = [&](const QString &path) {
         return app->mainWindow() && shows(*app->mainWindow(), app->migrated(), path);
     };
-    BenchTiming::require(spinUntil([&] { return showing(vector); }, 120000),
+    BenchTiming::require(BenchLoop::spinUntil([&] { return showing(vector); }, 120000),
         "The window did not show the long script within 120 s");
-    spin(500);
+    BenchLoop::spin(500);
     const double startStall = probe.stopMs();
     MainWindow &window = *app->mainWindow();
     Studio &studio = app->migrated();
@@ -194,14 +158,14 @@ int round(int numbers, bool bareFirst)
     BenchTiming::require(pane && !pane->isVisible(), "The script pane is not hidden at start");
 
     studio.open(other);
-    BenchTiming::require(
-        spinUntil([&] { return showing(other); }, 120000), "The small script did not open");
-    spin(300);
+    BenchTiming::require(BenchLoop::spinUntil([&] { return showing(other); }, 120000),
+        "The small script did not open");
+    BenchLoop::spin(300);
     probe.start();
     studio.open(vector);
-    BenchTiming::require(
-        spinUntil([&] { return showing(vector); }, 120000), "The long script did not open again");
-    spin(500);
+    BenchTiming::require(BenchLoop::spinUntil([&] { return showing(vector); }, 120000),
+        "The long script did not open again");
+    BenchLoop::spin(500);
     const double openStall = probe.stopMs();
 
     probe.start();
@@ -250,15 +214,15 @@ int round(int numbers, bool bareFirst)
             warm.show();
         });
     }
-    spin(300);
+    BenchLoop::spin(300);
     double bareMs = 0;
     if (bareFirst) {
         bareMs = showBare();
-        spin(300);
+        BenchLoop::spin(300);
     }
     const double paneMs = showPane();
     if (!bareFirst) {
-        spin(300);
+        BenchLoop::spin(300);
         bareMs = showBare();
     }
     std::printf("%.1f %.1f %.1f %.1f %.1f %.1f\n", makingMs, startStall, openStall, callStall,

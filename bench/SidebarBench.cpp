@@ -8,7 +8,9 @@
 // under every figure. Usage: bench_sidebar [projects]  (QT_QPA_PLATFORM=offscreen to run without a
 // display)
 
+#include "BenchFiles.h"
 #include "BenchHome.h"
+#include "BenchLoop.h"
 #include "StallProbe.h"
 
 #include "App/Studio/Studio.h"
@@ -42,22 +44,6 @@ constexpr int keyIntervalMs = 60;
 constexpr int runs = 5;
 const QString typed = QStringLiteral("project 12");
 
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
-
-// Runs the event loop for a while.
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void press(QWidget *field, int key, const QString &text)
 {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -82,22 +68,22 @@ template <typename Rows> Typing typeAndErase(QLineEdit *field, Rows rows, int ex
 {
     Typing run;
     StallProbe probe;
-    spin(200);
+    BenchLoop::spin(200);
     probe.start();
     for (const QChar c : typed) {
         press(field, c.isLetterOrNumber() ? Qt::Key(c.toUpper().unicode()) : Qt::Key_Space,
             QString(c));
-        spin(keyIntervalMs);
+        BenchLoop::spin(keyIntervalMs);
     }
     QElapsedTimer settling;
     settling.start();
     while (rows() != expected && settling.elapsed() < 5000)
-        spin(5);
+        BenchLoop::spin(5);
     run.settleMs = keyIntervalMs + settling.elapsed();
     run.shown = rows();
     for (qsizetype i = 0; i < typed.size(); ++i) {
         press(field, Qt::Key_Backspace, QString());
-        spin(keyIntervalMs);
+        BenchLoop::spin(keyIntervalMs);
     }
     run.stallMs = probe.stop();
     return run;
@@ -133,7 +119,7 @@ int main(int argc, char **argv)
         const QString name = QStringLiteral("Project %1").arg(i);
         const QString script
             = home.path() + QStringLiteral("/Documents/Tolvan/") + name + "/src/main.scad";
-        write(script, "width = 10; // [1:100]\ncube(width);\n");
+        BenchFiles::write(script, "width = 10; // [1:100]\ncube(width);\n");
         imported.append(script);
         names.append(name);
     }
@@ -156,7 +142,7 @@ int main(int argc, char **argv)
 
     StallProbe probe;
     probe.start();
-    spin(300);
+    BenchLoop::spin(300);
     const qint64 idleStall = probe.stop();
 
     // Ours: the sidebar as the window shows it.
@@ -192,12 +178,12 @@ int main(int argc, char **argv)
     bool filtered = listed;
     for (int run = 0; run < runs; ++run) {
         sidebar.show();
-        spin(300);
+        BenchLoop::spin(300);
         oursRuns.append(typeAndErase(sidebar.searchField(), oursShown, expected));
         filtered = filtered && studio.library().search().isEmpty();
         sidebar.hide();
         bare.show();
-        spin(300);
+        BenchLoop::spin(300);
         peerRuns.append(typeAndErase(
             field, [&] { return filter.rowCount(); }, expected));
         bare.hide();

@@ -37,6 +37,7 @@
 //                    what was measured
 //   --trace          prints every change of a window's content while a start settles
 
+#include "BenchFiles.h"
 #include "BenchHome.h"
 #include "FreshStart.h"
 #include "XScreen.h"
@@ -106,15 +107,6 @@ struct Start
     XScreen::Frame painted;
 };
 
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    BenchTiming::require(
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size(),
-        "The benchmark could not write " + path.toStdString());
-}
-
 // Tolvan's own settings store, written before the start.
 void seedTolvan(const FreshStart::Home &home)
 {
@@ -124,7 +116,7 @@ void seedTolvan(const FreshStart::Home &home)
 // OpenSCAD keeps QSettings in $XDG_CONFIG_HOME/OpenSCAD/OpenSCAD.conf.
 void seedOpenSCAD(const FreshStart::Home &home)
 {
-    write(home.config() + QStringLiteral("/OpenSCAD/OpenSCAD.conf"),
+    BenchFiles::write(home.config() + QStringLiteral("/OpenSCAD/OpenSCAD.conf"),
         "[launcher]\nshowOnStartup=false\n");
 }
 
@@ -148,7 +140,7 @@ Start startOnce(XScreen::Screen &screen, const Program &program, const Case &sta
     std::vector<std::string> arguments {program.path};
     const QString scriptPath = home.home() + QStringLiteral("/Models/plate.scad");
     if (startCase.withScript) {
-        write(scriptPath, script);
+        BenchFiles::write(scriptPath, script);
         arguments.push_back(scriptPath.toStdString());
     }
     const std::string who = std::string(program.name) + " (" + startCase.name + ", start "

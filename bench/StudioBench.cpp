@@ -6,6 +6,7 @@
 // sets under every figure.
 // Usage: bench_studio [projects] [lines]
 
+#include "BenchFiles.h"
 #include "BenchHome.h"
 #include "StallProbe.h"
 
@@ -28,14 +29,6 @@ namespace {
 
 constexpr qint64 startLimitMs = 16;
 constexpr qint64 openLimitMs = 50;
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
 
 QByteArray longScript(int lines)
 {
@@ -73,11 +66,11 @@ int main(int argc, char **argv)
     for (int i = 0; i < projects; ++i) {
         const QString script
             = home.path() + QStringLiteral("/Documents/Tolvan/Project %1/src/main.scad").arg(i);
-        write(script, "width = 10; // [1:100]\ncube(width);\n");
+        BenchFiles::write(script, "width = 10; // [1:100]\ncube(width);\n");
         imported.append(script);
     }
     const QString big = home.path() + QStringLiteral("/Documents/Tolvan/Long/src/main.scad");
-    write(big, longScript(lines));
+    BenchFiles::write(big, longScript(lines));
     imported.append(big);
 
     const std::unique_ptr<UserDefaults> defaults = BenchHome::defaults(home, imported);

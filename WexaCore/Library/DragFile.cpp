@@ -55,15 +55,20 @@ void makePrivate(const QString &folder)
 {
     const QString shown = QDir::toNativeSeparators(folder);
     const QByteArray path = QFile::encodeName(folder);
+    const QString cannotMake
+        = QStringLiteral("Cannot make the folder “%1” for dragged builds.").arg(shown);
     if (!QDir().mkpath(QFileInfo(folder).absolutePath())
         || (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST))
-        throw FileError(
-            QStringLiteral("Cannot make the folder “%1” for dragged builds.").arg(shown));
+        throw FileError(cannotMake);
     struct stat info
     {
     };
-    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
-        || info.st_uid != ::geteuid()
+    if (::lstat(path.constData(), &info) != 0)
+        throw FileError(cannotMake);
+    // A file in the folder's place is in the way; a link there could lead anywhere.
+    if (!S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode))
+        throw FileError(cannotMake);
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()
         || ((info.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0))
         throw FileError(QStringLiteral("Cannot use the folder “%1” for dragged builds. It is not "
                                        "a folder of the user's own.")
