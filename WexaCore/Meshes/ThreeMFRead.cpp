@@ -14,15 +14,23 @@ namespace {
 
 const QString modelPart = QStringLiteral("3D/3dmodel.model");
 
+// A model part up to this size is inflated as it is scanned: starting a thread would cost more
+// than the inflating it overlaps.
+constexpr qint64 readAheadFrom = 1024 * 1024;
+
 // The model part read piece by piece as it comes out of the archive, so its XML, often several
-// times the size of the mesh it makes, is never held whole. The pieces are inflated on a thread
-// of their own while the ones before are scanned.
+// times the size of the mesh it makes, is never held whole. The pieces of a larger part are
+// inflated on a thread of their own while the ones before are scanned.
 ModelReader::Parsed parsedModel(QByteArray data)
 {
     const ZipArchive archive(std::move(data));
     ZipEntryStream entry = archive.stream(modelPart);
     const qint64 size = entry.size();
-    ReadAhead ahead([&entry](char *out, qsizetype capacity) { return entry.read(out, capacity); });
+    const auto inflated
+        = [&entry](char *out, qsizetype capacity) { return entry.read(out, capacity); };
+    if (size < readAheadFrom)
+        return ModelReader::parse(size, inflated);
+    ReadAhead ahead(inflated);
     return ModelReader::parse(
         size, [&ahead](char *out, qsizetype capacity) { return ahead.read(out, capacity); });
 }
