@@ -139,6 +139,23 @@ function(tolvan_test name)
         set(ARG_TIMEOUT 300)
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
+    # A test of the core alone (no window library, no display) is labelled "core" and built by
+    # the core_tests target: the sanitizer run takes these.
+    set(window_libraries ${ARG_LIBS})
+    list(FILTER window_libraries INCLUDE REGEX "^tolvan_")
+    if(NOT window_libraries AND NOT ARG_GL)
+        tolvan_core_test(${name})
+    endif()
+endfunction()
+
+# tolvan_core_test(<name>)
+# Labels the test <name>, whose program is the target <name>, as one of the core alone.
+function(tolvan_core_test name)
+    set_property(TEST ${name} APPEND PROPERTY LABELS core)
+    if(NOT TARGET core_tests)
+        add_custom_target(core_tests)
+    endif()
+    add_dependencies(core_tests ${name})
 endfunction()
 
 # tolvan_test_fixture(<name> SOURCES ... LIBS ...)

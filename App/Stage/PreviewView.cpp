@@ -47,6 +47,10 @@ PreviewView::PreviewView(QWidget *parent)
 PreviewView::~PreviewView()
 {
     releaseGL();
+    // QOpenGLWidget's destructor destroys the context after this part of the view is gone: its
+    // last signal must not call into it.
+    if (QOpenGLContext *shown = context())
+        disconnect(shown, &QOpenGLContext::aboutToBeDestroyed, this, &PreviewView::releaseGL);
 }
 
 void PreviewView::setState(const PreviewState &next)

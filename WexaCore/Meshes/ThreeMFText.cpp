@@ -51,7 +51,9 @@ template <size_t N> char *put(char *p, const char (&text)[N])
 
 char *put(char *p, QByteArrayView text)
 {
-    std::memcpy(p, text.data(), size_t(text.size()));
+    // An empty view may hold no pointer, which memcpy must not be given even for no bytes.
+    if (!text.isEmpty())
+        std::memcpy(p, text.data(), size_t(text.size()));
     return p + text.size();
 }
 
