@@ -1,7 +1,7 @@
 #include "App/Settings/OpenSCADInstaller.h"
 
 #include "App/Settings/OpenSCADSetup.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/SettingsWriter.h"
 
 #include "WexaCore/Builds/InstallError.h"
 #include "WexaCore/Builds/OpenSCAD.h"
@@ -54,13 +54,13 @@ void OpenSCADInstaller::install(std::function<void(const QString &)> store)
     installTask(std::move(store));
 }
 
-std::function<void(const QString &)> OpenSCADInstaller::storeIn(Studio &studio)
+std::function<void(const QString &)> OpenSCADInstaller::storeIn(SettingsWriter &settings)
 {
-    return [studio = QPointer<Studio>(&studio)](const QString &installed) {
-        if (!studio)
+    return [settings = QPointer<SettingsWriter>(&settings)](const QString &installed) {
+        if (!settings)
             return;
         if (const std::optional<QString> value = OpenSCAD::committablePath(installed))
-            studio->settings().writeString(openscadPathKey, *value);
+            settings->writeString(openscadPathKey, *value);
     };
 }
 

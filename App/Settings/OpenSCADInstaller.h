@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class Studio;
+class SettingsWriter;
 
 // How a view installs OpenSCAD: one installation at a time through the core installer, its latest
 // progress text while it runs, and why it failed when it did. The OpenSCAD pane and the set-up
@@ -48,9 +48,9 @@ public:
     // installed executable once, on the main thread, after a success.
     void install(std::function<void(const QString &)> store);
     // The store action of an installation a view starts: the installed executable becomes the
-    // window model's "openscadPath" setting when it resolves. The installation is the model's,
-    // not the view's: the setting is stored also when the view has closed meanwhile.
-    static std::function<void(const QString &)> storeIn(Studio &studio);
+    // window model's "openscadPath" setting when it resolves. The setting is the model's, not the
+    // view's: it is stored also when the view has closed meanwhile.
+    static std::function<void(const QString &)> storeIn(SettingsWriter &settings);
 
 Q_SIGNALS:
     void runningChanged();

@@ -211,7 +211,7 @@ QWidget *OpenSCADPane::installRow()
     m_install->setObjectName(QStringLiteral("install"));
     m_install->setAutoDefault(false);
     connect(m_install, &QPushButton::clicked, this, [this] {
-        m_installer->install([store = OpenSCADInstaller::storeIn(m_studio),
+        m_installer->install([store = OpenSCADInstaller::storeIn(m_studio.settings()),
                                  pane = QPointer<OpenSCADPane>(this)](const QString &installed) {
             store(installed);
             if (!pane)

@@ -181,7 +181,7 @@ std::optional<QString> OpenSCADSetup::binary() const
 
 void OpenSCADSetup::install()
 {
-    m_installer->install(OpenSCADInstaller::storeIn(m_studio));
+    m_installer->install(OpenSCADInstaller::storeIn(m_studio.settings()));
 }
 
 void OpenSCADSetup::openChooser()
