@@ -1,11 +1,12 @@
 // Starts the whole application as main() does, in a home of its own whose library's last script
 // holds a one-line vector parameter of 500,000 numbers, with the script pane hidden as the window
 // first shows it, and prints the longest time the main thread's event loop went without running
-// a timer (a 2 ms probe) through three phases: the start, from the window made and shown (which
-// takes the same time whatever the script holds, printed for information) until the inspector
-// shows the vector and the first build has ended; opening the script again after a switch to a
-// small one; and 20 calls of the agent's tools on it as an MCP client makes them. Each stall must
-// stay under 50 ms.
+// a timer (a 2 ms probe) through three phases: the start, from the window made and shown until
+// the inspector shows the vector and the first build has ended; opening the script again after a
+// switch to a small one; and 20 calls of the agent's tools on it as an MCP client makes them.
+// Each stall must stay under 50 ms. The window's making and showing and its first frame are timed
+// apart and printed beside the same on a small script, since they take the same time whatever
+// the script holds.
 //
 // Then the script pane is shown through the window's own Source command, and the time from the
 // command until the pane's text view has painted the script is held against a bare
@@ -49,6 +50,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
+#include <QWindow>
 
 #include <qcoro/qcorotask.h>
 
@@ -76,6 +78,42 @@ bool shows(MainWindow &window, Studio &studio, const QString &script)
         return row->isVisible() && row->parameter().name == QLatin1String("x");
     });
 }
+
+// The application of a round. It hands the main window's first expose, the window's first frame,
+// to the stall probe to be measured apart: under Xvfb that frame compiles the GL compositor's
+// shaders in software and takes a few hundred milliseconds whatever the script holds (the rounds
+// on a small script show it), while the stalls asked of the window are the script's.
+class RoundApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    // From now on, the window's first expose is timed apart from the probe's stalls.
+    void watchFirstFrame(QWindow &window, StallProbe &probe)
+    {
+        m_window = &window;
+        m_probe = &probe;
+    }
+    double firstFrameMs() const { return m_firstFrameMs; }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_window || receiver != m_window || event->type() != QEvent::Expose)
+            return QApplication::notify(receiver, event);
+        m_window = nullptr;
+        bool handled = false;
+        QElapsedTimer frame;
+        frame.start();
+        m_probe->leaveOut([&] { handled = QApplication::notify(receiver, event); });
+        m_firstFrameMs = double(frame.nsecsElapsed()) / 1e6;
+        return handled;
+    }
+
+private:
+    QWindow *m_window = nullptr;
+    StallProbe *m_probe = nullptr;
+    double m_firstFrameMs = 0;
+};
 
 // Counts the paints of a widget's viewport.
 class PaintWatch : public QObject
@@ -115,9 +153,13 @@ template <typename Request> double timeToPaint(QPlainTextEdit &editor, Request r
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// Which parts a round runs: all of them with the bare editor or the pane shown first, or only the
+// start.
+enum class Part { bareFirst, paneFirst, start };
+
 // One round in this process, in the fresh home the environment names. Prints "making-ms
-// start-stall open-stall calls-stall pane-ms bare-ms".
-int round(int numbers, bool bareFirst)
+// first-frame-ms start-stall", then for a whole round "open-stall calls-stall pane-ms bare-ms".
+int round(RoundApplication &application, int numbers, Part part)
 {
     const QString library = QDir::homePath() + QStringLiteral("/Documents/Tolvan/");
     const QString vector = library + QStringLiteral("Vector/src/main.scad");
@@ -135,14 +177,15 @@ int round(int numbers, bool bareFirst)
     TolvanApp::prepare();
     const std::unique_ptr<TolvanApp> app = TolvanApp::standard(defaults);
     StallProbe probe;
-    // The window's own making and showing is one stall whatever the script holds; the start's
-    // stall is what follows it, through the script's opening, its first paint and its build.
+    // The window's own making and showing, and its first frame, take the same time whatever the
+    // script holds; the start's stall is the rest, through the script's opening and its build.
     double makingMs = 0;
     QTimer::singleShot(0, [&] {
         QElapsedTimer making;
         making.start();
         app->start({});
         makingMs = double(making.nsecsElapsed()) / 1e6;
+        application.watchFirstFrame(*app->mainWindow()->windowHandle(), probe);
         probe.start();
     });
     const auto showing = [&](const QString &path) {
@@ -152,6 +195,11 @@ int round(int numbers, bool bareFirst)
         "The window did not show the long script within 120 s");
     BenchLoop::spin(500);
     const double startStall = probe.stopMs();
+    std::printf("%.1f %.1f %.1f", makingMs, application.firstFrameMs(), startStall);
+    if (part == Part::start) {
+        std::printf("\n");
+        return 0;
+    }
     MainWindow &window = *app->mainWindow();
     Studio &studio = app->migrated();
     auto *pane = window.findChild<ScriptPane *>();
@@ -216,26 +264,25 @@ int round(int numbers, bool bareFirst)
     }
     BenchLoop::spin(300);
     double bareMs = 0;
-    if (bareFirst) {
+    if (part == Part::bareFirst) {
         bareMs = showBare();
         BenchLoop::spin(300);
     }
     const double paneMs = showPane();
-    if (!bareFirst) {
+    if (part == Part::paneFirst) {
         BenchLoop::spin(300);
         bareMs = showBare();
     }
-    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f\n", makingMs, startStall, openStall, callStall,
-        paneMs, bareMs);
+    std::printf(" %.1f %.1f %.1f %.1f\n", openStall, callStall, paneMs, bareMs);
     return 0;
 }
 
 struct Rounds
 {
-    std::vector<double> makingMs, startStall, openStall, callStall, paneMs, bareMs;
+    std::vector<double> makingMs, firstFrameMs, startStall, openStall, callStall, paneMs, bareMs;
 };
 
-void runRound(const QString &program, int numbers, bool bareFirst, Rounds &into)
+void runRound(const QString &program, int numbers, Part part, Rounds &into)
 {
     QTemporaryDir home;
     BenchTiming::require(home.isValid(), "The benchmark could not make a temporary home");
@@ -257,19 +304,28 @@ void runRound(const QString &program, int numbers, bool bareFirst, Rounds &into)
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program,
-        {QStringLiteral("--round"), QString::number(numbers),
-            bareFirst ? QStringLiteral("bare") : QStringLiteral("pane")});
+    child.start(
+        program, {QStringLiteral("--round"), QString::number(numbers), QString::number(int(part))});
     const bool ended = child.waitForFinished(600000);
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    BenchTiming::require(ended && child.exitCode() == 0 && fields.size() == 6,
+    const qsizetype expected = part == Part::start ? 3 : 7;
+    BenchTiming::require(ended && child.exitCode() == 0 && fields.size() == expected,
         "A round on " + std::to_string(numbers) + " numbers did not end");
-    into.makingMs.push_back(fields.at(0).toDouble());
-    into.startStall.push_back(fields.at(1).toDouble());
-    into.openStall.push_back(fields.at(2).toDouble());
-    into.callStall.push_back(fields.at(3).toDouble());
-    into.paneMs.push_back(fields.at(4).toDouble());
-    into.bareMs.push_back(fields.at(5).toDouble());
+    std::vector<double> *figures[] = {&into.makingMs, &into.firstFrameMs, &into.startStall,
+        &into.openStall, &into.callStall, &into.paneMs, &into.bareMs};
+    for (qsizetype i = 0; i < expected; ++i)
+        figures[i]->push_back(fields.at(i).toDouble());
+}
+
+void printBoth(
+    const char *what, const std::vector<double> &vector, const std::vector<double> &small)
+{
+    const BenchTiming::Figure one = BenchTiming::figureOf(vector);
+    const BenchTiming::Figure other = BenchTiming::figureOf(small);
+    std::printf("%-34s min/median/max %.1f/%.1f/%.1f ms, on %d numbers %.1f/%.1f/%.1f ms; "
+                "ratio of medians %.2f; no limit\n",
+        what, one.fastest, one.median, one.slowest, otherNumbers, other.fastest, other.median,
+        other.slowest, one.median / other.median);
 }
 
 void printStall(const char *what, const std::vector<double> &rounds)
@@ -284,22 +340,28 @@ void printStall(const char *what, const std::vector<double> &rounds)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    RoundApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--round"))
-        return round(arguments.at(2).toInt(), arguments.at(3) == QLatin1String("bare"));
+        return round(app, arguments.at(2).toInt(), Part(arguments.at(3).toInt()));
     const int numbers = arguments.size() > 1 ? arguments.at(1).toInt() : 500000;
 
+    // The rounds on a small script, the peer of the start's first two figures, alternate with
+    // the long script's.
     Rounds all;
-    for (int i = 0; i < rounds; ++i)
-        runRound(app.applicationFilePath(), numbers, i % 2 == 1, all);
+    Rounds small;
+    for (int i = 0; i < rounds; ++i) {
+        runRound(app.applicationFilePath(), numbers, i % 2 == 1 ? Part::bareFirst : Part::paneFirst,
+            all);
+        runRound(app.applicationFilePath(), otherNumbers, Part::start, small);
+    }
     std::printf("the whole window on a script with a vector of %d numbers, the script pane "
                 "hidden; %d rounds\n",
         numbers, rounds);
-    const BenchTiming::Figure making = BenchTiming::figureOf(all.makingMs);
-    std::printf("%-34s min/median/max %.1f/%.1f/%.1f ms; no limit\n",
-        "making and showing the window", making.fastest, making.median, making.slowest);
+    printBoth("making and showing the window", all.makingMs, small.makingMs);
+    printBoth("the window's first frame", all.firstFrameMs, small.firstFrameMs);
     printStall("start: longest stall after that", all.startStall);
+    printBoth("  the same beside a small script", all.startStall, small.startStall);
     printStall("opening again: longest stall", all.openStall);
     printStall("20 tool calls: longest stall", all.callStall);
     const BenchTiming::Figure pane = BenchTiming::figureOf(all.paneMs);

@@ -25,6 +25,13 @@ public:
         m_last = 0;
         m_timer.start();
     }
+    // Runs work measured apart: its own time is no stall, the gaps before and after it are.
+    template <typename Work> void leaveOut(Work work)
+    {
+        tick();
+        work();
+        m_last = m_clock.nsecsElapsed();
+    }
     // The gap up to now counts too, so work done before the loop runs again is seen.
     qint64 stop() { return qint64(stopMs()); }
     // The same to the microsecond, for stalls of a few milliseconds compared with a peer's.

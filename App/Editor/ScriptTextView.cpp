@@ -531,16 +531,20 @@ void ScriptTextView::paintEvent(QPaintEvent *event)
 
 void ScriptTextView::resizeEvent(QResizeEvent *event)
 {
-    // Lines never wrap, so a wider view leaves every line as it was laid out, where the plain
+    // Lines never wrap, so a new width leaves every line as it was laid out, where the plain
     // editor would lay out the whole text again: a long line takes most of a second each time.
-    // A narrower one is laid out again, so that the sideways scroll range shrinks with it.
+    // Its one use of the width is the sideways scroll range, which never falls below the width
+    // the text was last laid out for: a narrower view has the text laid out again only when no
+    // line is wider than that, since a wider line sets the range either way.
     const int before = event->oldSize().width();
-    if (before >= 0 && event->size().width() > before) {
+    const bool widerLine = document()->documentLayout()->documentSize().width() > m_layoutWidth;
+    if (before >= 0 && (event->size().width() > before || widerLine)) {
         QResizeEvent sameWidth(
             event->size(), QSize(event->size().width(), event->oldSize().height()));
         QPlainTextEdit::resizeEvent(&sameWidth);
     } else {
         QPlainTextEdit::resizeEvent(event);
+        m_layoutWidth = viewport()->width();
     }
     layoutRuler();
 }

@@ -146,5 +146,7 @@ private:
     // The horizontal scroll the ruler last followed; only the rows matter to it.
     int m_rulerAcross = 0;
     bool m_settingText = false;
+    // The viewport's width when the plain editor last laid the text out for a new width.
+    int m_layoutWidth = 0;
     bool m_applyingTheme = false;
 };

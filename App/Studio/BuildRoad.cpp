@@ -18,6 +18,7 @@
 #include "WexaCore/Library/PreviewQuality.h"
 #include "WexaCore/Library/PreviewSlot.h"
 #include "WexaCore/Library/SourceKey.h"
+#include "WexaCore/Scripts/DefineError.h"
 #include "WexaCore/Scripts/Defines.h"
 #include "WexaCore/Stage/MeshScenePicture.h"
 #include "WexaCore/Support/Error.h"
@@ -78,19 +79,11 @@ void BuildsModel::build(std::optional<bool> preview, std::optional<QString> name
         reportMissingOpenSCAD();
         return;
     }
-    QStringList defines;
-    try {
-        defines = Defines::make(script.schema(), script.values());
-    } catch (const TolvanError &error) {
-        setLog({});
-        setStatus(Status::failed(error.message()));
-        return;
-    }
-    if (coarse)
-        defines += PreviewQuality(previewFacets()).defines();
     setStatus(Status::building());
     buildTask(beginBuildTask(),
-        BuildOrder {*openscad, *script.script(), defines, script.values(), coarse, key, name});
+        BuildOrder {*openscad, *script.script(), script.schema(), script.values(),
+            coarse ? PreviewQuality(previewFacets()).defines() : QStringList {}, coarse, key,
+            name});
 }
 
 QCoro::Task<> BuildsModel::buildAndWait()
@@ -121,10 +114,18 @@ QCoro::Task<> BuildsModel::buildTask(TaskSlot::Ticket ticket, BuildOrder order)
     std::optional<QString> failure;
     std::optional<QString> failedLog;
     try {
-        auto building = MeshBuild::run(OpenSCAD(order.openscad), order.script, order.defines,
-            OpenSCAD::buildTimeout, ticket.cancel);
+        // The values' literals: a long list takes the main thread tens of milliseconds.
+        auto making = OffThread::run([schema = order.schema, values = order.values] {
+            return Defines::make(schema, values);
+        });
+        const QStringList defines = co_await std::move(making);
+        auto building = MeshBuild::run(OpenSCAD(order.openscad), order.script,
+            defines + order.quality, OpenSCAD::buildTimeout, ticket.cancel);
         built = co_await std::move(building);
     } catch (const TaskCancelled &) {
+    } catch (const DefineError &error) {
+        failure = error.message();
+        failedLog = QString();
     } catch (const BuildError &error) {
         failure = error.message();
         failedLog = error.log();

@@ -233,8 +233,10 @@ private:
     {
         QString openscad;
         QString script;
-        QStringList defines;
+        // The values are turned into defines by the task; the quality's come after them.
+        ScriptSchema schema;
         ParamValues values;
+        QStringList quality;
         bool preview = false;
         std::optional<QString> key;
         std::optional<QString> name;

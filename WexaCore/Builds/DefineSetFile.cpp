@@ -42,18 +42,21 @@ QString setName()
 
 } // namespace
 
-DefineSetFile::DefineSetFile(const QStringList &defines)
-    : m_file(QDir::tempPath() + QStringLiteral("/wexa-defines-XXXXXX.json"))
+QByteArray DefineSetFile::contents(const QStringList &defines)
 {
     QJsonObject set;
     for (const QString &define : defines) {
         const qsizetype equals = define.indexOf(QLatin1Char('='));
         set.insert(define.left(equals), setText(QStringView(define).mid(equals + 1)));
     }
-    const QByteArray bytes
-        = Json::compact(QJsonObject {{QStringLiteral("fileFormatVersion"), QStringLiteral("1")},
-            {QStringLiteral("parameterSets"), QJsonObject {{setName(), set}}}});
-    if (!m_file.open() || m_file.write(bytes) != bytes.size() || !m_file.flush()) {
+    return Json::compact(QJsonObject {{QStringLiteral("fileFormatVersion"), QStringLiteral("1")},
+        {QStringLiteral("parameterSets"), QJsonObject {{setName(), set}}}});
+}
+
+DefineSetFile::DefineSetFile(const QByteArray &contents)
+    : m_file(QDir::tempPath() + QStringLiteral("/wexa-defines-XXXXXX.json"))
+{
+    if (!m_file.open() || m_file.write(contents) != contents.size() || !m_file.flush()) {
         throw FileError(
             QStringLiteral("Cannot write the values for OpenSCAD to “%1”. %2.")
                 .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString()));

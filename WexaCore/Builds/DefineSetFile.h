@@ -9,9 +9,11 @@
 class DefineSetFile
 {
 public:
-    // Takes "name=literal" defines as ParamValue::scadLiteral() writes them. Throws FileError
-    // when the file cannot be written.
-    explicit DefineSetFile(const QStringList &defines);
+    // The file's text for "name=literal" defines as ParamValue::scadLiteral() writes them. A
+    // long list takes tens of milliseconds, so it is made on any thread, apart from the file.
+    static QByteArray contents(const QStringList &defines);
+    // Writes the text contents() made. Throws FileError when the file cannot be written.
+    explicit DefineSetFile(const QByteArray &contents);
 
     // "-p", the file's path, "-P" and the set's name.
     QStringList arguments() const;

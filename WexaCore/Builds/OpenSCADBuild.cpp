@@ -7,6 +7,7 @@
 #include "WexaCore/Meshes/PlateWrapper.h"
 #include "WexaCore/Support/Error.h"
 #include "WexaCore/Support/FileError.h"
+#include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/TaskCancelled.h"
 
 #include <QElapsedTimer>
@@ -91,8 +92,11 @@ QCoro::Task<BuildResult> OpenSCAD::build(QString script, QStringList defines, QS
         arguments << QStringLiteral("-D") << define;
     std::optional<DefineSetFile> carried;
     if (!split.carried.isEmpty()) {
+        auto writing = OffThread::run(
+            [defines = split.carried] { return DefineSetFile::contents(defines); });
+        const QByteArray contents = co_await std::move(writing);
         try {
-            carried.emplace(split.carried);
+            carried.emplace(contents);
         } catch (const FileError &error) {
             throw BuildError(error.message(), {});
         }

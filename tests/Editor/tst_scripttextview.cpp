@@ -670,6 +670,43 @@ private Q_SLOTS:
         QCOMPARE(view.palette().color(QPalette::Base).rgb(), QColor(Theme::Colors::bg).rgb());
     }
 
+    // A new width leaves a laid-out long line as it was (laying it out again takes the main
+    // thread most of a second), and the sideways range still follows the view.
+    void aNewWidthKeepsTheLinesLaidOut_data()
+    {
+        QTest::addColumn<int>("longLine");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("keptLaidOut");
+        QTest::addColumn<bool>("scrollsSideways");
+        QTest::newRow("a long line, narrower") << 20000 << 400 << true << true;
+        QTest::newRow("a long line, wider") << 20000 << 700 << true << true;
+        QTest::newRow("short lines, narrower") << 10 << 400 << false << false;
+        QTest::newRow("short lines, wider") << 10 << 700 << true << false;
+    }
+
+    void aNewWidthKeepsTheLinesLaidOut()
+    {
+        QFETCH(int, longLine);
+        QFETCH(int, width);
+        QFETCH(bool, keptLaidOut);
+        QFETCH(bool, scrollsSideways);
+        ScriptTextView view;
+        view.resize(500, 300);
+        QVERIFY(WidgetTest::activate(view));
+        // Lines enough below it that placing the scroll bars does not lay out the long one.
+        view.setText(QStringLiteral("a = 1;\nb = [") + QStringLiteral("1, ").repeated(longLine / 3)
+            + QStringLiteral("];\n") + QStringLiteral("c = 2;\n").repeated(100));
+        view.viewport()->repaint();
+        const QTextBlock line = view.document()->findBlockByNumber(1);
+        QVERIFY(line.layout()->lineCount() > 0);
+
+        view.resize(width, 300);
+        QCOMPARE(line.layout()->lineCount() > 0, keptLaidOut);
+        view.viewport()->repaint();
+        QVERIFY(line.layout()->lineCount() > 0);
+        QCOMPARE(view.horizontalScrollBar()->maximum() > 0, scrollsSideways);
+    }
+
     void theRulerIsWideEnoughForItsNumbers()
     {
         ScriptTextView view;

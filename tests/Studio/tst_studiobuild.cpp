@@ -17,6 +17,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <limits>
+
 using StudioTest::builds;
 using StudioTest::buildWaitMs;
 using StudioTest::Home;
@@ -230,6 +232,17 @@ void TestStudioBuild::failingBuildKeepsTheShownBuild()
     QCOMPARE(model.mesh(), mesh);
     QCOMPARE(model.runs(), QList<Run>({shown}));
     QCOMPARE(studio->store().list(script), QList<Run>({shown}));
+
+    // A value that cannot be written for OpenSCAD fails with its sentence and no log.
+    studio->scriptModel().set(
+        QStringLiteral("width"), ParamValue::number(std::numeric_limits<double>::infinity()));
+    model.build(false);
+    QVERIFY(settledBuild(*studio));
+    QCOMPARE(
+        model.status(), StudioStatus::failed(QStringLiteral("width: expected a finite number.")));
+    QCOMPARE(model.log(), QString());
+    QCOMPARE(model.currentRun(), shown);
+    QCOMPARE(model.mesh(), mesh);
 
     // A value change after the failure marks the shown build stale.
     studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
