@@ -17,7 +17,6 @@
 #include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Builds/OpenSCADRelease.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -181,7 +180,7 @@ QWidget *OpenSCADPane::versionRow()
     m_get->setAutoDefault(false);
     m_get->setToolTip(QStringLiteral("A newer OpenSCAD is out. Opens the download page."));
     connect(m_get, &QPushButton::clicked, this,
-        [] { QDesktopServices::openUrl(OpenSCADRelease::downloadURL()); });
+        [this] { m_studio.openWebPage(OpenSCADRelease::downloadURL()); });
     line->addWidget(m_get);
     m_updateSpinner = new Spinner(14, row);
     line->addWidget(m_updateSpinner);
@@ -226,7 +225,7 @@ QWidget *OpenSCADPane::installRow()
     download->setAutoDefault(false);
     download->setToolTip(QStringLiteral("Opens the OpenSCAD project's web site in your browser."));
     connect(download, &QPushButton::clicked, this,
-        [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://openscad.org/"))); });
+        [this] { m_studio.openWebPage(OpenSCADRelease::homeURL()); });
     line->addWidget(download);
     return row;
 }

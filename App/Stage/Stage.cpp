@@ -18,9 +18,9 @@
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 
+#include "WexaCore/Builds/OpenSCADRelease.h"
 #include "WexaCore/Scripts/ScadCheck.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -244,7 +244,7 @@ QWidget *Stage::failureActions()
         QWidget *download
             = button(QStringLiteral("Download…"), QStringLiteral("arrow.down.circle"));
         connect(static_cast<QPushButton *>(download), &QPushButton::clicked, this,
-            [] { QDesktopServices::openUrl(QUrl(QStringLiteral(TOLVAN_OPENSCAD_HOME))); });
+            [this] { m_studio.openWebPage(OpenSCADRelease::homeURL()); });
         layout->addWidget(download);
         return row;
     }

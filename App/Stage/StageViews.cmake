@@ -11,7 +11,4 @@ add_library(tolvan_stageviews ${stageviews_sources})
 target_include_directories(tolvan_stageviews PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_stageviews PUBLIC
     tolvan_stage tolvan_inspector tolvan_studio tolvan_theme wexacore_launch Qt6::Widgets)
-# "Download…" opens the OpenSCAD project's home page; a build may point it elsewhere.
-set(TOLVAN_OPENSCAD_HOME "https://openscad.org/" CACHE STRING "The page the stage's Download… opens")
-target_compile_definitions(tolvan_stageviews PRIVATE TOLVAN_OPENSCAD_HOME="${TOLVAN_OPENSCAD_HOME}")
 target_compile_definitions(tolvan_stageviews PUBLIC QT_NO_KEYWORDS)

@@ -5,7 +5,8 @@
 
 #include "App/Studio/Studio.h"
 
-#include <QDesktopServices>
+#include "WexaCore/Builds/OpenSCADRelease.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -93,7 +94,7 @@ LogView::LogView(Studio &studio, QWidget *parent)
     download->setFont(Theme::Fonts::sm());
     connect(setUp, &QPushButton::clicked, this, &LogView::settingsRequested);
     connect(download, &QPushButton::clicked, this,
-        [] { QDesktopServices::openUrl(QUrl(openscadSite)); });
+        [this] { m_studio.openWebPage(OpenSCADRelease::homeURL()); });
     buttons->addWidget(setUp);
     buttons->addWidget(download);
     buttons->addStretch(1);

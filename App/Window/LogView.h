@@ -18,9 +18,6 @@ class LogView : public QWidget
 public:
     explicit LogView(Studio &studio, QWidget *parent = nullptr);
 
-    // The home page "Download…" opens.
-    static inline const QString openscadSite = QStringLiteral("https://openscad.org/");
-
     const QLabel &failure() const { return *m_failure; }
     const QPlainTextEdit &logText() const { return *m_log; }
     const QWidget &setupRow() const { return *m_setup; }

@@ -19,6 +19,11 @@ QUrl downloadURL()
     return QUrl(QStringLiteral("https://openscad.org/downloads.html"));
 }
 
+QUrl homeURL()
+{
+    return QUrl(QStringLiteral("https://openscad.org/"));
+}
+
 QCoro::Task<QString> fetchLatest(QUrl url)
 {
     auto fetching = Download::bytes(url, "application/vnd.github+json", 10'000, false, nullptr);

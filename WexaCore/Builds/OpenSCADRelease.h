@@ -16,6 +16,8 @@ namespace OpenSCADRelease {
 QUrl latestURL();
 // The project's downloads page, for the browser.
 QUrl downloadURL();
+// The OpenSCAD project's home page.
+QUrl homeURL();
 
 // The release's "tag_name" (such as "openscad-2021.01"), with a 10 s limit. Throws ReleaseError:
 // transport, or cannotParseResponse for a body that is not an object with a text tag.

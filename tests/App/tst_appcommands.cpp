@@ -25,8 +25,10 @@
 #include "App/Window/MainLayout.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/NewModelSheet.h"
+#include "App/Window/StatusPill.h"
 #include "App/Window/WindowActions.h"
 
+#include "WexaCore/Builds/OpenSCADRelease.h"
 #include "WexaCore/Meshes/ZipArchive.h"
 #include "WexaCore/Printing/Slicer.h"
 #include "WexaCore/Support/Json.h"
@@ -682,6 +684,24 @@ void askedToFix(Session &s)
     QVERIFY2(asked, qPrintable(s.studio().chat().draft()));
 }
 
+// The OpenSCAD the settings name is gone, and a script never built is opened.
+void openscadGone(Session &s)
+{
+    s.studio().settings().writeString(
+        QStringLiteral("openscadPath"), s.home.path(QStringLiteral("gone/openscad")));
+    const QString unbuilt = s.home.project(QStringLiteral("Unbuilt"), boxScript(30));
+    s.studio().open(unbuilt);
+    QTRY_VERIFY(s.studio().scriptModel().script() == unbuilt && !s.studio().loadingScript());
+    s.studio().builds().build(false);
+    QTRY_VERIFY(s.studio().builds().status().is(StudioStatus::Case::failed));
+}
+
+void cannotOpenOpenSCADSite(Session &)
+{
+    told(QStringLiteral("Cannot open “%1”. No application on this system opens it.")
+             .arg(OpenSCADRelease::homeURL().toString()));
+}
+
 QList<ButtonRow> buttonRows()
 {
     const auto none = [](Session &) {};
@@ -766,6 +786,29 @@ QList<ButtonRow> buttonRows()
                 QTest::mouseClick(fix, Qt::LeftButton);
             },
             askedToFix},
+        {"stage: download, no application opens web pages", false, openscadGone,
+            [](Session &s) {
+                nothingOpens(s);
+                QPushButton *download = nullptr;
+                QTRY_VERIFY(download
+                    = visibleButton<QPushButton>(*s.panes().stage, QStringLiteral("Download…")));
+                QTest::mouseClick(download, Qt::LeftButton);
+            },
+            cannotOpenOpenSCADSite},
+        {"log: download, no application opens web pages", false, openscadGone,
+            [](Session &s) {
+                nothingOpens(s);
+                auto *pill = s.window().findChild<StatusPill *>();
+                QVERIFY(pill);
+                QTest::mouseClick(pill, Qt::LeftButton);
+                auto *popover = shownWindow(QStringLiteral("logPopover"));
+                QVERIFY(popover);
+                QPushButton *download = nullptr;
+                QTRY_VERIFY(
+                    download = visibleButton<QPushButton>(*popover, QStringLiteral("Download…")));
+                QTest::mouseClick(download, Qt::LeftButton);
+            },
+            cannotOpenOpenSCADSite},
     };
 }
 
