@@ -170,9 +170,12 @@ QCoro::Task<ModelCatalog> ProviderClient::models() const
             if (!reading.message.isEmpty())
                 throw ProviderError::http(
                     *answer.status, self.redacted(reading.message), reading.hints);
-            // Masked before the cut, so no part of a key that straddles the cut is shown.
+            // Masked before the cut, so no part of a key that straddles the cut is shown; a
+            // proxy's page gives its title, not its markup.
             const QByteArray shown
-                = self.redacted(QString::fromUtf8(answer.body)).toUtf8().left(maxListError);
+                = ErrorAnswer::readable(self.redacted(QString::fromUtf8(answer.body)))
+                      .toUtf8()
+                      .left(maxListError);
             throw ProviderError::http(*answer.status, QString::fromUtf8(shown));
         }
         const QJsonObject object = Json::parseObject(answer.body).value_or(QJsonObject());

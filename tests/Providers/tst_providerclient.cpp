@@ -743,6 +743,29 @@ private Q_SLOTS:
         QVERIFY(!error.contains(QLatin1String("sk-t")));
     }
 
+    // A proxy in front of the provider answers the model list (the key check) with a page of
+    // its own, in every shape.
+    void aModelListBehindAProxyGetsThePageTitle_data()
+    {
+        QTest::addColumn<QString>("provider");
+        for (const char *shape : {"openai", "anthropic", "gemini"})
+            QTest::newRow(shape) << QString::fromLatin1(shape);
+    }
+
+    void aModelListBehindAProxyGetsThePageTitle()
+    {
+        QFETCH(QString, provider);
+        const Provider chosen = *Provider::fromId(provider);
+        FakeProvider server;
+        server.route = [](const FakeProvider::Request &) {
+            return FakeProvider::json(502, fixture(QStringLiteral("proxy-bad-gateway.html")));
+        };
+        const ProviderClient client(
+            chosen, QString::fromUtf8(goodKey), server.base(basePath(chosen)));
+        const QString error = QCoro::waitFor(settle(client.models())).error;
+        QCOMPARE(error, QStringLiteral("The provider answered 502. 502 Bad Gateway"));
+    }
+
     void ollamaAsksAboutFortyModelsAtMost()
     {
         FakeProvider server;
