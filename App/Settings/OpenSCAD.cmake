@@ -1,7 +1,7 @@
-# The OpenSCAD pane of the settings window, the set-up sheet and the installer model they each
-# own. A library the settings window, the main window and the tests link.
+# The OpenSCAD pane of the settings window and the set-up sheet. A library the settings window,
+# the main window and the tests link.
 set(openscadviews_sources)
-foreach(part OpenSCADChooser OpenSCADInstaller OpenSCADPane OpenSCADSetup SettingsLines SetupStep
+foreach(part OpenSCADChooser OpenSCADPane OpenSCADSetup SettingsLines SetupStep
         VersionCheck)
     list(APPEND openscadviews_sources ${TOLVAN_FOLDER}/${part}.cpp ${TOLVAN_FOLDER}/${part}.h)
 endforeach()

@@ -4,10 +4,10 @@
 #include "App/Inspector/ThemedLabel.h"
 #include "App/Printing/PaneParts.h"
 #include "App/Settings/OpenSCADChooser.h"
-#include "App/Settings/OpenSCADInstaller.h"
 #include "App/Settings/OpenSCADSetup.h"
 #include "App/Settings/SettingsLines.h"
 #include "App/Settings/VersionCheck.h"
+#include "App/Studio/OpenSCADInstaller.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Spinner.h"
@@ -33,11 +33,10 @@ const QString historyKey = QStringLiteral("historyLimit");
 
 } // namespace
 
-OpenSCADPane::OpenSCADPane(Studio &studio, QWidget *parent, OpenSCADInstall::Options options)
+OpenSCADPane::OpenSCADPane(Studio &studio, QWidget *parent)
     : QWidget(parent)
     , m_studio(studio)
-    , m_options(std::move(options))
-    , m_installer(new OpenSCADInstaller(m_options, this))
+    , m_installer(&studio.openscadInstaller())
     , m_versionCheck(new VersionCheck(this))
 {
     setObjectName(QStringLiteral("openscadPane"));
@@ -72,8 +71,8 @@ void OpenSCADPane::build()
     header->addStretch(1);
     QPushButton *setUp = SettingsLines::button(
         QStringLiteral("Set Up OpenSCAD\u2026"), QStringLiteral("setUp"), this);
-    connect(setUp, &QPushButton::clicked, this,
-        [this] { OpenSCADSetup::present(m_studio, window(), m_options); });
+    connect(
+        setUp, &QPushButton::clicked, this, [this] { OpenSCADSetup::present(m_studio, window()); });
     header->addWidget(setUp);
     column->addLayout(header);
 
@@ -373,7 +372,7 @@ QCoro::Task<> OpenSCADPane::checkForUpdate()
     std::optional<QString> tag;
     std::optional<QString> failure;
     try {
-        auto fetching = OpenSCADRelease::fetchLatest(m_options.release);
+        auto fetching = OpenSCADRelease::fetchLatest(m_installer->options().release);
         tag = co_await std::move(fetching);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());

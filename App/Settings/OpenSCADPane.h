@@ -2,8 +2,6 @@
 
 #include "App/Settings/VersionCheck.h"
 
-#include "WexaCore/Builds/OpenSCADInstall.h"
-
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -37,10 +35,8 @@ class OpenSCADPane : public QWidget
     Q_OBJECT
 
 public:
-    // `options` name where the installer and the release check go (a test points them at a
-    // local server).
-    explicit OpenSCADPane(Studio &studio, QWidget *parent = nullptr,
-        OpenSCADInstall::Options options = OpenSCADInstall::Options::standard());
+    // The installer and the release check are the window model's.
+    explicit OpenSCADPane(Studio &studio, QWidget *parent = nullptr);
     ~OpenSCADPane() override;
 
     // The executable builds use, and the one the typed path names.
@@ -83,7 +79,6 @@ private:
     void answered(const QString &binary);
 
     Studio &m_studio;
-    OpenSCADInstall::Options m_options;
     OpenSCADInstaller *m_installer;
     QTimer m_poll;
 

@@ -2,10 +2,10 @@
 
 #include "App/Inspector/ThemedLabel.h"
 #include "App/Settings/OpenSCADChooser.h"
-#include "App/Settings/OpenSCADInstaller.h"
 #include "App/Settings/SettingsLines.h"
 #include "App/Settings/SetupStep.h"
 #include "App/Settings/VersionCheck.h"
+#include "App/Studio/OpenSCADInstaller.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/SheetParts.h"
@@ -21,10 +21,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-OpenSCADSetup::OpenSCADSetup(Studio &studio, QWidget *parent, OpenSCADInstall::Options options)
+OpenSCADSetup::OpenSCADSetup(Studio &studio, QWidget *parent)
     : QDialog(parent)
     , m_studio(studio)
-    , m_installer(new OpenSCADInstaller(std::move(options), this))
+    , m_installer(&studio.openscadInstaller())
     , m_versionCheck(new VersionCheck(this))
 {
     setObjectName(QStringLiteral("openscadSetup"));
@@ -48,10 +48,9 @@ OpenSCADSetup::OpenSCADSetup(Studio &studio, QWidget *parent, OpenSCADInstall::O
 
 OpenSCADSetup::~OpenSCADSetup() = default;
 
-OpenSCADSetup *OpenSCADSetup::present(
-    Studio &studio, QWidget *window, OpenSCADInstall::Options options)
+OpenSCADSetup *OpenSCADSetup::present(Studio &studio, QWidget *window)
 {
-    auto *sheet = new OpenSCADSetup(studio, window, std::move(options));
+    auto *sheet = new OpenSCADSetup(studio, window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
     return sheet;

@@ -2,8 +2,6 @@
 
 #include "App/Settings/VersionCheck.h"
 
-#include "WexaCore/Builds/OpenSCADInstall.h"
-
 #include <QDialog>
 #include <QString>
 #include <QTimer>
@@ -38,13 +36,11 @@ class OpenSCADSetup : public QDialog
 public:
     static constexpr int sheetWidth = 460;
 
-    explicit OpenSCADSetup(Studio &studio, QWidget *parent = nullptr,
-        OpenSCADInstall::Options options = OpenSCADInstall::Options::standard());
+    explicit OpenSCADSetup(Studio &studio, QWidget *parent = nullptr);
     ~OpenSCADSetup() override;
 
     // A new sheet on the window, window-modal, opened with open(); it deletes itself when closed.
-    static OpenSCADSetup *present(Studio &studio, QWidget *window,
-        OpenSCADInstall::Options options = OpenSCADInstall::Options::standard());
+    static OpenSCADSetup *present(Studio &studio, QWidget *window);
 
     std::optional<QString> binary() const;
     const std::optional<QString> &version() const { return m_versionCheck->version(); }

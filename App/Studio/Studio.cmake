@@ -28,6 +28,7 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/GroupSection.h
     ${TOLVAN_FOLDER}/HistoryActions.cpp
     ${TOLVAN_FOLDER}/HistoryMarks.cpp
+    ${TOLVAN_FOLDER}/OpenSCADInstaller.cpp ${TOLVAN_FOLDER}/OpenSCADInstaller.h
     ${TOLVAN_FOLDER}/KeptMesh.cpp ${TOLVAN_FOLDER}/KeptMesh.h
     ${TOLVAN_FOLDER}/LibraryActions.cpp
     ${TOLVAN_FOLDER}/LibraryGroups.cpp

@@ -28,6 +28,7 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
           m_environment.supportFolder + QStringLiteral("/install-id"), {},
           m_environment.usageSender})
     , m_settings(m_environment.defaults)
+    , m_openscadInstaller(m_environment.openscadInstall)
     , m_library(*this)
     , m_script(*this)
     , m_stage(*this)

@@ -6,6 +6,7 @@
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/ExportModel.h"
 #include "App/Studio/LibraryModel.h"
+#include "App/Studio/OpenSCADInstaller.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/ServiceSettings.h"
 #include "App/Studio/SettingsWriter.h"
@@ -84,6 +85,8 @@ public:
     AgentChatModel &chat() { return m_chat; }
     const AgentChatModel &chat() const { return m_chat; }
     SettingsWriter &settings() { return m_settings; }
+    // The one OpenSCAD installer of the settings pane and the set-up sheet.
+    OpenSCADInstaller &openscadInstaller() { return m_openscadInstaller; }
     StudioTasks &tasks() { return m_tasks; }
     const StudioEnvironment &environment() const { return m_environment; }
     const RunStore &store() const { return m_store; }
@@ -176,6 +179,7 @@ private:
     MCPServer m_mcp;
     StudioTasks m_tasks;
     SettingsWriter m_settings;
+    OpenSCADInstaller m_openscadInstaller;
     LibraryModel m_library;
     ScriptModel m_script;
     StageTools m_stage;

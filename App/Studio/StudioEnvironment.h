@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WexaCore/Builds/OpenSCADInstall.h"
 #include "WexaCore/Usage/Telemetry.h"
 
 #include <QString>
@@ -27,6 +28,8 @@ struct StudioEnvironment
     // The OpenSCAD executable used while the "openscadPath" setting is empty; none searches the
     // standard places.
     std::optional<QString> openscad;
+    // Where an OpenSCAD installation and the release check go.
+    OpenSCADInstall::Options openscadInstall = OpenSCADInstall::Options::standard();
     // The window's questions to the user (where to save, whether to leave unsaved text, which
     // application opens an export); not owned, must outlive the window model. A command that
     // needs an answer fails when there are none.

@@ -2,7 +2,7 @@
 
 #include "InstallFixture.h"
 
-#include "App/Settings/OpenSCADInstaller.h"
+#include "App/Studio/OpenSCADInstaller.h"
 
 #include "WexaCore/Builds/OpenSCAD.h"
 

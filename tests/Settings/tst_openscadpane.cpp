@@ -3,9 +3,9 @@
 #include "InstallFixture.h"
 #include "Studio/StudioFixture.h"
 
-#include "App/Settings/OpenSCADInstaller.h"
 #include "App/Settings/OpenSCADPane.h"
 #include "App/Settings/OpenSCADSetup.h"
+#include "App/Studio/OpenSCADInstaller.h"
 #include "App/Theme/PlainText.h"
 
 #include <QLabel>
@@ -29,8 +29,10 @@ struct Bench
         OpenSCADInstall::Options options = OpenSCADInstall::Options::standard())
     {
         home.skipSamples();
-        studio = std::make_unique<Studio>(home.environment(program));
-        pane = std::make_unique<OpenSCADPane>(*studio, nullptr, std::move(options));
+        StudioEnvironment environment = home.environment(program);
+        environment.openscadInstall = std::move(options);
+        studio = std::make_unique<Studio>(std::move(environment));
+        pane = std::make_unique<OpenSCADPane>(*studio);
         pane->resize(632, 560);
     }
 

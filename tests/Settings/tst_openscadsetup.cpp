@@ -3,9 +3,9 @@
 #include "InstallFixture.h"
 #include "Studio/StudioFixture.h"
 
-#include "App/Settings/OpenSCADInstaller.h"
 #include "App/Settings/OpenSCADSetup.h"
 #include "App/Settings/SetupStep.h"
+#include "App/Studio/OpenSCADInstaller.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/MainWindow.h"
 

@@ -13,13 +13,13 @@
 #include "App/Printing/SlicersPane.h"
 #include "App/Settings/GeneralPane.h"
 #include "App/Settings/McpPane.h"
-#include "App/Settings/OpenSCADInstaller.h"
 #include "App/Settings/OpenSCADPane.h"
 #include "App/Settings/ProvidersPane.h"
 #include "App/Settings/SettingsWindow.h"
 #include "App/Stage/PreviewView.h"
 #include "App/Stage/SegmentedPicker.h"
 #include "App/Stage/Stage.h"
+#include "App/Studio/OpenSCADInstaller.h"
 #include "App/Theme/Accent.h"
 #include "App/Window/MainWindow.h"
 #include "App/Window/TolvanApp.h"
@@ -477,6 +477,13 @@ private Q_SLOTS:
                    QPointer<SettingsWindow> window = app.app->settingsWindow();
                    window->close();
                    QTRY_VERIFY(!window);
+                   // Opened again while it runs, the pane shows that install, and offers no
+                   // second one.
+                   auto &again = app.pane<OpenSCADPane>(SettingsSection::openscad);
+                   QVERIFY(again.installer().running());
+                   auto *step = again.findChild<QLabel *>(QStringLiteral("installStep"));
+                   QVERIFY(step && step->isVisible());
+                   QVERIFY(!again.findChild<QPushButton *>(QStringLiteral("install"))->isEnabled());
                    QTRY_COMPARE_WITH_TIMEOUT(
                        app.home.defaults().stringValue(QStringLiteral("openscadPath")),
                        std::optional(OpenSCADInstall::flatpakLauncher()), 20000);

@@ -1,6 +1,5 @@
-#include "App/Settings/OpenSCADInstaller.h"
+#include "App/Studio/OpenSCADInstaller.h"
 
-#include "App/Settings/OpenSCADSetup.h"
 #include "App/Studio/SettingsWriter.h"
 
 #include "WexaCore/Builds/InstallError.h"
@@ -60,7 +59,7 @@ std::function<void(const QString &)> OpenSCADInstaller::storeIn(SettingsWriter &
         if (!settings)
             return;
         if (const std::optional<QString> value = OpenSCAD::committablePath(installed))
-            settings->writeString(openscadPathKey, *value);
+            settings->writeString(QStringLiteral("openscadPath"), *value);
     };
 }
 

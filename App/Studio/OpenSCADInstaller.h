@@ -12,9 +12,10 @@
 
 class SettingsWriter;
 
-// How a view installs OpenSCAD: one installation at a time through the core installer, its latest
-// progress text while it runs, and why it failed when it did. The OpenSCAD pane and the set-up
-// sheet each own one; they share nothing. A change signal is sent only for a real change.
+// Installing OpenSCAD: one installation at a time through the core installer, its latest progress
+// text while it runs, and why it failed when it did. The window model owns the one installer, so
+// an installation outlives the settings window or the set-up sheet that started it, and a view
+// opened meanwhile shows its progress. A change signal is sent only for a real change.
 //
 // Main thread only. There is no cancel: an installation runs until the core installer returns,
 // also when the model is gone by then, and its store action is still called on success.
@@ -31,6 +32,8 @@ public:
         OpenSCADInstall::Options options = OpenSCADInstall::Options::standard(),
         QObject *parent = nullptr);
 
+    // Where the installer and the release check go (a test points them at a server of its own).
+    const OpenSCADInstall::Options &options() const { return m_options; }
     bool running() const { return m_running; }
     // The latest progress text of the running installation.
     const std::optional<QString> &step() const { return m_step; }
@@ -48,8 +51,7 @@ public:
     // installed executable once, on the main thread, after a success.
     void install(std::function<void(const QString &)> store);
     // The store action of an installation a view starts: the installed executable becomes the
-    // window model's "openscadPath" setting when it resolves. The setting is the model's, not the
-    // view's: it is stored also when the view has closed meanwhile.
+    // window model's "openscadPath" setting when it resolves.
     static std::function<void(const QString &)> storeIn(SettingsWriter &settings);
 
 Q_SIGNALS:
