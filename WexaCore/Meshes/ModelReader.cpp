@@ -8,6 +8,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string.h> // memmem
@@ -125,8 +126,10 @@ ModelReader::ModelReader(qint64 size)
 ModelReader::Parsed ModelReader::parse(qint64 size, const Source &source)
 {
     ModelReader reader(size);
-    // A piece small enough to stay in the processor's cache between being written and read.
-    std::vector<char> piece(256 * 1024);
+    // A piece small enough to stay in the processor's cache between being written and read, and
+    // no larger than the part says it is: a small part's piece is not cleared at 256 KiB. The
+    // size only sizes the piece; a part longer than it says is read on in pieces.
+    std::vector<char> piece(size_t(std::clamp<qint64>(size + 1, 4096, 256 * 1024)));
     size_t carried = 0; // the start of an element the last piece cut off
     bool ended = false;
     while (!ended && !reader.m_failure) {
