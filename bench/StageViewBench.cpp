@@ -4,7 +4,8 @@
 // render thread, plus the paintGL that shows that frame's picture), measured with the main
 // thread's own CPU clock around that code. The mesh is uploaded once per build and drawn on the
 // render thread, so the figure should not grow with the mesh; the limit is a ratio of 1.5. The
-// figure is the median frame.
+// figure is the median frame. Beside it, for information, the render thread's time per frame:
+// the wall time from the move until its picture is finished, which does grow with the mesh.
 //
 // It needs an X server with OpenGL 3.3. Without DISPLAY it starts itself again under
 // `xvfb-run -a` with QT_QPA_PLATFORM=xcb and LIBGL_ALWAYS_SOFTWARE=1 (Mesa's llvmpipe), which is
@@ -98,8 +99,21 @@ void send(
     QApplication::sendEvent(&widget, &event);
 }
 
-// The per-frame work of `frames` frames of an orbit drag over the part, in milliseconds.
-BenchTiming::Figure orbitFrames(TimedView &view, std::shared_ptr<const StlMesh> mesh, int frames)
+// Per frame of an orbit drag, in milliseconds: the main thread's own work, and the wall time
+// from the move until the render thread has finished its picture.
+struct Frames
+{
+    BenchTiming::Figure work;
+    BenchTiming::Figure render;
+};
+
+BenchTiming::Figure figureOf(std::vector<double> took)
+{
+    std::sort(took.begin(), took.end());
+    return {took[took.size() / 2], took.front(), took.back()};
+}
+
+Frames orbitFrames(TimedView &view, std::shared_ptr<const StlMesh> mesh, int frames)
 {
     PreviewState state;
     state.mesh = std::move(mesh);
@@ -119,8 +133,10 @@ BenchTiming::Figure orbitFrames(TimedView &view, std::shared_ptr<const StlMesh> 
     const QPointF centre(view.width() / 2.0, view.height() / 2.0);
     send(view, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
     std::vector<double> took;
+    std::vector<double> rendered;
     for (int frame = 0; frame < frames; ++frame) {
         view.paintMs = 0;
+        const Clock::time_point moved = Clock::now();
         const double start = threadMilliseconds();
         send(view, QEvent::MouseMove, centre + QPointF(frame % 200, 0), Qt::NoButton,
             Qt::LeftButton);
@@ -128,6 +144,7 @@ BenchTiming::Figure orbitFrames(TimedView &view, std::shared_ptr<const StlMesh> 
         // The move asked for a picture; once it is drawn, the next paint shows it. The wait is
         // the render thread's time, not the main thread's work.
         BenchTiming::require(view.waitForPicture(), "The stage drew no picture");
+        rendered.push_back(millisecondsSince(moved));
         const int before = view.paints;
         const Clock::time_point asked = Clock::now();
         while (view.paints == before) {
@@ -137,8 +154,7 @@ BenchTiming::Figure orbitFrames(TimedView &view, std::shared_ptr<const StlMesh> 
         took.push_back(eventMs + view.paintMs);
     }
     send(view, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
-    std::sort(took.begin(), took.end());
-    return {took[took.size() / 2], took.front(), took.back()};
+    return {figureOf(std::move(took)), figureOf(std::move(rendered))};
 }
 
 // Without a display, the same program again under a virtual X server with software OpenGL.
@@ -170,11 +186,14 @@ int main(int argc, char **argv)
     constexpr int frames = 200;
     std::printf(
         "per-frame main-thread work of the stage view, %d frames of an orbit drag:\n", frames);
-    const BenchTiming::Figure small = orbitFrames(view, sphere(250, 200), frames);
-    const BenchTiming::Figure large = orbitFrames(view, sphere(1000, 500), frames);
-    BenchTiming::printPair(
-        "frame work (paintGL + events)", "1,000,000 triangles", large, "100,000 triangles", small);
-    const double ratio = large.median / small.median;
-    std::printf("limit 1.50: %s\n", ratio <= 1.5 ? "met" : "NOT met");
-    return 0;
+    const Frames small = orbitFrames(view, sphere(250, 200), frames);
+    const Frames large = orbitFrames(view, sphere(1000, 500), frames);
+    BenchTiming::printPair("frame work (paintGL + events)", "1,000,000 triangles", large.work,
+        "100,000 triangles", small.work);
+    BenchTiming::printPair("render thread, move to picture", "1,000,000 triangles", large.render,
+        "100,000 triangles", small.render);
+    const double ratio = large.work.median / small.work.median;
+    std::printf("main-thread work, limit 1.50: %s; the render thread's time has no limit\n",
+        ratio <= 1.5 ? "met" : "missed");
+    return ratio <= 1.5 ? 0 : 1;
 }

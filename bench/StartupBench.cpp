@@ -44,6 +44,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include <algorithm>
@@ -90,6 +91,9 @@ struct Program
     std::string path;
     // Writes the settings a returning user has into the fresh home.
     void (*seed)(const FreshStart::Home &home);
+    // Fails the benchmark when the start just timed was a first start after all; none for
+    // OpenSCAD, whose first start shows its welcome window, which the title check refuses.
+    void (*checkReturning)(const FreshStart::Home &home, const std::string &who) = nullptr;
 };
 
 struct Case
@@ -107,10 +111,18 @@ struct Start
     XScreen::Frame painted;
 };
 
-// Tolvan's own settings store, written before the start.
+// Tolvan's own settings store, written before the start where the application reads it.
 void seedTolvan(const FreshStart::Home &home)
 {
-    BenchHome::defaults(home.config(), {});
+    BenchHome::defaults(home.config() + QStringLiteral("/Tolvan"), {});
+}
+
+// A first start installs the samples; a returning user's does not.
+void checkTolvanReturning(const FreshStart::Home &home, const std::string &who)
+{
+    BenchTiming::require(
+        !QFileInfo::exists(home.home() + QStringLiteral("/Documents/Tolvan/Samples")),
+        who + " installed the samples: it did not read the settings seeded for a returning user");
 }
 
 // OpenSCAD keeps QSettings in $XDG_CONFIG_HOME/OpenSCAD/OpenSCAD.conf.
@@ -219,6 +231,8 @@ Start startOnce(XScreen::Screen &screen, const Program &program, const Case &sta
     Start start {Milliseconds(*paintedAt - begun).count(), Milliseconds(shownAt - begun).count(),
         process.residentMiB(), std::move(painted)};
     process.stop();
+    if (program.checkReturning)
+        program.checkReturning(home, who);
     return start;
 }
 
@@ -271,7 +285,7 @@ Options parse(int argc, char **argv)
 int main(int argc, char **argv)
 {
     const Options options = parse(argc, argv);
-    const Program ours {"Tolvan", TOLVAN_APP, seedTolvan};
+    const Program ours {"Tolvan", TOLVAN_APP, seedTolvan, checkTolvanReturning};
     const Program peer {"OpenSCAD", "/usr/bin/openscad", seedOpenSCAD};
     for (const Program *program : {&ours, &peer})
         BenchTiming::require(access(program->path.c_str(), X_OK) == 0,
