@@ -15,8 +15,8 @@ inline const char *verdict(bool met)
 }
 
 // Ours must take at most 1/times of the peer's time; judged on the medians, since a shared
-// machine slows single rounds.
-inline void faster(const char *what, const BenchTiming::Figure &ours,
+// machine slows single rounds. True when met.
+inline bool faster(const char *what, const BenchTiming::Figure &ours,
     const BenchTiming::Figure &peer, double times)
 {
     const double ratio = peer.median / ours.median;
@@ -24,11 +24,25 @@ inline void faster(const char *what, const BenchTiming::Figure &ours,
                 "faster; limit at least %.1fx faster: %s\n",
         what, ours.fastest, ours.median, ours.slowest, peer.fastest, peer.median, peer.slowest,
         ratio, times, verdict(ratio >= times));
+    return ratio >= times;
+}
+
+// Ours may take at most `times` the peer's time, for work that cannot be faster than the peer's;
+// judged on the medians like faster(). True when met.
+inline bool notSlower(const char *what, const BenchTiming::Figure &ours,
+    const BenchTiming::Figure &peer, double times)
+{
+    const double ratio = ours.median / peer.median;
+    std::printf("%-34s ours min/median/max %.1f/%.1f/%.1f ms, peer %.1f/%.1f/%.1f ms: %.2fx "
+                "the peer's time; limit at most %.2fx: %s\n",
+        what, ours.fastest, ours.median, ours.slowest, peer.fastest, peer.median, peer.slowest,
+        ratio, times, verdict(ratio <= times));
+    return ratio <= times;
 }
 
 // Ours must be at most `times` the reference size; judged on the largest round, since a size
-// does not depend on the machine's load.
-inline void atMost(
+// does not depend on the machine's load. True when met.
+inline bool atMost(
     const char *what, const BenchTiming::Figure &ours, double reference, double times)
 {
     const double ratio = ours.median / reference;
@@ -37,6 +51,7 @@ inline void atMost(
                 "most %.2f: %s\n",
         what, ours.fastest, ours.median, ours.slowest, ours.fastest / reference, ratio, worst,
         reference, times, verdict(worst <= times));
+    return worst <= times;
 }
 
 } // namespace BenchLimit

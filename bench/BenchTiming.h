@@ -50,6 +50,21 @@ inline Figure measure(int rounds, const std::function<void()> &work)
     return figureOf(std::move(took));
 }
 
+// The figures of several pieces of work timed in turn, each once a round, so that ours and its
+// peers see the same spells of a busy machine; in the order of the work given.
+inline std::vector<Figure> interleave(int rounds, const std::vector<std::function<void()>> &works)
+{
+    std::vector<std::vector<double>> took(works.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < works.size(); ++i)
+            took[i].push_back(time(works[i]));
+    }
+    std::vector<Figure> figures;
+    for (std::vector<double> &one : took)
+        figures.push_back(figureOf(std::move(one)));
+    return figures;
+}
+
 // One line: what is measured, our figure, the peer's, and the ratio of the medians, ours over
 // the peer's.
 inline void printPair(const char *what, const char *ours, const Figure &a, const char *peer,

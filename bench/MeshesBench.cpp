@@ -5,10 +5,13 @@
 //   binary STL write and read        vs  a plain copy of the same bytes
 //   peak memory while reading        vs  the binary STL's size
 // The ratio is always ours over the peer's figure, each the median of a few rounds (the peak of
-// a reading process of its own each round). The two limits (inflating, copying) are printed
-// twice: writing into fresh memory and into a touched buffer. The read must stay at least 5x
-// faster than lib3mf's and its peak at most 1.5x the binary STL; each says "met" or "missed".
-// A peer that fails, or reads another triangle count than ours, ends the program.
+// a reading process of its own each round); ours and its peers are timed in turn, round by
+// round, so a busy spell of the machine slows both. The two limits (inflating, copying) are
+// printed twice: writing into fresh memory and into a touched buffer. The read must stay at
+// least 5x faster than lib3mf's, the STL write and read at most 1.1x the copy into fresh memory
+// and the read's peak at most 1.5x the binary STL; each says "met" or "missed", and a run that
+// misses any ends with status 1. A peer that fails, or reads another triangle count than ours,
+// ends the program.
 // Usage: bench_meshes [$fn]   (default 1000, about 1,000,000 triangles)
 
 #include "BenchLimit.h"
@@ -67,11 +70,12 @@ public:
     }
     char *get()
     {
-        if (m_touched)
-            return m_kept.data();
-        m_fresh = QByteArray(m_size, Qt::Uninitialized);
-        return m_fresh.data();
+        if (!m_touched)
+            m_fresh = QByteArray(m_size, Qt::Uninitialized);
+        return written();
     }
+    // What the last get() gave, to check what was written into it.
+    char *written() { return m_touched ? m_kept.data() : m_fresh.data(); }
     const char *name() const { return m_touched ? "touched buffer" : "fresh buffer"; }
 
 private:
@@ -152,54 +156,68 @@ int main(int argc, char **argv)
     const QString &stl = built[1];
     const QByteArray threeMFBytes = readFile(threeMF);
     const QByteArray stlBytes = readFile(stl);
-    qint64 triangles = 0;
-    const Figure ours = BenchTiming::measure(
-        rounds, [&] { triangles = ThreeMFRead::parse(threeMFBytes).mesh.triangleCount(); });
     const StlMesh mesh = StlMesh::fromData(stlBytes);
-    BenchTiming::require(triangles == mesh.triangleCount(),
-        "our 3MF read gives " + std::to_string(triangles) + " triangles and the STL "
-            + std::to_string(mesh.triangleCount()));
+    const qint64 triangles = mesh.triangleCount();
     const qint64 modelSize
         = ZipArchive(threeMFBytes).entries().value(QStringLiteral("3D/3dmodel.model")).uncompressed;
     std::printf("%lld triangles; 3MF %lld bytes, model part %lld bytes; binary STL %lld bytes\n\n",
         static_cast<long long>(triangles), static_cast<long long>(threeMFBytes.size()),
         static_cast<long long>(modelSize), static_cast<long long>(stlBytes.size()));
+    bool met = true;
 
-    for (const bool touched : {false, true}) {
-        Target target(modelSize, touched);
-        const Figure inflate
-            = BenchTiming::measure(rounds, [&] { inflateModel(threeMFBytes, target); });
-        const std::string peer = std::string("libdeflate, ") + target.name();
-        BenchTiming::printPair(
-            "3MF read vs inflating the model", "ThreeMFRead::parse", ours, peer.c_str(), inflate);
+    qint64 parsed = 0;
+    Target freshModel(modelSize, false);
+    Target touchedModel(modelSize, true);
+    const std::vector<Figure> parse = BenchTiming::interleave(rounds,
+        {[&] { parsed = ThreeMFRead::parse(threeMFBytes).mesh.triangleCount(); },
+            [&] { inflateModel(threeMFBytes, freshModel); },
+            [&] { inflateModel(threeMFBytes, touchedModel); }});
+    BenchTiming::require(parsed == triangles,
+        "our 3MF read gives " + std::to_string(parsed) + " triangles and the STL "
+            + std::to_string(triangles));
+    const Target *models[] = {&freshModel, &touchedModel};
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string peer = std::string("libdeflate, ") + models[i]->name();
+        BenchTiming::printPair("3MF read vs inflating the model", "ThreeMFRead::parse", parse[0],
+            peer.c_str(), parse[i + 1]);
     }
 #ifdef TOLVAN_HAVE_LIB3MF
     qint64 peerTriangles = 0;
-    const Figure peer
-        = BenchTiming::measure(rounds, [&] { peerTriangles = Lib3mfRead::triangles(threeMF); });
+    const std::vector<Figure> read = BenchTiming::interleave(rounds,
+        {[&] { ThreeMFRead::read(threeMF); },
+            [&] { peerTriangles = Lib3mfRead::triangles(threeMF); }});
     BenchTiming::require(peerTriangles == triangles,
         "lib3mf read " + std::to_string(peerTriangles) + " triangles, not "
             + std::to_string(triangles));
-    const Figure read = BenchTiming::measure(rounds, [&] { ThreeMFRead::read(threeMF); });
     BenchTiming::printPair(
-        "3MF read vs lib3mf 1.8.1", "ThreeMFRead::read", read, "lib3mf read", peer);
-    BenchLimit::faster("3MF read vs lib3mf 1.8.1", read, peer, 5);
+        "3MF read vs lib3mf 1.8.1", "ThreeMFRead::read", read[0], "lib3mf read", read[1]);
+    met &= BenchLimit::faster("3MF read vs lib3mf 1.8.1", read[0], read[1], 5);
 #else
     std::printf("lib3mf was not found when this was built; no peer figure for the 3MF read.\n");
 #endif
 
-    const Figure roundTrip = BenchTiming::measure(rounds, [&] {
-        BenchTiming::require(StlMesh::fromData(mesh.binarySTL()).triangleCount() == triangles,
-            "the binary STL does not read back");
-    });
-    for (const bool touched : {false, true}) {
-        Target target(stlBytes.size(), touched);
-        const Figure copy = BenchTiming::measure(rounds,
-            [&] { std::memcpy(target.get(), stlBytes.constData(), size_t(stlBytes.size())); });
-        const std::string peer = std::string("a plain copy, ") + target.name();
-        BenchTiming::printPair("binary STL write + read vs copy", "binarySTL + fromData", roundTrip,
-            peer.c_str(), copy);
+    Target freshCopy(stlBytes.size(), false);
+    Target touchedCopy(stlBytes.size(), true);
+    const auto copyInto = [&](Target &target) {
+        std::memcpy(target.get(), stlBytes.constData(), size_t(stlBytes.size()));
+    };
+    const std::vector<Figure> copy = BenchTiming::interleave(rounds,
+        {[&] {
+             BenchTiming::require(StlMesh::fromData(mesh.binarySTL()).triangleCount() == triangles,
+                 "the binary STL does not read back");
+         },
+            [&] { copyInto(freshCopy); }, [&] { copyInto(touchedCopy); }});
+    BenchTiming::require(
+        StlMesh::fromData(mesh.binarySTL()) == mesh, "the binary STL reads back another mesh");
+    Target *copies[] = {&freshCopy, &touchedCopy};
+    for (size_t i = 0; i < 2; ++i) {
+        BenchTiming::require(QByteArrayView(copies[i]->written(), stlBytes.size()) == stlBytes,
+            "the plain copy differs from the file");
+        const std::string peer = std::string("a plain copy, ") + copies[i]->name();
+        BenchTiming::printPair("binary STL write + read vs copy", "binarySTL + fromData", copy[0],
+            peer.c_str(), copy[i + 1]);
     }
+    met &= BenchLimit::notSlower("binary STL write + read vs copy", copy[0], copy[1], 1.1);
 
     std::vector<double> peaks;
     for (int round = 0; round < rounds; ++round) {
@@ -211,6 +229,6 @@ int main(int argc, char **argv)
     const double stlSize = double(stlBytes.size()) / 1e6;
     BenchTiming::printPair("peak memory reading the 3MF", "added resident", peak, "binary STL size",
         {stlSize, stlSize, stlSize}, "MB");
-    BenchLimit::atMost("peak memory reading the 3MF", peak, stlSize, 1.5);
-    return 0;
+    met &= BenchLimit::atMost("peak memory reading the 3MF", peak, stlSize, 1.5);
+    return met ? 0 : 1;
 }

@@ -26,8 +26,9 @@ public:
     // Throws MeshError.
     static StlMesh fromData(QByteArrayView data);
 
-    // The coordinates of a binary STL whose length has been checked to be 84 + 50 × count.
-    static std::vector<float> binary(QByteArrayView data, quint32 count);
+    // The mesh of a binary STL whose length has been checked to be 84 + 50 × count. Throws
+    // MeshError like the constructor.
+    static StlMesh binary(QByteArrayView data, quint32 count);
     // The coordinates of the vertex lines of an ASCII STL; throws MeshError, also for a facet
     // that is not closed by "endfacet" (the file was cut off). The closing "endsolid" may lack.
     static std::vector<float> ascii(QByteArrayView data);
@@ -49,6 +50,9 @@ public:
     }
 
 private:
+    // A list already checked, with its bounds.
+    StlMesh(std::vector<float> positions, const Point &min, const Point &max);
+
     std::vector<float> m_positions;
     Point m_min {};
     Point m_max {};

@@ -102,6 +102,16 @@ private Q_SLOTS:
             << binaryStl(withNan)
             << QStringLiteral("Broken STL: triangle 2 has a coordinate that is not a finite "
                               "number.");
+        // The binary reader bounds the corners a block at a time: the last corner of a file of
+        // a few blocks is checked as well as the first.
+        std::vector<float> lastNan;
+        for (int i = 0; i < 1001; ++i)
+            lastNan.insert(lastNan.end(), oneTriangle.begin(), oneTriangle.end());
+        lastNan.back() = std::numeric_limits<float>::quiet_NaN();
+        QTest::newRow("nan in the last corner of a long binary")
+            << binaryStl(lastNan)
+            << QStringLiteral("Broken STL: triangle 1001 has a coordinate that is not a finite "
+                              "number.");
         std::vector<float> withInfinity = oneTriangle;
         withInfinity[0] = -std::numeric_limits<float>::infinity();
         QTest::newRow("infinity in binary")
