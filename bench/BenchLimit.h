@@ -15,8 +15,8 @@ inline const char *verdict(bool met)
 }
 
 // Ours must take at most 1/times of the peer's time; judged on the medians, since a shared
-// machine slows single rounds.
-inline void faster(const char *what, const BenchTiming::Figure &ours,
+// machine slows single rounds. Returns whether the limit is met.
+inline bool faster(const char *what, const BenchTiming::Figure &ours,
     const BenchTiming::Figure &peer, double times)
 {
     const double ratio = peer.median / ours.median;
@@ -24,6 +24,7 @@ inline void faster(const char *what, const BenchTiming::Figure &ours,
                 "faster; limit at least %.1fx faster: %s\n",
         what, ours.fastest, ours.median, ours.slowest, peer.fastest, peer.median, peer.slowest,
         ratio, times, verdict(ratio >= times));
+    return ratio >= times;
 }
 
 // Ours must be at most `times` the reference size; judged on the largest round, since a size
