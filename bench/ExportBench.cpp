@@ -3,10 +3,11 @@
 //   writing the coloured 3MF             vs  lib3mf writing the same mesh and colours
 //   building the paint regions           vs  reading the mesh's 3MF
 //   one paint query (solid and surface)  vs  building the paint regions
-// Each figure is the median of a few rounds. Both files are read back by our reader, and ours by
-// lib3mf too, before a ratio is printed; a lib3mf call that fails ends the program with lib3mf's
-// message. The write must stay at least 5x faster than lib3mf's; the line says "met" or
-// "missed".
+// Each figure is the median of a few rounds; the two writers take turns round by round, so both
+// see the same spells of a busy machine. Both files are read back by our reader, and ours by
+// lib3mf too, every triangle's colour compared, before a ratio is printed; a lib3mf call that
+// fails ends the program with lib3mf's message. The write must stay at least 8x faster than
+// lib3mf's; the line says "met" or "missed", and a missed limit makes the program exit with 1.
 // Usage: bench_export [$fn]   (default 1000, about 1,000,000 triangles)
 
 #include "BenchLimit.h"
@@ -24,7 +25,6 @@
 
 #ifdef TOLVAN_HAVE_LIB3MF
 #include "Lib3mfCall.h"
-#include "Lib3mfRead.h"
 #endif
 
 #include <cstdio>
@@ -85,6 +85,51 @@ void lib3mfWrite(const ThreeMF::Indexed &mesh, const MeshColours &colours, const
     lib3mf_release(object);
     lib3mf_release(model);
 }
+
+// lib3mf reading our file back: the colour it gives each triangle of the one mesh must be the one
+// painted there. A triangle lib3mf shows with no colour has alpha 0.
+void lib3mfCompareColours(const QString &path, const MeshColours &colours)
+{
+    using namespace NMR;
+    PLib3MFModel *model = nullptr;
+    PLib3MFModelReader *reader = nullptr;
+    PLib3MFModelResourceIterator *meshes = nullptr;
+    PLib3MFModelResource *mesh = nullptr;
+    PLib3MFPropertyHandler *handler = nullptr;
+    Lib3mfCall::check(lib3mf_createmodel(&model), nullptr, "createmodel");
+    Lib3mfCall::check(lib3mf_model_queryreader(model, "3mf", &reader), model, "queryreader");
+    Lib3mfCall::check(lib3mf_reader_readfromfileutf8(reader, path.toUtf8().constData()), reader,
+        "readfromfileutf8");
+    Lib3mfCall::check(lib3mf_model_getmeshobjects(model, &meshes), model, "getmeshobjects");
+    BOOL more = false;
+    Lib3mfCall::check(lib3mf_resourceiterator_movenext(meshes, &more), meshes, "movenext");
+    BenchTiming::require(more, "lib3mf finds no mesh in our file");
+    Lib3mfCall::check(lib3mf_resourceiterator_getcurrent(meshes, &mesh), meshes, "getcurrent");
+    DWORD count = 0;
+    Lib3mfCall::check(lib3mf_meshobject_gettrianglecount(mesh, &count), mesh, "gettrianglecount");
+    BenchTiming::require(qint64(count) == colours.triangleCount(),
+        "lib3mf reads our file as " + std::to_string(count) + " triangles, not "
+            + std::to_string(colours.triangleCount()));
+    std::vector<MODELMESH_TRIANGLECOLOR_SRGB> shown(count);
+    Lib3mfCall::check(
+        lib3mf_meshobject_createpropertyhandler(mesh, &handler), mesh, "createpropertyhandler");
+    Lib3mfCall::check(
+        lib3mf_propertyhandler_getcolorarray(handler, shown.data()), handler, "getcolorarray");
+    for (DWORD t = 0; t < count; ++t) {
+        const MODELMESHCOLOR_SRGB &corner = shown[t].m_Colors[0];
+        const std::optional<RGB> painted = colours.colourAt(qint64(t));
+        const bool same = painted && corner.m_Alpha == 255
+            && RGB(corner.m_Red, corner.m_Green, corner.m_Blue) == *painted;
+        BenchTiming::require(same,
+            "lib3mf reads triangle " + std::to_string(t) + " of our file in another colour than "
+                + (painted ? painted->hex().toStdString() : std::string("none")));
+    }
+    lib3mf_release(handler);
+    lib3mf_release(mesh);
+    lib3mf_release(meshes);
+    lib3mf_release(reader);
+    lib3mf_release(model);
+}
 #endif
 
 // A written package read back by our reader: every triangle, and a colour on each.
@@ -138,27 +183,34 @@ int main(int argc, char **argv)
     colours.paint(half, 1);
 
     const QString ours = folder.filePath(QStringLiteral("ours.3mf"));
-    const Figure write = BenchTiming::measure(rounds,
-        [&] { ThreeMF::write(mesh, colours, QStringLiteral("Sphere"), ours, std::nullopt); });
-    checkWritten(ours, count, "our writer");
+    const auto writeOurs
+        = [&] { ThreeMF::write(mesh, colours, QStringLiteral("Sphere"), ours, std::nullopt); };
+    bool met = true;
 #ifdef TOLVAN_HAVE_LIB3MF
     const ThreeMF::Indexed indexed = ThreeMF::indexed(mesh, {0, 0, 0});
     const QString peerFile = folder.filePath(QStringLiteral("peer.3mf"));
     const QByteArray peerPath = QFile::encodeName(peerFile);
-    const Figure peer = BenchTiming::measure(
-        rounds, [&] { lib3mfWrite(indexed, colours, peerPath.constData()); });
+    std::vector<double> ourRounds;
+    std::vector<double> peerRounds;
+    for (int round = 0; round < rounds; ++round) {
+        ourRounds.push_back(BenchTiming::time(writeOurs));
+        peerRounds.push_back(
+            BenchTiming::time([&] { lib3mfWrite(indexed, colours, peerPath.constData()); }));
+    }
+    const Figure write = BenchTiming::figureOf(ourRounds);
+    const Figure peer = BenchTiming::figureOf(peerRounds);
+    checkWritten(ours, count, "our writer");
     checkWritten(peerFile, count, "lib3mf");
-    const qint64 peerRead = Lib3mfRead::triangles(ours);
-    BenchTiming::require(peerRead == count,
-        "lib3mf reads our file as " + std::to_string(peerRead) + " triangles, not "
-            + std::to_string(count));
+    lib3mfCompareColours(ours, colours);
     BenchTiming::printPair(
         "write coloured 3MF", "ThreeMF::write", write, "lib3mf 1.8.1 write (deflates)", peer);
-    BenchLimit::faster("write coloured 3MF", write, peer, 5);
+    met = BenchLimit::faster("write coloured 3MF", write, peer, 8);
     std::printf("file sizes: ours %lld bytes (stored), lib3mf %lld bytes (deflated)\n",
         static_cast<long long>(QFileInfo(ours).size()),
         static_cast<long long>(QFileInfo(peerFile).size()));
 #else
+    const Figure write = BenchTiming::measure(rounds, writeOurs);
+    checkWritten(ours, count, "our writer");
     std::printf("write coloured 3MF %10.1f ms   (lib3mf not found at build time)\n", write.median);
 #endif
 
@@ -177,5 +229,5 @@ int main(int argc, char **argv)
         = BenchTiming::measure(rounds, [&] { sink = sink + regions->surface(count / 3).size(); });
     BenchTiming::printPair("one paint query (surface)", "PaintRegions::surface", surface,
         "build paint regions", build);
-    return 0;
+    return met ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,6 +47,34 @@ bool writeAll(int fd, const QByteArray &bytes)
         left -= written;
     }
     return true;
+}
+
+// A file that skips the flush takes the place of an earlier regular file by exchanging the two,
+// and the earlier one, under the temporary name afterwards, is removed. Renamed over it, the new
+// file would be sent to the disk there and then, as ext4 does for a file renamed over another:
+// for a large file a third of the time writing it takes, and the flush the caller chose to skip.
+// False, with nothing changed, where there is no such file or the system cannot exchange: the
+// caller renames.
+bool exchanged(const QByteArray &temporary, const QByteArray &target)
+{
+#ifdef RENAME_EXCHANGE
+    struct stat earlier;
+    if (::lstat(target.constData(), &earlier) != 0 || !S_ISREG(earlier.st_mode))
+        return false;
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE)
+        != 0)
+        return false;
+    if (::unlink(temporary.constData()) == 0)
+        return true;
+    // What took the earlier file's place meanwhile cannot be removed (a folder): it goes back,
+    // and the rename then fails as it would have.
+    ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE);
+    return false;
+#else
+    (void)temporary;
+    (void)target;
+    return false;
+#endif
 }
 
 } // namespace
@@ -180,10 +209,10 @@ void Writer::commit()
     const int fd = std::exchange(m_fd, -1);
     if (::close(fd) != 0)
         fail(m_path, errno);
+    const QByteArray target = QFile::encodeName(QFileInfo(m_path).absoluteFilePath());
     // rename replaces a link that appeared meanwhile rather than following it.
-    if (::rename(m_temporary.constData(),
-            QFile::encodeName(QFileInfo(m_path).absoluteFilePath()).constData())
-        != 0)
+    if (!(m_durability == Durability::cached && exchanged(m_temporary, target))
+        && ::rename(m_temporary.constData(), target.constData()) != 0)
         fail(m_path, errno);
     m_temporary.clear();
 }

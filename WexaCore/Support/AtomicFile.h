@@ -18,7 +18,9 @@ enum class Access { shared, ownerOnly };
 
 // Whether the bytes reach the disk before the rename. `cached` skips the flush: after a power
 // loss the file may come back empty. Only for files that can be made again (a stored build's
-// mesh) and whose large size makes the flush the slowest step of writing them.
+// mesh) and whose large size makes the flush the slowest step of writing them. Such a file is
+// exchanged with an earlier regular file rather than renamed over it, as ext4 flushes a file
+// renamed over another; a reader still sees the old or the new file.
 enum class Durability { flushed, cached };
 
 // Throws FileError with a sentence naming the file when it cannot be written.

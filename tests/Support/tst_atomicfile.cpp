@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 Q_DECLARE_METATYPE(AtomicFile::Access)
+Q_DECLARE_METATYPE(AtomicFile::Durability)
 
 namespace {
 
@@ -155,12 +156,23 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(blocker), QByteArray("a file where a folder belongs"));
     }
 
+    // A file that skips the flush replaces an earlier one another way, which must refuse a
+    // folder just the same.
+    void refusesAFolderInPlaceOfTheFile_data()
+    {
+        QTest::addColumn<AtomicFile::Durability>("durability");
+        QTest::newRow("flushed") << AtomicFile::Durability::flushed;
+        QTest::newRow("cached") << AtomicFile::Durability::cached;
+    }
+
     void refusesAFolderInPlaceOfTheFile()
     {
+        QFETCH(AtomicFile::Durability, durability);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("taken"));
         QVERIFY(QDir().mkpath(path + QStringLiteral("/inner")));
-        QVERIFY_THROWS_EXCEPTION(FileError, AtomicFile::write(path, "x"));
+        QVERIFY_THROWS_EXCEPTION(
+            FileError, AtomicFile::write(path, "x", AtomicFile::Access::shared, durability));
         QVERIFY(QFileInfo(path + QStringLiteral("/inner")).isDir());
         QCOMPARE(entries(dir.path()), QStringList {QStringLiteral("taken")});
     }
