@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -188,6 +190,40 @@ QString stalls(const QList<Scroll> &all)
     return figures.join(QStringLiteral(", "));
 }
 
+// One history action on the shown strip: the longest stall from the action until the model lists
+// its change and the strip has redrawn, in milliseconds; below zero when the change never showed.
+struct Action
+{
+    const char *name;
+    std::function<void(BuildsModel &, const Run &, int round)> make;
+    std::function<bool(const Run &, int round)> shows;
+};
+
+double actionStall(Studio &studio, const Action &action, int round)
+{
+    BuildsModel &builds = studio.builds();
+    const QUuid id = builds.runs().at(round * 7 + 3).id;
+    const auto listed = [&]() -> std::optional<Run> {
+        for (const Run &run : builds.runs()) {
+            if (run.id == id)
+                return run;
+        }
+        return std::nullopt;
+    };
+    StallProbe probe;
+    spin(100);
+    probe.start();
+    action.make(builds, *listed(), round);
+    QElapsedTimer clock;
+    clock.start();
+    while (!(listed() && action.shows(*listed(), round)) && clock.elapsed() < 20000)
+        spin(5);
+    const bool shown = listed() && action.shows(*listed(), round);
+    spin(100);
+    const double stall = probe.stopMs();
+    return shown ? stall : -1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -263,6 +299,44 @@ int main(int argc, char **argv)
     const Scroll ours = median(oursRuns);
     const Scroll peer = median(peerRuns);
 
+    // The actions of the strip's menus and fields, each made on a card of the shown strip.
+    const QList<Action> actions {
+        {"pin", [](BuildsModel &b, const Run &run, int) { b.setPinned(run, !run.pinned); },
+            [](const Run &run, int round) { return run.pinned == (round % 2 == 0); }},
+        {"note",
+            [](BuildsModel &b, const Run &run, int round) {
+                b.setNote(run, QStringLiteral("note %1").arg(round));
+            },
+            [](const Run &run, int round) {
+                return run.note == QStringLiteral("note %1").arg(round);
+            }},
+        {"rename",
+            [](BuildsModel &b, const Run &run, int round) {
+                b.rename(run, QStringLiteral("name %1").arg(round));
+            },
+            [](const Run &run, int round) {
+                return run.name == QStringLiteral("name %1").arg(round);
+            }},
+    };
+    QList<std::vector<double>> actionStalls;
+    bool actionsShown = true;
+    {
+        HistoryStrip strip(studio);
+        strip.resize(1400, 150);
+        strip.show();
+        spin(500);
+        for (const Action &action : actions) {
+            std::vector<double> each;
+            for (int round = 0; round < runs; ++round) {
+                const double stall = actionStall(studio, action, round);
+                actionsShown = actionsShown && stall >= 0;
+                each.push_back(stall);
+            }
+            std::sort(each.begin(), each.end());
+            actionStalls.append(each);
+        }
+    }
+
     std::printf("idle event loop, 300 ms: longest stall %lld ms\n", qint64(idleStall));
     std::printf("opening a strip of %d builds and scrolling it end to end and back, %d steps each "
                 "way, median of %d runs (all runs' stalls):\n",
@@ -275,12 +349,26 @@ int main(int argc, char **argv)
         qPrintable(stalls(peerRuns)));
     std::printf("longest stall, strip / peer: %.2f\n",
         double(ours.stallMs) / double(std::max<qint64>(peer.stallMs, 1)));
+    std::printf("history actions on the shown strip of %d builds, %d rounds each, from the action "
+                "until the strip shows its change:\n",
+        count, runs);
+    bool actionsWithin = true;
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const std::vector<double> &each = actionStalls.at(i);
+        const bool within = each.back() <= limitMs;
+        actionsWithin = actionsWithin && within;
+        std::printf("  %-8s longest stall min/median/max %.1f/%.1f/%.1f ms; limit 16 ms: %s\n",
+            actions.at(i).name, each.front(), each.at(each.size() / 2), each.back(),
+            within ? "met" : "missed");
+    }
+    if (!actionsShown)
+        std::printf("an action's change never showed in the history\n");
     if (!scrolled)
         std::printf("a run did not reach the last card\n");
     const bool lazy = ours.decodedOpen < count / 10;
     if (!lazy)
         std::printf("opening decoded %d of %d thumbnails\n", ours.decodedOpen, count);
-    const bool ok = scrolled && lazy && ours.stallMs <= limitMs;
+    const bool ok = scrolled && lazy && ours.stallMs <= limitMs && actionsShown && actionsWithin;
     std::printf("%s\n", ok ? "the strip stays within 16 ms" : "a stall exceeds 16 ms");
     return ok ? 0 : 1;
 }

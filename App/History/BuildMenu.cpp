@@ -2,8 +2,6 @@
 
 #include "App/Studio/Studio.h"
 
-#include "WexaCore/Support/Error.h"
-
 #include <QMenu>
 
 namespace BuildMenu {
@@ -19,12 +17,8 @@ void fill(QMenu &menu, Studio &studio, const Run &run, const Owner &owner)
     if (owner.note) {
         menu.addAction(QStringLiteral("Note…"), &menu, owner.note);
     } else {
-        menu.addAction(QStringLiteral("Remove from the stack"), &menu, [&studio, run] {
-            try {
-                studio.store().unstack(run);
-            } catch (const TolvanError &) { }
-            studio.builds().reloadRuns();
-        });
+        menu.addAction(QStringLiteral("Remove from the stack"), &menu,
+            [&studio, run] { studio.builds().unstack(run); });
     }
     menu.addSeparator();
     QAction *stl = menu.addAction(QStringLiteral("Export STL… (no colour)"), &menu,

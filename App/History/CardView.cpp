@@ -13,7 +13,6 @@
 #include "App/Theme/Theme.h"
 
 #include "WexaCore/Builds/BuildTimer.h"
-#include "WexaCore/Support/Error.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -236,10 +235,7 @@ void CardView::startRenaming(const QString &cardId)
         run.name.value_or(QString()), QStringLiteral("Build name"), Theme::Fonts::xs(), viewport());
     m_nameField = field;
     connect(field, &NameField::committed, this, [this, run](const QString &text) {
-        try {
-            m_studio.store().rename(run, text);
-        } catch (const TolvanError &) { }
-        m_studio.builds().reloadRuns();
+        m_studio.builds().rename(run, text);
         endRenaming();
     });
     connect(field, &NameField::cancelled, this, &CardView::endRenaming);
@@ -473,12 +469,8 @@ void CardView::dropEvent(QDropEvent *event)
     }
     const Run target = card->cover();
     event->acceptProposedAction();
-    if (dragged->scriptPath == target.scriptPath && dragged->id != target.id) {
-        try {
-            m_studio.store().stack(*dragged, target);
-        } catch (const TolvanError &) { }
-        m_studio.builds().reloadRuns();
-    }
+    if (dragged->scriptPath == target.scriptPath && dragged->id != target.id)
+        m_studio.builds().stack(*dragged, target);
 }
 
 bool CardView::viewportEvent(QEvent *event)

@@ -10,8 +10,6 @@
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
 
-#include "WexaCore/Support/Error.h"
-
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -136,11 +134,8 @@ void StackRow::startRenaming()
     m_nameField = field;
     const Run run = m_run;
     connect(field, &NameField::committed, this, [this, run](const QString &text) {
-        try {
-            m_studio.store().rename(run, text);
-        } catch (const TolvanError &) { }
         endRenaming();
-        m_studio.builds().reloadRuns();
+        m_studio.builds().rename(run, text);
     });
     connect(field, &NameField::cancelled, this, &StackRow::endRenaming);
     QRect at = nameRect();

@@ -305,9 +305,13 @@ bool BuildsModel::valuesDirty() const
 void BuildsModel::reloadRuns()
 {
     const std::optional<QString> &script = m_studio.scriptModel().script();
-    if (!script)
-        return;
-    setRuns(m_studio.store().list(*script));
+    if (script)
+        applyRuns(m_studio.store().list(*script));
+}
+
+void BuildsModel::applyRuns(const QList<Run> &runs)
+{
+    setRuns(runs);
     if (!m_currentRun)
         return;
     for (const Run &run : m_runs) {

@@ -150,8 +150,18 @@ public:
     // Names the shown build; a blank name shows its time again. Asking for the name is the
     // view's job.
     void renameCurrent(const QString &typed);
+    // Names a kept build; a blank name shows its time again.
+    void rename(const Run &run, const QString &typed);
+    // Puts a kept build into the stack of another of the same script.
+    void stack(const Run &run, const Run &onto);
+    // Takes a kept build out of its stack.
+    void unstack(const Run &run);
 
     // --- Pins and notes
+    // Every change of the kept builds above is made on the pool, since the history's index is
+    // read, changed and written again whole (tens of milliseconds at a few thousand builds), and
+    // the history is listed again there once the last change asked for has ended. A change the
+    // store refuses leaves the build as it was.
     // Pins a kept build, so pruning keeps it, or unpins it.
     void setPinned(const Run &run, bool pinned);
     // Notes a kept build; a blank note clears it.
@@ -228,6 +238,11 @@ Q_SIGNALS:
     void textFocusReleaseWanted();
 
 private:
+    // Makes a change of the kept builds on the pool, then lists the history again once no other
+    // change is under way, and runs `then` after that listing.
+    QCoro::Task<> changeHistory(
+        std::function<void(const RunStore &)> change, std::function<void()> then = {});
+    void applyRuns(const QList<Run> &runs);
     // What a build task carries from its request.
     struct BuildOrder
     {
@@ -277,6 +292,9 @@ private:
 
     Studio &m_studio;
     QList<Run> m_runs;
+    // The changes of the kept builds under way, and what waits for the listing after them.
+    int m_historyChanges = 0;
+    QList<std::function<void()>> m_afterListing;
     std::optional<Run> m_currentRun;
     std::optional<QUuid> m_quickLook;
     std::shared_ptr<const StlMesh> m_quickLookMesh;

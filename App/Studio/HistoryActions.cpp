@@ -10,8 +10,12 @@
 #include "App/Studio/Studio.h"
 
 #include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/OffThread.h"
+
+#include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 void BuildsModel::setExportedOnly(bool on)
 {
@@ -60,30 +64,34 @@ QString BuildsModel::revealPath(const Run &run) const
 
 void BuildsModel::remove(const Run &run)
 {
-    try {
-        m_studio.store().remove(run);
-    } catch (const TolvanError &) { }
-    reloadRuns();
-    if (!m_currentRun || m_currentRun->id != run.id)
-        return;
-    if (!m_runs.isEmpty()) {
-        restore(m_runs.first());
-        return;
-    }
-    setCurrentRun(std::nullopt);
-    showMesh(nullptr, std::nullopt);
+    QPointer<BuildsModel> self(this);
+    changeHistory([run](const RunStore &store) { store.remove(run); },
+        [self, id = run.id] {
+            if (!self || !self->m_currentRun || self->m_currentRun->id != id)
+                return;
+            if (!self->m_runs.isEmpty()) {
+                self->restore(self->m_runs.first());
+                return;
+            }
+            self->setCurrentRun(std::nullopt);
+            self->showMesh(nullptr, std::nullopt);
+        });
 }
 
 void BuildsModel::dissolveStack(const QUuid &stack)
 {
+    QList<Run> members;
     for (const Run &run : std::as_const(m_runs)) {
-        if (run.stack != stack)
-            continue;
-        try {
-            m_studio.store().unstack(run);
-        } catch (const TolvanError &) { }
+        if (run.stack == stack)
+            members.append(run);
     }
-    reloadRuns();
+    changeHistory([members](const RunStore &store) {
+        for (const Run &run : members) {
+            try {
+                store.unstack(run);
+            } catch (const TolvanError &) { }
+        }
+    });
 }
 
 void BuildsModel::renameStack(const QUuid &stack, const QString &typed)
@@ -91,10 +99,56 @@ void BuildsModel::renameStack(const QUuid &stack, const QString &typed)
     const std::optional<QString> &script = m_studio.scriptModel().script();
     if (!script)
         return;
-    try {
-        m_studio.store().renameStack(stack, *script, typed);
-    } catch (const TolvanError &) { }
-    reloadRuns();
+    changeHistory([stack, script = *script, typed](
+                      const RunStore &store) { store.renameStack(stack, script, typed); });
+}
+
+void BuildsModel::rename(const Run &run, const QString &typed)
+{
+    changeHistory([run, typed](const RunStore &store) { store.rename(run, typed); });
+}
+
+void BuildsModel::stack(const Run &run, const Run &onto)
+{
+    changeHistory([run, onto](const RunStore &store) { store.stack(run, onto); });
+}
+
+void BuildsModel::unstack(const Run &run)
+{
+    changeHistory([run](const RunStore &store) { store.unstack(run); });
+}
+
+QCoro::Task<> BuildsModel::changeHistory(
+    std::function<void(const RunStore &)> change, std::function<void()> then)
+{
+    QPointer<BuildsModel> self(this);
+    const std::optional<QString> script = m_studio.scriptModel().script();
+    if (then)
+        m_afterListing.append(std::move(then));
+    ++m_historyChanges;
+    auto changing = OffThread::run([store = m_studio.store(), change = std::move(change)] {
+        try {
+            change(store);
+        } catch (const TolvanError &) { }
+    });
+    co_await std::move(changing);
+    if (!self)
+        co_return;
+    // The last change to end lists the history, so the listing holds every change asked for.
+    if (--m_historyChanges > 0)
+        co_return;
+    if (!script || m_studio.scriptModel().script() != script) {
+        m_afterListing.clear();
+        co_return;
+    }
+    auto listing
+        = OffThread::run([store = m_studio.store(), path = *script] { return store.list(path); });
+    const QList<Run> runs = co_await std::move(listing);
+    if (!self || m_historyChanges > 0 || m_studio.scriptModel().script() != script)
+        co_return;
+    applyRuns(runs);
+    for (const std::function<void()> &waiting : std::exchange(m_afterListing, {}))
+        waiting();
 }
 
 void BuildsModel::step(int offset)
@@ -117,12 +171,6 @@ void BuildsModel::step(int offset)
 
 void BuildsModel::renameCurrent(const QString &typed)
 {
-    if (!m_currentRun)
-        return;
-    // The store changes the name in the record it holds, so a change another writer made to the
-    // record since it was read here is kept.
-    try {
-        m_studio.store().rename(*m_currentRun, typed);
-    } catch (const TolvanError &) { }
-    reloadRuns();
+    if (m_currentRun)
+        rename(*m_currentRun, typed);
 }

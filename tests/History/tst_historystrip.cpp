@@ -208,8 +208,8 @@ void TestHistoryStrip::namingTheSelectedCardStoresTheName()
     QTest::keyClicks(s.view().nameField(), QStringLiteral("  Thin lid  "));
     QTest::keyClick(s.view().nameField(), Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([&] { return !s.view().nameField(); }));
-    QCOMPARE(s.stored(run.id)->name, QStringLiteral("Thin lid"));
-    QCOMPARE(
+    QTRY_COMPARE(s.stored(run.id)->name, QStringLiteral("Thin lid"));
+    QTRY_COMPARE(
         CardDelegate::face(s.cards().card(s.cards().rowHolding(run.id)), s.view().state()).title,
         QStringLiteral("Thin lid"));
 
@@ -218,14 +218,14 @@ void TestHistoryStrip::namingTheSelectedCardStoresTheName()
     QTest::keyClicks(s.view().nameField(), QStringLiteral("Other"));
     QTest::keyClick(s.view().nameField(), Qt::Key_Escape);
     QVERIFY(QTest::qWaitFor([&] { return !s.view().nameField(); }));
-    QCOMPARE(s.stored(run.id)->name, QStringLiteral("Thin lid"));
+    QTRY_COMPARE(s.stored(run.id)->name, QStringLiteral("Thin lid"));
 
     // An empty name shows the time again.
     s.view().startRenaming(s.cardOf(run));
     s.view().nameField()->clear();
     QTest::keyClick(s.view().nameField(), Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([&] { return !s.view().nameField(); }));
-    QCOMPARE(s.stored(run.id)->name, std::nullopt);
+    QTRY_COMPARE(s.stored(run.id)->name, std::nullopt);
 }
 
 void TestHistoryStrip::menuItemsChangeTheStore()
@@ -242,25 +242,25 @@ void TestHistoryStrip::menuItemsChangeTheStore()
     // The build on the stage offers its paint.
     QVERIFY(StripTest::item(menu, QStringLiteral("Copy Paint")));
     QVERIFY(StripTest::choose(menu, QStringLiteral("Pin")));
-    QVERIFY(s.stored(exported.id)->pinned);
+    QTRY_VERIFY(s.stored(exported.id)->pinned);
 
     menu = StripTest::menuAt(viewport, s.thumbCentre(s.cardOf(set)));
     QVERIFY(!StripTest::item(menu, QStringLiteral("Export STL… (no colour)"))->isEnabled());
     QVERIFY(!StripTest::item(menu, QStringLiteral("Copy Paint")));
     QVERIFY(StripTest::choose(menu, QStringLiteral("Unpin")));
-    QVERIFY(!s.stored(set.id)->pinned);
+    QTRY_VERIFY(!s.stored(set.id)->pinned);
 
     menu = StripTest::menuAt(viewport, s.thumbCentre(s.cardOf(set)));
     QVERIFY(StripTest::choose(menu, QStringLiteral("Delete")));
-    QVERIFY(!s.stored(set.id));
-    QCOMPARE(s.cards().rowCount(), 3);
+    QTRY_VERIFY(!s.stored(set.id));
+    QTRY_COMPARE(s.cards().rowCount(), 3);
 
     const QString stack = s.cards().card(s.cards().rowCount() - 1).id;
     menu = StripTest::menuAt(viewport, s.thumbCentre(stack));
     QVERIFY(StripTest::item(menu, QStringLiteral("Export 3MF, one plate per build…"))->isEnabled());
     QVERIFY(StripTest::choose(menu, QStringLiteral("Separate the builds")));
-    QVERIFY(!s.stored(s.made.at(3).id)->stack);
-    QVERIFY(!s.stored(s.made.at(4).id)->stack);
+    QTRY_VERIFY(!s.stored(s.made.at(3).id)->stack);
+    QTRY_VERIFY(!s.stored(s.made.at(4).id)->stack);
     QCOMPARE(s.cards().rowCount(), 4);
 
     QString revealed;
@@ -286,8 +286,8 @@ void TestHistoryStrip::noteTypedAndClickedAwayIsStored()
     QTest::mouseClick(popover, Qt::LeftButton, {},
         popover->mapFromGlobal(s.strip->mapToGlobal(QPoint(s.strip->width() - 5, 5))));
     QVERIFY(QTest::qWaitFor([&] { return popover.isNull(); }));
-    QCOMPARE(s.stored(run.id)->note, QStringLiteral("Print in PETG"));
-    QVERIFY(CardDelegate::face(s.cards().card(0), s.view().state()).note);
+    QTRY_COMPARE(s.stored(run.id)->note, QStringLiteral("Print in PETG"));
+    QTRY_VERIFY(CardDelegate::face(s.cards().card(0), s.view().state()).note);
 
     // Escape keeps the stored note.
     s.view().startNote(s.cardOf(run));
@@ -297,7 +297,7 @@ void TestHistoryStrip::noteTypedAndClickedAwayIsStored()
     QTest::keyClicks(popover->editor(), QStringLiteral(" or PLA"));
     QTest::keyClick(popover->editor(), Qt::Key_Escape);
     QVERIFY(QTest::qWaitFor([&] { return popover.isNull(); }));
-    QCOMPARE(s.stored(run.id)->note, QStringLiteral("Print in PETG"));
+    QTRY_COMPARE(s.stored(run.id)->note, QStringLiteral("Print in PETG"));
 
     // An empty note clears it.
     s.view().startNote(s.cardOf(run));
@@ -306,7 +306,7 @@ void TestHistoryStrip::noteTypedAndClickedAwayIsStored()
     popover->editor()->clear();
     QTest::keyClick(popover->editor(), Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([&] { return popover.isNull(); }));
-    QCOMPARE(s.stored(run.id)->note, std::nullopt);
+    QTRY_COMPARE(s.stored(run.id)->note, std::nullopt);
 }
 
 void TestHistoryStrip::stackColumnNamesAndSeparates()
@@ -327,9 +327,9 @@ void TestHistoryStrip::stackColumnNamesAndSeparates()
     QTest::keyClicks(column->nameField(), QStringLiteral("Widths"));
     QTest::keyClick(column->nameField(), Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([&] { return column->title() == QStringLiteral("Widths"); }));
-    QCOMPARE(s.stored(s.made.at(3).id)->stackName, QStringLiteral("Widths"));
-    QCOMPARE(s.stored(s.made.at(4).id)->stackName, QStringLiteral("Widths"));
-    QCOMPARE(
+    QTRY_COMPARE(s.stored(s.made.at(3).id)->stackName, QStringLiteral("Widths"));
+    QTRY_COMPARE(s.stored(s.made.at(4).id)->stackName, QStringLiteral("Widths"));
+    QTRY_COMPARE(
         CardDelegate::face(s.cards().card(3), s.view().state()).title, QStringLiteral("Widths"));
 
     // A click on a row restores its build; the card then shows as selected.
@@ -338,14 +338,14 @@ void TestHistoryStrip::stackColumnNamesAndSeparates()
     QVERIFY(QTest::qWaitFor([&] {
         return s.kept.model().currentRun() && s.kept.model().currentRun()->id == s.made.at(4).id;
     }));
-    QVERIFY(CardDelegate::face(s.cards().card(3), s.view().state()).selected);
+    QTRY_VERIFY(CardDelegate::face(s.cards().card(3), s.view().state()).selected);
 
     // Removing one of two takes both out: the stack and its column go.
     QMenu *menu = StripTest::menuAt(row, QPoint(10, 10));
     QVERIFY(StripTest::choose(menu, QStringLiteral("Remove from the stack")));
     QVERIFY(QTest::qWaitFor([&] { return column.isNull(); }));
-    QVERIFY(!s.stored(s.made.at(3).id)->stack);
-    QVERIFY(!s.stored(s.made.at(4).id)->stack);
+    QTRY_VERIFY(!s.stored(s.made.at(3).id)->stack);
+    QTRY_VERIFY(!s.stored(s.made.at(4).id)->stack);
     QCOMPARE(s.cards().rowCount(), 5);
 }
 
@@ -364,8 +364,9 @@ void TestHistoryStrip::stackNameTypedAndClickedAwayIsStored()
     QTest::mouseClick(column, Qt::LeftButton, {},
         column->mapFromGlobal(s.strip->mapToGlobal(QPoint(5, s.strip->height() - 5))));
     QVERIFY(QTest::qWaitFor([&] { return column.isNull(); }));
-    QCOMPARE(s.stored(s.made.at(3).id)->stackName, QStringLiteral("Lids"));
-    QCOMPARE(CardDelegate::face(s.cards().card(3), s.view().state()).title, QStringLiteral("Lids"));
+    QTRY_COMPARE(s.stored(s.made.at(3).id)->stackName, QStringLiteral("Lids"));
+    QTRY_COMPARE(
+        CardDelegate::face(s.cards().card(3), s.view().state()).title, QStringLiteral("Lids"));
 }
 
 void TestHistoryStrip::restoredBuildScrollsIntoView()
@@ -408,7 +409,7 @@ void TestHistoryStrip::exportedOnlyFiltersTheCards()
     // The exports column lists every export whatever the filter.
     QCOMPARE(s.strip->exportCount(), QStringLiteral("1"));
     s.kept.model().remove(s.made.at(0));
-    QVERIFY(s.strip->showsEmptyBuilds());
+    QTRY_VERIFY(s.strip->showsEmptyBuilds());
     QVERIFY(s.strip->showsEmptyExports());
     QCOMPARE(s.strip->buildCount(), QStringLiteral("0"));
 }

@@ -102,12 +102,12 @@ private Q_SLOTS:
             }
             return QStringLiteral("<gone>");
         };
-        QCOMPARE(stored(shown->older.id), std::optional<QString>(QStringLiteral("hello")));
-        QCOMPARE(overlay.noteField()->text(), QStringLiteral("hello"));
+        QTRY_COMPARE(stored(shown->older.id), std::optional<QString>(QStringLiteral("hello")));
+        QTRY_COMPARE(overlay.noteField()->text(), QStringLiteral("hello"));
         // An empty note removes it.
         overlay.noteField()->clear();
         QTest::keyClick(overlay.noteField(), Qt::Key_Return);
-        QCOMPARE(stored(shown->older.id), std::optional<QString>());
+        QTRY_COMPARE(stored(shown->older.id), std::optional<QString>());
 
         // A click on the panel keeps it open; Esc closes it and leaves the stage as it was.
         QTest::mouseClick(&overlay, Qt::LeftButton, {}, overlay.panel()->geometry().center());

@@ -73,8 +73,10 @@ void TestStudioDrag::eachDragIsACopyOfItsOwn()
         kept.home.dragFolder = StudioEnvironment::standard(&kept.home.defaults()).dragFolder;
     QVERIFY(kept.make({20}));
     BuildsModel &model = kept.model();
-    if (!name.isEmpty())
+    if (!name.isEmpty()) {
         model.renameCurrent(name);
+        QTRY_COMPARE(model.currentRun()->name, std::optional(name));
+    }
     const Run run = *model.currentRun();
     const QString mesh = kept.studio->store().stlURL(run);
     const QByteArray stored = TestFiles::read(mesh);

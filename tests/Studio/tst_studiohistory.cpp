@@ -168,9 +168,9 @@ void TestStudioHistory::deleteChangesTheStore()
     const Run gone = expected.takeAt(deleted);
 
     model.remove(gone);
+    QTRY_COMPARE(model.runs(), expected);
     QVERIFY(kept.settled());
     QCOMPARE(kept.stored(), expected);
-    QCOMPARE(model.runs(), expected);
     QVERIFY(!QFile::exists(kept.studio->store().stlURL(gone)));
     if (shownWidth == 0) {
         QCOMPARE(model.currentRun(), std::nullopt);
@@ -233,11 +233,12 @@ void TestStudioHistory::pinAndNoteChangeOneField()
         model.setNote(listed, *note);
         expected.note = expectedNote;
     }
+    // The change is made on the pool; the shown build follows once it is listed again.
+    QTRY_COMPARE(model.currentRun(), std::optional(expected));
     const QList<Run> stored = RunStore(kept.studio->store().root()).list(kept.script);
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored.first(), expected);
     QCOMPARE(model.runs(), stored);
-    QCOMPARE(model.currentRun(), std::optional(expected));
 }
 
 void TestStudioHistory::renameChangesOnlyTheName_data()
@@ -263,6 +264,7 @@ void TestStudioHistory::renameChangesOnlyTheName()
     BuildsModel &model = kept.model();
     if (before) {
         model.renameCurrent(*before);
+        QTRY_COMPARE(model.currentRun()->name, before);
         QCOMPARE(kept.stored().first().name, before);
     }
     // Another writer notes the record after the model read it: the model's copy is stale.
@@ -270,6 +272,8 @@ void TestStudioHistory::renameChangesOnlyTheName()
     RunStore(kept.studio->store().root()).setNote(shown, QStringLiteral("Printed in PETG"));
 
     model.renameCurrent(typed);
+    QTRY_COMPARE(
+        model.currentRun()->note, std::optional<QString>(QStringLiteral("Printed in PETG")));
     const Run stored = kept.stored().first();
     QCOMPARE(stored.name, after);
     QCOMPARE(stored.note, std::optional<QString>(QStringLiteral("Printed in PETG")));
@@ -291,6 +295,7 @@ void TestStudioHistory::stacksAreNamedAndTakenApart()
     model.reloadRuns();
 
     model.renameStack(*stack, QStringLiteral("Lids"));
+    QTRY_COMPARE(model.runs().at(0).stackName, std::optional<QString>(QStringLiteral("Lids")));
     QList<Run> stored = kept.stored();
     QCOMPARE(stored.at(0).stackName, std::optional<QString>(QStringLiteral("Lids")));
     QCOMPARE(stored.at(1).stackName, std::optional<QString>(QStringLiteral("Lids")));
@@ -298,6 +303,7 @@ void TestStudioHistory::stacksAreNamedAndTakenApart()
     QCOMPARE(model.runs(), stored);
 
     model.dissolveStack(*stack);
+    QTRY_COMPARE(model.runs().at(0).stack, std::nullopt);
     stored = kept.stored();
     for (const Run &run : stored) {
         QCOMPARE(run.stack, std::nullopt);

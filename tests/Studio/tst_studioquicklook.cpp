@@ -176,6 +176,7 @@ void TestStudioQuickLook::aDeletedBuildLeavesTheIdWithoutARun()
     model.openQuickLook(older);
     QVERIFY(loaded(model));
     model.remove(older);
+    QTRY_COMPARE(model.runs().size(), 1);
     QCOMPARE(model.quickLook(), std::optional(older.id));
     QVERIFY(!model.quickLookRun());
 }
