@@ -1,9 +1,12 @@
-// Typing into a 10,000-line script in the script pane (colours, folds, the window model's
-// checks and the ruler included) against typing into a bare QPlainTextEdit holding the same
-// text and shown as the text view shows it (unwrapped, in the same font), as the longest stall
-// of the main thread; then opening a 2 MiB script in the text view
-// against a bare QPlainTextEdit::setPlainText of the same text. Each figure is the median of
-// rounds that take turns with the peer's. Run with QT_QPA_PLATFORM=offscreen or under xvfb-run.
+// Typing into scripts of 1,000, 10,000 and 50,000 lines in the script pane (colours, folds, the
+// window model's checks and the ruler included) against typing into a bare QPlainTextEdit
+// holding the same text and shown as the text view shows it (unwrapped, in the same font), at a
+// fast pace and at a slow one, as the longest stall of the main thread; beside it the time each
+// key's own event takes, whose difference from the bare editor's is the pane's own work per key.
+// Then opening a 2 MiB script in the text view against a bare QPlainTextEdit::setPlainText of
+// the same text. Each figure is the median of rounds that take turns with the peer's; a stall or
+// an opening over its limit prints "missed" and the program exits with 1. Run with
+// QT_QPA_PLATFORM=offscreen or under xvfb-run.
 
 #include "App/Editor/ScriptPane.h"
 #include "App/Editor/ScriptTextView.h"
@@ -12,6 +15,7 @@
 #include "App/Studio/Studio.h"
 #include "App/Theme/BundledFont.h"
 #include "BenchHome.h"
+#include "BenchLimit.h"
 #include "BenchTiming.h"
 #include "StallProbe.h"
 
@@ -29,6 +33,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,30 +59,65 @@ void wait(int ms)
 
 // Rounds of each figure; ours and the peer's take turns, so both see the same spells of a busy
 // machine. A round's longest stall depends on where in the probe's 2 ms tick its worst key
-// happens to land, so the median is taken over nine rounds rather than five.
-constexpr int rounds = 9;
-constexpr int typedPerRound = 60;
+// happens to land, so the median is taken over seven rounds rather than five.
+constexpr int rounds = 7;
+// Our stall may be at most this many times the bare editor's.
+constexpr double typingLimit = 1.3;
 
-// Types characters one by one at a steady pace into the middle of the editor's text, then lets
-// the work they started (recolouring, checks) run until `settled` says it is done; returns the
-// longest stall in milliseconds.
-double typeInto(QPlainTextEdit &editor, const std::function<bool()> &settled)
+// How a round types: the pause between two keys and how many keys it types.
+struct Pace
+{
+    int keyMs = 0;
+    int keys = 0;
+};
+// Fast typing, where the pauses the pane waits for never come, and slow typing, where each key
+// is followed by the work that waits for a pause.
+constexpr Pace paces[] = {{25, 60}, {150, 20}};
+struct Length
+{
+    int lines = 0;
+    const char *name = "";
+};
+constexpr Length lengths[] = {{1000, "1,000"}, {10000, "10,000"}, {50000, "50,000"}};
+
+// What one round of typing measured, in milliseconds.
+struct Typed
+{
+    double stall = 0;
+    // The median time a key's own event took to handle.
+    double perKey = 0;
+};
+
+// Modules of three lines each, at least `lines` lines in all.
+QString scriptOfLines(int lines)
+{
+    QString text;
+    for (int n = 0; 3 * n < lines; ++n)
+        text += QStringLiteral("module part_%1() {\n    cube([%1, 2, 3]); // side\n}\n").arg(n);
+    return text;
+}
+
+// Types characters one by one at the pace into the middle of the editor's text, then lets the
+// work they started (recolouring, checks) run until `settled` says it is done.
+Typed typeInto(QPlainTextEdit &editor, const Pace &pace, const std::function<bool()> &settled)
 {
     QTextCursor cursor(editor.document()->findBlockByNumber(editor.document()->blockCount() / 2));
     editor.setTextCursor(cursor);
     wait(200);
+    std::vector<double> keys;
     StallProbe probe;
     probe.start();
-    for (int n = 0; n < typedPerRound; ++n) {
+    for (int n = 0; n < pace.keys; ++n) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QCoreApplication::sendEvent(editor.viewport(), &press);
-        wait(25);
+        keys.push_back(
+            BenchTiming::time([&] { QCoreApplication::sendEvent(editor.viewport(), &press); }));
+        wait(pace.keyMs);
     }
     wait(1200);
     for (int n = 0; n < 400 && !settled(); ++n)
         wait(25);
     BenchTiming::require(settled(), "The work started by typing did not end");
-    return probe.stopMs();
+    return {probe.stopMs(), BenchTiming::figureOf(std::move(keys)).median};
 }
 
 } // namespace
@@ -88,26 +128,22 @@ int main(int argc, char **argv)
     BundledFont::registerFonts();
     QTemporaryDir home;
     BenchTiming::require(home.isValid(), "No temporary folder");
-    const QString folder = home.path() + QStringLiteral("/Documents/Tolvan/Long/src");
-    QDir().mkpath(folder);
-    const QString script = folder + QStringLiteral("/main.scad");
-    QString text;
-    for (int n = 0; text.count(QLatin1Char('\n')) < 10000; ++n)
-        text += QStringLiteral("module part_%1() {\n    cube([%1, 2, 3]); // side\n}\n").arg(n);
-    {
-        QFile out(script);
-        BenchTiming::require(out.open(QIODevice::WriteOnly) && out.write(text.toUtf8()) > 0,
+    // Each length is a project of its own, so the pane's header is that of a lone script.
+    QStringList scripts;
+    for (const Length &length : lengths) {
+        const QString folder
+            = home.path() + QStringLiteral("/Documents/Tolvan/Long%1/src").arg(length.lines);
+        QDir().mkpath(folder);
+        scripts.append(folder + QStringLiteral("/main.scad"));
+        QFile out(scripts.back());
+        BenchTiming::require(
+            out.open(QIODevice::WriteOnly) && out.write(scriptOfLines(length.lines).toUtf8()) > 0,
             "Cannot write the long script");
     }
-    const auto defaults = BenchHome::defaults(home, {script});
+    const auto defaults = BenchHome::defaults(home, scripts);
     Studio studio(
         BenchHome::environment(home, defaults.get(), QStringLiteral("/usr/bin/openscad")));
     wait(500);
-    studio.open(script);
-    for (int n = 0; n < 200 && studio.scriptModel().script() != script; ++n)
-        wait(50);
-    BenchTiming::require(studio.scriptModel().script() == script, "The long script did not open");
-    studio.scriptModel().setEditingAllowed(true);
 
     ScriptPane pane(studio);
     pane.resize(900, 600);
@@ -118,31 +154,66 @@ int main(int argc, char **argv)
     bare.setLineWrapMode(QPlainTextEdit::NoWrap);
     bare.setFont(SourceFont::regular());
     bare.resize(900, 600);
-    bare.setPlainText(text);
     bare.show();
-    wait(500);
-    const qsizetype before = studio.scriptModel().source().size();
     // The pane is settled once the window model's checks of the last edit are back.
     const auto checked = [&studio] {
         return !studio.tasks().localCheck.isRunning() && !studio.tasks().check.isRunning();
     };
-    std::vector<double> typedOurs;
-    std::vector<double> typedBare;
-    for (int round = 1; round <= rounds; ++round) {
-        typedOurs.push_back(typeInto(pane.textView(), checked));
+    bool met = true;
+    for (qsizetype index = 0; index < scripts.size(); ++index) {
+        const QString &script = scripts[index];
+        const Length &length = lengths[index];
+        // The typing of the length before is dropped, so the next script opens without asking.
+        studio.scriptModel().discardSourceChanges();
+        studio.open(script);
+        for (int n = 0; n < 200 && studio.scriptModel().script() != script; ++n)
+            wait(50);
         BenchTiming::require(
-            studio.scriptModel().source().size() == before + qsizetype(round) * typedPerRound,
-            "The pane's typing did not reach the window model");
-        typedBare.push_back(typeInto(bare, [] { return true; }));
-        BenchTiming::require(bare.toPlainText().size() == text.size() + round * typedPerRound,
-            "The bare editor's typing did not land");
+            studio.scriptModel().script() == script, "The long script did not open");
+        studio.scriptModel().setEditingAllowed(true);
+        const QString text = scriptOfLines(length.lines);
+        bare.setPlainText(text);
+        wait(500);
+        BenchTiming::require(studio.scriptModel().source() == text
+                && pane.textView().blockCount() == bare.blockCount(),
+            "The pane does not show the long script");
+        qsizetype typed = 0;
+        for (const Pace &pace : paces) {
+            std::vector<double> stallsOurs;
+            std::vector<double> stallsBare;
+            std::vector<double> keysOurs;
+            std::vector<double> keysBare;
+            for (int round = 0; round < rounds; ++round) {
+                const Typed ours = typeInto(pane.textView(), pace, checked);
+                typed += pace.keys;
+                BenchTiming::require(studio.scriptModel().source().size() == text.size() + typed,
+                    "The pane's typing did not reach the window model");
+                const Typed peer = typeInto(bare, pace, [] { return true; });
+                BenchTiming::require(bare.toPlainText().size() == text.size() + typed,
+                    "The bare editor's typing did not land");
+                stallsOurs.push_back(ours.stall);
+                stallsBare.push_back(peer.stall);
+                keysOurs.push_back(ours.perKey);
+                keysBare.push_back(peer.perKey);
+            }
+            const BenchTiming::Figure stallOurs = BenchTiming::figureOf(stallsOurs);
+            const BenchTiming::Figure stallBare = BenchTiming::figureOf(stallsBare);
+            const BenchTiming::Figure keyOurs = BenchTiming::figureOf(keysOurs);
+            const BenchTiming::Figure keyBare = BenchTiming::figureOf(keysBare);
+            const std::string what = std::string(length.name) + " lines, a key every "
+                + std::to_string(pace.keyMs) + " ms";
+            BenchTiming::printPair(("longest stall, " + what).c_str(), "script pane", stallOurs,
+                "bare QPlainTextEdit", stallBare);
+            BenchTiming::printPair(("work per key, " + what).c_str(), "script pane", keyOurs,
+                "bare QPlainTextEdit", keyBare);
+            const bool paceMet = stallOurs.median <= typingLimit * stallBare.median;
+            std::printf("typing limit, %s (%.1f times the bare editor's stall): ratio %.2f, "
+                        "%s; the pane's own work per key %.2f ms\n",
+                what.c_str(), typingLimit, stallOurs.median / stallBare.median,
+                BenchLimit::verdict(paceMet), keyOurs.median - keyBare.median);
+            met = met && paceMet;
+        }
     }
-    const BenchTiming::Figure stallOurs = BenchTiming::figureOf(typedOurs);
-    const BenchTiming::Figure stallBare = BenchTiming::figureOf(typedBare);
-    BenchTiming::printPair("longest stall typing, 10,000 lines", "script pane", stallOurs,
-        "bare QPlainTextEdit", stallBare);
-    std::printf("typing limit (1.5 times the bare editor's stall): %s\n",
-        stallOurs.median <= 1.5 * stallBare.median ? "met" : "missed");
 
     const QString big = longScript(2 * 1024 * 1024);
     const qsizetype lines = big.count(QLatin1Char('\n')) + 1;
@@ -170,7 +241,8 @@ int main(int argc, char **argv)
     const BenchTiming::Figure peerOpening = BenchTiming::figureOf(openedBare);
     BenchTiming::printPair(
         "opening a 2 MiB script", "script text view", opening, "bare setPlainText", peerOpening);
-    std::printf("opening limit (1.2 times the bare editor's): %s\n",
-        opening.median <= 1.2 * peerOpening.median ? "met" : "missed");
-    return 0;
+    const bool openingMet = opening.median <= 1.2 * peerOpening.median;
+    std::printf("opening limit (1.2 times the bare editor's): ratio %.2f, %s\n",
+        opening.median / peerOpening.median, BenchLimit::verdict(openingMet));
+    return met && openingMet ? 0 : 1;
 }

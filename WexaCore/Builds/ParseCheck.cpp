@@ -5,15 +5,36 @@
 #include "WexaCore/Scripts/ScadCheck.h"
 #include "WexaCore/Scripts/ScadFinding.h"
 #include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/TaskCancelled.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
+namespace {
+
+// The scratch copy is written on the pool: a long script's encoding and write would otherwise
+// hold the main thread for milliseconds each time typing pauses.
+// Not a coroutine: GCC 12 can destroy a coroutine's local twice when a lambda inside it copies
+// the local, so the work is handed to the pool from a plain function.
+QCoro::Task<> writeCopy(const QString &copy, const QString &text)
+{
+    return OffThread::run([copy, text] {
+        // It need not wait for the disk, which under load would hold the check for as long as
+        // the flush takes.
+        AtomicFile::write(
+            copy, text.toUtf8(), AtomicFile::Access::shared, AtomicFile::Durability::cached);
+    });
+}
+
+} // namespace
+
 QCoro::Task<QList<ScadFinding>> OpenSCAD::parseCheck(
     QString text, QString script, double timeout, std::shared_ptr<CancelFlag> cancel) const
 {
+    // Callers may check with an OpenSCAD made for the call, gone once the check first waits.
+    const QString binary = m_binary;
     const QFileInfo info(script);
     const QString stem = QStringLiteral(".") + info.completeBaseName()
         + QStringLiteral(".parsecheck-")
@@ -22,10 +43,9 @@ QCoro::Task<QList<ScadFinding>> OpenSCAD::parseCheck(
     const QString copy = info.absolutePath() + QLatin1Char('/') + copyName;
     const QString echo = info.absolutePath() + QLatin1Char('/') + stem + QStringLiteral(".txt");
 
-    // A scratch copy, removed after the check: it need not wait for the disk, which under load
-    // would hold the window for as long as the flush takes.
-    AtomicFile::write(
-        copy, text.toUtf8(), AtomicFile::Access::shared, AtomicFile::Durability::cached);
+    // A scratch copy, removed after the check.
+    auto writing = writeCopy(copy, text);
+    co_await std::move(writing);
     struct Remove
     {
         QString copy;
@@ -36,8 +56,11 @@ QCoro::Task<QList<ScadFinding>> OpenSCAD::parseCheck(
             QFile::remove(echo);
         }
     } remove {copy, echo};
+    // Typing on while the copy was written has made this check stale before OpenSCAD starts.
+    if (cancel && cancel->isCancelled())
+        throw TaskCancelled();
 
-    Job job(m_binary,
+    Job job(binary,
         {QStringLiteral("--export-format"), QStringLiteral("echo"), QStringLiteral("-o"), echo,
             copy},
         info.absolutePath());
