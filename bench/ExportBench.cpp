@@ -24,7 +24,7 @@
 #include <QTemporaryDir>
 
 #ifdef TOLVAN_HAVE_LIB3MF
-#include "Lib3mfCall.h"
+#include "Lib3mfRead.h"
 #endif
 
 #include <cstdio>
@@ -91,16 +91,10 @@ void lib3mfWrite(const ThreeMF::Indexed &mesh, const MeshColours &colours, const
 void lib3mfCompareColours(const QString &path, const MeshColours &colours)
 {
     using namespace NMR;
-    PLib3MFModel *model = nullptr;
-    PLib3MFModelReader *reader = nullptr;
-    PLib3MFModelResourceIterator *meshes = nullptr;
+    const Lib3mfRead::Opened opened(path);
+    PLib3MFModelResourceIterator *meshes = opened.meshes;
     PLib3MFModelResource *mesh = nullptr;
     PLib3MFPropertyHandler *handler = nullptr;
-    Lib3mfCall::check(lib3mf_createmodel(&model), nullptr, "createmodel");
-    Lib3mfCall::check(lib3mf_model_queryreader(model, "3mf", &reader), model, "queryreader");
-    Lib3mfCall::check(lib3mf_reader_readfromfileutf8(reader, path.toUtf8().constData()), reader,
-        "readfromfileutf8");
-    Lib3mfCall::check(lib3mf_model_getmeshobjects(model, &meshes), model, "getmeshobjects");
     BOOL more = false;
     Lib3mfCall::check(lib3mf_resourceiterator_movenext(meshes, &more), meshes, "movenext");
     BenchTiming::require(more, "lib3mf finds no mesh in our file");
@@ -126,9 +120,6 @@ void lib3mfCompareColours(const QString &path, const MeshColours &colours)
     }
     lib3mf_release(handler);
     lib3mf_release(mesh);
-    lib3mf_release(meshes);
-    lib3mf_release(reader);
-    lib3mf_release(model);
 }
 #endif
 

@@ -11,19 +11,39 @@
 
 namespace Lib3mfRead {
 
+// A file read into a model, with an iterator over its meshes; released together.
+struct Opened
+{
+    NMR::PLib3MFModel *model = nullptr;
+    NMR::PLib3MFModelReader *reader = nullptr;
+    NMR::PLib3MFModelResourceIterator *meshes = nullptr;
+
+    explicit Opened(const QString &path)
+    {
+        using namespace NMR;
+        Lib3mfCall::check(lib3mf_createmodel(&model), nullptr, "createmodel");
+        Lib3mfCall::check(lib3mf_model_queryreader(model, "3mf", &reader), model, "queryreader");
+        Lib3mfCall::check(lib3mf_reader_readfromfileutf8(reader, path.toUtf8().constData()), reader,
+            "readfromfileutf8");
+        Lib3mfCall::check(lib3mf_model_getmeshobjects(model, &meshes), model, "getmeshobjects");
+    }
+    ~Opened()
+    {
+        NMR::lib3mf_release(meshes);
+        NMR::lib3mf_release(reader);
+        NMR::lib3mf_release(model);
+    }
+    Opened(const Opened &) = delete;
+    Opened &operator=(const Opened &) = delete;
+};
+
 // The triangles of all meshes of the file.
 inline qint64 triangles(const QString &path)
 {
     using namespace NMR;
-    PLib3MFModel *model = nullptr;
-    PLib3MFModelReader *reader = nullptr;
-    PLib3MFModelResourceIterator *meshes = nullptr;
+    const Opened opened(path);
+    PLib3MFModelResourceIterator *meshes = opened.meshes;
     qint64 total = 0;
-    Lib3mfCall::check(lib3mf_createmodel(&model), nullptr, "createmodel");
-    Lib3mfCall::check(lib3mf_model_queryreader(model, "3mf", &reader), model, "queryreader");
-    Lib3mfCall::check(lib3mf_reader_readfromfileutf8(reader, path.toUtf8().constData()), reader,
-        "readfromfileutf8");
-    Lib3mfCall::check(lib3mf_model_getmeshobjects(model, &meshes), model, "getmeshobjects");
     BOOL more = false;
     while (true) {
         Lib3mfCall::check(lib3mf_resourceiterator_movenext(meshes, &more), meshes, "movenext");
@@ -48,9 +68,6 @@ inline qint64 triangles(const QString &path)
         total += triangleCount;
         lib3mf_release(resource);
     }
-    lib3mf_release(meshes);
-    lib3mf_release(reader);
-    lib3mf_release(model);
     return total;
 }
 
