@@ -64,17 +64,17 @@ QString BuildsModel::revealPath(const Run &run) const
 
 void BuildsModel::remove(const Run &run)
 {
-    QPointer<BuildsModel> self(this);
+    // Run by this model after the listing, so it never outlives it.
     changeHistory([run](const RunStore &store) { store.remove(run); },
-        [self, id = run.id] {
-            if (!self || !self->m_currentRun || self->m_currentRun->id != id)
+        [this, id = run.id] {
+            if (!m_currentRun || m_currentRun->id != id)
                 return;
-            if (!self->m_runs.isEmpty()) {
-                self->restore(self->m_runs.first());
+            if (!m_runs.isEmpty()) {
+                restore(m_runs.first());
                 return;
             }
-            self->setCurrentRun(std::nullopt);
-            self->showMesh(nullptr, std::nullopt);
+            setCurrentRun(std::nullopt);
+            showMesh(nullptr, std::nullopt);
         });
 }
 
@@ -124,9 +124,11 @@ QCoro::Task<> BuildsModel::changeHistory(
     QPointer<BuildsModel> self(this);
     const std::optional<QString> script = m_studio.scriptModel().script();
     if (then)
-        m_afterListing.append(std::move(then));
+        m_afterListing.append(then);
     ++m_historyChanges;
-    auto changing = OffThread::run([store = m_studio.store(), change = std::move(change)] {
+    // Copied, not moved: GCC 12 destroys a coroutine's parameter twice when a lambda takes it
+    // over.
+    auto changing = OffThread::run([store = m_studio.store(), change] {
         try {
             change(store);
         } catch (const TolvanError &) { }
