@@ -261,7 +261,7 @@ void TestHistoryStrip::menuItemsChangeTheStore()
     QVERIFY(StripTest::choose(menu, QStringLiteral("Separate the builds")));
     QTRY_VERIFY(!s.stored(s.made.at(3).id)->stack);
     QTRY_VERIFY(!s.stored(s.made.at(4).id)->stack);
-    QCOMPARE(s.cards().rowCount(), 4);
+    QTRY_COMPARE(s.cards().rowCount(), 4);
 
     QString revealed;
     connect(s.strip.get(), &HistoryStrip::revealRequested,
@@ -346,7 +346,7 @@ void TestHistoryStrip::stackColumnNamesAndSeparates()
     QVERIFY(QTest::qWaitFor([&] { return column.isNull(); }));
     QTRY_VERIFY(!s.stored(s.made.at(3).id)->stack);
     QTRY_VERIFY(!s.stored(s.made.at(4).id)->stack);
-    QCOMPARE(s.cards().rowCount(), 5);
+    QTRY_COMPARE(s.cards().rowCount(), 5);
 }
 
 void TestHistoryStrip::stackNameTypedAndClickedAwayIsStored()
