@@ -1,7 +1,7 @@
 // The live stage view's work on the main thread per frame, on a part of 1,000,000 triangles
 // against one of 100,000, in one run with the same renderer: the time spent in the view's own
 // code for a frame (handling the pointer move of an orbit drag, which hands the frame to the
-// render thread, plus the paintGL that shows that frame's picture), measured with the main
+// render thread, plus the paint that shows that frame's picture), measured with the main
 // thread's own CPU clock around that code. The mesh is uploaded once per build and drawn on the
 // render thread, so the figure should not grow with the mesh; the limit is a ratio of 1.5. The
 // figure is the median frame. Beside it, for information, the render thread's time per frame:
@@ -75,7 +75,7 @@ std::shared_ptr<const StlMesh> sphere(int rings, int segments)
     return std::make_shared<const StlMesh>(std::move(positions));
 }
 
-// The stage view with a clock around its own paintGL.
+// The stage view with a clock around its own paint.
 class TimedView : public PreviewView
 {
 public:
@@ -83,10 +83,10 @@ public:
     int paints = 0;
 
 protected:
-    void paintGL() override
+    void paintEvent(QPaintEvent *event) override
     {
         const double start = threadMilliseconds();
-        PreviewView::paintGL();
+        PreviewView::paintEvent(event);
         paintMs += threadMilliseconds() - start;
         ++paints;
     }
@@ -124,7 +124,7 @@ Frames orbitFrames(TimedView &view, std::shared_ptr<const StlMesh> mesh, int fra
     view.setState(state);
     // The first picture uploads the part; that is the build's cost, not a frame's.
     BenchTiming::require(view.waitForPicture(), "The stage drew no picture");
-    const QImage picture = view.grabFramebuffer();
+    const QImage picture = view.grab().toImage();
     const QColor background = Theme::Colors::bg;
     BenchTiming::require(
         picture.pixelColor(picture.width() / 2, picture.height() / 2) != background,
@@ -188,7 +188,7 @@ int main(int argc, char **argv)
         "per-frame main-thread work of the stage view, %d frames of an orbit drag:\n", frames);
     const Frames small = orbitFrames(view, sphere(250, 200), frames);
     const Frames large = orbitFrames(view, sphere(1000, 500), frames);
-    BenchTiming::printPair("frame work (paintGL + events)", "1,000,000 triangles", large.work,
+    BenchTiming::printPair("frame work (paint + events)", "1,000,000 triangles", large.work,
         "100,000 triangles", small.work);
     BenchTiming::printPair("render thread, move to picture", "1,000,000 triangles", large.render,
         "100,000 triangles", small.render);

@@ -5,8 +5,7 @@
 #include "WexaCore/Stage/MeshScene.h"
 
 #include <QEvent>
-#include <QOpenGLContext>
-#include <QOpenGLExtraFunctions>
+#include <QPainter>
 #include <QSurfaceFormat>
 
 #include <algorithm>
@@ -31,27 +30,15 @@ StagePalette stagePalette()
 } // namespace
 
 PreviewView::PreviewView(QWidget *parent)
-    : QOpenGLWidget(parent)
+    : QWidget(parent)
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    // The render thread draws multisampled pictures; the view only shows them.
-    format.setSamples(0);
-    format.setDepthBufferSize(24);
-    setFormat(format);
+    // Every paint covers the whole view with the picture or the background.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
     connect(&m_camera, &TurntableCamera::changed, this, [this] { refresh(); });
 }
 
-PreviewView::~PreviewView()
-{
-    releaseGL();
-    // QOpenGLWidget's destructor destroys the context after this part of the view is gone: its
-    // last signal must not call into it.
-    if (QOpenGLContext *shown = context())
-        disconnect(shown, &QOpenGLContext::aboutToBeDestroyed, this, &PreviewView::releaseGL);
-}
+PreviewView::~PreviewView() = default;
 
 void PreviewView::setState(const PreviewState &next)
 {
@@ -142,7 +129,7 @@ void PreviewView::rebuild(const PreviewState &next)
 
 void PreviewView::changeEvent(QEvent *event)
 {
-    QOpenGLWidget::changeEvent(event);
+    QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
         followTheme();
 }
@@ -230,36 +217,26 @@ void PreviewView::chooseGrid()
     m_shownSpacing = chosen;
 }
 
-void PreviewView::initializeGL()
+void PreviewView::showEvent(QShowEvent *event)
 {
-    m_renderThread = std::make_unique<StageRenderThread>(context()->format());
+    QWidget::showEvent(event);
+    if (m_renderThread)
+        return;
+    // The view shows finished pictures with a painter, so the window stays a plain raster
+    // window: a GL widget would make Qt compose the whole window through OpenGL on every frame.
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    m_renderThread = std::make_unique<StageRenderThread>(format);
     connect(m_renderThread.get(), &StageRenderThread::pictureReady, this,
         qOverload<>(&PreviewView::update), Qt::QueuedConnection);
-    QOpenGLExtraFunctions *gl = context()->extraFunctions();
-    gl->glGenFramebuffers(1, &m_readFramebuffer);
-    gl->glGenTextures(1, &m_texture);
-    m_textureSize = {};
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &PreviewView::releaseGL,
-        Qt::UniqueConnection);
-    // A new context (the view moved to another window) starts without the uploads.
     m_sceneDirty = m_marksDirty = true;
     requestFrame();
 }
 
-void PreviewView::releaseGL()
+void PreviewView::resizeEvent(QResizeEvent *event)
 {
-    m_renderThread.reset();
-    if (!m_readFramebuffer || !context())
-        return;
-    makeCurrent();
-    context()->extraFunctions()->glDeleteFramebuffers(1, &m_readFramebuffer);
-    context()->extraFunctions()->glDeleteTextures(1, &m_texture);
-    m_readFramebuffer = m_texture = 0;
-    doneCurrent();
-}
-
-void PreviewView::resizeGL(int, int)
-{
+    QWidget::resizeEvent(event);
     requestFrame();
 }
 
@@ -307,36 +284,24 @@ bool PreviewView::waitForPicture(int ms)
     return true;
 }
 
-void PreviewView::paintGL()
+void PreviewView::paintEvent(QPaintEvent *)
 {
-    QOpenGLExtraFunctions *gl = context()->extraFunctions();
     if (m_renderThread) {
-        if (std::optional<StageRenderThread::Picture> picture = m_renderThread->takeNewest()) {
-            const QImage &image = picture->image;
-            gl->glBindTexture(GL_TEXTURE_2D, m_texture);
-            if (image.size() != m_textureSize) {
-                m_textureSize = image.size();
-                gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0,
-                    GL_RGBA, GL_UNSIGNED_BYTE, image.constBits());
-            } else {
-                gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width(), image.height(), GL_RGBA,
-                    GL_UNSIGNED_BYTE, image.constBits());
-            }
-            gl->glBindTexture(GL_TEXTURE_2D, 0);
-        }
+        if (std::optional<StageRenderThread::Picture> picture = m_renderThread->takeNewest())
+            m_picture = std::move(picture->image);
     }
-    const QSize pixels = size() * devicePixelRatio();
-    if (m_textureSize.isEmpty()) {
-        const QColor background = Theme::Colors::bg;
-        gl->glClearColor(background.redF(), background.greenF(), background.blueF(), 1);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
+    QPainter painter(this);
+    if (m_picture.isNull()) {
+        painter.fillRect(rect(), Theme::Colors::bg);
         return;
     }
-    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFramebuffer);
-    gl->glFramebufferTexture2D(
-        GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
-    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
-    gl->glBlitFramebuffer(0, 0, m_textureSize.width(), m_textureSize.height(), 0, 0, pixels.width(),
-        pixels.height(), GL_COLOR_BUFFER_BIT, m_textureSize == pixels ? GL_NEAREST : GL_LINEAR);
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    // Until the picture of a new size arrives, the last one is stretched over the view.
+    const QSize pixels = size() * devicePixelRatio();
+    if (m_picture.size() == pixels) {
+        m_picture.setDevicePixelRatio(devicePixelRatio());
+        painter.drawImage(QPoint(0, 0), m_picture);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(rect(), m_picture);
+    }
 }

@@ -12,8 +12,10 @@
 #include "WexaCore/Stage/ViewProjection.h"
 #include "WexaCore/Support/TaskSlot.h"
 
-#include <QOpenGLWidget>
+#include <QImage>
 #include <QPointer>
+#include <QSurfaceFormat>
+#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
@@ -33,7 +35,7 @@
 // click is a press and release of the left button at most clickDistance points apart, and not
 // the release of a double click; a press on a shown gizmo handle drags the handle and never
 // moves the camera. Main thread only.
-class PreviewView : public QOpenGLWidget
+class PreviewView : public QWidget
 {
     Q_OBJECT
 
@@ -79,9 +81,9 @@ Q_SIGNALS:
     void placementEnded(const Placement &start);
 
 protected:
-    void initializeGL() override;
-    void resizeGL(int width, int height) override;
-    void paintGL() override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -104,7 +106,6 @@ private:
     // A new picture, and the next paint.
     void refresh();
     void click(QPointF point);
-    void releaseGL();
     QCoro::Task<> buildTree(TaskSlot::Ticket ticket, std::shared_ptr<const StlMesh> mesh);
 
     PreviewState m_state;
@@ -145,11 +146,8 @@ private:
     // The scene as the renderer uploads it; made at each rebuild.
     std::shared_ptr<const StageScene> m_uploadScene;
     std::unique_ptr<StageRenderThread> m_renderThread;
-    // The picture on show, in a texture of the view's context, and the framebuffer that reads it
-    // for the blit.
-    unsigned m_texture = 0;
-    QSize m_textureSize;
-    unsigned m_readFramebuffer = 0;
+    // The render thread's newest picture, shown until the next one arrives.
+    QImage m_picture;
     bool m_sceneDirty = true;
     bool m_marksDirty = true;
     quint64 m_lastRequest = 0;

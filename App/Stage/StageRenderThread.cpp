@@ -5,6 +5,12 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 
+#include <QtEndian>
+
+// Pictures are read as BGRA bytes into RGB32 images, which are such bytes only on little-endian
+// machines.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+
 StageRenderThread::StageRenderThread(const QSurfaceFormat &format, QObject *parent)
     : QThread(parent)
 {
@@ -74,10 +80,11 @@ bool StageRenderThread::failed() const
 
 void StageRenderThread::run()
 {
-    m_context->makeCurrent(m_surface);
+    // A display without OpenGL (the offscreen platform) gives no context: nothing is drawn.
+    const bool current = m_context->makeCurrent(m_surface);
     m_renderer = std::make_unique<StageRenderer>();
-    QString error;
-    if (!m_renderer->initialize(&error)) {
+    QString error = QStringLiteral("this display offers no OpenGL context");
+    if (!current || !m_renderer->initialize(&error)) {
         qWarning("The stage cannot draw: %s", qPrintable(error));
         QMutexLocker lock(&m_mutex);
         m_failed = true;
@@ -107,10 +114,12 @@ void StageRenderThread::run()
         if (!m_failed)
             draw(*request, serial);
     }
-    m_renderer->destroy();
+    if (current) {
+        m_renderer->destroy();
+        releaseTargets();
+        m_context->doneCurrent();
+    }
     m_renderer.reset();
-    releaseTargets();
-    m_context->doneCurrent();
     delete m_context;
     m_context = nullptr;
 }
@@ -136,10 +145,13 @@ void StageRenderThread::draw(Request &request, quint64 serial)
     m_renderer->draw(request.frame);
     QOpenGLFramebufferObject::blitFramebuffer(m_resolved.get(), m_target.get());
     m_resolved->bind();
-    QImage image(pixels, QImage::Format_RGBA8888);
+    // Read as BGRA, a little-endian RGB32 image: the painter then copies it without converting,
+    // and the flip to top-first rows is done here, off the window's thread.
+    QImage image(pixels, QImage::Format_RGB32);
     m_context->functions()->glReadPixels(
-        0, 0, pixels.width(), pixels.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        0, 0, pixels.width(), pixels.height(), GL_BGRA, GL_UNSIGNED_BYTE, image.bits());
     m_resolved->release();
+    image.mirror();
     {
         QMutexLocker lock(&m_mutex);
         m_newest = Picture {std::move(image), serial};

@@ -38,7 +38,7 @@ public:
         std::optional<MeasureMark> marks;
     };
 
-    // A finished picture, its rows bottom up as OpenGL reads them, RGBA.
+    // A finished picture, top row first, ready for a painter.
     struct Picture
     {
         QImage image;

@@ -335,7 +335,7 @@ private Q_SLOTS:
             auto *view = app.window().findChild<PreviewView *>();
             if (!view || !view->waitForPicture())
                 return QStringLiteral("no picture");
-            const QImage picture = view->grabFramebuffer();
+            const QImage picture = view->grab().toImage();
             picture.save(WidgetTest::screenshotFolder() + "/settings-stage-dark.png");
             // The background and the bed's grid: none of the light picture is left.
             int light = 0;

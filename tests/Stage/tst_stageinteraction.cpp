@@ -158,7 +158,7 @@ private Q_SLOTS:
             = m_studio->store().colours(*m_studio->builds().currentRun(), colours->triangleCount());
         QCOMPARE(stored, colours);
         QVERIFY(m_view->waitForPicture());
-        const QImage frame = m_view->grabFramebuffer();
+        const QImage frame = m_view->grab().toImage();
         const QColor drawn = frame.pixelColor(top.toPoint() * frame.devicePixelRatio());
         QVERIFY2(drawn.red() > 2 * drawn.green() && drawn.red() > 2 * drawn.blue(),
             qPrintable(drawn.name()));
