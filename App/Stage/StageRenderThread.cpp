@@ -14,14 +14,11 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
 StageRenderThread::StageRenderThread(const QSurfaceFormat &format, QObject *parent)
     : QThread(parent)
 {
-    m_context = new QOpenGLContext;
-    m_context->setFormat(format);
-    m_context->create();
-    // A surface is made on the main thread and then used on this one.
+    // A surface is made on the main thread and then used on this one; the context is made on
+    // this one, since making it can hold a software driver for a long while.
     m_surface = new QOffscreenSurface;
-    m_surface->setFormat(m_context->format());
+    m_surface->setFormat(format);
     m_surface->create();
-    m_context->moveToThread(this);
     start();
 }
 
@@ -81,7 +78,9 @@ bool StageRenderThread::failed() const
 void StageRenderThread::run()
 {
     // A display without OpenGL (the offscreen platform) gives no context: nothing is drawn.
-    const bool current = m_context->makeCurrent(m_surface);
+    m_context = new QOpenGLContext;
+    m_context->setFormat(m_surface->requestedFormat());
+    const bool current = m_context->create() && m_context->makeCurrent(m_surface);
     m_renderer = std::make_unique<StageRenderer>();
     QString error = QStringLiteral("this display offers no OpenGL context");
     if (!current || !m_renderer->initialize(&error)) {

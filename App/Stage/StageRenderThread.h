@@ -45,7 +45,7 @@ public:
         quint64 serial = 0;
     };
 
-    // Makes a context of that format and starts drawing.
+    // Starts drawing, in a context of that format made on the thread itself.
     explicit StageRenderThread(const QSurfaceFormat &format, QObject *parent = nullptr);
     // Stops the thread and frees its GL objects.
     ~StageRenderThread() override;

@@ -260,7 +260,7 @@ private Q_SLOTS:
     {
         PreviewState state = shown(cube());
         view().setState(state);
-        view().grab().toImage();
+        view().grab();
         QCOMPARE(view().meshUploads(), 1);
         drag(view(), centre(), centre() + QPointF(30, 10));
         const Camera moved = view().camera();
@@ -269,20 +269,20 @@ private Q_SLOTS:
         state.tool = StageTool::move;
         state.placement.x = 5;
         view().setState(state);
-        view().grab().toImage();
-        view().grab().toImage();
+        view().grab();
+        view().grab();
         QCOMPARE(view().meshUploads(), 1);
 
         // Another bed, another build of the same script: rebuilt, the camera kept.
         state.bed = QList<double> {150, 150, 150};
         view().setState(state);
-        view().grab().toImage();
+        view().grab();
         QCOMPARE(view().meshUploads(), 2);
         QCOMPARE(view().camera(), moved);
         state.key = QUuid::createUuid();
         state.revision = 2;
         view().setState(state);
-        view().grab().toImage();
+        view().grab();
         QCOMPARE(view().meshUploads(), 3);
         QCOMPARE(view().camera(), moved);
 
@@ -290,7 +290,7 @@ private Q_SLOTS:
         const Camera iso = MeshScene::camera(*state.mesh, QStringLiteral("iso"));
         state.framingRevision = 1;
         view().setState(state);
-        view().grab().toImage();
+        view().grab();
         QCOMPARE(view().meshUploads(), 3);
         QVERIFY(near(view().camera().position, iso.position));
 
@@ -355,17 +355,17 @@ private Q_SLOTS:
         // A part of 1 mm, so the camera comes close enough to the scene's origin for the finest
         // grid.
         view().setState(shown(cube(1)));
-        view().grab().toImage();
+        view().grab();
         const std::optional<double> atStart = view().shownGridSpacing();
         QVERIFY(atStart);
         for (int i = 0; i < 60; ++i)
             wheel(view(), centre(), -1);
-        view().grab().toImage();
+        view().grab();
         // Zoomed far out the largest grid of a 220 mm bed shows.
         QCOMPARE(view().shownGridSpacing(), std::optional<double>(200));
         for (int i = 0; i < 100; ++i)
             wheel(view(), centre(), 1);
-        view().grab().toImage();
+        view().grab();
         QCOMPARE(view().shownGridSpacing(), std::optional<double>(0.1));
 
         PreviewState small = shown(cube());
@@ -374,7 +374,7 @@ private Q_SLOTS:
         view().setState(small);
         for (int i = 0; i < 40; ++i)
             wheel(view(), centre(), -1);
-        view().grab().toImage();
+        view().grab();
         QCOMPARE(view().shownGridSpacing(), std::optional<double>(100));
     }
 
