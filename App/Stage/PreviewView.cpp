@@ -35,6 +35,14 @@ PreviewView::PreviewView(QWidget *parent)
     // Every paint covers the whole view with the picture or the background.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
+    // The view shows the render thread's pictures with a painter, so the window stays a plain
+    // raster window: a GL widget would make Qt compose the whole window through OpenGL.
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    m_renderThread = std::make_unique<StageRenderThread>(format);
+    connect(m_renderThread.get(), &StageRenderThread::pictureReady, this,
+        qOverload<>(&PreviewView::update), Qt::QueuedConnection);
     connect(&m_camera, &TurntableCamera::changed, this, [this] { refresh(); });
 }
 
@@ -220,18 +228,7 @@ void PreviewView::chooseGrid()
 void PreviewView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_renderThread)
-        return;
-    // The view shows finished pictures with a painter, so the window stays a plain raster
-    // window: a GL widget would make Qt compose the whole window through OpenGL on every frame.
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    m_renderThread = std::make_unique<StageRenderThread>(format);
-    connect(m_renderThread.get(), &StageRenderThread::pictureReady, this,
-        qOverload<>(&PreviewView::update), Qt::QueuedConnection);
-    m_sceneDirty = m_marksDirty = true;
-    requestFrame();
+    m_renderThread->makeSurface();
 }
 
 void PreviewView::resizeEvent(QResizeEvent *event)
@@ -248,8 +245,6 @@ void PreviewView::refresh()
 
 void PreviewView::requestFrame()
 {
-    if (!m_renderThread)
-        return;
     chooseGrid();
     const std::optional<StageScene> &scene = m_stage.scene();
     StageRenderThread::Request request;
@@ -278,7 +273,7 @@ void PreviewView::requestFrame()
 
 bool PreviewView::waitForPicture(int ms)
 {
-    if (!m_renderThread || !m_renderThread->waitFor(m_lastRequest, ms))
+    if (!m_renderThread->waitFor(m_lastRequest, ms))
         return false;
     update();
     return true;
@@ -286,10 +281,8 @@ bool PreviewView::waitForPicture(int ms)
 
 void PreviewView::paintEvent(QPaintEvent *)
 {
-    if (m_renderThread) {
-        if (std::optional<StageRenderThread::Picture> picture = m_renderThread->takeNewest())
-            m_picture = std::move(picture->image);
-    }
+    if (std::optional<StageRenderThread::Picture> picture = m_renderThread->takeNewest())
+        m_picture = std::move(picture->image);
     QPainter painter(this);
     if (m_picture.isNull()) {
         painter.fillRect(rect(), Theme::Colors::bg);

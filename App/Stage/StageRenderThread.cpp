@@ -13,12 +13,8 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
 
 StageRenderThread::StageRenderThread(const QSurfaceFormat &format, QObject *parent)
     : QThread(parent)
+    , m_format(format)
 {
-    // A surface is made on the main thread and then used on this one; the context is made on
-    // this one, since making it can hold a software driver for a long while.
-    m_surface = new QOffscreenSurface;
-    m_surface->setFormat(format);
-    m_surface->create();
     start();
 }
 
@@ -31,6 +27,18 @@ StageRenderThread::~StageRenderThread()
     }
     wait();
     delete m_surface;
+}
+
+void StageRenderThread::makeSurface()
+{
+    if (m_surface)
+        return;
+    auto *surface = new QOffscreenSurface;
+    surface->setFormat(m_format);
+    surface->create();
+    QMutexLocker lock(&m_mutex);
+    m_surface = surface;
+    m_wake.wakeAll();
 }
 
 quint64 StageRenderThread::submit(Request request)
@@ -77,10 +85,21 @@ bool StageRenderThread::failed() const
 
 void StageRenderThread::run()
 {
-    // A display without OpenGL (the offscreen platform) gives no context: nothing is drawn.
     m_context = new QOpenGLContext;
-    m_context->setFormat(m_surface->requestedFormat());
-    const bool current = m_context->create() && m_context->makeCurrent(m_surface);
+    m_context->setFormat(m_format);
+    const bool made = m_context->create();
+    {
+        QMutexLocker lock(&m_mutex);
+        while (!m_surface && !m_stopping)
+            m_wake.wait(&m_mutex);
+        if (!m_surface) {
+            delete m_context;
+            m_context = nullptr;
+            return;
+        }
+    }
+    // A display without OpenGL (the offscreen platform) gives no context: nothing is drawn.
+    const bool current = made && m_context->makeCurrent(m_surface);
     m_renderer = std::make_unique<StageRenderer>();
     QString error = QStringLiteral("this display offers no OpenGL context");
     if (!current || !m_renderer->initialize(&error)) {
