@@ -5,6 +5,7 @@
 
 #include "../Studio/StudioFixture.h"
 
+#include "App/Stage/PreviewView.h"
 #include "App/Theme/Accent.h"
 #include "App/Window/MainLayout.h"
 #include "App/Window/MainPanes.h"
@@ -372,8 +373,10 @@ private Q_SLOTS:
         QCOMPARE(
             shown.window->palette().color(QPalette::Highlight).rgb(), Accent::color(accent).rgb());
         QVERIFY(dividerShown(shown.window->layoutOfPanes().panes().strip));
-        // The picture shows the window at rest: the opening build done, the panes redrawn.
+        // The picture shows the window at rest: the opening build done, its part drawn on the
+        // stage, the panes redrawn.
         QVERIFY(StudioTest::settledBuild(*shown.studio));
+        QVERIFY(shown.window->findChild<PreviewView *>()->waitForPicture());
         QTest::qWait(100);
         QVERIFY(WidgetTest::screenshot(
             *shown.window, QStringLiteral("mainwindow-sample-") + appearance));
