@@ -3,5 +3,5 @@
 tolvan_core_library(wexacore_shell
     SOURCES
         ${TOLVAN_FOLDER}/ShellCommand.cpp ${TOLVAN_FOLDER}/ShellCommand.h
-    DEPENDS wexacore_support wexacore_tasks QCoro6::Core
+    DEPENDS wexacore_support wexacore_tasks wexacore_childprocess QCoro6::Core
 )

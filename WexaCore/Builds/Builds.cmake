@@ -28,7 +28,7 @@ tolvan_core_library(wexacore_builds
         ${TOLVAN_FOLDER}/OpenSCADQuery.cpp
         ${TOLVAN_FOLDER}/ParseCheck.cpp
         ${TOLVAN_FOLDER}/VersionMemo.cpp ${TOLVAN_FOLDER}/VersionMemo.h
-    DEPENDS wexacore_support wexacore_tasks wexacore_scripts wexacore_scripttext wexacore_meshes
-            wexacore_plates wexacore_runs
+    DEPENDS wexacore_support wexacore_tasks wexacore_childprocess wexacore_scripts
+            wexacore_scripttext wexacore_meshes wexacore_plates wexacore_runs
             QCoro6::Core QCoro6::Network Qt6::Concurrent Qt6::Network
 )

@@ -2,14 +2,11 @@
 
 #include "WexaCore/Builds/StartFailure.h"
 #include "WexaCore/Support/CancelFlag.h"
+#include "WexaCore/Support/ChildProcess.h"
 
 #include <QByteArray>
-#include <QObject>
-#include <QPointer>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -17,18 +14,16 @@
 #include <optional>
 
 // One child process (OpenSCAD or an installer tool) and what it printed. The child is started
-// directly, without a shell, with the application's environment (made ready for an AppImage by
-// AppImageRun), in a process group of its own, so a time-out or a cancel stops it and everything
-// it started: SIGTERM to the group, then SIGKILL after a short grace. When run() returns, nothing
-// of the group is left running.
+// as ChildProcess starts it, tied to us in a process group of its own, with the application's
+// environment made ready for an AppImage by AppImageRun, so a time-out or a cancel stops it and
+// everything it started: SIGTERM to the group, then SIGKILL after a short grace. When run()
+// returns, nothing of the group is left running.
 //
 // A job lives on the thread that awaits run() (it needs that thread's event loop); it is run once.
 // Destroyed while its child runs (the awaiting task was dropped), it waits for nothing: the child
 // is told to stop as above and reaped later through the event loop, and run() never resumes.
-class Job : public QObject
+class Job
 {
-    Q_OBJECT
-
 public:
     // When an append makes the log longer than this, only its last logKeep bytes are kept.
     static constexpr qsizetype logLimit = 524'288;
@@ -37,7 +32,6 @@ public:
     static constexpr int graceMs = 1500;
 
     Job(QString program, QStringList arguments, QString workingFolder);
-    ~Job() override;
 
     // Starts the process and waits for its end; gives the exit code, or the number of the signal
     // that ended it. `timeout` in seconds; none means no limit. Throws TaskCancelled when the
@@ -49,27 +43,13 @@ public:
     // The merged standard output and error, decoded as UTF-8 (bad sequences as U+FFFD).
     QString logText() const { return QString::fromUtf8(m_log); }
     const QByteArray &log() const { return m_log; }
-    bool timedOut() const { return m_timedOut; }
-    bool cancelled() const { return m_cancelled; }
+    bool timedOut() const { return m_child.timedOut(); }
+    bool cancelled() const { return m_child.cancelled(); }
 
     // Adds output to the log, cutting it back to its tail when it grows past logLimit.
     void append(const QByteArray &chunk);
 
-Q_SIGNALS:
-    // The process has started or failed to.
-    void startDecided();
-
 private:
-    // Asks the group to stop, and kills it when it has not stopped after the grace.
-    void stopGroup();
-
-    // Owned; handed over to stop on its own when the job is destroyed while it runs.
-    std::unique_ptr<QProcess> m_process;
-    QTimer m_deadline;
-    QTimer m_grace;
     QByteArray m_log;
-    qint64 m_group = 0;
-    bool m_timedOut = false;
-    bool m_cancelled = false;
-    bool m_stopping = false;
+    ChildProcess m_child;
 };

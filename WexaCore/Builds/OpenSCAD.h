@@ -75,7 +75,8 @@ public:
 
     // Asked once per executable (see VersionMemo), on the thread pool.
     QCoro::Task<OpenSCADAbilities> abilities() const;
-    // Blocking: asks the executable, within the time limit. Call off the main thread.
+    // Blocking: asks the executable for its version as askVersion() does, then for its help,
+    // each within the time limit. Call off the main thread.
     static OpenSCADAbilities query(const QString &binary, double timeout);
     // Blocking on the first call for an executable, a look-up afterwards.
     static OpenSCADAbilities cachedAbilities(const QString &binary);

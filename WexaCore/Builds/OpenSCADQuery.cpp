@@ -1,43 +1,27 @@
 #include "WexaCore/Builds/OpenSCAD.h"
 
-#include "WexaCore/Builds/AppImageRun.h"
 #include "WexaCore/Builds/Job.h"
 #include "WexaCore/Builds/StartFailure.h"
 #include "WexaCore/Builds/VersionMemo.h"
-#include "WexaCore/Support/ChildProcess.h"
 #include "WexaCore/Support/OffThread.h"
 
 #include <QDir>
-#include <QProcess>
-
-#include <csignal>
-#include <unistd.h>
 
 namespace {
 
-// Runs `binary argument` to its end or the time limit, on the calling thread, and gives what it
-// printed on both channels. A program that hangs is stopped with its process group.
-QString ask(const QString &binary, const QString &argument, double timeout)
+// What `binary argument` printed on both channels by its end or the time limit, awaited on the
+// calling thread's event loop. None when it cannot start. A program that hangs is stopped with
+// its process group.
+QCoro::Task<std::optional<QString>> ask(QString binary, QString argument, double timeout)
 {
-    QProcess process;
-    process.setProgram(binary);
-    process.setProcessEnvironment(AppImageRun::environment(binary));
-    process.setArguments({argument});
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setChildProcessModifier(ChildProcess::ownSessionTiedToUs());
-    process.start();
-    if (!process.waitForStarted(int(timeout * 1000)))
-        return {};
-    const pid_t group = pid_t(process.processId());
-    if (!process.waitForFinished(int(timeout * 1000))) {
-        ::kill(-group, SIGTERM);
-        if (!process.waitForFinished(200)) {
-            ::kill(-group, SIGKILL);
-            process.waitForFinished(1000);
-        }
+    Job job(binary, {argument}, QDir::homePath());
+    try {
+        auto running = job.run(timeout, nullptr);
+        co_await std::move(running);
+    } catch (const StartFailure &) {
+        co_return std::nullopt;
     }
-    return QString::fromUtf8(process.readAll());
+    co_return job.logText();
 }
 
 } // namespace
@@ -45,9 +29,11 @@ QString ask(const QString &binary, const QString &argument, double timeout)
 OpenSCADAbilities OpenSCAD::query(const QString &binary, double timeout)
 {
     OpenSCADAbilities abilities;
-    abilities.version = parseVersion(ask(binary, QStringLiteral("--version"), timeout));
+    // This thread waits for each child in an event loop of its own, so it outlives them.
+    abilities.version = QCoro::waitFor(askVersion(binary, timeout));
     if (abilities.version) {
-        const QString help = ask(binary, QStringLiteral("--help"), timeout);
+        const QString help
+            = QCoro::waitFor(ask(binary, QStringLiteral("--help"), timeout)).value_or(QString());
         abilities.manifold = help.contains(QLatin1String("--backend"))
             && help.contains(QLatin1String("manifold"), Qt::CaseInsensitive);
     }
@@ -79,12 +65,7 @@ QCoro::Task<OpenSCADAbilities> OpenSCAD::abilities() const
 
 QCoro::Task<std::optional<QString>> OpenSCAD::askVersion(QString binary, double timeout)
 {
-    Job job(binary, {QStringLiteral("--version")}, QDir::homePath());
-    try {
-        auto running = job.run(timeout, nullptr);
-        co_await std::move(running);
-    } catch (const StartFailure &) {
-        co_return std::nullopt;
-    }
-    co_return parseVersion(job.logText());
+    auto asking = ask(binary, QStringLiteral("--version"), timeout);
+    const std::optional<QString> said = co_await std::move(asking);
+    co_return said ? parseVersion(*said) : std::nullopt;
 }

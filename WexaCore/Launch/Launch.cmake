@@ -17,5 +17,5 @@ tolvan_core_library(wexacore_launch
         ${TOLVAN_FOLDER}/MimeApps.cpp ${TOLVAN_FOLDER}/MimeApps.h
         ${TOLVAN_FOLDER}/OpenWith.cpp ${TOLVAN_FOLDER}/OpenWith.h
         ${TOLVAN_FOLDER}/XdgOpen.cpp ${TOLVAN_FOLDER}/XdgOpen.h
-    DEPENDS wexacore_support Qt6::Gui Qt6::DBus QCoro6::Core
+    DEPENDS wexacore_support wexacore_childprocess Qt6::Gui Qt6::DBus QCoro6::Core
 )

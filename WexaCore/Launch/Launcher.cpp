@@ -5,8 +5,9 @@
 #include "LaunchEnvironment.h"
 #include "LaunchError.h"
 
+#include "WexaCore/Support/ChildProcess.h"
+
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 
 namespace {
@@ -43,18 +44,11 @@ void Launcher::start(
 {
     if (command.isEmpty())
         throw cannotStart(application, QStringLiteral("It has no command."));
-    QProcess process;
-    process.setProgram(program(command.front(), application));
-    process.setArguments(command.mid(1));
-    process.setWorkingDirectory(workingDirectory);
-    process.setProcessEnvironment(
-        LaunchEnvironment::cleaned(QProcessEnvironment::systemEnvironment()));
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (!process.startDetached()) {
-        throw cannotStart(application,
-            QStringLiteral("The system could not run “%1” (%2).")
-                .arg(process.program(), process.errorString()));
-    }
+    const QString path = program(command.front(), application);
+    if (const std::optional<QString> reason = ChildProcess::startDetached(path, command.mid(1),
+            workingDirectory, LaunchEnvironment::cleaned(QProcessEnvironment::systemEnvironment())))
+        throw cannotStart(
+            application, QStringLiteral("The system could not run “%1” (%2).").arg(path, *reason));
 }
 
 void Launcher::open(const DesktopEntry &entry, const QString &file)

@@ -4,17 +4,11 @@
 #include "LaunchError.h"
 #include "Launcher.h"
 
+#include "WexaCore/Support/ChildProcess.h"
+
 #include <QDir>
-#include <QProcess>
-
-#include <qcoro/qcoroprocess.h>
-
-#include <memory>
 
 namespace {
-
-// Long enough for a loaded machine to start a shell script.
-constexpr int startMs = 5000;
 
 // What xdg-open's exit status says, as xdg-utils documents it.
 QString reason(int status)
@@ -49,33 +43,22 @@ QCoro::Task<> open(QUrl url)
         throw cannot(QStringLiteral("xdg-open is not installed: it comes with xdg-utils."));
     }
     // Held by this frame only: the frame ends once the process has, so the process is never
-    // destroyed, and so never stopped, while xdg-open or the application in its place runs.
-    const auto process = std::make_unique<QProcess>();
-    process->setProgram(program);
-    process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString()});
-    process->setProcessEnvironment(
-        LaunchEnvironment::cleaned(QProcessEnvironment::systemEnvironment()));
-    // What it prints is not kept: the application it runs in its place may print for hours.
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    process->start();
-    if (process->state() == QProcess::Starting) {
-        // Resumed by started() only: a program that fails to start is seen once the wait ends.
-        auto starting = qCoro(*process).waitForStarted(startMs);
-        co_await std::move(starting);
-    }
-    if (process->state() != QProcess::Running && process->error() == QProcess::FailedToStart)
+    // destroyed while xdg-open or the application in its place runs; it is free, never stopped.
+    ChildProcess child(
+        program, {url.isLocalFile() ? url.toLocalFile() : url.toString()}, ChildProcess::Tie::none);
+    child.setEnvironment(LaunchEnvironment::cleaned(QProcessEnvironment::systemEnvironment()));
+    // No reader: what it prints is not kept, as the application in its place may print for hours.
+    auto starting = child.start();
+    const bool started = co_await std::move(starting);
+    if (!started)
         throw cannot(QStringLiteral("The system could not run “%1” (%2).")
-                         .arg(program, process->errorString()));
-    if (process->state() != QProcess::NotRunning) {
-        auto finishing = qCoro(*process).waitForFinished(-1);
-        co_await std::move(finishing);
-    }
-    if (process->exitStatus() == QProcess::CrashExit)
+                         .arg(program, child.errorString()));
+    auto finishing = child.finish(std::nullopt, nullptr);
+    const std::optional<int> status = co_await std::move(finishing);
+    if (!status || child.endedBySignal())
         throw cannot(QStringLiteral("xdg-open stopped before it opened it."));
-    if (process->exitCode() != 0)
-        throw cannot(reason(process->exitCode()));
+    if (*status != 0)
+        throw cannot(reason(*status));
 }
 
 } // namespace XdgOpen

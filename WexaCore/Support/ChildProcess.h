@@ -1,16 +1,109 @@
 #pragma once
 
+#include "WexaCore/Support/CancelFlag.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <coroutine>
 #include <functional>
+#include <memory>
+#include <optional>
 
-// What a child process of ours does between its fork and its exec. Linux only.
-namespace ChildProcess {
+// The one way the application starts a child process, awaits it, reads what it prints and stops
+// it. Linux only. The child is started directly, without a shell, with nothing on its standard
+// input.
+//
+// A child tied to us (Tie::group) leads a session of its own, so one signal to its process group
+// reaches whatever it starts in turn, and the kernel kills it when the application ends in any
+// way, SIGKILL included. The kernel sends that signal when the thread that started the child
+// ends, so a child is started from a thread that outlives it (the main thread, or the pool thread
+// that waits for it). A stop is SIGTERM to the group, then SIGKILL after the grace.
+//
+// An object lives on the thread that awaits it (its event loop carries the process) and runs its
+// child once. Destroyed while the child runs (the task awaiting it was dropped), it waits for
+// nothing: a tied child is stopped as above and reaped later through the event loop, a free one
+// is left to end on its own; the awaiting task never resumes.
+class ChildProcess : public QObject
+{
+    Q_OBJECT
 
-// For QProcess::setChildProcessModifier: the child leads a session of its own, so one signal
-// to its group reaches whatever it starts in turn, and it is tied to this process, so it is
-// killed when the application ends in any way, SIGKILL included. Made in the parent, which it
-// names; it runs in the child, where it calls only async-signal-safe functions. The kernel
-// sends the signal when the thread that started the child ends, so a child is started from a
-// thread that outlives it (the main thread, or the pool thread that waits for it).
-std::function<void()> ownSessionTiedToUs();
+public:
+    enum class Tie {
+        // In a session of its own and tied to us, as above.
+        group,
+        // In our session, free to outlive us, as a program that opens something for the user.
+        none,
+    };
 
-} // namespace ChildProcess
+    ChildProcess(QString program, QStringList arguments, Tie tie = Tie::group);
+    ~ChildProcess() override;
+
+    void setWorkingFolder(const QString &folder);
+    void setEnvironment(const QProcessEnvironment &environment);
+    // Gets what the child prints on both channels, through one pipe so the two keep the order
+    // they were written in, piece by piece as it arrives. Without a reader the output is dropped
+    // unread.
+    void setReader(std::function<void(const QByteArray &)> reader);
+    // Milliseconds between SIGTERM and SIGKILL, and after SIGKILL before finish() gives up.
+    void setGraceMs(int graceMs) { m_graceMs = graceMs; }
+
+    const QString &program() const { return m_program; }
+
+    // Starts the child and resumes once it runs or has failed to start; false then, and
+    // errorString() says why.
+    QCoro::Task<bool> start();
+    QString errorString() const;
+
+    // Resumes once the started child has ended: its exit code, or the number of the signal that
+    // ended it; none when it would not end even a grace after SIGKILL, and is let go. `timeout`
+    // in seconds, none for no limit: past it the group is stopped and timedOut() is set. Once
+    // `cancel` is set, from any thread, the group is stopped likewise and cancelled() is set.
+    // Nothing of a stopped group outlives the wait.
+    QCoro::Task<std::optional<int>> finish(
+        std::optional<double> timeout, std::shared_ptr<CancelFlag> cancel);
+    bool timedOut() const { return m_timedOut; }
+    bool cancelled() const { return m_cancelled; }
+    // Whether a signal ended the child rather than its own exit.
+    bool endedBySignal() const { return m_endedBySignal; }
+
+    // Starts a program on its own, free and never awaited. None when it runs, else the system's
+    // reason why it cannot.
+    static std::optional<QString> startDetached(const QString &program,
+        const QStringList &arguments, const QString &folder,
+        const QProcessEnvironment &environment);
+
+private:
+    class Turn;
+
+    // Resumes the waiting task, later from the event loop: never from inside QProcess's own
+    // signal, since the task may destroy the process as soon as it resumes.
+    void wake();
+    void read();
+    // Asks the group to stop, kills it after the grace, and gives up a grace after that.
+    void stop();
+    // Hands the running process over to end on its own, as the class comment says.
+    void letGo();
+
+    QString m_program;
+    Tie m_tie;
+    std::unique_ptr<QProcess> m_process;
+    std::function<void(const QByteArray &)> m_reader;
+    std::coroutine_handle<> m_waiting;
+    QTimer m_deadline;
+    QTimer m_grace;
+    int m_graceMs = 1500;
+    qint64 m_group = 0;
+    // SIGTERM, SIGKILL, then giving up: how many of them have happened.
+    int m_stopSteps = 0;
+    bool m_timedOut = false;
+    bool m_cancelled = false;
+    bool m_endedBySignal = false;
+};

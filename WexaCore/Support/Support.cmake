@@ -3,7 +3,6 @@ tolvan_core_library(wexacore_support
         ${TOLVAN_FOLDER}/AtomicFile.cpp ${TOLVAN_FOLDER}/AtomicFile.h
         ${TOLVAN_FOLDER}/AtomicFileWriter.h
         ${TOLVAN_FOLDER}/Blanks.cpp ${TOLVAN_FOLDER}/Blanks.h
-        ${TOLVAN_FOLDER}/ChildProcess.cpp ${TOLVAN_FOLDER}/ChildProcess.h
         ${TOLVAN_FOLDER}/Error.h
         ${TOLVAN_FOLDER}/FileError.h
         ${TOLVAN_FOLDER}/Json.cpp ${TOLVAN_FOLDER}/Json.h

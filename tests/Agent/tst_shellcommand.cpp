@@ -143,6 +143,12 @@ private Q_SLOTS:
             << (QString(20000, QLatin1Char('c'))
                    + QStringLiteral("\n[stopped at 20000 characters]"));
         QTest::newRow("a signal is the status") << QStringLiteral("kill -9 $$") << 9 << QString();
+        // The user's zsh when there is one, else the system's sh, as the program that runs.
+        const QFileInfo zsh(QStringLiteral("/bin/zsh"));
+        QTest::newRow("runs in zsh when present, else sh")
+            << QStringLiteral("readlink /proc/$$/exe") << 0
+            << (zsh.isExecutable() ? zsh : QFileInfo(QStringLiteral("/bin/sh")))
+                   .canonicalFilePath();
     }
     void results()
     {
@@ -319,13 +325,6 @@ private Q_SLOTS:
         const auto settled = runShell(QStringLiteral("sleep 0.6"), m_folder.path(), 20);
         QVERIFY2(settled.value, qPrintable(settled.error));
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
-    }
-
-    void shellIsZshWhenPresent()
-    {
-        const bool zsh = QFileInfo(QStringLiteral("/bin/zsh")).isExecutable();
-        QCOMPARE(
-            ShellCommand::shell(), zsh ? QStringLiteral("/bin/zsh") : QStringLiteral("/bin/sh"));
     }
 
 private:

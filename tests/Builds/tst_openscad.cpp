@@ -37,6 +37,12 @@ private:
                 + QStringLiteral(".scad"));
     }
 
+    // A command line no other process has.
+    static QString sleeper()
+    {
+        return QStringLiteral("sleep 27.%1").arg(QCoreApplication::applicationPid());
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -457,25 +463,43 @@ private Q_SLOTS:
         QCOMPARE(spot.has_value(), number > 0);
     }
 
+    // The version in what OpenSCAD prints, and the same text asked of a stand-in that prints it
+    // and then runs the row's shell code: one that hangs is stopped with all it started.
     void versionText_data()
     {
         QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("then");
         QTest::addColumn<QString>("version");
         QTest::newRow("debian") << "OpenSCAD version 2021.01\n"
+                                << ""
                                 << "2021.01";
         QTest::newRow("after noise") << "warming up\r\n  openscad VERSION 2025.06.21 (git)\n"
+                                     << ""
                                      << "2025.06.21";
         QTest::newRow("no word") << "OpenSCAD version\nOpenSCAD version 2021.01"
+                                 << ""
                                  << "";
         QTest::newRow("none") << "usage: openscad"
+                              << ""
                               << "";
+        // The shell ends on SIGTERM; the child it leaves behind does not.
+        QTest::newRow("hangs, leaving a child that ignores SIGTERM")
+            << "OpenSCAD version 2099.01\n"
+            << (QStringLiteral("(trap '' TERM; exec %1) & %1").arg(sleeper())) << "2099.01";
     }
 
     void versionText()
     {
         QFETCH(QString, output);
+        QFETCH(QString, then);
         QFETCH(QString, version);
         QCOMPARE(OpenSCAD::parseVersion(output).value_or(QString()), version);
+        const QString standIn = m_scripts.path() + QStringLiteral("/answering-openscad");
+        QVERIFY(TestFiles::write(standIn + QStringLiteral(".out"), output.toUtf8()));
+        QVERIFY(TestFiles::write(standIn, "#!/bin/sh\ncat \"$0.out\"\n" + then.toUtf8() + '\n'));
+        QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(OpenSCAD::query(standIn, 0.5).version.value_or(QString()), version);
+        QTRY_VERIFY_WITH_TIMEOUT(!running(sleeper()), 1000);
     }
 
     void locating()
