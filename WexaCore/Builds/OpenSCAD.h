@@ -75,16 +75,16 @@ public:
 
     // Asked once per executable (see VersionMemo), on the thread pool.
     QCoro::Task<OpenSCADAbilities> abilities() const;
-    // Blocking: asks the executable for its version as askVersion() does, then for its help,
-    // each within the time limit. Call off the main thread.
+    // Blocking: asks the executable for its version, then for its help, each within the time
+    // limit. Call off the main thread.
     static OpenSCADAbilities query(const QString &binary, double timeout);
     // Blocking on the first call for an executable, a look-up afterwards.
     static OpenSCADAbilities cachedAbilities(const QString &binary);
     // A look-up only; none when the executable has not been asked yet.
     static std::optional<OpenSCADAbilities> knownAbilities(const QString &binary);
-    // Asks the executable for its version afresh (the memo is neither read nor filled), awaiting
-    // the process without blocking the thread; a run past the limit is stopped. None when it
-    // cannot start or printed no version.
+    // Asks the executable for its version afresh (the memo is neither read nor filled), as
+    // query() does, on the thread pool; a run past the limit is stopped. None when it cannot
+    // start or printed no version.
     static QCoro::Task<std::optional<QString>> askVersion(QString binary, double timeout);
     // The version word after "OpenSCAD version" on the first line that says so.
     static std::optional<QString> parseVersion(const QString &output);

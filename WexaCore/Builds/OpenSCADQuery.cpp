@@ -1,27 +1,36 @@
 #include "WexaCore/Builds/OpenSCAD.h"
 
+#include "WexaCore/Builds/AppImageRun.h"
 #include "WexaCore/Builds/Job.h"
-#include "WexaCore/Builds/StartFailure.h"
 #include "WexaCore/Builds/VersionMemo.h"
+#include "WexaCore/Support/ChildProcess.h"
 #include "WexaCore/Support/OffThread.h"
 
 #include <QDir>
 
 namespace {
 
-// What `binary argument` printed on both channels by its end or the time limit, awaited on the
-// calling thread's event loop. None when it cannot start. A program that hangs is stopped with
-// its process group.
-QCoro::Task<std::optional<QString>> ask(QString binary, QString argument, double timeout)
+// What `binary argument` printed on both channels by its end or the time limit, waited for on
+// the calling thread, which so outlives the child. None when it cannot start. A program that
+// hangs is stopped with its process group, as a build is.
+std::optional<QString> ask(const QString &binary, const QString &argument, double timeout)
 {
-    Job job(binary, {argument}, QDir::homePath());
-    try {
-        auto running = job.run(timeout, nullptr);
-        co_await std::move(running);
-    } catch (const StartFailure &) {
-        co_return std::nullopt;
-    }
-    co_return job.logText();
+    QByteArray printed;
+    ChildProcess child(binary, {argument});
+    child.setEnvironment(AppImageRun::environment(binary));
+    child.setWorkingFolder(QDir::homePath());
+    child.setGraceMs(Job::graceMs);
+    child.setReader([&printed](const QByteArray &piece) { printed.append(piece); });
+    if (!child.startHere())
+        return std::nullopt;
+    child.finishHere(timeout);
+    return QString::fromUtf8(printed);
+}
+
+std::optional<QString> versionOf(const QString &binary, double timeout)
+{
+    return OpenSCAD::parseVersion(
+        ask(binary, QStringLiteral("--version"), timeout).value_or(QString()));
 }
 
 } // namespace
@@ -29,11 +38,9 @@ QCoro::Task<std::optional<QString>> ask(QString binary, QString argument, double
 OpenSCADAbilities OpenSCAD::query(const QString &binary, double timeout)
 {
     OpenSCADAbilities abilities;
-    // This thread waits for each child in an event loop of its own, so it outlives them.
-    abilities.version = QCoro::waitFor(askVersion(binary, timeout));
+    abilities.version = versionOf(binary, timeout);
     if (abilities.version) {
-        const QString help
-            = QCoro::waitFor(ask(binary, QStringLiteral("--help"), timeout)).value_or(QString());
+        const QString help = ask(binary, QStringLiteral("--help"), timeout).value_or(QString());
         abilities.manifold = help.contains(QLatin1String("--backend"))
             && help.contains(QLatin1String("manifold"), Qt::CaseInsensitive);
     }
@@ -65,7 +72,6 @@ QCoro::Task<OpenSCADAbilities> OpenSCAD::abilities() const
 
 QCoro::Task<std::optional<QString>> OpenSCAD::askVersion(QString binary, double timeout)
 {
-    auto asking = ask(binary, QStringLiteral("--version"), timeout);
-    const std::optional<QString> said = co_await std::move(asking);
-    co_return said ? parseVersion(*said) : std::nullopt;
+    auto asking = OffThread::run([binary, timeout] { return versionOf(binary, timeout); });
+    co_return co_await std::move(asking);
 }

@@ -72,12 +72,11 @@ ChildProcess::ChildProcess(QString program, QStringList arguments, Tie tie)
         stop();
     });
     connect(&m_grace, &QTimer::timeout, this, [this] {
-        if (++m_stopSteps == 2) {
-            signalGroup(m_group, SIGKILL);
+        stepStop();
+        if (m_stopSteps < 3)
             m_grace.start(m_graceMs);
-        } else {
+        else
             wake();
-        }
     });
 }
 
@@ -107,7 +106,7 @@ QString ChildProcess::errorString() const
     return m_process ? m_process->errorString() : QString();
 }
 
-QCoro::Task<bool> ChildProcess::start()
+void ChildProcess::launch()
 {
     if (m_reader) {
         m_process->setProcessChannelMode(QProcess::MergedChannels);
@@ -118,17 +117,30 @@ QCoro::Task<bool> ChildProcess::start()
     }
     m_process->start();
     m_group = m_process->processId();
+}
+
+bool ChildProcess::failedToStart() const
+{
+    return m_process->state() == QProcess::NotRunning
+        && m_process->error() == QProcess::FailedToStart;
+}
+
+QCoro::Task<bool> ChildProcess::start()
+{
+    launch();
     // A program that cannot be found fails inside start() already.
     while (m_process->state() == QProcess::Starting) {
         Turn turn(this);
         co_await turn;
     }
-    if (m_process->state() == QProcess::NotRunning
-        && m_process->error() == QProcess::FailedToStart) {
-        m_group = 0;
-        co_return false;
-    }
-    co_return true;
+    co_return !failedToStart();
+}
+
+bool ChildProcess::startHere()
+{
+    launch();
+    m_process->waitForStarted(-1);
+    return !failedToStart();
 }
 
 QCoro::Task<std::optional<int>> ChildProcess::finish(
@@ -158,17 +170,35 @@ QCoro::Task<std::optional<int>> ChildProcess::finish(
     m_deadline.stop();
     m_grace.stop();
     subscription = {};
+    co_return ended();
+}
+
+std::optional<int> ChildProcess::finishHere(double timeout)
+{
+    int waitMs = int(timeout * 1000.0);
+    while (!m_process->waitForFinished(waitMs) && m_process->state() != QProcess::NotRunning) {
+        m_timedOut = true;
+        stepStop();
+        if (m_stopSteps == 3)
+            break;
+        waitMs = m_graceMs;
+    }
+    return ended();
+}
+
+std::optional<int> ChildProcess::ended()
+{
     read();
     // Members of a stopped group that outlived their leader go with it.
     if (m_stopSteps > 0)
         signalGroup(m_group, SIGKILL);
     if (m_process->state() != QProcess::NotRunning) {
         letGo();
-        co_return std::nullopt;
+        return std::nullopt;
     }
     m_endedBySignal = m_process->exitStatus() == QProcess::CrashExit;
     const int code = m_process->exitCode();
-    co_return m_endedBySignal &&code == 0 ? SIGKILL : code;
+    return m_endedBySignal && code == 0 ? SIGKILL : code;
 }
 
 std::optional<QString> ChildProcess::startDetached(const QString &program,
@@ -204,9 +234,17 @@ void ChildProcess::stop()
 {
     if (m_stopSteps > 0)
         return;
-    m_stopSteps = 1;
-    signalGroup(m_group, SIGTERM);
+    stepStop();
     m_grace.start(m_graceMs);
+}
+
+void ChildProcess::stepStop()
+{
+    ++m_stopSteps;
+    if (m_stopSteps == 1)
+        signalGroup(m_group, SIGTERM);
+    else if (m_stopSteps == 2)
+        signalGroup(m_group, SIGKILL);
 }
 
 void ChildProcess::letGo()

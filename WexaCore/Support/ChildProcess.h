@@ -69,6 +69,10 @@ public:
     // Nothing of a stopped group outlives the wait.
     QCoro::Task<std::optional<int>> finish(
         std::optional<double> timeout, std::shared_ptr<CancelFlag> cancel);
+    // The same two, blocking the calling thread instead, which then needs no event loop: for a
+    // pool thread that waits for its child. A free child is not started this way.
+    bool startHere();
+    std::optional<int> finishHere(double timeout);
     bool timedOut() const { return m_timedOut; }
     bool cancelled() const { return m_cancelled; }
     // Whether a signal ended the child rather than its own exit.
@@ -87,8 +91,15 @@ private:
     // signal, since the task may destroy the process as soon as it resumes.
     void wake();
     void read();
+    // Sets the child going, with its output wired to the reader.
+    void launch();
+    bool failedToStart() const;
     // Asks the group to stop, kills it after the grace, and gives up a grace after that.
     void stop();
+    // The next of those three steps.
+    void stepStop();
+    // What an ended wait gives, after the output left in the pipe is read.
+    std::optional<int> ended();
     // Hands the running process over to end on its own, as the class comment says.
     void letGo();
 
