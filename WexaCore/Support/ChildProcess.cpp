@@ -73,7 +73,7 @@ ChildProcess::ChildProcess(QString program, QStringList arguments, Tie tie)
     });
     connect(&m_grace, &QTimer::timeout, this, [this] {
         stepStop();
-        if (m_stopSteps < 3)
+        if (m_stopping != Stopping::givenUp)
             m_grace.start(m_graceMs);
         else
             wake();
@@ -163,7 +163,7 @@ QCoro::Task<std::optional<int>> ChildProcess::finish(
     if (timeout)
         m_deadline.start(std::chrono::milliseconds(qint64(*timeout * 1000.0)));
 
-    while (m_process->state() != QProcess::NotRunning && m_stopSteps < 3) {
+    while (m_process->state() != QProcess::NotRunning && m_stopping != Stopping::givenUp) {
         Turn turn(this);
         co_await turn;
     }
@@ -179,7 +179,7 @@ std::optional<int> ChildProcess::finishHere(double timeout)
     while (!m_process->waitForFinished(waitMs) && m_process->state() != QProcess::NotRunning) {
         m_timedOut = true;
         stepStop();
-        if (m_stopSteps == 3)
+        if (m_stopping == Stopping::givenUp)
             break;
         waitMs = m_graceMs;
     }
@@ -190,7 +190,7 @@ std::optional<int> ChildProcess::ended()
 {
     read();
     // Members of a stopped group that outlived their leader go with it.
-    if (m_stopSteps > 0)
+    if (m_stopping != Stopping::no)
         signalGroup(m_group, SIGKILL);
     if (m_process->state() != QProcess::NotRunning) {
         letGo();
@@ -232,7 +232,7 @@ void ChildProcess::read()
 
 void ChildProcess::stop()
 {
-    if (m_stopSteps > 0)
+    if (m_stopping != Stopping::no)
         return;
     stepStop();
     m_grace.start(m_graceMs);
@@ -240,11 +240,20 @@ void ChildProcess::stop()
 
 void ChildProcess::stepStop()
 {
-    ++m_stopSteps;
-    if (m_stopSteps == 1)
+    switch (m_stopping) {
+    case Stopping::no:
+        m_stopping = Stopping::terminated;
         signalGroup(m_group, SIGTERM);
-    else if (m_stopSteps == 2)
+        break;
+    case Stopping::terminated:
+        m_stopping = Stopping::killed;
         signalGroup(m_group, SIGKILL);
+        break;
+    case Stopping::killed:
+    case Stopping::givenUp:
+        m_stopping = Stopping::givenUp;
+        break;
+    }
 }
 
 void ChildProcess::letGo()

@@ -112,8 +112,9 @@ private:
     QTimer m_grace;
     int m_graceMs = 1500;
     qint64 m_group = 0;
-    // SIGTERM, SIGKILL, then giving up: how many of them have happened.
-    int m_stopSteps = 0;
+    // How far a stop has gone: SIGTERM sent, SIGKILL sent, the wait given up.
+    enum class Stopping { no, terminated, killed, givenUp };
+    Stopping m_stopping = Stopping::no;
     bool m_timedOut = false;
     bool m_cancelled = false;
     bool m_endedBySignal = false;
