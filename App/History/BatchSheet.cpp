@@ -19,17 +19,6 @@
 
 #include <algorithm>
 
-namespace {
-
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
-} // namespace
-
 BatchSheet::BatchSheet(Studio &studio, QWidget *parent)
     : QDialog(parent)
     , m_studio(studio)
@@ -61,7 +50,7 @@ BatchSheet::BatchSheet(Studio &studio, QWidget *parent)
     m_add->setIcon(Symbols::icon(QStringLiteral("plus")));
     m_add->setText(QStringLiteral("Add parameter"));
     m_add->setFont(Theme::Fonts::sm());
-    setTextColour(m_add, Theme::Colors::textMuted);
+    SheetParts::setTextColour(m_add, Theme::Colors::textMuted);
     connect(m_add, &QToolButton::clicked, this, &BatchSheet::add);
     block->addWidget(m_add, 0, Qt::AlignLeft);
     column->addLayout(block);
@@ -152,12 +141,12 @@ void BatchSheet::follow()
     std::optional<QString> message;
     if (m_error) {
         message = *m_error;
-        setTextColour(m_message, Theme::Colors::dangerText);
+        SheetParts::setTextColour(m_message, Theme::Colors::dangerText);
     } else if (builds) {
         message = *builds == 1 ? QStringLiteral("1 build")
                                : QString::number(*builds) + QStringLiteral(" builds in “")
                 + buildPlan().name() + QStringLiteral("”");
-        setTextColour(m_message, Theme::Colors::textMuted);
+        SheetParts::setTextColour(m_message, Theme::Colors::textMuted);
     }
     m_message->setText(message.value_or(QString()));
     m_message->setVisible(message.has_value());

@@ -1,33 +1,23 @@
 #include "App/Printing/PrinterRow.h"
 
 #include "App/Inspector/NumberField.h"
-#include "App/Printing/PaneParts.h"
 #include "App/Theme/Theme.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QToolButton>
 
 PrinterRow::PrinterRow(const Printer &printer, const QList<Slicer> &slicers, QWidget *parent)
-    : QWidget(parent)
+    : PaneRow(parent)
     , m_printer(printer)
 {
-    auto *line = new QHBoxLayout(this);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
-
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("name"));
-    m_name->setPlaceholderText(QStringLiteral("Name"));
-    m_name->setAccessibleName(QStringLiteral("Name"));
-    m_name->setMinimumWidth(110);
-    m_name->setMaximumWidth(170);
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
+    QLineEdit *name = nameField();
+    name->setMinimumWidth(110);
+    name->setMaximumWidth(170);
+    connect(name, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_printer.name = text;
         Q_EMIT edited(m_printer);
     });
-    line->addWidget(m_name, 1);
+    addField(name, 1);
 
     const QStringList sides {
         QStringLiteral("Width"), QStringLiteral("Depth"), QStringLiteral("Height")};
@@ -39,7 +29,7 @@ PrinterRow::PrinterRow(const Printer &printer, const QList<Slicer> &slicers, QWi
         field->setFixedWidth(52);
         // As tall as the name beside it.
         field->setFont(Theme::Fonts::sm());
-        field->setFixedHeight(m_name->sizeHint().height());
+        field->setFixedHeight(name->sizeHint().height());
         connect(field, &NumberField::valueEdited, this, [this, axis](double value) {
             // Stored as typed; the fit check reads 0 or less as no limit.
             while (m_printer.bed.size() <= axis)
@@ -47,7 +37,7 @@ PrinterRow::PrinterRow(const Printer &printer, const QList<Slicer> &slicers, QWi
             m_printer.bed[axis] = value;
             Q_EMIT edited(m_printer);
         });
-        line->addWidget(field);
+        addField(field);
         m_bed.append(field);
     }
 
@@ -63,19 +53,16 @@ PrinterRow::PrinterRow(const Printer &printer, const QList<Slicer> &slicers, QWi
         m_printer.slicer = m_slicer->itemData(index).toString();
         Q_EMIT edited(m_printer);
     });
-    line->addWidget(m_slicer);
+    addField(m_slicer);
 
-    m_remove = PaneParts::removeButton(QStringLiteral("Remove printer"), this);
-    connect(m_remove, &QToolButton::clicked, this, [this] { Q_EMIT removeAsked(m_printer.id); });
-    line->addWidget(m_remove);
+    addRemoveButton(QStringLiteral("Remove printer"));
     showPrinter(printer);
 }
 
 void PrinterRow::showPrinter(const Printer &printer)
 {
     m_printer = printer;
-    if (m_name->text() != printer.name)
-        m_name->setText(printer.name);
+    showText(nameField(), printer.name);
     for (qsizetype axis = 0; axis < m_bed.size(); ++axis)
         m_bed.at(axis)->setValue(printer.bed.value(axis));
     // A slicer the list no longer names selects no option.

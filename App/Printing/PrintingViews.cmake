@@ -7,6 +7,7 @@ add_library(tolvan_printingviews
     ${TOLVAN_FOLDER}/ExportSheet.cpp ${TOLVAN_FOLDER}/ExportSheet.h
     ${TOLVAN_FOLDER}/LibraryPane.cpp ${TOLVAN_FOLDER}/LibraryPane.h
     ${TOLVAN_FOLDER}/PaneParts.cpp ${TOLVAN_FOLDER}/PaneParts.h
+    ${TOLVAN_FOLDER}/PaneRow.cpp ${TOLVAN_FOLDER}/PaneRow.h
     ${TOLVAN_FOLDER}/PrinterRow.cpp ${TOLVAN_FOLDER}/PrinterRow.h
     ${TOLVAN_FOLDER}/PrintersPane.cpp ${TOLVAN_FOLDER}/PrintersPane.h
     ${TOLVAN_FOLDER}/SlicerRow.cpp ${TOLVAN_FOLDER}/SlicerRow.h

@@ -14,12 +14,14 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <optional>
 
 class Studio;
@@ -166,6 +168,16 @@ private:
     // Writes the stack's parts and records the file on every build.
     QCoro::Task<bool> writeStack(QList<ThreeMFPlate> parts, QString script, QList<Run> builds,
         QString path, bool onOnePlate);
+    // Writes rebuilt plates: one STL per plate into the folder `destination`, each under a free
+    // name, or one 3MF at `destination` with the profile given. The files written. It reads the
+    // model only before it first waits.
+    QCoro::Task<QStringList> writePlates(QList<ThreeMFPlate> parts, QString destination, bool stl,
+        std::optional<BambuProfile> profile);
+    // Awaits a step of an export that runs off the main thread (reading the meshes, writing the
+    // files); what it throws shows as the export's failure, "Export failed: " and the reason.
+    // Its result; none when it failed or the model went away meanwhile.
+    template <typename Result>
+    QCoro::Task<std::optional<Result>> exportStep(QCoro::Task<Result> step);
     // The plates of every order built in turn in the build slot, with the progress of a stack
     // ("Build 1 of 2, plate 1 of 3") or of one build ("Plate 1 of 3"); none when the task was
     // cancelled or failed (which it shows).
@@ -197,3 +209,21 @@ private:
     // replaced, which a failure of the rebuild replaces in turn.
     std::optional<std::pair<quint64, StudioStatus>> m_beforePlates;
 };
+
+template <typename Result>
+QCoro::Task<std::optional<Result>> ExportModel::exportStep(QCoro::Task<Result> step)
+{
+    QPointer<ExportModel> self(this);
+    std::optional<Result> result;
+    std::optional<QString> failure;
+    try {
+        result = co_await std::move(step);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return std::nullopt;
+    if (failure)
+        failWriting(*failure);
+    co_return result;
+}

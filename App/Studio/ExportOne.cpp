@@ -51,26 +51,21 @@ QCoro::Task<> ExportModel::exportBuild(Run run, QString format)
     const std::optional<QString> path = co_await std::move(asking);
     if (!self || !path || m_studio.scriptModel().script() != script)
         co_return;
-    std::optional<QString> failure;
-    try {
-        auto writing = OffThread::run([file = buildFile(run, format, *path)] { write(file); });
-        co_await std::move(writing);
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (!self)
+    auto writing = OffThread::run([file = buildFile(run, format, *path)] {
+        write(file);
+        return file.path;
+    });
+    auto step = exportStep(std::move(writing));
+    const std::optional<QString> written = co_await std::move(step);
+    if (!written)
         co_return;
-    if (failure) {
-        failWriting(*failure);
-        co_return;
-    }
-    remember(QFileInfo(*path).absolutePath());
-    record(run, format, *path);
+    remember(QFileInfo(*written).absolutePath());
+    record(run, format, *written);
     m_studio.services().track(QStringLiteral("export"));
     succeeded();
     if (format != QLatin1String("3mf"))
         co_return;
-    auto offering = offerOpen(*path);
+    auto offering = offerOpen(*written);
     co_await std::move(offering);
 }
 

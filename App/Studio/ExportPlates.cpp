@@ -77,29 +77,21 @@ QCoro::Task<> ExportModel::exportStack(QUuid stack, bool onOnePlate)
     const bool rebuilt = plates.size() >= 2;
     std::optional<QList<ThreeMFPlate>> parts;
     if (!rebuilt) {
-        std::optional<QString> failure;
-        try {
-            auto reading = OffThread::run([store = m_studio.store(), members, labels,
-                                              placement = m_studio.stageTools().placement()] {
-                QList<ThreeMFPlate> read;
-                for (qsizetype i = 0; i < members.size(); ++i) {
-                    StlMesh mesh = placement.applied(storedMesh(store, members.at(i)));
-                    std::optional<MeshColours> colours
-                        = store.colours(members.at(i), mesh.triangleCount());
-                    read.append(ThreeMFPlate(labels.at(i), std::move(mesh), std::move(colours)));
-                }
-                return read;
-            });
-            parts = co_await std::move(reading);
-        } catch (const std::exception &error) {
-            failure = QString::fromUtf8(error.what());
-        }
-        if (!self)
+        auto reading = OffThread::run([store = m_studio.store(), members, labels,
+                                          placement = m_studio.stageTools().placement()] {
+            QList<ThreeMFPlate> read;
+            for (qsizetype i = 0; i < members.size(); ++i) {
+                StlMesh mesh = placement.applied(storedMesh(store, members.at(i)));
+                std::optional<MeshColours> colours
+                    = store.colours(members.at(i), mesh.triangleCount());
+                read.append(ThreeMFPlate(labels.at(i), std::move(mesh), std::move(colours)));
+            }
+            return read;
+        });
+        auto step = exportStep(std::move(reading));
+        parts = co_await std::move(step);
+        if (!parts)
             co_return;
-        if (failure) {
-            failWriting(*failure);
-            co_return;
-        }
     } else {
         const std::optional<QString> openscad = locateForPlates();
         if (!openscad)
@@ -173,38 +165,13 @@ QCoro::Task<> ExportModel::exportPlates(QString format)
     if (!parts || !self)
         co_return;
 
-    QStringList outputs;
-    std::optional<QString> failure;
-    try {
-        if (stl) {
-            // Each file is written as soon as it has a free name, so the names of one export
-            // never clash with each other either.
-            for (const ThreeMFPlate &part : *parts) {
-                const QString path = FreePath::in(
-                    *destination, ExportNamer::fileSafe(ExportNamer::sanitise(part.name)), format);
-                auto writing = OffThread::run(
-                    [path, bytes = part.mesh.binarySTL()] { AtomicFile::write(path, bytes); });
-                co_await std::move(writing);
-                outputs.append(path);
-            }
-        } else {
-            PartsFile file = partsFile(*parts, *destination, false, QStringLiteral("Plate 1"));
-            file.profile = profile;
-            auto writing = OffThread::run([file] { write(file); });
-            co_await std::move(writing);
-            outputs.append(*destination);
-        }
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (!self)
+    auto writing = writePlates(*parts, *destination, stl, profile);
+    auto step = exportStep(std::move(writing));
+    const std::optional<QStringList> outputs = co_await std::move(step);
+    if (!outputs)
         co_return;
-    if (failure) {
-        failWriting(*failure);
-        co_return;
-    }
     remember(stl ? *destination : QFileInfo(*destination).absolutePath());
-    for (const QString &output : std::as_const(outputs))
+    for (const QString &output : *outputs)
         record(*run, format, output);
     platesDone();
     m_studio.services().track(QStringLiteral("export"));
@@ -212,6 +179,30 @@ QCoro::Task<> ExportModel::exportPlates(QString format)
         co_return;
     auto offering = offerOpen(*destination);
     co_await std::move(offering);
+}
+
+QCoro::Task<QStringList> ExportModel::writePlates(
+    QList<ThreeMFPlate> parts, QString destination, bool stl, std::optional<BambuProfile> profile)
+{
+    if (!stl) {
+        PartsFile file = partsFile(parts, destination, false, QStringLiteral("Plate 1"));
+        file.profile = profile;
+        auto writing = OffThread::run([file] { write(file); });
+        co_await std::move(writing);
+        co_return QStringList {destination};
+    }
+    // Each file is written as soon as it has a free name, so the names of one export never
+    // clash with each other either.
+    QStringList written;
+    for (const ThreeMFPlate &part : std::as_const(parts)) {
+        const QString path = FreePath::in(destination,
+            ExportNamer::fileSafe(ExportNamer::sanitise(part.name)), QStringLiteral("stl"));
+        auto writing = OffThread::run(
+            [path, bytes = part.mesh.binarySTL()] { AtomicFile::write(path, bytes); });
+        co_await std::move(writing);
+        written.append(path);
+    }
+    co_return written;
 }
 
 std::optional<QString> ExportModel::locateForPlates()
@@ -291,25 +282,13 @@ bool ExportModel::write(const PartsFile &file)
 QCoro::Task<bool> ExportModel::writeStack(
     QList<ThreeMFPlate> parts, QString script, QList<Run> builds, QString path, bool onOnePlate)
 {
-    QPointer<ExportModel> self(this);
-    std::optional<bool> fits;
-    std::optional<QString> failure;
-    try {
-        auto writing
-            = OffThread::run([file = partsFile(std::move(parts), path, onOnePlate,
-                                  ExportNamer::displayName(script) + QStringLiteral(" stack"))] {
-                  return write(file);
-              });
-        fits = co_await std::move(writing);
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (!self)
+    auto writing = OffThread::run(
+        [file = partsFile(parts, path, onOnePlate,
+             ExportNamer::displayName(script) + QStringLiteral(" stack"))] { return write(file); });
+    auto step = exportStep(std::move(writing));
+    const std::optional<bool> fits = co_await std::move(step);
+    if (!fits)
         co_return false;
-    if (failure) {
-        failWriting(*failure);
-        co_return false;
-    }
     setExportNotice(*fits ? std::nullopt : std::optional(largeNotice));
     remember(QFileInfo(path).absolutePath());
     for (const Run &run : std::as_const(builds))

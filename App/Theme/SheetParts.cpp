@@ -9,16 +9,12 @@
 
 namespace SheetParts {
 
-namespace {
-
 void setTextColour(QWidget *widget, const QColor &colour)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
 }
-
-} // namespace
 
 QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
 {

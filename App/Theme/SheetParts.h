@@ -5,17 +5,20 @@
 #include <optional>
 
 class QBoxLayout;
+class QColor;
 class QDialog;
 class QFont;
 class QLabel;
 class QPushButton;
 class QWidget;
 
-// The pieces every sheet shares: a heading, a muted line under it, the message of a
-// refusal, and the row of Cancel and the prominent confirming button. Every text is plain: names
-// and messages are shown exactly as written.
+// The pieces every sheet shares: a heading, a muted line under it, the colour of a text, the
+// message of a refusal, and the row of Cancel and the prominent confirming button. Every text is
+// plain: names and messages are shown exactly as written.
 namespace SheetParts {
 
+// Sets the colour of the widget's text, keeping the rest of its palette.
+void setTextColour(QWidget *widget, const QColor &colour);
 // A label that shows its text exactly as written, in the font given.
 QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent);
 QLabel *heading(const QString &text, QWidget *parent);

@@ -1,17 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "App/Window/LibraryNameSheet.h"
 
 class ElidedLabel;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class Studio;
 
 // The sheet that makes a new project in the library folder. Its name field, its message and
 // whether it is shown are the library's: it edits `newModelName`, shows `newModelError` and
 // Create and Return call createModel(), which closes the sheet when the project is made.
-class NewModelSheet : public QDialog
+class NewModelSheet : public LibraryNameSheet
 {
     Q_OBJECT
 
@@ -24,15 +21,9 @@ public:
     // folder at once, whether or not a project is made.
     void chooseFolder();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void follow();
 
     Studio &m_studio;
-    QLineEdit *m_field;
     ElidedLabel *m_folder;
-    QLabel *m_error;
-    QPushButton *m_create;
 };

@@ -1,20 +1,16 @@
 #pragma once
 
+#include "App/Window/LibraryNameSheet.h"
+
 #include "WexaCore/Library/Project.h"
 
-#include <QDialog>
-
-class ElidedLabel;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class Studio;
 
 // The sheet that renames a project folder; its scripts and their builds move with it. It edits
 // the library's `renameName` and shows `renameError`; Rename and Return call renameProject(),
 // which closes the sheet on success. The project is the one the sheet was opened for: title and
 // placeholder keep the name it had then.
-class RenameSheet : public QDialog
+class RenameSheet : public LibraryNameSheet
 {
     Q_OBJECT
 
@@ -23,15 +19,9 @@ public:
 
     const Project &project() const { return m_project; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void follow();
 
     Studio &m_studio;
     Project m_project;
-    QLineEdit *m_field;
-    QLabel *m_error;
-    QPushButton *m_rename;
 };

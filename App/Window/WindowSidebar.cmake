@@ -6,6 +6,7 @@ target_sources(tolvan_window PRIVATE
     ${TOLVAN_FOLDER}/EmptyState.cpp ${TOLVAN_FOLDER}/EmptyState.h
     ${TOLVAN_FOLDER}/GroupHeaderMenu.cpp ${TOLVAN_FOLDER}/GroupHeaderMenu.h
     ${TOLVAN_FOLDER}/GroupNameSheet.cpp ${TOLVAN_FOLDER}/GroupNameSheet.h
+    ${TOLVAN_FOLDER}/LibraryNameSheet.cpp ${TOLVAN_FOLDER}/LibraryNameSheet.h
     ${TOLVAN_FOLDER}/LibraryPanels.cpp ${TOLVAN_FOLDER}/LibraryPanels.h
     ${TOLVAN_FOLDER}/LibrarySheets.cpp ${TOLVAN_FOLDER}/LibrarySheets.h
     ${TOLVAN_FOLDER}/LibrarySidebar.cpp ${TOLVAN_FOLDER}/LibrarySidebar.h

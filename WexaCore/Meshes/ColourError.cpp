@@ -4,13 +4,6 @@
 
 #include <QLocale>
 
-ColourError::ColourError(Kind kind, qint64 count, QString reason, QString message)
-    : TolvanError(std::move(message))
-    , m_kind(kind)
-    , m_count(count)
-    , m_reason(std::move(reason))
-{ }
-
 ColourError ColourError::tooManyTriangles(qint64 count)
 {
     const QLocale locale;

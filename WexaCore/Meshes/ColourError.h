@@ -1,12 +1,15 @@
 #pragma once
 
-#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/KindedError.h"
+
+// The kinds of ColourError, outside it because its base takes them as a template argument.
+enum class ColourErrorKind { tooManyTriangles, tooManyColours, brokenFile, slotPastPalette };
 
 // A colour model could not be made or a colour file could not be used; what() is the sentence.
-class ColourError : public TolvanError
+class ColourError : public KindedError<ColourErrorKind>
 {
 public:
-    enum class Kind { tooManyTriangles, tooManyColours, brokenFile, slotPastPalette };
+    using Kind = ColourErrorKind;
 
     static ColourError tooManyTriangles(qint64 count);
     static ColourError tooManyColours(qint64 count);
@@ -14,19 +17,6 @@ public:
     static ColourError brokenFile(const QString &reason);
     static ColourError slotPastPalette(qint64 slot);
 
-    Kind kind() const { return m_kind; }
-    qint64 count() const { return m_count; }
-    const QString &reason() const { return m_reason; }
-
-    friend bool operator==(const ColourError &a, const ColourError &b)
-    {
-        return a.m_kind == b.m_kind && a.m_count == b.m_count && a.m_reason == b.m_reason;
-    }
-
 private:
-    ColourError(Kind kind, qint64 count, QString reason, QString message);
-
-    Kind m_kind;
-    qint64 m_count = 0;
-    QString m_reason;
+    using KindedError::KindedError;
 };

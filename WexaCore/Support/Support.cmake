@@ -5,6 +5,7 @@ tolvan_core_library(wexacore_support
         ${TOLVAN_FOLDER}/Blanks.cpp ${TOLVAN_FOLDER}/Blanks.h
         ${TOLVAN_FOLDER}/Error.h
         ${TOLVAN_FOLDER}/FileError.h
+        ${TOLVAN_FOLDER}/KindedError.h
         ${TOLVAN_FOLDER}/Json.cpp ${TOLVAN_FOLDER}/Json.h
         ${TOLVAN_FOLDER}/MappedFile.cpp ${TOLVAN_FOLDER}/MappedFile.h
         ${TOLVAN_FOLDER}/ModelError.cpp ${TOLVAN_FOLDER}/ModelError.h

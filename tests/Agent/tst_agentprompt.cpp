@@ -63,7 +63,6 @@ private Q_SLOTS:
         QFETCH(QString, after);
         const QString prompt = AgentPrompt::system(openPath, brief);
         QCOMPARE(prompt, AgentPrompt::base() + after);
-        QCOMPARE(prompt.size(), AgentPrompt::base().size() + after.size());
     }
 
     void basePlainText()

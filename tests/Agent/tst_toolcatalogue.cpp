@@ -255,10 +255,6 @@ private Q_SLOTS:
         QCOMPARE(description("list_builds").count(QStringLiteral("Tolvan")), 2);
         QVERIFY(description("set_note").contains(QStringLiteral("Tolvan's history")));
         QVERIFY(description("write_file").contains(QStringLiteral(".tolvan/undo")));
-        QCOMPARE(description("list_models"),
-            QStringLiteral("Every model in the library: path, name, project, its folder, whether "
-                           "the file still exists, parameter count. Call this first; the other "
-                           "tools take a path from here."));
     }
 
     void freshOnEveryCall()

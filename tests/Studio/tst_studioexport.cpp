@@ -363,46 +363,73 @@ void TestStudioExport::exportsAreRefusedDuringABatch()
 
 void TestStudioExport::aGoodExportClearsAFailedOne_data()
 {
-    QTest::addColumn<bool>("plates");
+    QTest::addColumn<QString>("exported");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("failure");
-    QTest::newRow("the file cannot be written") << false << "Export failed: ";
-    QTest::newRow("a plate draws nothing") << true << "";
+    // "blocker" is a file, so nothing can be written below it.
+    QTest::newRow("the file cannot be written") << "build"
+                                                << "stl" << 30.0 << "blocker/part.stl"
+                                                << "Export failed: ";
+    QTest::newRow("a plate draws nothing") << "plates"
+                                           << "3mf" << 30.0 << "plates.3mf"
+                                           << "";
+    QTest::newRow("the plates' 3MF cannot be written") << "plates"
+                                                       << "3mf" << 22.0 << "blocker/plates.3mf"
+                                                       << "Export failed: ";
+    QTest::newRow("a plate's STL cannot be written") << "plates"
+                                                     << "stl" << 22.0 << "blocker/plates"
+                                                     << "Export failed: ";
+    QTest::newRow("the stack cannot be written") << "stack"
+                                                 << "3mf" << 22.0 << "blocker/stack.3mf"
+                                                 << "Export failed: ";
 }
 
 void TestStudioExport::aGoodExportClearsAFailedOne()
 {
-    QFETCH(bool, plates);
+    QFETCH(QString, exported);
+    QFETCH(QString, format);
+    QFETCH(double, width);
+    QFETCH(QString, path);
     QFETCH(QString, failure);
     // The second plate is empty for wide boxes.
     auto s = start(platesScript().replace(
         QStringLiteral("cube([6, 6, 8]);"), QStringLiteral("if (width < 25) cube([6, 6, 8]);")));
     QVERIFY(s);
     Studio &studio = *s->studio;
-    studio.scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
+    studio.scriptModel().set(QStringLiteral("width"), ParamValue::number(width));
     QVERIFY(ExportTest::built(studio));
     const Run run = *studio.builds().currentRun();
-    // A folder that is a file cannot take the export.
-    const QString blocker = s->home.path(QStringLiteral("blocker"));
-    Home::write(blocker, QStringLiteral("not a folder"));
-    s->panel.path = plates ? s->home.path(QStringLiteral("plates.3mf"))
-                           : blocker + QStringLiteral("/part.stl");
-    if (plates)
-        QCoro::waitFor(studio.exports().exportPlates(QStringLiteral("3mf")));
-    else
-        QCoro::waitFor(studio.exports().exportBuild(run, QStringLiteral("stl")));
+    Home::write(s->home.path(QStringLiteral("blocker")), QStringLiteral("not a folder"));
+    s->panel.path = s->home.path(path);
+    if (exported == QLatin1String("stack")) {
+        studio.scriptModel().set(QStringLiteral("width"), ParamValue::number(width + 1));
+        QVERIFY(ExportTest::built(studio));
+        const std::optional<QUuid> stack = studio.store().stack(*studio.builds().currentRun(), run);
+        QVERIFY(stack);
+        studio.builds().reloadRuns();
+        QCoro::waitFor(studio.exports().exportStack(*stack, false));
+    } else if (exported == QLatin1String("plates")) {
+        QCoro::waitFor(studio.exports().exportPlates(format));
+    } else {
+        QCoro::waitFor(studio.exports().exportBuild(run, format));
+    }
     QVERIFY(studio.builds().status().is(StudioStatus::Case::failed));
     QVERIFY2(studio.builds().status().message.startsWith(failure),
         qPrintable(studio.builds().status().message));
     QVERIFY(!studio.builds().plateProgress());
     QVERIFY(!QFileInfo::exists(*s->panel.path));
-    QVERIFY(studio.store().list(s->script).first().exports.isEmpty());
+    for (const Run &kept : studio.store().list(s->script))
+        QVERIFY(kept.exports.isEmpty());
     QCOMPARE(
         studio.exports().exportFolder(), s->home.path(QStringLiteral("Documents/WexaExports")));
 
     s->panel.path = s->home.path(QStringLiteral("part.stl"));
     QCoro::waitFor(studio.exports().exportBuild(run, QStringLiteral("stl")));
     QCOMPARE(studio.builds().status(), StudioStatus::done());
-    QCOMPARE(studio.store().list(s->script).first().exports.size(), 1);
+    for (const Run &kept : studio.store().list(s->script))
+        QCOMPARE(kept.exports.size(), kept.id == run.id ? 1 : 0);
 }
 
 void TestStudioExport::stack_data()
