@@ -3,7 +3,9 @@
 #include "App/Studio/Studio.h"
 #include "App/Window/ProjectRow.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include "WexaCore/Support/OffThread.h"
+
+#include <QPointer>
 
 SidebarItems::SidebarItems(Studio &studio, QObject *parent)
     : QAbstractListModel(parent)
@@ -19,7 +21,6 @@ SidebarItems::SidebarItems(Studio &studio, QObject *parent)
     connect(&library, &LibraryModel::importedChanged, this, &SidebarItems::repaint);
     connect(&studio, &Studio::loadingScriptChanged, this, &SidebarItems::repaint);
     connect(&studio.scriptModel(), &ScriptModel::scriptChanged, this, &SidebarItems::repaint);
-    connect(&m_deriving, &QFutureWatcher<Derived>::finished, this, &SidebarItems::apply);
     refresh();
 }
 
@@ -36,27 +37,31 @@ void SidebarItems::repaint()
 
 void SidebarItems::refresh()
 {
-    if (m_deriving.isRunning()) {
-        m_stale = true;
-        return;
-    }
-    m_stale = false;
-    const LibraryModel &library = m_studio.library();
-    m_deriving.setFuture(QtConcurrent::run([source = library.listSource()] {
+    // A derivation under way takes the change on when it ends: the newer ticket tells it so.
+    const bool deriving = m_deriving.isRunning();
+    const TaskSlot::Ticket ticket = m_deriving.begin();
+    if (!deriving)
+        deriveTask(ticket);
+}
+
+QCoro::Task<> SidebarItems::deriveTask(TaskSlot::Ticket ticket)
+{
+    const QPointer<SidebarItems> self(this);
+    auto deriving = OffThread::run([source = m_studio.library().listSource()] {
         Derived derived;
         derived.lists = LibraryLists::of(source);
         derived.rows = rowsOf(derived.lists, source.groups);
         return derived;
-    }));
-}
-
-void SidebarItems::apply()
-{
-    if (m_stale) {
-        refresh();
-        return;
+    });
+    Derived derived = co_await std::move(deriving);
+    if (!self)
+        co_return;
+    // Changes came meanwhile: the next derivation takes them all together.
+    if (!m_deriving.isCurrent(ticket)) {
+        deriveTask(m_deriving.begin());
+        co_return;
     }
-    Derived derived = m_deriving.result();
+    m_deriving.finish(ticket);
     m_lists = std::move(derived.lists);
     if (derived.rows != m_rows) {
         beginResetModel();

@@ -3,9 +3,12 @@
 #include "App/Studio/LibraryLists.h"
 #include "App/Window/SidebarRow.h"
 
+#include "WexaCore/Support/TaskSlot.h"
+
 #include <QAbstractListModel>
-#include <QFutureWatcher>
 #include <QList>
+
+#include <qcoro/qcorotask.h>
 
 class Studio;
 
@@ -64,13 +67,13 @@ private:
     };
 
     void repaint();
-    void apply();
+    // Derives the rows on the pool and shows them; while it runs, a change only hands out a newer
+    // ticket, and the derivation starts again when it ends.
+    QCoro::Task<> deriveTask(TaskSlot::Ticket ticket);
     QVariant projectData(const Project &project, int role) const;
 
     Studio &m_studio;
     LibraryLists m_lists;
     QList<SidebarRow> m_rows;
-    QFutureWatcher<Derived> m_deriving;
-    // A change came while a derivation ran.
-    bool m_stale = false;
+    TaskSlot m_deriving;
 };

@@ -1,11 +1,9 @@
 #include "WexaCore/Builds/FileWatcher.h"
 
-#include <QFileInfo>
-#include <QPointer>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include "WexaCore/Support/OffThread.h"
 
-#include <qcoro/qcorofuture.h>
+#include <QFileInfo>
+#include <QThreadPool>
 
 namespace {
 
@@ -55,22 +53,20 @@ void FileWatcher::start()
 void FileWatcher::stop()
 {
     m_timer.stop();
-    ++m_generation;
-    m_polling = false;
+    m_poll.cancel();
 }
 
 QCoro::Task<> FileWatcher::tick()
 {
-    if (m_polling)
+    if (m_poll.isRunning())
         co_return;
-    m_polling = true;
-    const quint64 generation = m_generation;
-    const QPointer<FileWatcher> guard(this);
-    auto polling = QtConcurrent::run(&pollPool(), &FileWatcher::stamp, m_path);
+    const TaskSlot::Ticket ticket = m_poll.begin();
+    auto polling = OffThread::run(pollPool(), [path = m_path] { return stamp(path); });
     const Stamp fresh = co_await std::move(polling);
-    if (!guard || m_generation != generation)
+    // Stopped meanwhile, or the watcher is gone.
+    if (ticket.isCancelled())
         co_return;
-    m_polling = false;
+    m_poll.finish(ticket);
     if (fresh == m_stamp)
         co_return;
     m_stamp = fresh;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WexaCore/Support/TaskSlot.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -50,6 +52,6 @@ private:
     QString m_path;
     QTimer m_timer;
     Stamp m_stamp;
-    quint64 m_generation = 0;
-    bool m_polling = false;
+    // The poll under way, one at a time.
+    TaskSlot m_poll;
 };

@@ -86,8 +86,10 @@ inline QCoro::Task<void> outcomeOf(QFuture<std::exception_ptr> future)
 
 // Not a coroutine itself: GCC 12 destroys a coroutine's parameter twice when a lambda inside it
 // takes the parameter over, so the work is handed to the pool here and only the future, a plain
-// handle, enters the coroutine that waits for it.
-template <typename Work> auto run(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
+// handle, enters the coroutine that waits for it. Work that may hang (a look at a disk) runs on a
+// pool of its own, so it never holds up the threads of the heavy work.
+template <typename Work>
+auto run(QThreadPool &pool, Work work) -> QCoro::Task<std::invoke_result_t<Work>>
 {
     Q_ASSERT(QCoreApplication::instance()
         && QThread::currentThread() == QCoreApplication::instance()->thread());
@@ -96,7 +98,7 @@ template <typename Work> auto run(Work work) -> QCoro::Task<std::invoke_result_t
     // back, so the awaiting task never resumes while copies of its captures still live.
     auto held = std::make_shared<std::optional<Work>>(std::move(work));
     if constexpr (std::is_void_v<Result>) {
-        return Detail::outcomeOf(QtConcurrent::run([held] {
+        return Detail::outcomeOf(QtConcurrent::run(&pool, [held] {
             std::exception_ptr failure;
             try {
                 (**held)();
@@ -108,7 +110,7 @@ template <typename Work> auto run(Work work) -> QCoro::Task<std::invoke_result_t
         }));
     } else {
         using Outcome = Detail::Outcome<Result>;
-        return Detail::outcomeOf<Result>(QtConcurrent::run([held] {
+        return Detail::outcomeOf<Result>(QtConcurrent::run(&pool, [held] {
             std::optional<Outcome> outcome;
             try {
                 outcome.emplace(std::in_place_index<1>, (**held)());
@@ -119,6 +121,12 @@ template <typename Work> auto run(Work work) -> QCoro::Task<std::invoke_result_t
             return std::move(*outcome);
         }));
     }
+}
+
+// The work on the application's thread pool.
+template <typename Work> auto run(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
+{
+    return run(*QThreadPool::globalInstance(), std::move(work));
 }
 
 } // namespace OffThread

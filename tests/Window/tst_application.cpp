@@ -19,6 +19,7 @@
 
 #include "WexaCore/Launch/DesktopEntry.h"
 #include "WexaCore/Launch/FileTypes.h"
+#include "WexaCore/Support/OffThread.h"
 
 #include <QAbstractButton>
 #include <QJsonDocument>
@@ -28,7 +29,6 @@
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QProcess>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
 #include <csignal>
@@ -290,10 +290,10 @@ private Q_SLOTS:
         QVERIFY(StudioTest::started(studio));
         QSignalSpy settled(&studio, &Studio::loadSettled);
         // The second start blocks while it hands over, so it runs beside this event loop.
-        QFuture<InstanceChannel::HandOver> handed = QtConcurrent::run(
+        auto handing = OffThread::run(
             [channel, script] { return InstanceChannel(channel).handOver({script}); });
-        QTRY_VERIFY(handed.isFinished());
-        QCOMPARE(handed.result(), InstanceChannel::HandOver::taken);
+        const InstanceChannel::HandOver handed = QCoro::waitFor(std::move(handing));
+        QCOMPARE(handed, InstanceChannel::HandOver::taken);
         QVERIFY(settled.count() > 0 || settled.wait(10000));
         QCOMPARE(studio.scriptModel().script(), script);
         QVERIFY(studio.library().isImported(script));
@@ -333,10 +333,10 @@ private Q_SLOTS:
             connect(&other, &QLocalServer::newConnection, &other,
                 [&other] { other.nextPendingConnection()->abort(); });
         const QString script = home.path(QStringLiteral("a.scad"));
-        QFuture<InstanceChannel::HandOver> handed = QtConcurrent::run(
+        auto handing = OffThread::run(
             [channel, script] { return InstanceChannel(channel).handOver({script}, 1000); });
-        QTRY_VERIFY(handed.isFinished());
-        QCOMPARE(handed.result(), expected);
+        const InstanceChannel::HandOver handed = QCoro::waitFor(std::move(handing));
+        QCOMPARE(handed, expected);
         QCOMPARE(received.count(), expected == InstanceChannel::HandOver::taken ? 1 : 0);
     }
 
