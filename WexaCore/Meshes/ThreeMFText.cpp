@@ -2,14 +2,14 @@
 
 #include "WexaCore/Support/PerceivedText.h"
 
-#include <QFuture>
 #include <QThreadPool>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <exception>
+#include <semaphore>
 
 namespace ThreeMF {
 
@@ -115,8 +115,17 @@ void appendTriangles(QByteArray &out, const std::vector<qint32> &tris,
     }
 }
 
+// The pool the pieces of the text are formatted on. It is not the application's: the writer that
+// waits for the pieces runs on that pool, and a pool task that waits for tasks of its own pool
+// could wait for ever once every thread of it waits. The tasks here wait for nothing.
+QThreadPool &formatPool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
 // Hands `sink` the text of `count` lines that `format(text, first, last)` writes, in pieces of
-// `linesPerPiece` lines formatted on the thread pool. A few pieces a thread are formatted ahead of
+// `linesPerPiece` lines formatted on the format pool. A few pieces a thread are formatted ahead of
 // the one being written, each into a buffer that a later piece reuses once this one is out, so
 // the text of a large mesh stays in a few buffers that are warm in the caches and never touches
 // fresh memory. The bytes are the same for any piece size. The caller waits: writers run off the
@@ -143,29 +152,49 @@ void writeLines(
         sink(text);
         return;
     }
-    const size_t ahead = std::min(
-        pieces, size_t(std::max(QThreadPool::globalInstance()->maxThreadCount(), 1)) * 2);
-    std::vector<QByteArray> buffers(ahead);
-    // Waits for the pieces still being formatted when the sink throws, as they use the buffers.
-    struct Running
+    const size_t ahead = std::min(pieces, size_t(std::max(formatPool().maxThreadCount(), 1)) * 2);
+    // A buffer and the formatting of its piece: pending while a task of the format pool writes
+    // it, `done` released once it has.
+    struct Slot
     {
-        std::vector<QFuture<void>> futures;
-        ~Running()
+        QByteArray text;
+        std::binary_semaphore done {0};
+        std::exception_ptr failure;
+        bool pending = false;
+    };
+    // Waits for the pieces still being formatted when the sink throws, as they use the buffers.
+    struct Slots
+    {
+        std::vector<Slot> all;
+        ~Slots()
         {
-            for (QFuture<void> &future : futures)
-                future.waitForFinished();
+            for (Slot &slot : all) {
+                if (slot.pending)
+                    slot.done.acquire();
+            }
         }
-    } running {std::vector<QFuture<void>>(ahead)};
+    } buffers {std::vector<Slot>(ahead)};
     const auto start = [&](size_t piece) {
-        QByteArray &text = buffers[piece % ahead];
-        running.futures[piece % ahead]
-            = QtConcurrent::run([&formatPiece, &text, piece] { formatPiece(text, piece); });
+        Slot &slot = buffers.all[piece % ahead];
+        slot.pending = true;
+        formatPool().start([&formatPiece, &slot, piece] {
+            try {
+                formatPiece(slot.text, piece);
+            } catch (...) {
+                slot.failure = std::current_exception();
+            }
+            slot.done.release();
+        });
     };
     for (size_t piece = 0; piece < ahead; ++piece)
         start(piece);
     for (size_t piece = 0; piece < pieces; ++piece) {
-        running.futures[piece % ahead].waitForFinished();
-        sink(buffers[piece % ahead]);
+        Slot &slot = buffers.all[piece % ahead];
+        slot.done.acquire();
+        slot.pending = false;
+        if (slot.failure)
+            std::rethrow_exception(slot.failure);
+        sink(slot.text);
         if (piece + ahead < pieces)
             start(piece + ahead);
     }

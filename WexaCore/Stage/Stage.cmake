@@ -18,5 +18,5 @@ tolvan_core_library(wexacore_stage
         ${TOLVAN_FOLDER}/StageScene.cpp ${TOLVAN_FOLDER}/StageScene.h
         ${TOLVAN_FOLDER}/Vec3.h
         ${TOLVAN_FOLDER}/ViewProjection.cpp ${TOLVAN_FOLDER}/ViewProjection.h
-    DEPENDS wexacore_meshes wexacore_support Qt6::Concurrent
+    DEPENDS wexacore_meshes wexacore_support
 )
