@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -513,14 +512,15 @@ void ScriptTextView::changeEvent(QEvent *event)
 
 void ScriptTextView::contextMenuEvent(QContextMenuEvent *event)
 {
-    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    QMenu *menu = createStandardContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addSeparator();
     const QList<QAction *> own = actions();
     for (QAction *action : own) {
         action->setEnabled(!isReadOnly());
         menu->addAction(action);
     }
-    menu->exec(event->globalPos());
+    menu->popup(event->globalPos());
 }
 
 void ScriptTextView::paintEvent(QPaintEvent *event)

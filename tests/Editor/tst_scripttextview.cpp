@@ -12,6 +12,9 @@
 #include "WexaCore/Scripts/ScadSyntax.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -562,6 +565,41 @@ private Q_SLOTS:
         QCOMPARE(edited.last().first().toString(), view.text());
         view.undo();
         QCOMPARE(view.text(), messy);
+    }
+
+    void theContextMenuOffersFormatting_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("editable: Format Script formats") << true;
+        QTest::newRow("read-only: Format Script disabled") << false;
+    }
+
+    void theContextMenuOffersFormatting()
+    {
+        QFETCH(bool, editable);
+        const QString messy = QStringLiteral("module a() {\ncube(1);\n}\n");
+        ScriptTextView view;
+        view.setText(messy);
+        view.setEditable(editable);
+        QVERIFY(WidgetTest::activate(view));
+        const QPoint at = view.viewport()->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &event);
+        // The menu is open once the event is handled: it never holds up the event.
+        const QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu && menu->isVisible());
+        const QList<QAction *> actions = menu->actions();
+        const auto format = std::find_if(actions.begin(), actions.end(),
+            [](QAction *action) { return action->text() == QLatin1String("Format Script"); });
+        QVERIFY(format != actions.end());
+        QCOMPARE((*format)->isEnabled(), editable);
+        if (editable)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(*format).center());
+        else
+            QTest::keyClick(menu, Qt::Key_Escape);
+        QCOMPARE(view.text(), editable ? ScadFormat::format(messy) : messy);
+        // Closed, the menu goes.
+        QTRY_VERIFY(!menu);
     }
 
     void readOnlyTextCanBeCopiedNotTyped()
