@@ -12,6 +12,7 @@
 // the same as running
 //     xvfb-run -a env QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 build/dev/bench/bench_stageview
 
+#include "../tests/Stage/StagePicture.h"
 #include "App/Stage/PreviewView.h"
 #include "App/Theme/Theme.h"
 #include "BenchTiming.h"
@@ -123,7 +124,7 @@ Frames orbitFrames(TimedView &view, std::shared_ptr<const StlMesh> mesh, int fra
     state.bed = QList<double> {220, 220, 250};
     view.setState(state);
     // The first picture uploads the part; that is the build's cost, not a frame's.
-    BenchTiming::require(view.waitForPicture(), "The stage drew no picture");
+    BenchTiming::require(StagePicture::waitFor(view), "The stage drew no picture");
     const QImage picture = view.grab().toImage();
     const QColor background = Theme::Colors::bg;
     BenchTiming::require(
@@ -143,7 +144,7 @@ Frames orbitFrames(TimedView &view, std::shared_ptr<const StlMesh> mesh, int fra
         const double eventMs = threadMilliseconds() - start;
         // The move asked for a picture; once it is drawn, the next paint shows it. The wait is
         // the render thread's time, not the main thread's work.
-        BenchTiming::require(view.waitForPicture(), "The stage drew no picture");
+        BenchTiming::require(StagePicture::waitFor(view), "The stage drew no picture");
         rendered.push_back(millisecondsSince(moved));
         const int before = view.paints;
         const Clock::time_point asked = Clock::now();

@@ -40,7 +40,7 @@ PreviewView::PreviewView(QWidget *parent)
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
-    m_renderThread = std::make_unique<StageRenderThread>(format);
+    m_renderThread = std::make_unique<StageRenderThread>(format, this);
     connect(m_renderThread.get(), &StageRenderThread::pictureReady, this,
         qOverload<>(&PreviewView::update), Qt::QueuedConnection);
     connect(&m_camera, &TurntableCamera::changed, this, [this] { refresh(); });
@@ -268,15 +268,7 @@ void PreviewView::requestFrame()
         request.marks = m_marks;
         m_marksDirty = false;
     }
-    m_lastRequest = m_renderThread->submit(std::move(request));
-}
-
-bool PreviewView::waitForPicture(int ms)
-{
-    if (!m_renderThread->waitFor(m_lastRequest, ms))
-        return false;
-    update();
-    return true;
+    m_renderThread->submit(std::move(request));
 }
 
 void PreviewView::paintEvent(QPaintEvent *)

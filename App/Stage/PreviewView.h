@@ -63,10 +63,6 @@ public:
     // The spacing of the bed grid drawn; none without a grid.
     std::optional<double> shownGridSpacing() const;
     const std::optional<MeasureMark> &measureMark() const { return m_marks; }
-    // Waits until the picture of the state now is drawn, so the next paint or grab shows it;
-    // false when it took longer than `ms` or nothing can be drawn. For tests and benchmarks:
-    // the window itself never waits.
-    bool waitForPicture(int ms = 10000);
     // How often the part was handed to the renderer for upload.
     int meshUploads() const { return m_meshUploads; }
 
@@ -145,12 +141,12 @@ private:
 
     // The scene as the renderer uploads it; made at each rebuild.
     std::shared_ptr<const StageScene> m_uploadScene;
+    // A child of the view, made and freed with it.
     std::unique_ptr<StageRenderThread> m_renderThread;
     // The render thread's newest picture, shown until the next one arrives.
     QImage m_picture;
     bool m_sceneDirty = true;
     bool m_marksDirty = true;
-    quint64 m_lastRequest = 0;
     int m_meshUploads = 0;
 
     QPointer<ViewControl> m_control;

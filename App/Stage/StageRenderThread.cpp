@@ -41,7 +41,7 @@ void StageRenderThread::makeSurface()
     m_wake.wakeAll();
 }
 
-quint64 StageRenderThread::submit(Request request)
+void StageRenderThread::submit(Request request)
 {
     QMutexLocker lock(&m_mutex);
     if (m_pending) {
@@ -57,7 +57,7 @@ quint64 StageRenderThread::submit(Request request)
     }
     m_pending = std::move(request);
     m_wake.wakeAll();
-    return ++m_submitted;
+    ++m_submitted;
 }
 
 std::optional<StageRenderThread::Picture> StageRenderThread::takeNewest()
@@ -66,21 +66,15 @@ std::optional<StageRenderThread::Picture> StageRenderThread::takeNewest()
     return std::exchange(m_newest, std::nullopt);
 }
 
-bool StageRenderThread::waitFor(quint64 serial, int ms)
+bool StageRenderThread::waitFor(int ms)
 {
     QMutexLocker lock(&m_mutex);
     QDeadlineTimer deadline(ms);
-    while (m_finished < serial && !m_failed) {
+    while (m_finished < m_submitted && !m_failed) {
         if (!m_done.wait(&m_mutex, deadline))
             return false;
     }
     return !m_failed;
-}
-
-bool StageRenderThread::failed() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_failed;
 }
 
 void StageRenderThread::run()

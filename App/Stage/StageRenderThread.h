@@ -56,14 +56,13 @@ public:
     // so the view calls it when it is first shown.
     void makeSurface();
 
-    // Hands over a frame; answers its serial.
-    quint64 submit(Request request);
+    // Hands over a frame.
+    void submit(Request request);
     // The newest finished picture not taken before; none when there is none.
     std::optional<Picture> takeNewest();
-    // Waits until the picture of that serial or a later one is finished, at most `ms`.
-    bool waitFor(quint64 serial, int ms);
-    // The driver refused the stage's programs: nothing is drawn.
-    bool failed() const;
+    // Waits until the picture of the last frame handed over is finished, at most `ms`; false
+    // also when the driver refused the stage's programs, so nothing is drawn.
+    bool waitFor(int ms);
 
 Q_SIGNALS:
     // A new picture is finished; emitted on this thread.

@@ -3,6 +3,7 @@
 # real X server.
 tolvan_test(tst_settingswindow GL SOURCES ${TOLVAN_FOLDER}/tst_settingswindow.cpp
     ${TOLVAN_FOLDER}/InstallFixture.h ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Studio/StudioFixture.h
+    ${PROJECT_SOURCE_DIR}/tests/Stage/StagePicture.h
     LIBS tolvan_window)
 tolvan_test(tst_providerspane GL SOURCES ${TOLVAN_FOLDER}/tst_providerspane.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h

@@ -5,6 +5,7 @@
 #include "InstallFixture.h"
 #include "WidgetTest.h"
 
+#include "../Stage/StagePicture.h"
 #include "../Studio/StudioFixture.h"
 
 #include "App/Printing/ColourSwatches.h"
@@ -329,11 +330,11 @@ private Q_SLOTS:
             PreviewView *view = nullptr;
             QTRY_VERIFY((view = app.window().findChild<PreviewView *>()) && view->isVisible()
                 && app.studio().builds().mesh());
-            QVERIFY(view->waitForPicture());
+            QVERIFY(StagePicture::waitFor(*view));
             QTest::mouseClick(general(app).appearance()->option(2), Qt::LeftButton);
         }) << "appearance" << QJsonValue("dark") << Effect([](App &app) {
             auto *view = app.window().findChild<PreviewView *>();
-            if (!view || !view->waitForPicture())
+            if (!view || !StagePicture::waitFor(*view))
                 return QStringLiteral("no picture");
             const QImage picture = view->grab().toImage();
             picture.save(WidgetTest::screenshotFolder() + "/settings-stage-dark.png");

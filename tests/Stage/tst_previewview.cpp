@@ -5,6 +5,7 @@
 #include "WidgetTest.h"
 
 #include "../Meshes/BoxMesh.h"
+#include "StagePicture.h"
 #include "StageViewInput.h"
 
 #include "App/Stage/PreviewView.h"
@@ -82,7 +83,7 @@ private Q_SLOTS:
         PreviewState state = shown(cube());
         state.colours = allRed(*state.mesh);
         view().setState(state);
-        QVERIFY(view().waitForPicture());
+        QVERIFY(StagePicture::waitFor(view()));
         const QImage frame = view().grab().toImage();
         QVERIFY(!frame.isNull());
         const QColor middle = frame.pixelColor(frame.width() / 2, frame.height() / 2);
@@ -100,7 +101,7 @@ private Q_SLOTS:
     void emptyStageShowsOnlyTheBackground()
     {
         view().setState(PreviewState {});
-        QVERIFY(view().waitForPicture());
+        QVERIFY(StagePicture::waitFor(view()));
         const QImage frame = view().grab().toImage();
         const QColor background = Theme::Colors::bg;
         QCOMPARE(frame.pixelColor(frame.width() / 2, frame.height() / 2).name(), background.name());
@@ -167,7 +168,7 @@ private Q_SLOTS:
         click(viewCube, at);
         QVERIFY2(near(view().camera().forward(), -direction),
             qPrintable(text(view().camera().forward())));
-        QVERIFY(view().waitForPicture());
+        QVERIFY(StagePicture::waitFor(view()));
         QVERIFY(WidgetTest::screenshot(
             view(), QStringLiteral("stage-cube-") + QTest::currentDataTag()));
     }
@@ -238,22 +239,24 @@ private Q_SLOTS:
     {
         view().setState(shown(cube()));
         press(view(), centre());
+        // A move a frame, as a drag on the screen comes; the release right after the last.
         for (int i = 1; i <= 5; ++i) {
-            QTest::qWait(5);
+            if (i > 1)
+                QVERIFY(StagePicture::waitFor(view()));
             move(view(), centre() + QPointF(10 * i, 0));
         }
         release(view(), centre() + QPointF(50, 0));
         const Camera released = view().camera();
-        QTest::qWait(100);
-        QVERIFY(!near(view().camera().position, released.position));
-        // It slows to a stop.
         QVERIFY(QTest::qWaitFor(
-            [&] {
-                const Camera a = view().camera();
-                QTest::qWait(50);
-                return near(view().camera().position, a.position);
-            },
-            5000));
+            [&] { return !near(view().camera().position, released.position); }, 5000));
+        // It slows to a stop: a camera that no tick (one each 16 ms while it turns) moves for
+        // 100 ms has stopped.
+        const auto movesWithin = [this](int ms) {
+            const Camera before = view().camera();
+            return QTest::qWaitFor(
+                [&] { return !near(view().camera().position, before.position); }, ms);
+        };
+        QVERIFY(QTest::qWaitFor([&] { return !movesWithin(100); }, 5000));
     }
 
     void rebuildsKeepOrResetTheCamera()
@@ -335,12 +338,12 @@ private Q_SLOTS:
         empty.revision = 2;
         view().setState(empty);
         QVERIFY(!view().stage().scene());
-        QVERIFY(view().waitForPicture());
+        QVERIFY(StagePicture::waitFor(view()));
         const QImage frame = view().grab().toImage();
         const QColor background = Theme::Colors::bg;
         QCOMPARE(frame.pixelColor(frame.width() / 2, frame.height() / 2).name(), background.name());
+        // Without a part a click is dropped at once, not kept for a tree to come.
         click(view(), centre());
-        QTest::qWait(50);
         QCOMPARE(picks.count(), 0);
         state.revision = 3;
         view().setState(state);
@@ -348,6 +351,9 @@ private Q_SLOTS:
         QCOMPARE(view().meshUploads(), 2);
         click(view(), centre());
         QVERIFY(picks.count() == 1 || picks.wait(5000));
+        // The new part's tree is built and its click picked: nothing of the dropped click is
+        // left to come.
+        QCOMPARE(picks.count(), 1);
     }
 
     void gridFollowsTheZoom()
@@ -393,17 +399,16 @@ private Q_SLOTS:
         // The pick is on the part's surface, in scene coordinates (the cube spans 0 to 20 up).
         QVERIFY(pick.position[1] >= -1e-3 && pick.position[1] <= 20 + 1e-3);
 
+        // The tree is built now, so a click picks, or does not, before it returns.
         press(view(), centre());
         move(view(), centre() + QPointF(4, 0));
         release(view(), centre() + QPointF(4, 0));
         doubleClick(view(), centre());
-        QTest::qWait(50);
         // Only the double click's first click picks.
         QCOMPARE(picks.count(), 1);
 
         // A click that misses the part picks nothing.
         click(view(), QPointF(3, 3));
-        QTest::qWait(50);
         QCOMPARE(picks.count(), 1);
     }
 

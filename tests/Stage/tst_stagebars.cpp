@@ -2,6 +2,7 @@
 // a real part built by OpenSCAD, its paint regions made by the model, real widgets clicked.
 
 #include "StageFixture.h"
+#include "StagePicture.h"
 #include "WidgetTest.h"
 
 #include "App/Stage/BuildProgress.h"
@@ -123,7 +124,7 @@ private Q_SLOTS:
             return bar->width() >= wanted.width() && bar->height() >= wanted.height()
                 && stage.rect().contains(onStage) && bar->parentWidget()->rect().contains(inColumn);
         }));
-        QVERIFY(stage.view()->waitForPicture());
+        QVERIFY(StagePicture::waitFor(*stage.view()));
         QVERIFY(WidgetTest::screenshot(stage, QStringLiteral("stage-paint-first")));
     }
 
@@ -219,7 +220,7 @@ private Q_SLOTS:
         const QPoint corner
             = stage.previewSwitch()->mapTo(&stage, stage.previewSwitch()->rect().bottomRight());
         QCOMPARE(corner, QPoint(stage.width() - 1, stage.height() - 1));
-        QVERIFY(stage.view()->waitForPicture());
+        QVERIFY(StagePicture::waitFor(*stage.view()));
         QVERIFY(WidgetTest::screenshot(stage, QStringLiteral("stage-placed")));
         QTest::mouseClick(stage.placementBar()->reset(), Qt::LeftButton);
         QVERIFY(!stage.placementBar());

@@ -5,6 +5,7 @@
 #include "WidgetTest.h"
 
 #include "../Studio/StudioFixture.h"
+#include "StagePicture.h"
 #include "StageViewInput.h"
 
 #include "App/Stage/PreviewView.h"
@@ -129,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(m_view->measureMark());
         QCOMPARE(m_view->measureMark()->centres.size(), size_t(2));
         QVERIFY(m_view->measureMark()->line);
-        QVERIFY(m_view->waitForPicture());
+        QVERIFY(StagePicture::waitFor(*m_view));
         QVERIFY(WidgetTest::screenshot(*m_view, QStringLiteral("stage-measure")));
     }
 
@@ -157,7 +158,7 @@ private Q_SLOTS:
         const std::optional<MeshColours> stored
             = m_studio->store().colours(*m_studio->builds().currentRun(), colours->triangleCount());
         QCOMPARE(stored, colours);
-        QVERIFY(m_view->waitForPicture());
+        QVERIFY(StagePicture::waitFor(*m_view));
         const QImage frame = m_view->grab().toImage();
         const QColor drawn = frame.pixelColor(top.toPoint() * frame.devicePixelRatio());
         QVERIFY2(drawn.red() > 2 * drawn.green() && drawn.red() > 2 * drawn.blue(),
@@ -170,7 +171,7 @@ private Q_SLOTS:
         StageTools &tools = m_studio->stageTools();
         tools.toggle(StageTool::move);
         QVERIFY(m_view->stage().gizmo() && m_view->stage().gizmo()->moveShown);
-        QVERIFY(m_view->waitForPicture());
+        QVERIFY(StagePicture::waitFor(*m_view));
         QVERIFY(WidgetTest::screenshot(*m_view, QStringLiteral("stage-gizmo-move")));
         const Gizmo &gizmo = *m_view->stage().gizmo();
         const Vec3 pivot = m_view->stage().pivot();
@@ -204,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(m_view->camera(), camera);
         QVERIFY(std::abs(m_view->stage().scene()->part.at(0, 3) - expected) < 1e-6 * expected);
         QVERIFY(std::abs(m_view->stage().pivot().x - expected) < 1e-4);
-        QVERIFY(m_view->waitForPicture());
+        QVERIFY(StagePicture::waitFor(*m_view));
         QVERIFY(WidgetTest::screenshot(*m_view, QStringLiteral("stage-gizmo-moved")));
     }
 
@@ -213,7 +214,7 @@ private Q_SLOTS:
         StageTools &tools = m_studio->stageTools();
         tools.toggle(StageTool::rotate);
         QVERIFY(m_view->stage().gizmo() && m_view->stage().gizmo()->rotateShown);
-        QVERIFY(m_view->waitForPicture());
+        QVERIFY(StagePicture::waitFor(*m_view));
         QVERIFY(WidgetTest::screenshot(*m_view, QStringLiteral("stage-gizmo-rotate")));
         const double radius = m_view->stage().gizmo()->ringRadius;
         const Vec3 pivot = m_view->stage().pivot();
@@ -241,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(tools.placement().roll, start.roll);
         // A turn about Z never lifts the part.
         QVERIFY(std::abs(m_view->stage().scene()->part.at(2, 3) - z) < 1e-9);
-        QVERIFY(m_view->waitForPicture());
+        QVERIFY(StagePicture::waitFor(*m_view));
         QVERIFY(WidgetTest::screenshot(*m_view, QStringLiteral("stage-gizmo-turned")));
     }
 

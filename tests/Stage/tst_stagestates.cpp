@@ -2,6 +2,7 @@
 // by the real OpenSCAD (or by a missing one) in a home of its own.
 
 #include "StageFixture.h"
+#include "StagePicture.h"
 #include "WidgetTest.h"
 
 #include "App/Stage/BuildProgress.h"
@@ -274,7 +275,7 @@ private Q_SLOTS:
             QCOMPARE(badge.left(), 0);
             stage.resize(wide);
             QVERIFY(stage.frameButton()->isVisible());
-            QVERIFY(stage.view()->waitForPicture());
+            QVERIFY(StagePicture::waitFor(*stage.view()));
         } else {
             QVERIFY(!stage.sizeBadge()->isVisible());
             QVERIFY(!stage.frameButton()->isVisible());

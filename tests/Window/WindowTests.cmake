@@ -1,5 +1,6 @@
 tolvan_test(tst_mainwindow GL SOURCES ${TOLVAN_FOLDER}/tst_mainwindow.cpp
-    ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h LIBS tolvan_window)
+    ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Stage/StagePicture.h
+    LIBS tolvan_window)
 tolvan_test(tst_statuspill GL SOURCES ${TOLVAN_FOLDER}/tst_statuspill.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h LIBS tolvan_window)
 tolvan_test(tst_application GL SOURCES ${TOLVAN_FOLDER}/tst_application.cpp

@@ -3,6 +3,7 @@
 
 #include "WidgetTest.h"
 
+#include "../Stage/StagePicture.h"
 #include "../Studio/StudioFixture.h"
 
 #include "App/Stage/PreviewView.h"
@@ -376,7 +377,7 @@ private Q_SLOTS:
         // The picture shows the window at rest: the opening build done, its part drawn on the
         // stage, the panes redrawn.
         QVERIFY(StudioTest::settledBuild(*shown.studio));
-        QVERIFY(shown.window->findChild<PreviewView *>()->waitForPicture());
+        QVERIFY(StagePicture::waitFor(*shown.window->findChild<PreviewView *>()));
         QTest::qWait(100);
         QVERIFY(WidgetTest::screenshot(
             *shown.window, QStringLiteral("mainwindow-sample-") + appearance));
