@@ -20,7 +20,6 @@ public:
     const AgentAttachment &attachment() const { return m_attachment; }
     // The name as shown, shortened in the middle when it is too wide.
     QString shownName() const;
-    ThemedLabel *nameLabel() const { return m_name; }
 
 Q_SIGNALS:
     void detachRequested(const AgentAttachment &attachment);

@@ -158,11 +158,6 @@ const QList<ExportItem> &ExportList::items() const
     return m_model->items();
 }
 
-QRect ExportList::rowRect(int row) const
-{
-    return visualRect(m_model->index(row));
-}
-
 void ExportList::mouseMoveEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());

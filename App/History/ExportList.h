@@ -24,8 +24,6 @@ public:
     explicit ExportList(Studio &studio, QWidget *parent = nullptr);
 
     const QList<ExportItem> &items() const;
-    // The row's rectangle in the viewport.
-    QRect rowRect(int row) const;
     int hoveredRow() const { return m_hovered; }
 
 Q_SIGNALS:

@@ -138,7 +138,6 @@ QCoro::Task<> AddProviderPopover::saveTask(QString key, Provider provider)
         adjustSize();
         co_return;
     }
-    Q_EMIT saved(provider);
     close();
 }
 

@@ -44,10 +44,6 @@ public:
     SelectableText *error() const { return m_error; }
     bool working() const { return m_working; }
 
-Q_SIGNALS:
-    // The key was checked and stored.
-    void saved(Provider provider);
-
 private:
     QCoro::Task<> saveTask(QString key, Provider provider);
     void setWorking(bool working);

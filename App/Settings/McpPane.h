@@ -47,7 +47,6 @@ public:
     QToolButton *portDown() const { return m_down; }
     QLabel *token() const { return m_token; }
     QPushButton *newToken() const { return m_newToken; }
-    QLabel *serverError() const { return m_error; }
     QPlainTextEdit *config() const { return m_config; }
     QPushButton *copyConfig() const { return m_copy; }
     QLabel *footer() const;

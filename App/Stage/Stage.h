@@ -48,12 +48,10 @@ public:
 
     Content content() const { return m_content; }
     PreviewView *view() const { return m_view; }
-    ViewControl *viewControl() const { return m_control; }
     // The placeholder shown for the failure and the invitations; none otherwise.
     Empty *placeholder() const;
     // The notices shown over the live view (a Notice each, or the IncludeWarning), top to bottom.
     QList<QWidget *> notices() const;
-    const QList<StageNotices::Item> &noticeItems() const { return m_noticeItems; }
     ViewCube *viewCube() const { return m_cube; }
     PillButton *frameButton() const { return m_frame; }
     SizeBadge *sizeBadge() const { return m_badge; }

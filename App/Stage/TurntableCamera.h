@@ -38,8 +38,6 @@ public:
     // of a camera straight above or below the target. Stops any inertia.
     void setCamera(const Camera &camera);
 
-    double azimuth() const { return m_azimuth; }
-    double elevation() const { return m_elevation; }
     double distance() const { return m_distance; }
 
     // Turns by pointer travel in points: x about the up axis, y up and down.
@@ -55,7 +53,6 @@ public:
     void press();
     void drag(QPointF travel);
     void release();
-    bool coasting() const { return m_inertia.isActive(); }
     // Ends the inertia at once.
     void stop();
 

@@ -89,7 +89,6 @@ public:
     RGB paintColour() const { return m_paintColour; }
     void setPaintColour(RGB colour);
     const std::shared_ptr<const PaintRegions> &paintRegions() const { return m_paintRegions; }
-    const std::optional<QUuid> &paintRegionsFor() const { return m_paintRegionsFor; }
     bool paintPreparing() const { return m_paintPreparing; }
     QList<RGB> paintPalette() const;
     void paint(qint64 triangle);

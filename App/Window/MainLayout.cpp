@@ -108,7 +108,6 @@ void MainLayout::updatePanes()
     fitSidebar();
     fitRow();
     fitColumn();
-    Q_EMIT panesChanged();
 }
 
 void MainLayout::showSidebar(bool shown)
@@ -117,7 +116,6 @@ void MainLayout::showSidebar(bool shown)
         return;
     m_panes.sidebar->setVisible(shown);
     fitSidebar();
-    Q_EMIT panesChanged();
 }
 
 QSize MainLayout::comfortableSize() const

@@ -40,10 +40,6 @@ public:
     // Shows or hides the library sidebar; the rest of the row takes its room.
     void showSidebar(bool shown);
 
-Q_SIGNALS:
-    // A pane was shown or hidden, so the smallest size of the layout may have changed.
-    void panesChanged();
-
 private:
     void updatePanes();
     void fitRow();

@@ -19,7 +19,6 @@ public:
     SidebarFooter(Studio &studio, const SidebarItems &items, QWidget *parent = nullptr);
 
     QToolButton *addButton() const { return m_add; }
-    QToolButton *importButton() const { return m_import; }
     QToolButton *sortButton() const { return m_sort; }
     QLabel *countLabel() const { return m_count; }
 

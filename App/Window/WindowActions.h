@@ -82,9 +82,6 @@ public:
 
     QAction *action(Command command) const { return m_actions[size_t(command)]; }
     QList<QAction *> all() const;
-    // The window's undo stack for steps that are not text edits (moving the part on the bed).
-    QUndoStack &undoStack() const { return *m_undo; }
-    bool sidebarShown() const { return m_sidebarShown; }
 
     // Titles, states and icons anew from the window model.
     void refresh();

@@ -55,12 +55,6 @@ ModelService::ModelService(
     , m_trash(std::move(trash))
 { }
 
-QString ModelService::defaultVersions()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Tolvan/versions");
-}
-
 QList<ScriptEntry> ModelService::entries() const
 {
     return Library::entries(m_folders, m_imported);

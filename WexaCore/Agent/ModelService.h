@@ -38,9 +38,6 @@ public:
 
     ModelService(QStringList folders, QStringList imported, QString versions, TrashTarget trash);
 
-    // "Tolvan/versions" in the user's data folder.
-    static QString defaultVersions();
-
     const QStringList &folders() const { return m_folders; }
     const QStringList &imported() const { return m_imported; }
     const QString &versions() const { return m_versions; }

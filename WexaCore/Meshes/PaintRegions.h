@@ -45,7 +45,6 @@ public:
     std::vector<std::vector<qint64>> solids() const;
     qint64 solidCount() const { return qint64(m_solidStart.size()) - 1; }
     // The position in solids() of the solid holding this triangle.
-    qint64 solidOf(qint64 triangle) const { return m_solidOf[size_t(triangle)]; }
 
 private:
     qint64 m_triangleCount = 0;

@@ -33,7 +33,6 @@ public:
     QString name() const;
     Shape shape() const;
     bool needsKey() const { return m_case != apple && m_case != ollama; }
-    bool needsBaseURL() const { return m_case == ollama; }
     bool supportsChat() const { return m_case != apple; }
     QString defaultModel() const;
     // The default base address with its version path; empty for the on-device model.

@@ -79,12 +79,6 @@ void ReplyStream::resumeReader()
     m_wake.reset();
 }
 
-void ReplyStream::wakeReader()
-{
-    resumeReader();
-    Q_EMIT updated();
-}
-
 QCoro::Task<std::optional<ChatEvent>> ReplyStream::next()
 {
     if (m_reading)
@@ -204,7 +198,7 @@ bool ReplyStream::deliver(const QList<ChatEvent> &events, bool counted)
         m_queue.append(event);
     }
     if (!events.isEmpty())
-        wakeReader();
+        resumeReader();
     return true;
 }
 
@@ -276,5 +270,5 @@ void ReplyStream::endWith(std::exception_ptr error)
     stopReply();
     m_error = error;
     m_ended = true;
-    wakeReader();
+    resumeReader();
 }

@@ -45,10 +45,6 @@ public:
     // events nor an error.
     void cancel();
 
-Q_SIGNALS:
-    // Something can be taken, or the stream has ended; not sent after cancel().
-    void updated();
-
 private:
     friend class ProviderClient;
     ReplyStream(ProviderClient client, ProviderClient::Request request, QString model,
@@ -67,9 +63,8 @@ private:
     void endNormally();
     void endWith(std::exception_ptr error);
     void stopReply();
-    // Resumes a reader waiting in next(), through the event loop; wakeReader() also says so.
+    // Resumes a reader waiting in next(), through the event loop.
     void resumeReader();
-    void wakeReader();
 
     ProviderClient m_client;
     QString m_model;
