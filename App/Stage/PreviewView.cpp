@@ -36,7 +36,9 @@ PreviewView::PreviewView(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
     // The view shows the render thread's pictures with a painter, so the window stays a plain
-    // raster window: a GL widget would make Qt compose the whole window through OpenGL.
+    // raster window: a GL widget would make Qt compose the whole window through OpenGL. The
+    // thread is made with the view, so the driver loads while the window is made, not once it
+    // is on screen.
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
@@ -223,12 +225,6 @@ void PreviewView::chooseGrid()
             chosen = *fits;
     }
     m_shownSpacing = chosen;
-}
-
-void PreviewView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_renderThread->makeSurface();
 }
 
 void PreviewView::resizeEvent(QResizeEvent *event)

@@ -77,7 +77,6 @@ Q_SIGNALS:
     void placementEnded(const Placement &start);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -13,8 +13,16 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
 
 StageRenderThread::StageRenderThread(const QSurfaceFormat &format, QObject *parent)
     : QThread(parent)
-    , m_format(format)
 {
+    // The context and the surface are made here, on the main thread, where the platform wants its
+    // GL objects made, and then used on this one.
+    m_context = new QOpenGLContext;
+    m_context->setFormat(format);
+    m_context->create();
+    m_surface = new QOffscreenSurface;
+    m_surface->setFormat(m_context->format());
+    m_surface->create();
+    m_context->moveToThread(this);
     start();
 }
 
@@ -27,18 +35,6 @@ StageRenderThread::~StageRenderThread()
     }
     wait();
     delete m_surface;
-}
-
-void StageRenderThread::makeSurface()
-{
-    if (m_surface)
-        return;
-    auto *surface = new QOffscreenSurface;
-    surface->setFormat(m_format);
-    surface->create();
-    QMutexLocker lock(&m_mutex);
-    m_surface = surface;
-    m_wake.wakeAll();
 }
 
 void StageRenderThread::submit(Request request)
@@ -79,21 +75,8 @@ bool StageRenderThread::waitFor(int ms)
 
 void StageRenderThread::run()
 {
-    m_context = new QOpenGLContext;
-    m_context->setFormat(m_format);
-    const bool made = m_context->create();
-    {
-        QMutexLocker lock(&m_mutex);
-        while (!m_surface && !m_stopping)
-            m_wake.wait(&m_mutex);
-        if (!m_surface) {
-            delete m_context;
-            m_context = nullptr;
-            return;
-        }
-    }
     // A display without OpenGL (the offscreen platform) gives no context: nothing is drawn.
-    const bool current = made && m_context->makeCurrent(m_surface);
+    const bool current = m_context->isValid() && m_context->makeCurrent(m_surface);
     m_renderer = std::make_unique<StageRenderer>();
     QString error = QStringLiteral("this display offers no OpenGL context");
     if (!current || !m_renderer->initialize(&error)) {

@@ -45,16 +45,11 @@ public:
         quint64 serial = 0;
     };
 
-    // Starts the thread, which makes a context of that format at once: the first context of the
-    // process loads the driver, which can hold a software one for a long while, so it is loaded
-    // here rather than on the main thread. Drawing starts once the surface is made.
+    // Makes a context of that format and starts drawing. The first context of the process loads
+    // the driver, which can hold the main thread for a good while with a software one.
     explicit StageRenderThread(const QSurfaceFormat &format, QObject *parent = nullptr);
     // Stops the thread and frees its GL objects.
     ~StageRenderThread() override;
-
-    // Makes the surface the thread draws on, once; the platform wants it made on the main thread,
-    // so the view calls it when it is first shown.
-    void makeSurface();
 
     // Hands over a frame.
     void submit(Request request);
@@ -78,9 +73,7 @@ private:
     void draw(Request &request, quint64 serial);
     void releaseTargets();
 
-    const QSurfaceFormat m_format;
     QOpenGLContext *m_context = nullptr;
-    // Made on the main thread, handed over under the mutex.
     QOffscreenSurface *m_surface = nullptr;
     // Only this thread touches these; the renderer is made on it, as its GL objects belong to it.
     std::unique_ptr<StageRenderer> m_renderer;
