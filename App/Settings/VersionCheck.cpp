@@ -2,28 +2,29 @@
 
 #include "WexaCore/Builds/OpenSCAD.h"
 
-#include <QPointer>
-
 void VersionCheck::start(const std::optional<QString> &binary)
 {
-    const int run = ++m_run;
     m_attempted = false;
-    m_running = binary.has_value();
-    if (!binary)
+    if (!binary) {
+        m_task.cancel();
         m_version.reset();
+        Q_EMIT changed();
+        return;
+    }
+    const TaskSlot::Ticket ticket = m_task.begin();
     Q_EMIT changed();
-    if (binary)
-        ask(*binary, run);
+    ask(ticket, *binary);
 }
 
-QCoro::Task<> VersionCheck::ask(QString binary, int run)
+QCoro::Task<> VersionCheck::ask(TaskSlot::Ticket ticket, QString binary)
 {
-    QPointer<VersionCheck> self(this);
+    const TaskSlot::Frame frame(ticket);
     auto asking = OpenSCAD::askVersion(binary, OpenSCAD::versionTimeout);
     const std::optional<QString> answer = co_await std::move(asking);
-    if (!self || m_run != run)
+    // Cancelled when a newer check replaced this one, or with this object.
+    if (ticket.isCancelled())
         co_return;
-    m_running = false;
+    m_task.finish(ticket);
     m_attempted = true;
     m_version = answer;
     Q_EMIT changed();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WexaCore/Support/TaskSlot.h"
+
 #include <QObject>
 #include <QString>
 
@@ -20,10 +22,12 @@ public:
     // Asks the program for its version; none forgets what an earlier check found.
     void start(const std::optional<QString> &binary);
 
-    bool running() const { return m_running; }
+    bool running() const { return m_task.isRunning(); }
     // Whether the newest check came back, with a version or without one.
     bool attempted() const { return m_attempted; }
     const std::optional<QString> &version() const { return m_version; }
+    // The slot of the checks: a replaced check's ended() comes once its answer was dropped.
+    const TaskSlot &task() const { return m_task; }
 
 Q_SIGNALS:
     void changed();
@@ -31,10 +35,9 @@ Q_SIGNALS:
     void answered(const QString &binary);
 
 private:
-    QCoro::Task<> ask(QString binary, int run);
+    QCoro::Task<> ask(TaskSlot::Ticket ticket, QString binary);
 
     std::optional<QString> m_version;
-    bool m_running = false;
     bool m_attempted = false;
-    int m_run = 0;
+    TaskSlot m_task;
 };

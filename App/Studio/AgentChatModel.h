@@ -116,6 +116,9 @@ public:
     // held; does nothing for an assistant message or while a turn runs.
     void replay(const AgentMessage &message, AgentHost &host, ProvidersModel &providers);
     void stop();
+    // The slot of the window's turn: a stopped turn goes on unwinding after stop(), and its
+    // ended() comes once it has saved its thread and let go.
+    const TaskSlot &turns() const { return m_turnSlot; }
 
     // Puts the request to fix the open script's failing build into the message box and sends
     // it on the window. While a turn runs the request only waits in the message box.

@@ -76,6 +76,7 @@ QCoro::Task<std::optional<BatchOutcome>> BatchModel::batchTask(BatchPlan plan)
 QCoro::Task<BatchOutcome> BatchModel::runTask(TaskSlot::Ticket ticket, BatchPlan plan,
     QString script, ScriptSchema schema, std::optional<QString> source, QString openscad, int keep)
 {
+    const TaskSlot::Frame frame(ticket);
     QPointer<BatchModel> self(this);
     const quint64 generation = ticket.generation;
     const RunStore store = m_studio.store();

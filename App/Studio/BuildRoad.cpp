@@ -3,7 +3,6 @@
 
 #include "App/Studio/BuildsModel.h"
 
-#include "App/Studio/EndNotice.h"
 #include "App/Studio/ModelChange.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/SettingsWriter.h"
@@ -91,25 +90,24 @@ QCoro::Task<> BuildsModel::buildAndWait()
     build(false);
     // The build it started, else the read of the mesh of the kept build that stands for the
     // values: the caller reads the window once the build it names is on the stage.
-    const StudioTasks &tasks = m_studio.tasks();
+    StudioTasks &tasks = m_studio.tasks();
     const bool building = tasks.build.isRunning();
     if (!building && !tasks.mesh.isRunning())
         co_return;
-    const auto endSignal = building ? &BuildsModel::buildTaskEnded : &BuildsModel::meshTaskEnded;
-    const quint64 started = building ? tasks.build.generation() : tasks.mesh.generation();
-    QPointer<BuildsModel> self(this);
+    const QPointer<TaskSlot> slot = building ? &tasks.build : &tasks.mesh;
+    const quint64 started = slot->generation();
     quint64 ended = 0;
     do {
-        auto ending = qCoro(this, endSignal);
+        auto ending = qCoro(slot.get(), &TaskSlot::ended);
         ended = co_await std::move(ending);
-    } while (self && ended != started);
+    } while (slot && ended != started);
 }
 
 QCoro::Task<> BuildsModel::buildTask(TaskSlot::Ticket ticket, BuildOrder order)
 {
-    // Told on every way out, after what the task applied, so a waiter reads the window as
-    // the task left it.
-    const EndNotice<BuildsModel> notice {this, &BuildsModel::buildTaskEnded, ticket.generation};
+    // Its end is told on every way out, after what the task applied, so a waiter reads the
+    // window as the task left it.
+    const TaskSlot::Frame frame(ticket);
     std::optional<MeshBuild> built;
     std::optional<QString> failure;
     std::optional<QString> failedLog;

@@ -2,7 +2,6 @@
 
 #include "App/Studio/BuildsModel.h"
 
-#include "App/Studio/EndNotice.h"
 #include "App/Studio/KeptMesh.h"
 #include "App/Studio/ModelChange.h"
 #include "App/Studio/ScriptModel.h"
@@ -150,6 +149,7 @@ void BuildsModel::commitColours(const MeshColours &colours)
 QCoro::Task<> BuildsModel::thumbnailTask(
     TaskSlot::Ticket ticket, Run run, std::shared_ptr<const StlMesh> mesh, MeshColours colours)
 {
+    const TaskSlot::Frame frame(ticket);
     auto drawing = OffThread::run(
         [mesh, colours] { return MeshScene::thumbnail(mesh, std::optional(colours)); });
     const std::optional<QByteArray> png = co_await std::move(drawing);
@@ -190,7 +190,7 @@ void BuildsModel::restore(const Run &run)
 
 QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
 {
-    const EndNotice<BuildsModel> notice {this, &BuildsModel::meshTaskEnded, ticket.generation};
+    const TaskSlot::Frame frame(ticket);
     auto reading
         = OffThread::run([store = m_studio.store(), kept] { return KeptMesh::read(store, kept); });
     KeptMesh shown = co_await std::move(reading);

@@ -102,6 +102,9 @@ public:
     // switch is on, the text has no unsaved edits and no batch runs; a burst of changes gives one
     // preview.
     void scheduleLivePreview();
+    // The values' pause is being waited for; when it ends, a preview is built if they still
+    // differ from the shown build's.
+    bool livePreviewPending() const { return m_previewTick.isActive(); }
     // The source key of a preview at the current facet setting ("<key>-fn24"), none for none.
     std::optional<QString> previewKey(const std::optional<QString> &source) const;
     // The facets of a preview: the "previewFacets" setting clamped to what a preview takes, the
@@ -229,11 +232,6 @@ Q_SIGNALS:
     void previewingChanged();
     void plateProgressChanged();
     void exportedOnlyChanged();
-    // The build task of that generation of the build slot has ended, whichever way.
-    void buildTaskEnded(quint64 generation);
-    // The read of a kept build's mesh of that generation of the mesh slot has ended, whichever
-    // way.
-    void meshTaskEnded(quint64 generation);
     // Opening Quick Look asks the window to take the keyboard focus from a text being edited.
     void textFocusReleaseWanted();
 

@@ -130,6 +130,7 @@ void AgentChatModel::stop()
 
 QCoro::Task<> AgentChatModel::runTurn(std::shared_ptr<Turn> turn)
 {
+    const TaskSlot::Frame frame(turn->ticket);
     const QPointer<AgentChatModel> self(this);
     const QList<AgentMessage> messages = m_threads.value(turn->key);
     std::exception_ptr failure;

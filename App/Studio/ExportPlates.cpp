@@ -220,6 +220,7 @@ std::optional<QString> ExportModel::locateForPlates()
 QCoro::Task<std::optional<QList<ThreeMFPlate>>> ExportModel::buildPlates(TaskSlot::Ticket ticket,
     QString openscad, QString script, QList<PlateOrder> orders, QList<qint64> plates, bool stack)
 {
+    const TaskSlot::Frame frame(ticket);
     BuildsModel &builds = m_studio.builds();
     const QString name = ExportNamer::displayName(script);
     QList<ThreeMFPlate> parts;

@@ -302,6 +302,7 @@ void LibraryModel::rescan()
 
 QCoro::Task<> LibraryModel::scanTask(TaskSlot::Ticket ticket, QStringList files)
 {
+    const TaskSlot::Frame frame(ticket);
     using Listing = std::pair<QList<ScriptEntry>, QHash<QString, QString>>;
     auto listing = OffThread::run([files, store = m_studio.store()] {
         QList<ScriptEntry> entries = Library::entries({}, files);

@@ -62,6 +62,7 @@ void LibraryModel::receive(const QStringList &paths)
 
 QCoro::Task<> LibraryModel::receiveTask(TaskSlot::Ticket ticket, QStringList paths)
 {
+    const TaskSlot::Frame frame(ticket);
     auto sorting = OffThread::run([paths] { return sort(paths); });
     const Received received = co_await std::move(sorting);
     if (ticket.isCancelled())

@@ -75,6 +75,7 @@ void BuildsModel::openQuickLook(const Run &run)
 
 QCoro::Task<> BuildsModel::quickLookTask(TaskSlot::Ticket ticket, Run kept)
 {
+    const TaskSlot::Frame frame(ticket);
     auto reading
         = OffThread::run([store = m_studio.store(), kept] { return KeptMesh::read(store, kept); });
     KeptMesh shown = co_await std::move(reading);

@@ -244,6 +244,7 @@ void ScriptModel::refreshKey()
 QCoro::Task<> ScriptModel::keyTask(TaskSlot::Ticket ticket, QString path, QString saved,
     QStringList libraries, std::optional<QString> version)
 {
+    const TaskSlot::Frame frame(ticket);
     auto making = OffThread::run([path, saved, libraries, version] {
         return SourceKey::of(saved, IncludeCheck::closure(path, saved, libraries), version);
     });
@@ -264,6 +265,7 @@ void ScriptModel::learnVersion()
 
 QCoro::Task<> ScriptModel::versionTask(TaskSlot::Ticket ticket, QString program)
 {
+    const TaskSlot::Frame frame(ticket);
     auto asking = OffThread::run([program] { OpenSCAD::cachedAbilities(program); });
     co_await std::move(asking);
     if (ticket.isCancelled())

@@ -136,6 +136,7 @@ void ScriptModel::startLocalCheck()
 
 QCoro::Task<> ScriptModel::localCheckTask(TaskSlot::Ticket ticket)
 {
+    const TaskSlot::Frame frame(ticket);
     while (m_session) {
         const QString text = m_session->buffer.text;
         const QString path = m_session->buffer.path;
@@ -170,6 +171,7 @@ void ScriptModel::scheduleParseCheck(
 QCoro::Task<> ScriptModel::checkTask(
     TaskSlot::Ticket ticket, QString program, QString text, QString path, QList<ScadFinding> local)
 {
+    const TaskSlot::Frame frame(ticket);
     QList<ScadFinding> checked;
     try {
         auto checking

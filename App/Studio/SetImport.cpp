@@ -82,6 +82,7 @@ void BuildsModel::startPendingImport()
 
 QCoro::Task<> BuildsModel::importTask(TaskSlot::Ticket ticket, SetOrder order)
 {
+    const TaskSlot::Frame frame(ticket);
     const OpenSCAD openscad(order.openscad);
     const QStringList quality = PreviewQuality(order.facets).defines();
     for (const ParamImport::Missing &set : std::as_const(order.sets)) {

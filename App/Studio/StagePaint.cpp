@@ -142,6 +142,7 @@ QCoro::Task<std::shared_ptr<const PaintRegions>> StageTools::regionsOf(
 QCoro::Task<> StageTools::paintTask(
     TaskSlot::Ticket ticket, std::shared_ptr<const StlMesh> mesh, QUuid run)
 {
+    const TaskSlot::Frame frame(ticket);
     auto preparing = regionsOf(mesh);
     const std::shared_ptr<const PaintRegions> regions = co_await std::move(preparing);
     if (ticket.isCancelled() || m_paintRegionsFor != run)

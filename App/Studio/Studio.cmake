@@ -17,7 +17,6 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/ChatTurnRun.cpp
     ${TOLVAN_FOLDER}/ChatTurnSteps.cpp
     ${TOLVAN_FOLDER}/CommandRequest.h
-    ${TOLVAN_FOLDER}/EndNotice.h
     ${TOLVAN_FOLDER}/GroupNaming.h
     ${TOLVAN_FOLDER}/ExportItem.h
     ${TOLVAN_FOLDER}/ExportModel.cpp ${TOLVAN_FOLDER}/ExportModel.h
@@ -54,7 +53,7 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/StudioKey.h
     ${TOLVAN_FOLDER}/StudioOpen.cpp
     ${TOLVAN_FOLDER}/StudioStatus.h
-    ${TOLVAN_FOLDER}/StudioTasks.h
+    ${TOLVAN_FOLDER}/StudioTasks.cpp ${TOLVAN_FOLDER}/StudioTasks.h
     ${TOLVAN_FOLDER}/StudioTypes.cpp
     ${TOLVAN_FOLDER}/UserPrompts.h
     ${TOLVAN_FOLDER}/WriteRequest.h

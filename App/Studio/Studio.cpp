@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QThreadPool>
 
 Studio::Studio(StudioEnvironment environment, QObject *parent)
@@ -89,6 +90,13 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
 Studio::~Studio()
 {
     m_script.writePending();
+    // The tasks are let go while events are taken; whoever listens to the models hears nothing
+    // more of them, as they are about to go.
+    const QSignalBlocker quiet[] {QSignalBlocker(this), QSignalBlocker(m_openscadInstaller),
+        QSignalBlocker(m_library), QSignalBlocker(m_script), QSignalBlocker(m_stage),
+        QSignalBlocker(m_builds), QSignalBlocker(m_batches), QSignalBlocker(m_exports),
+        QSignalBlocker(m_services), QSignalBlocker(m_approvals), QSignalBlocker(m_chat)};
+    m_tasks.endAll();
 }
 
 // The last script is looked for among the library's scripts by identity, and the spellings of a

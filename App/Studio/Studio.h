@@ -60,8 +60,8 @@ public:
     // the samples on a first start, lists the library off the main thread and reopens the last
     // script. Never fails: a setting that cannot be read takes its default.
     explicit Studio(StudioEnvironment environment, QObject *parent = nullptr);
-    // Writes what waits for a pause; the slots cancel whatever still runs, so no late result
-    // reaches a destroyed object.
+    // Writes what waits for a pause, then cancels whatever still runs and waits for those tasks
+    // to leave, so no late result reaches a destroyed object.
     ~Studio() override;
 
     LibraryModel &library() { return m_library; }

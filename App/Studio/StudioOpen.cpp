@@ -64,6 +64,7 @@ void Studio::startLoad(const QString &path)
 
 QCoro::Task<> Studio::loadTask(TaskSlot::Ticket ticket, QString path, QStringList libraries)
 {
+    const TaskSlot::Frame frame(ticket);
     auto reading = OffThread::run(
         [path, store = m_store, libraries] { return read(path, store, libraries); });
     const ReadResult result = co_await std::move(reading);

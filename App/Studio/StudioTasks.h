@@ -7,6 +7,11 @@
 // resumed after the window model was destroyed sees a cancelled ticket and touches nothing.
 struct StudioTasks
 {
+    // Cancels every task and takes the main thread's events until each one's frame has let go,
+    // so no frame runs on against members about to be destroyed. A task begun meanwhile (a
+    // pause's timer) is cancelled as well; a cancelled task leaves at its next step.
+    void endAll();
+
     TaskSlot scan;
     TaskSlot receive;
     TaskSlot load;

@@ -201,8 +201,7 @@ void TolvanApp::returnHeapAfterBuilds(Studio &studio)
     m_heapReturn.setSingleShot(true);
     m_heapReturn.setInterval(std::chrono::seconds(2));
     connect(&m_heapReturn, &QTimer::timeout, this, [] { malloc_trim(0); });
-    connect(
-        &studio.builds(), &BuildsModel::buildTaskEnded, &m_heapReturn, qOverload<>(&QTimer::start));
+    connect(&studio.tasks().build, &TaskSlot::ended, &m_heapReturn, qOverload<>(&QTimer::start));
 }
 
 void TolvanApp::receive(const QStringList &files)

@@ -11,7 +11,7 @@ TaskSlot::Ticket TaskSlot::begin()
     cancel();
     m_cancel = CancelFlag::make();
     m_running = true;
-    return {m_generation, m_cancel};
+    return {m_generation, m_cancel, this};
 }
 
 void TaskSlot::cancel()
@@ -33,4 +33,20 @@ bool TaskSlot::isCurrent(const Ticket &ticket) const
 {
     return ticket.generation == m_generation && ticket.cancel && ticket.cancel == m_cancel
         && !ticket.cancel->isCancelled();
+}
+
+TaskSlot::Frame::Frame(const Ticket &ticket)
+    : m_slot(ticket.slot)
+    , m_generation(ticket.generation)
+{
+    if (m_slot)
+        ++m_slot->m_frames;
+}
+
+TaskSlot::Frame::~Frame()
+{
+    if (!m_slot)
+        return;
+    --m_slot->m_frames;
+    Q_EMIT m_slot->ended(m_generation);
 }

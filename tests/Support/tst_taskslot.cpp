@@ -125,6 +125,57 @@ private Q_SLOTS:
         QVERIFY(sawCancelled);
     }
 
+    // A task's frame tells its slot when it lets go, whichever way the task leaves, after what
+    // the task applied; a frame whose slot went first tells nothing.
+    void frameTellsTheEndOnEveryWayOut_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("applies");
+        QTest::newRow("result") << QStringLiteral("result") << true;
+        QTest::newRow("error") << QStringLiteral("error") << false;
+        QTest::newRow("cancelled") << QStringLiteral("cancelled") << false;
+        QTest::newRow("replaced") << QStringLiteral("replaced") << false;
+        QTest::newRow("slot gone") << QStringLiteral("slot gone") << false;
+    }
+
+    void frameTellsTheEndOnEveryWayOut()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, applies);
+        auto slot = std::make_unique<TaskSlot>();
+        bool applied = false;
+        QList<std::pair<quint64, bool>> ends;
+        connect(slot.get(), &TaskSlot::ended, this, [&](quint64 generation) {
+            ends.append({generation, applied});
+        });
+        const TaskSlot::Ticket ticket = slot->begin();
+        [](TaskSlot::Ticket ticket, bool fails, bool *applied) -> QCoro::Task<> {
+            const TaskSlot::Frame frame(ticket);
+            auto work = OffThread::run([fails] {
+                if (fails)
+                    throw FileError(QStringLiteral("No such file."));
+                return 1;
+            });
+            co_await std::move(work);
+            if (!ticket.isCancelled())
+                *applied = true;
+        }(ticket, way == QLatin1String("error"), &applied);
+        QCOMPARE(slot->liveFrames(), 1);
+        QVERIFY(ends.isEmpty());
+        if (way == QLatin1String("cancelled"))
+            slot->cancel();
+        else if (way == QLatin1String("replaced"))
+            slot->begin();
+        else if (way == QLatin1String("slot gone"))
+            slot.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QTRY_VERIFY(!slot || slot->liveFrames() == 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(applied, applies);
+        if (slot)
+            QCOMPARE(ends, (QList<std::pair<quint64, bool>> {{ticket.generation, applies}}));
+    }
+
     // Every copy of what the work captures is destroyed exactly once, const captures included
     // (whose "move" is a copy): a compiler fault once destroyed a coroutine's parameter twice.
     void offThreadDestroysCapturesOnce()
