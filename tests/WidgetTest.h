@@ -58,6 +58,14 @@ inline QString screenshotFolder()
     return folder;
 }
 
+// Gives the last repaints (a palette that travels through the event queue, an animation's last
+// frame) a moment before a picture is taken. A picture is looked at, never compared, so no
+// assertion hangs on this pause.
+inline void settleForScreenshot(int ms = 50)
+{
+    QTest::qWait(ms);
+}
+
 // Writes the widget's picture to screenshots/<name>.png; false when it could not be written.
 inline bool screenshot(QWidget &widget, const QString &name)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
@@ -24,8 +25,10 @@ inline QByteArray exchange(quint16 port, const QList<QByteArray> &pieces, int ti
         return "(no connection)";
     for (const QByteArray &piece : pieces) {
         socket.write(piece);
-        // Each piece reaches the server in a read of its own.
-        QTest::qWait(5);
+        // Each piece reaches the server in a read of its own: on loopback it is there once it
+        // has left the socket, and the server, on this thread, reads it when events are taken.
+        socket.waitForBytesWritten(timeoutMs);
+        QCoreApplication::processEvents();
     }
     if (socket.state() == QAbstractSocket::ConnectedState)
         closed.wait(timeoutMs);

@@ -447,7 +447,8 @@ private Q_SLOTS:
         QVERIFY(!run.error);
 
         QTRY_VERIFY_WITH_TIMEOUT(!turn.tools.building, 6 * promptlyMs);
-        QTest::qWait(50);
+        // What the tool's end queued has been handled too.
+        QCoreApplication::processEvents();
         QCOMPARE(run.updates, before);
         QCOMPARE(turn.server.requests.size(), 1);
     }

@@ -469,11 +469,11 @@ private Q_SLOTS:
             QTRY_VERIFY(host.callers.first().isCancelled());
         } else {
             QCOMPARE(McpClient::statusLine(received), QByteArray("HTTP/1.1 200 OK"));
-            QTest::qWait(50);
-            QVERIFY(!host.callers.first().isCancelled());
         }
-        // The command itself is not the server's to stop; it ends while the host lives.
+        // The command itself is not the server's to stop; it ends while the host lives, and a
+        // caller that stayed is never cancelled, to its end.
         QTRY_COMPARE(host.finished, 1);
+        QCOMPARE(host.callers.first().isCancelled(), hangUp);
     }
 
     void busyPortMovesOn()

@@ -60,15 +60,6 @@ QString typed(const QString &text)
     return {};
 }
 
-bool running(qint64 pid)
-{
-    if (::kill(pid_t(pid), 0) != 0)
-        return false;
-    const QByteArray stat = Home::contents(QStringLiteral("/proc/%1/stat").arg(pid));
-    const qsizetype close = stat.lastIndexOf(')');
-    return close < 0 || stat.mid(close + 2, 1) != "Z";
-}
-
 // Every label text inside the widget.
 QStringList texts(const QWidget &widget)
 {

@@ -299,19 +299,21 @@ private Q_SLOTS:
         QCOMPARE(pane.transcript().copied(), std::optional(thread.at(0).id));
         QCOMPARE(pane.row(0)->copyButton()->symbol(), QStringLiteral("checkmark"));
         QCOMPARE(pane.row(0)->copyButton()->toolTip(), PlainText::toolTip(MessageRow::copiedHelp));
-        QTest::qWait(500);
+        // The second copy comes while the first one's feedback still shows.
+        QTest::qWait(ChatTranscript::copiedMs / 2);
         QTest::mouseClick(pane.row(second)->copyButton(), Qt::LeftButton);
+        const qint64 secondAt = clock.elapsed();
         QCOMPARE(QGuiApplication::clipboard()->text(), thread.at(second).text);
         QCOMPARE(pane.row(second)->copyButton()->symbol(), QStringLiteral("checkmark"));
         if (second != 0)
             QCOMPARE(pane.row(0)->copyButton()->symbol(), QStringLiteral("doc.on.doc"));
-        // Past the first copy's 1.2 seconds, short of the second's.
-        QTest::qWait(int(ChatTranscript::copiedMs - clock.elapsed()) + 200);
-        QVERIFY(clock.elapsed() < ChatTranscript::copiedMs + 500);
-        QCOMPARE(pane.transcript().copied().has_value(), secondStays);
-        QCOMPARE(pane.row(second)->copyButton()->symbol(),
-            secondStays ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
-        QTRY_VERIFY(!pane.transcript().copied());
+        // The feedback goes once: by the first copy's timer, else only by the second's. A coarse
+        // timer may fire up to a twentieth early.
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.transcript().copied(), ChatTranscript::copiedMs * 4);
+        const qint64 gone = clock.elapsed();
+        const qint64 secondEnds = secondAt + ChatTranscript::copiedMs * 19 / 20;
+        QVERIFY2(secondStays ? gone >= secondEnds : gone < secondEnds,
+            qPrintable(QStringLiteral("%1 ms, the second copy at %2 ms").arg(gone).arg(secondAt)));
         QCOMPARE(pane.row(second)->copyButton()->symbol(), QStringLiteral("doc.on.doc"));
     }
 

@@ -216,13 +216,12 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), target);
         const QString typed = XKeystroke::chord({key});
         QVERIFY2(typed.isEmpty(), qPrintable(typed));
-        QTest::qWait(300);
         QVERIFY(sheet->isVisible());
         QCOMPARE(*answer, std::nullopt);
         QVERIFY(approval().pendingCommand());
 
         sheet->close();
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QVERIFY(sheet->isVisible());
         QCOMPARE(*answer, std::nullopt);
         approval().answerCommand(false);
@@ -277,7 +276,7 @@ private Q_SLOTS:
         CommandApprovalSheet *sheet = shownSheet();
         QVERIFY(sheet);
         QCOMPARE(sheet->request().command, QStringLiteral("make"));
-        QTest::qWait(200);
+        QCoreApplication::processEvents();
         QCOMPARE(m_window->findChildren<CommandApprovalSheet *>().size(), 1);
         const QPointer<CommandApprovalSheet> firstSheet(sheet);
         QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("run")), Qt::LeftButton);

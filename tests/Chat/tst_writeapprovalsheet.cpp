@@ -207,7 +207,7 @@ private Q_SLOTS:
         const QPointer<WriteApprovalSheet> sheet(shownSheet());
         QVERIFY(sheet);
         QVERIFY(StudioTest::opened(studio(), m_world->lid));
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         QVERIFY(sheet && sheet->isVisible());
         click(sheet, "allow");
         QVERIFY(sheetGone());
@@ -245,11 +245,10 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), target);
         const QString typed = XKeystroke::chord({key});
         QVERIFY2(typed.isEmpty(), qPrintable(typed));
-        QTest::qWait(300);
         QVERIFY(sheet && sheet->isVisible());
         QVERIFY(!writing->done());
         sheet->close();
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QVERIFY(sheet && sheet->isVisible());
         QVERIFY(approvals().pendingWrite());
 

@@ -457,7 +457,7 @@ private Q_SLOTS:
         if (!view.regions().isEmpty())
             view.toggleFold(view.regions().last().openLine);
         view.setFindings({{3, ScadFinding::Severity::warning, QStringLiteral("Look here.")}});
-        QTest::qWait(200);
+        WidgetTest::settleForScreenshot(200);
         const QString name = WidgetTest::screenshotFolder()
             + QStringLiteral("/editor-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));
         const QImage shot = opened.pane->grab().toImage();

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 using StripTest::Strip;
 
@@ -112,7 +113,7 @@ void TestHistoryStrip::screenshots()
     QCOMPARE(s.view().state().dropTarget, s.cards().card(3).id);
     s.view().startRenaming(s.cards().card(1).id);
     QTest::keyClicks(s.view().nameField(), QStringLiteral("Tall"));
-    QTest::qWait(50);
+    WidgetTest::settleForScreenshot();
     const QString name = QStringLiteral("history-strip-") + QLatin1String(QTest::currentDataTag());
     QVERIFY(WidgetTest::screenshot(*s.strip, name));
     QDragLeaveEvent leave;
@@ -123,7 +124,7 @@ void TestHistoryStrip::screenshots()
         [&] { return s.view().stackColumn() && s.view().stackColumn()->isVisible(); }));
     // The rows' thumbnails were read once each.
     QVERIFY(QTest::qWaitFor([&] { return s.view().thumbnails().decoded() == 5; }));
-    QTest::qWait(20);
+    WidgetTest::settleForScreenshot(20);
     QVERIFY(WidgetTest::screenshot(*s.view().stackColumn(), name + QStringLiteral("-stack")));
     s.view().stackColumn()->close();
     Theme::setAppearance(Theme::Appearance::light);
@@ -142,10 +143,11 @@ void TestHistoryStrip::dragOfOneCardOntoAnotherStacksThem()
     // The platform's drag runs its own loop from the first move; the rest of the gesture comes
     // from inside it.
     bool released = false;
+    bool hovered = false;
     QTimer::singleShot(100, viewport, [&] {
         QTest::mouseMove(viewport, (from + to) / 2);
         QTest::mouseMove(viewport, to);
-        QTest::qWait(50);
+        hovered = QTest::qWaitFor([&] { return s.view().state().dropTarget == s.cardOf(target); });
         QTest::mouseMove(viewport, to + QPoint(1, 0));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, to + QPoint(1, 0));
         released = true;
@@ -153,6 +155,7 @@ void TestHistoryStrip::dragOfOneCardOntoAnotherStacksThem()
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     QTest::mouseMove(viewport, from + QPoint(QApplication::startDragDistance() + 4, 0));
     QVERIFY(QTest::qWaitFor([&] { return released; }));
+    QVERIFY(hovered);
 
     QVERIFY(QTest::qWaitFor([&] { return s.cards().rowCount() == 3; }));
     const std::optional<Run> a = s.stored(moved.id);
@@ -394,7 +397,11 @@ void TestHistoryStrip::restoredBuildScrollsIntoView()
     // Another build of the same stack does not scroll.
     const int at = bar->value();
     s.kept.model().restore(s.made.at(3));
-    QTest::qWait(600);
+    QVERIFY(StudioTest::ended(s.kept.studio->tasks().mesh));
+    QCoreApplication::processEvents();
+    const auto *scroll = s.view().findChild<QVariantAnimation *>();
+    QVERIFY(scroll);
+    QCOMPARE(scroll->state(), QAbstractAnimation::Stopped);
     QCOMPARE(bar->value(), at);
 }
 

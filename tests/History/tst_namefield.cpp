@@ -119,7 +119,8 @@ void TestNameField::endsEachEditOnce()
     };
     act(first);
     act(then);
-    QTest::qWait(50);
+    // A commit or cancel the keys and clicks queued has arrived too.
+    QCoreApplication::processEvents();
 
     QStringList texts;
     for (const QList<QVariant> &call : committed)

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 namespace {
 
@@ -122,7 +123,9 @@ void TestThumbnailCache::dropsReadsNoCardWants()
     // The cards scrolled away before the reads ended: only the last one is still in view.
     cache.keepOnly({paths.last()});
     QVERIFY(ready.wait(5000));
-    QTest::qWait(200);
+    // Every read has come back from the pool and been taken by its task.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     QCOMPARE(ready.count(), 1);
     QCOMPARE(ready.first().first().toString(), paths.last());
     QVERIFY(cache.image(paths.last()).has_value());

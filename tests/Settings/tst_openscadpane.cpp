@@ -5,6 +5,7 @@
 
 #include "App/Settings/OpenSCADPane.h"
 #include "App/Settings/OpenSCADSetup.h"
+#include "App/Settings/VersionCheck.h"
 #include "App/Studio/OpenSCADInstaller.h"
 #include "App/Theme/PlainText.h"
 
@@ -56,7 +57,7 @@ struct Bench
         for (auto appearance : {Theme::Appearance::light, Theme::Appearance::dark}) {
             Theme::setAppearance(appearance);
             // The palette reaches the widgets through the event queue.
-            QTest::qWait(50);
+            WidgetTest::settleForScreenshot();
             QVERIFY(WidgetTest::screenshot(*pane,
                 QStringLiteral("openscadpane-") + name
                     + (appearance == Theme::Appearance::dark ? "-dark" : "-light")));
@@ -224,7 +225,6 @@ private Q_SLOTS:
         bench.pane->show();
         QVERIFY(QTest::qWaitForWindowExposed(bench.pane.get()));
         QVERIFY(bench.pane->checking());
-        QTest::qWait(300);
         bench.pane->check();
         int ticks = 0;
         QTimer tick;
@@ -234,7 +234,10 @@ private Q_SLOTS:
         bench.shoot(QStringLiteral("checking"));
         QVERIFY(checked.wait(15000));
         QCOMPARE(bench.pane->versionText(), QStringLiteral("2021.01"));
-        // The first answer came about 0.3 s earlier and was dropped: one check was applied.
+        // The first check has ended too and its answer was dropped: one check was applied.
+        const VersionCheck *versions = bench.pane->findChild<VersionCheck *>();
+        QVERIFY(versions);
+        QVERIFY(StudioTest::ended(versions->task(), 15000));
         QCOMPARE(checked.count(), 1);
         QVERIFY2(ticks >= 15, qPrintable(QString::number(ticks)));
     }

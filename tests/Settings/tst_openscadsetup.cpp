@@ -5,6 +5,7 @@
 
 #include "App/Settings/OpenSCADSetup.h"
 #include "App/Settings/SetupStep.h"
+#include "App/Settings/VersionCheck.h"
 #include "App/Studio/OpenSCADInstaller.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/MainWindow.h"
@@ -58,7 +59,7 @@ struct Bench
     {
         for (auto appearance : {Theme::Appearance::light, Theme::Appearance::dark}) {
             Theme::setAppearance(appearance);
-            QTest::qWait(50);
+            WidgetTest::settleForScreenshot();
             QVERIFY(WidgetTest::screenshot(*sheet,
                 QStringLiteral("openscadsetup-") + name
                     + (appearance == Theme::Appearance::dark ? "-dark" : "-light")));
@@ -134,7 +135,7 @@ private Q_SLOTS:
         const QStringList lines = plan->text().split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         bench.shoot(QStringLiteral("nothing-found"));
-        QTest::qWait(300);
+        QVERIFY(!bench.sheet->installer().running());
         QCOMPARE(flatpak.call(QStringLiteral("remote-add")), QStringList());
         QCOMPARE(flatpak.call(QStringLiteral("install")), QStringList());
 
@@ -246,8 +247,10 @@ private Q_SLOTS:
         bench.sheet->choose(StudioTest::openscad);
         QVERIFY(checked.wait(15000));
         QCOMPARE(bench.text(QStringLiteral("version")), QStringLiteral("2021.01"));
-        // Well past the slow program's answer: it was dropped.
-        QTest::qWait(2000);
+        // The slow program's check has ended as well, and its answer was dropped.
+        const VersionCheck *versions = bench.sheet->findChild<VersionCheck *>();
+        QVERIFY(versions);
+        QVERIFY(StudioTest::ended(versions->task(), 15000));
         QCOMPARE(checked.count(), 1);
         QCOMPARE(bench.sheet->version(), std::optional(QStringLiteral("2021.01")));
     }

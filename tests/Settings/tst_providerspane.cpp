@@ -172,7 +172,8 @@ private Q_SLOTS:
         QTest::keyClicks(address, QStringLiteral("x"));
         QCOMPARE(bench.defaults->stringValue(QStringLiteral("ollamaBase")),
             bench.server.base(QStringLiteral("/ollama/v1")) + QLatin1Char('x'));
-        QTest::qWait(100);
+        QVERIFY(bench.providers->busy().isEmpty());
+        QVERIFY(!bench.providers->listLoading());
         QCOMPARE(bench.server.requests.size(), asked);
         QTest::mouseClick(ollama->resetButton(), Qt::LeftButton);
         QCOMPARE(address->text(), ProvidersModel::defaultOllamaBase);

@@ -587,7 +587,7 @@ private Q_SLOTS:
         QVERIFY(WidgetTest::activate(settings));
         for (SettingsSection section : SettingsSections::all) {
             settings.select(section);
-            QTest::qWait(50);
+            WidgetTest::settleForScreenshot();
             QVERIFY(WidgetTest::screenshot(settings,
                 QStringLiteral("settings-%1-%2").arg(SettingsSections::raw(section), appearance)));
         }

@@ -85,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(overlay.meshContent(), static_cast<QWidget *>(overlay.view()));
         QCOMPARE(overlay.view()->state().mesh, studio.builds().quickLookMesh());
         QVERIFY(!overlay.view()->state().tool);
-        QTest::qWait(200);
+        WidgetTest::settleForScreenshot(200);
         QVERIFY(WidgetTest::screenshot(window, QStringLiteral("stage-quicklook")));
 
         // A note typed and submitted reaches the store, trimmed.

@@ -313,8 +313,8 @@ private Q_SLOTS:
         BuildProgress card;
         QVERIFY(WidgetTest::activate(card));
         QCOMPARE(card.shownElapsed(), QStringLiteral("0 s"));
-        QTest::qWait(1100);
-        QCOMPARE(card.shownElapsed(), QStringLiteral("1 s"));
+        // The card's own clock moves it on after a second.
+        QTRY_COMPARE_WITH_TIMEOUT(card.shownElapsed(), QStringLiteral("1 s"), 5000);
         QVERIFY(WidgetTest::screenshot(card, QStringLiteral("stage-buildprogress")));
     }
 

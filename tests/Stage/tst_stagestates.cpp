@@ -280,7 +280,7 @@ private Q_SLOTS:
             QVERIFY(!stage.sizeBadge()->isVisible());
             QVERIFY(!stage.frameButton()->isVisible());
         }
-        QTest::qWait(100);
+        WidgetTest::settleForScreenshot(100);
         QVERIFY(WidgetTest::screenshot(stage,
             QStringLiteral("stage-")
                 + QString::fromUtf8(QTest::currentDataTag()).replace(' ', '-')));

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <signal.h>
+
 namespace StudioTest {
 
 inline const QString openscad = QStringLiteral("/usr/bin/openscad");
@@ -211,6 +213,32 @@ inline bool keyed(
         OpenSCAD::cachedAbilities(program).version);
     return QTest::qWaitFor(
         [&] { return studio.scriptModel().sourceKey() == expected; }, buildWaitMs);
+}
+
+// Whether a process of that id still runs (a zombie of ours counts as gone).
+inline bool running(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0)
+        return false;
+    const QByteArray stat = Home::contents(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    return close < 0 || stat.mid(close + 2, 1) != "Z";
+}
+
+// Waits until no task of the slot is still in its frame, a cancelled or replaced one neither:
+// whatever they were going to apply has been applied by then.
+inline bool ended(const TaskSlot &slot, int timeoutMs = buildWaitMs)
+{
+    return QTest::qWaitFor([&] { return slot.liveFrames() == 0; }, timeoutMs);
+}
+
+// Waits until a task the slot began after its generation `since` has ended, with every other
+// task of the slot.
+inline bool endedSince(const TaskSlot &slot, quint64 since, int timeoutMs = buildWaitMs)
+{
+    return QTest::qWaitFor(
+        [&] { return slot.generation() > since && !slot.isRunning() && slot.liveFrames() == 0; },
+        timeoutMs);
 }
 
 // Waits until the builds have left `building`.

@@ -109,8 +109,8 @@ private Q_SLOTS:
         QCOMPARE(request->command, QStringLiteral("ls -l"));
         QCOMPARE(request->folder, QStringLiteral("/tmp"));
         QCOMPARE(request->asker, kind);
-        // Nothing but a button answers it.
-        QTest::qWait(300);
+        // Nothing but a button answers it, also once what was queued has been handled.
+        QCoreApplication::processEvents();
         QCOMPARE(*answer, std::nullopt);
         QVERIFY(approvals().pendingCommand());
 

@@ -13,6 +13,7 @@
 
 using StudioTest::builds;
 using StudioTest::buildWaitMs;
+using StudioTest::ended;
 using StudioTest::Home;
 using StudioTest::settledBuild;
 
@@ -267,7 +268,8 @@ void TestStudioBatch::windowKeepsToTheBatch()
         bench.builds().setPreviewing(true);
         break;
     }
-    QTest::qWait(BuildsModel::livePreviewDelayMs * 4);
+    QVERIFY(QTest::qWaitFor([&] { return !bench.builds().livePreviewPending(); }, buildWaitMs));
+    QVERIFY(ended(bench.studio->tasks().build));
     QVERIFY(bench.batches().isRunning());
     QCOMPARE(bench.batches().progress()->total, 2);
     QCOMPARE(bench.builds().status(), StudioStatus::building());
@@ -305,7 +307,7 @@ void TestStudioBatch::buildRequestOvertakesTheBatch()
     const QString log = bench.builds().log();
 
     // The overtaken batch ends on its own and leaves the window as the build left it.
-    QTest::qWait(2000);
+    QVERIFY(ended(bench.studio->tasks().batch));
     QCOMPARE(bench.builds().currentRun(), mine);
     QCOMPARE(bench.builds().status(), StudioStatus::done());
     QCOMPARE(bench.builds().log(), log);

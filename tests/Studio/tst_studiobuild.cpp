@@ -21,6 +21,7 @@
 
 using StudioTest::builds;
 using StudioTest::buildWaitMs;
+using StudioTest::ended;
 using StudioTest::Home;
 using StudioTest::keyed;
 using StudioTest::recordingOpenSCAD;
@@ -167,6 +168,7 @@ void TestStudioBuild::livePreviewBuildsCoarseAndAFullBuildReplacesIt()
             started = clock.elapsed();
     });
     for (const int width : {30, 40, 50}) {
+        // A typing pace, quicker than the pause: nothing is waited for here.
         QTest::qWait(100);
         values.set(QStringLiteral("width"), ParamValue::number(width));
     }
@@ -189,7 +191,9 @@ void TestStudioBuild::livePreviewBuildsCoarseAndAFullBuildReplacesIt()
     // Away and back to the shown values before the pause ends builds nothing.
     values.set(QStringLiteral("width"), ParamValue::number(60));
     values.set(QStringLiteral("width"), ParamValue::number(50));
-    QTest::qWait(BuildsModel::livePreviewDelayMs * 3);
+    QVERIFY(model.livePreviewPending());
+    QVERIFY(QTest::qWaitFor([&] { return !model.livePreviewPending(); }, buildWaitMs));
+    QVERIFY(ended(studio->tasks().build));
     QCOMPARE(builds(calls).size(), 2);
 
     // A full build of the same values runs OpenSCAD without the preview's facets and takes the
@@ -307,7 +311,7 @@ void TestStudioBuild::newRequestStopsTheRunningBuild()
     QCOMPARE(model.runs().size(), 1);
     QVERIFY(model.currentRun()->preview);
     QCOMPARE(model.currentRun()->values.value(QStringLiteral("width")), ParamValue::number(30));
-    QTest::qWait(500);
+    QVERIFY(ended(studio->tasks().build));
     QCOMPARE(studio->store().list(script).size(), 1);
 }
 
@@ -358,8 +362,8 @@ void TestStudioBuild::renamingTheProjectStopsItsBuild()
         QCOMPARE(buildingWhenMoved, std::optional(false));
     QVERIFY(!studio->tasks().build.isRunning());
 
-    // Long enough for the box to have been built and stored had the build gone on.
-    QTest::qWait(3000);
+    // The stopped build has left, so nothing of it can still be stored.
+    QVERIFY(ended(studio->tasks().build));
     const QString now
         = renamed ? home.path(QStringLiteral("Documents/Tolvan/Crate/src/main.scad")) : script;
     QCOMPARE(studio->scriptModel().script(), std::optional(now));

@@ -54,16 +54,6 @@ QStringList toolAnswers(const FakeProvider::Request &request)
     return found;
 }
 
-// Whether a process of that id still runs (a zombie of ours counts as gone).
-bool running(qint64 pid)
-{
-    if (::kill(pid_t(pid), 0) != 0)
-        return false;
-    const QByteArray stat = Home::contents(QStringLiteral("/proc/%1/stat").arg(pid));
-    const qsizetype close = stat.lastIndexOf(')');
-    return close < 0 || stat.mid(close + 2, 1) != "Z";
-}
-
 } // namespace
 
 class StudioChatTurnTest : public QObject
@@ -167,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(!chat.phase());
         QVERIFY(gone.count() > 0 || gone.wait(5000));
 
-        QTest::qWait(100);
+        QVERIFY(StudioTest::ended(chat.turns()));
         QCOMPARE(describe(chat.thread(script)),
             QStringLiteral("user: Explain the lid.\nassistant: Half an "));
         QCOMPARE(AgentSession::load(script)->messages, chat.thread(script));
@@ -207,17 +197,17 @@ private Q_SLOTS:
             approvals.answerCommand(true);
             QVERIFY(QTest::qWaitFor([&] { return QFileInfo(pidFile).size() > 0; }, 10000));
             pid = Home::contents(pidFile).trimmed().toLongLong();
-            QVERIFY(running(pid));
+            QVERIFY(StudioTest::running(pid));
         }
         chat.stop();
         QVERIFY(!chat.streaming());
         // The question is taken back as soon as the event loop turns.
         QVERIFY(QTest::qWaitFor([&] { return !approvals.pendingCommand(); }, 1000));
         if (allow)
-            QVERIFY(QTest::qWaitFor([&] { return !running(pid); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return !StudioTest::running(pid); }, 5000));
         else
             QVERIFY(!QFileInfo::exists(pidFile));
-        QTest::qWait(200);
+        QVERIFY(StudioTest::ended(chat.turns()));
         QVERIFY(!approvals.pendingCommand());
         QCOMPARE(server.chats().size(), 1);
         for (const AgentMessage &message : chat.thread(script))

@@ -113,7 +113,7 @@ void TestStudioHistory::laterRestoreWins()
     QVERIFY(kept.settled());
     QCOMPARE(model.currentRun(), narrow);
     QCOMPARE(model.mesh()->size()[0], 20.0);
-    QTest::qWait(200);
+    QVERIFY(StudioTest::ended(kept.studio->tasks().mesh));
     QCOMPARE(model.mesh()->size()[0], 20.0);
 }
 

@@ -163,7 +163,7 @@ void TestStudioQuickLook::laterLookOrCloseDropsTheRead()
     QVERIFY(loaded(model));
     QCOMPARE(Look::of(model), expected);
     // The first read has landed by now, and changed nothing.
-    QTest::qWait(500);
+    QVERIFY(StudioTest::ended(kept.studio->tasks().quickLook));
     QCOMPARE(Look::of(model), expected);
 }
 

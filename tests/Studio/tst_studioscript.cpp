@@ -11,6 +11,7 @@
 #include "WexaCore/Scripts/ScriptSettings.h"
 #include "WexaCore/Support/ModelError.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,8 +34,34 @@ double storedWidth(const QString &script)
         .toDouble();
 }
 
+// A home of its own with two projects, Box (the box script) and Lid (the box 30 wide), and the
+// window model started over it: a test adds to the home what it needs before start().
+struct Desk
+{
+    Desk()
+    {
+        home.skipSamples();
+        box = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+        lid = home.project(QStringLiteral("Lid"), StudioTest::boxScript(30));
+    }
+
+    // Starts the window model over the home, with `program` as its OpenSCAD.
+    std::unique_ptr<Studio> &start(const QString &program = StudioTest::openscad)
+    {
+        studio = home.start(program);
+        return studio;
+    }
+    // The builds kept in the home, where the window model keeps them.
+    RunStore store() { return RunStore(home.path(QStringLiteral(".local/share/Tolvan/runs"))); }
+
+    Home home;
+    QString box;
+    QString lid;
+    std::unique_ptr<Studio> studio;
+};
+
 // How a script is left while a value waits for its pause.
-enum class Leaving { openAnother, close, destroy };
+enum class Leaving { openAnother, close, destroy, destroyWhileBuilding };
 
 // Keeps a build of the script with the given width: a small cube as its mesh.
 Run keep(
@@ -84,13 +111,11 @@ private Q_SLOTS:
 
 void TestStudioScript::valueChangeWritesTheValuesFileOnceAfterThePause()
 {
-    Home home;
-    home.skipSamples();
-    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    auto studio = home.start();
-    QVERIFY(StudioTest::openedAndBuilt(*studio, script));
+    Desk desk;
+    auto &studio = desk.start();
+    QVERIFY(StudioTest::openedAndBuilt(*studio, desk.box));
     QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(20));
-    QVERIFY(!QFile::exists(ScriptSettings::url(script)));
+    QVERIFY(!QFile::exists(ScriptSettings::url(desk.box)));
 
     QSignalSpy written(&studio->scriptModel(), &ScriptModel::settingsWritten);
     studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
@@ -98,11 +123,11 @@ void TestStudioScript::valueChangeWritesTheValuesFileOnceAfterThePause()
     studio->scriptModel().set(QStringLiteral("nothing"), ParamValue::number(1));
     studio->scriptModel().set(
         QStringLiteral("width"), ParamValue::number(99), QStringLiteral("/other.scad"));
-    QVERIFY(!QFile::exists(ScriptSettings::url(script)));
+    QVERIFY(!QFile::exists(ScriptSettings::url(desk.box)));
     QVERIFY(written.wait(2000));
     QVERIFY(!written.wait(ScriptModel::settingsDelayMs * 2));
     QCOMPARE(written.count(), 1);
-    QCOMPARE(valuesFile(script)
+    QCOMPARE(valuesFile(desk.box)
                  .value(QStringLiteral("values"))
                  .toObject()
                  .value(QStringLiteral("width"))
@@ -122,75 +147,83 @@ void TestStudioScript::pendingValuesAreWrittenWhenTheScriptIsLeft_data()
     QTest::newRow("opening another script") << Leaving::openAnother;
     QTest::newRow("closing the script") << Leaving::close;
     QTest::newRow("destroying the window model") << Leaving::destroy;
+    QTest::newRow("destroying the window model while it builds") << Leaving::destroyWhileBuilding;
 }
 
 void TestStudioScript::pendingValuesAreWrittenWhenTheScriptIsLeft()
 {
     QFETCH(Leaving, leaving);
-    Home home;
-    home.skipSamples();
-    const QString box = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    const QString lid = home.project(QStringLiteral("Lid"), StudioTest::boxScript(30));
-    auto studio = home.start();
-    QVERIFY(StudioTest::opened(*studio, box));
+    Desk desk;
+    // An OpenSCAD whose builds take long and ignore the polite stop, so only the kill after the
+    // grace ends them.
+    const QString pidFile = desk.home.path(QStringLiteral("build.pid"));
+    const QString stubborn = StudioTest::wrappedOpenSCAD(desk.home,
+        QStringLiteral("stubborn-openscad"),
+        QStringLiteral("    *\" -o \"*) trap '' TERM; echo $$ > '%1'; sleep 30 ;;\n").arg(pidFile));
+    QVERIFY(!stubborn.isEmpty());
+    const bool building = leaving == Leaving::destroyWhileBuilding;
+    auto &studio = desk.start(building ? stubborn : StudioTest::openscad);
+    QVERIFY(StudioTest::opened(*studio, desk.box));
+    // The opening preview of a script never built.
+    if (building)
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, StudioTest::buildWaitMs);
     // Changed well within the pause: nothing is written yet.
     studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(33));
-    QVERIFY(!QFile::exists(ScriptSettings::url(box)));
+    QVERIFY(!QFile::exists(ScriptSettings::url(desk.box)));
     switch (leaving) {
     case Leaving::openAnother:
-        QVERIFY(StudioTest::opened(*studio, lid));
+        QVERIFY(StudioTest::opened(*studio, desk.lid));
         break;
     case Leaving::close:
         studio->closeScript();
         break;
     case Leaving::destroy:
+    case Leaving::destroyWhileBuilding:
         studio.reset();
         break;
     }
-    QCOMPARE(storedWidth(box), 33.0);
-    QVERIFY(!QFile::exists(ScriptSettings::url(lid)));
+    QCOMPARE(storedWidth(desk.box), 33.0);
+    QVERIFY(!QFile::exists(ScriptSettings::url(desk.lid)));
+    // The window model went only once its build had stopped.
+    if (building)
+        QVERIFY(!StudioTest::running(Home::contents(pidFile).trimmed().toLongLong()));
 }
 
 void TestStudioScript::editingSwitchIsStoredAtOnce()
 {
-    Home home;
-    home.skipSamples();
-    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    auto studio = home.start();
+    Desk desk;
+    auto &studio = desk.start();
     ScriptModel &model = studio->scriptModel();
     // Without an open script the switch stays off.
     model.setEditingAllowed(true);
     QVERIFY(!model.editingAllowed());
-    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(StudioTest::opened(*studio, desk.box));
     QVERIFY(!model.editingAllowed());
     model.setEditingAllowed(true);
     QVERIFY(model.editingAllowed());
-    QCOMPARE(valuesFile(script).value(QStringLiteral("editable")), QJsonValue(true));
+    QCOMPARE(valuesFile(desk.box).value(QStringLiteral("editable")), QJsonValue(true));
     // The next open reads it back.
-    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(StudioTest::opened(*studio, desk.box));
     QVERIFY(model.editingAllowed());
     model.setEditingAllowed(false);
-    QCOMPARE(valuesFile(script).value(QStringLiteral("editable")), QJsonValue(false));
+    QCOMPARE(valuesFile(desk.box).value(QStringLiteral("editable")), QJsonValue(false));
 }
 
 void TestStudioScript::supersededLoadIsDropped()
 {
-    Home home;
-    home.skipSamples();
-    const QString box = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    const QString lid = home.project(QStringLiteral("Lid"), StudioTest::boxScript(30));
-    auto studio = home.start();
+    Desk desk;
+    auto &studio = desk.start();
     QStringList installed;
     connect(&studio->scriptModel(), &ScriptModel::scriptChanged, studio.get(),
         [&] { installed.append(studio->scriptModel().script().value_or(QString())); });
     QSignalSpy settledSpy(studio.get(), &Studio::loadSettled);
-    studio->open(box);
-    studio->open(lid);
-    QCOMPARE(studio->loadingScript(), lid);
+    studio->open(desk.box);
+    studio->open(desk.lid);
+    QCOMPARE(studio->loadingScript(), desk.lid);
     QVERIFY(settledSpy.wait(10000));
-    // Let a late read of the first script arrive, if it were going to be applied.
-    QTest::qWait(200);
-    QCOMPARE(installed, QStringList {lid});
+    // The replaced read of the first script has left, so it would have been applied by now.
+    QVERIFY(StudioTest::ended(studio->tasks().load));
+    QCOMPARE(installed, QStringList {desk.lid});
     QCOMPARE(settledSpy.count(), 1);
     QCOMPARE(
         studio->scriptModel().schema().parameters.first().defaultValue, ParamValue::number(30));
@@ -198,22 +231,20 @@ void TestStudioScript::supersededLoadIsDropped()
 
 void TestStudioScript::sourceKeyTakesTheVersionOnlyOnceKnown()
 {
-    Home home;
-    home.skipSamples();
-    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    Desk desk;
     // An OpenSCAD that takes its time to tell its version.
-    const QString slow = StudioTest::shellProgram(home, QStringLiteral("slow-openscad"),
+    const QString slow = StudioTest::shellProgram(desk.home, QStringLiteral("slow-openscad"),
         QStringLiteral("case \"$1\" in\n"
                        "    --version) sleep 2; echo \"OpenSCAD version 2099.02\" ;;\n"
                        "esac\n"
                        "exit 0\n"));
     QVERIFY(!slow.isEmpty());
-    auto studio = home.start(slow);
+    auto &studio = desk.start(slow);
     ScriptModel &model = studio->scriptModel();
     QSignalSpy keys(&model, &ScriptModel::sourceKeyChanged);
-    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(StudioTest::opened(*studio, desk.box));
     const QList<IncludedFile> closure
-        = IncludeCheck::closure(script, StudioTest::boxScript(), QStringList());
+        = IncludeCheck::closure(desk.box, StudioTest::boxScript(), QStringList());
     while (!model.sourceKey())
         QVERIFY(keys.wait(5000));
     const QString before = *model.sourceKey();
@@ -227,11 +258,9 @@ void TestStudioScript::sourceKeyTakesTheVersionOnlyOnceKnown()
 
 void TestStudioScript::presetSavesAndApplies()
 {
-    Home home;
-    home.skipSamples();
-    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    auto studio = home.start();
-    QVERIFY(StudioTest::opened(*studio, script));
+    Desk desk;
+    auto &studio = desk.start();
+    QVERIFY(StudioTest::opened(*studio, desk.box));
     studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(60));
     studio->scriptModel().savePreset(
         QStringLiteral("  wide \n"), QStringLiteral("for trays"), false);
@@ -253,7 +282,7 @@ void TestStudioScript::presetSavesAndApplies()
         studio->scriptModel().values().value(QStringLiteral("lid")), ParamValue::boolean(true));
 
     // OpenSCAD's customizer reads the same file.
-    const QJsonObject sets = QJsonDocument::fromJson(Home::contents(ParameterSets::url(script)))
+    const QJsonObject sets = QJsonDocument::fromJson(Home::contents(ParameterSets::url(desk.box)))
                                  .object()
                                  .value(QStringLiteral("parameterSets"))
                                  .toObject();
@@ -264,26 +293,24 @@ void TestStudioScript::presetSavesAndApplies()
 
 void TestStudioScript::valuesFileDecidesTheShownBuild()
 {
-    Home home;
-    home.skipSamples();
-    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    const RunStore store(home.path(QStringLiteral(".local/share/Tolvan/runs")));
+    Desk desk;
+    const RunStore store = desk.store();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const Run older = keep(store, script, 40, now.addSecs(-60));
-    const Run newer = keep(store, script, 50, now);
+    const Run older = keep(store, desk.box, 40, now.addSecs(-60));
+    const Run newer = keep(store, desk.box, 50, now);
     // A build brought in from a file is shown only when no build of the same values was made
     // here, however new it is.
-    keep(store, script, 40, now.addSecs(30), true);
-    keep(store, script, 50, now.addSecs(30), true);
+    keep(store, desk.box, 40, now.addSecs(30), true);
+    keep(store, desk.box, 50, now.addSecs(30), true);
 
     // The values last set were those of the older build: it is the one shown.
     ScriptSettings settings;
     settings.values = {{QStringLiteral("width"), ParamValue::number(40)}};
-    settings.write(script);
-    auto studio = home.start();
+    settings.write(desk.box);
+    auto &studio = desk.start();
     QSignalSpy meshes(&studio->builds(), &BuildsModel::meshRevisionChanged);
     QSignalSpy written(&studio->scriptModel(), &ScriptModel::settingsWritten);
-    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(StudioTest::opened(*studio, desk.box));
     QCOMPARE(studio->builds().runs().size(), 4);
     QCOMPARE(studio->builds().currentRun()->id, older.id);
     QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(40));
@@ -297,10 +324,10 @@ void TestStudioScript::valuesFileDecidesTheShownBuild()
     // Values no build was made of: the newest build made here is shown, stale against the
     // values the inspector keeps from the file.
     settings.values = {{QStringLiteral("width"), ParamValue::number(77)}};
-    settings.write(script);
+    settings.write(desk.box);
     written.clear();
     const qint64 revision = studio->builds().meshRevision();
-    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(StudioTest::opened(*studio, desk.box));
     QVERIFY(studio->builds().currentRun());
     QCOMPARE(studio->builds().currentRun()->id, newer.id);
     QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(77));
@@ -310,25 +337,23 @@ void TestStudioScript::valuesFileDecidesTheShownBuild()
     QCOMPARE(studio->builds().status(), BuildsModel::Status::stale());
     QVERIFY(studio->builds().valuesDirty());
     QVERIFY(written.count() > 0 || written.wait(5000));
-    QCOMPARE(storedWidth(script), 77.0);
+    QCOMPARE(storedWidth(desk.box), 77.0);
 
     // Without stored values the newest build decides them.
-    QFile::remove(ScriptSettings::url(script));
-    QVERIFY(StudioTest::opened(*studio, script));
+    QFile::remove(ScriptSettings::url(desk.box));
+    QVERIFY(StudioTest::opened(*studio, desk.box));
     QCOMPARE(studio->builds().currentRun()->id, newer.id);
     QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(50));
 }
 
 void TestStudioScript::outsideEditOfACleanScriptReloadsIt()
 {
-    Home home;
-    home.skipSamples();
-    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    auto studio = home.start();
-    QVERIFY(StudioTest::openedAndBuilt(*studio, script));
+    Desk desk;
+    auto &studio = desk.start();
+    QVERIFY(StudioTest::openedAndBuilt(*studio, desk.box));
     QSignalSpy schema(&studio->scriptModel(), &ScriptModel::schemaChanged);
     const QString changed = StudioTest::boxScript() + QStringLiteral("height = 3; // [1:9]\n");
-    Home::write(script, QStringLiteral("height = 3; // [1:9]\n") + StudioTest::boxScript());
+    Home::write(desk.box, QStringLiteral("height = 3; // [1:9]\n") + StudioTest::boxScript());
     QVERIFY(schema.wait(3000));
     QCOMPARE(studio->scriptModel().schema().parameters.first().name, QStringLiteral("height"));
     QCOMPARE(studio->scriptModel().values().value(QStringLiteral("height")), ParamValue::number(3));
@@ -338,7 +363,7 @@ void TestStudioScript::outsideEditOfACleanScriptReloadsIt()
 
     // A script deleted on disk says so and is no longer watched.
     QSignalSpy status(&studio->builds(), &BuildsModel::statusChanged);
-    QFile::remove(script);
+    QFile::remove(desk.box);
     QVERIFY(status.wait(3000));
     QCOMPARE(studio->builds().status().value, BuildsModel::Status::Case::failed);
     QVERIFY(studio->builds().status().message.contains(QStringLiteral("is gone from that folder")));
@@ -348,25 +373,23 @@ void TestStudioScript::outsideEditOfACleanScriptReloadsIt()
     QVERIFY(listed.count() > 0 || listed.wait(5000));
     // No longer watched: a file that appears again under the name is not read in.
     QSignalSpy sessions(&studio->scriptModel(), &ScriptModel::sessionChanged);
-    Home::write(script, StudioTest::boxScript(70));
+    Home::write(desk.box, StudioTest::boxScript(70));
     QVERIFY(!sessions.wait(ScriptModel::pollMs * 3));
     QCOMPARE(studio->scriptModel().source().left(6), QStringLiteral("height"));
 }
 
 void TestStudioScript::outsideEditWithUnsavedTextRaisesTheConflict()
 {
-    Home home;
-    home.skipSamples();
-    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    auto studio = home.start();
-    QVERIFY(StudioTest::opened(*studio, script));
+    Desk desk;
+    auto &studio = desk.start();
+    QVERIFY(StudioTest::opened(*studio, desk.box));
     const QString mine = StudioTest::boxScript() + QStringLiteral("sphere(4);\n");
     studio->scriptModel().editSource(mine);
     QVERIFY(studio->scriptModel().sourceDirty());
 
     const QString theirs = StudioTest::boxScript(25);
     QSignalSpy conflicts(&studio->scriptModel(), &ScriptModel::sourceConflictChanged);
-    Home::write(script, theirs);
+    Home::write(desk.box, theirs);
     QVERIFY(conflicts.wait(3000));
     const SourceConflict conflict = *studio->scriptModel().sourceConflict();
     QCOMPARE(conflict.base, StudioTest::boxScript());
@@ -376,7 +399,7 @@ void TestStudioScript::outsideEditWithUnsavedTextRaisesTheConflict()
 
     // Saving while the conflict is pending writes nothing.
     studio->scriptModel().saveSource();
-    QCOMPARE(Home::contents(script), theirs.toUtf8());
+    QCOMPARE(Home::contents(desk.box), theirs.toUtf8());
 
     studio->scriptModel().resolveSourceConflict(SourceAnswer::takeTheirs);
     QVERIFY(!studio->scriptModel().sourceConflict());
@@ -387,22 +410,19 @@ void TestStudioScript::outsideEditWithUnsavedTextRaisesTheConflict()
 
 void TestStudioScript::agentTextIsStagedAndChangesAreDiscarded()
 {
-    Home home;
-    home.skipSamples();
-    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    const QString other = home.project(QStringLiteral("Lid"), StudioTest::boxScript(30));
-    auto studio = home.start();
+    Desk desk;
+    auto &studio = desk.start();
     ScriptModel &model = studio->scriptModel();
-    QVERIFY(StudioTest::openedAndBuilt(*studio, script));
+    QVERIFY(StudioTest::openedAndBuilt(*studio, desk.box));
     const QString agent = StudioTest::boxScript(60);
     // Only the open script takes the agent's text.
-    QVERIFY(!model.stageAgentText(agent, other));
+    QVERIFY(!model.stageAgentText(agent, desk.lid));
     QCOMPARE(model.source(), StudioTest::boxScript());
-    QVERIFY(model.stageAgentText(agent, script));
+    QVERIFY(model.stageAgentText(agent, desk.box));
     QCOMPARE(model.source(), agent);
     QVERIFY(model.session()->stagedByAgent);
     QCOMPARE(studio->builds().status(), BuildsModel::Status::stale());
-    QCOMPARE(Home::contents(script), StudioTest::boxScript().toUtf8());
+    QCOMPARE(Home::contents(desk.box), StudioTest::boxScript().toUtf8());
 
     // Discarding puts back the saved text and forgets the agent.
     model.discardSourceChanges();
@@ -415,18 +435,19 @@ void TestStudioScript::agentTextIsStagedAndChangesAreDiscarded()
     QTRY_VERIFY_WITH_TIMEOUT(!model.findings().isEmpty(), 15000);
     model.discardSourceChanges();
     QCOMPARE(model.findings(), QList<ScadFinding>());
-    QTest::qWait(ScriptModel::localCheckDelayMs + ScriptModel::checkDelayMs + 1000);
+    const quint64 discarded = studio->tasks().check.generation();
+    QVERIFY(StudioTest::endedSince(studio->tasks().check, discarded));
     QCOMPARE(model.findings(), QList<ScadFinding>());
 
     // The user's own unsaved edits are never replaced by the agent.
     const QString mine = StudioTest::boxScript(21);
     model.editSource(mine);
-    QVERIFY_THROWS_EXCEPTION(ModelError, model.stageAgentText(agent, script));
+    QVERIFY_THROWS_EXCEPTION(ModelError, model.stageAgentText(agent, desk.box));
     QCOMPARE(model.source(), mine);
 
     // Discarding while a change made outside conflicts with them ends the conflict too.
     QSignalSpy conflicts(&model, &ScriptModel::sourceConflictChanged);
-    Home::write(script, StudioTest::boxScript(25));
+    Home::write(desk.box, StudioTest::boxScript(25));
     QVERIFY(conflicts.wait(3000));
     QVERIFY(model.sourceConflict());
     model.discardSourceChanges();
@@ -436,11 +457,9 @@ void TestStudioScript::agentTextIsStagedAndChangesAreDiscarded()
 
 void TestStudioScript::syntaxErrorShowsAfterTheParseCheck()
 {
-    Home home;
-    home.skipSamples();
-    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    auto studio = home.start();
-    QVERIFY(StudioTest::opened(*studio, script));
+    Desk desk;
+    auto &studio = desk.start();
+    QVERIFY(StudioTest::opened(*studio, desk.box));
     QSignalSpy findings(&studio->scriptModel(), &ScriptModel::findingsChanged);
     studio->scriptModel().editSource(
         StudioTest::boxScript() + QStringLiteral("cube([1, 2, 3]\nsphere(2);\n"));
@@ -455,17 +474,15 @@ void TestStudioScript::syntaxErrorShowsAfterTheParseCheck()
     });
     QVERIFY2(openscadError, qPrintable(QDebug::toString(checked)));
     // No hidden copy is left beside the script.
-    QCOMPARE(QDir(QFileInfo(script).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    QCOMPARE(QDir(QFileInfo(desk.box).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 void TestStudioScript::aBurstOfEditsIsCheckedWithItsLastText()
 {
-    Home home;
-    home.skipSamples();
-    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    auto studio = home.start();
+    Desk desk;
+    auto &studio = desk.start();
     ScriptModel &model = studio->scriptModel();
-    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(StudioTest::opened(*studio, desk.box));
     QSignalSpy findings(&model, &ScriptModel::findingsChanged);
     // Typed one character at a time: the texts before the last leave a bracket open, the last
     // lacks only its ";".
@@ -481,17 +498,15 @@ void TestStudioScript::aBurstOfEditsIsCheckedWithItsLastText()
 
 void TestStudioScript::lateCheckOfChangedTextIsDropped()
 {
-    Home home;
-    home.skipSamples();
-    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    Desk desk;
     // An OpenSCAD that takes three seconds over each check: a check of a short script is over in
     // a few milliseconds, too soon to change the text while it runs.
-    const QString slow = StudioTest::wrappedOpenSCAD(
-        home, QStringLiteral("slow-openscad"), QStringLiteral("    *\" echo \"*) sleep 3 ;;\n"));
+    const QString slow = StudioTest::wrappedOpenSCAD(desk.home, QStringLiteral("slow-openscad"),
+        QStringLiteral("    *\" echo \"*) sleep 3 ;;\n"));
     QVERIFY(!slow.isEmpty());
-    auto studio = home.start(slow);
+    auto &studio = desk.start(slow);
     ScriptModel &model = studio->scriptModel();
-    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(StudioTest::opened(*studio, desk.box));
     model.editSource(StudioTest::boxScript() + QStringLiteral("cube([1, 2, 3]\nsphere(2);\n"));
     TaskSlot &check = studio->tasks().check;
     // OpenSCAD's check starts once the local check's findings are shown.
@@ -500,7 +515,7 @@ void TestStudioScript::lateCheckOfChangedTextIsDropped()
     // The text changes while OpenSCAD checks the old one, without a new check being asked: the
     // user takes the text another program saved meanwhile.
     QSignalSpy conflicts(&model, &ScriptModel::sourceConflictChanged);
-    Home::write(script, StudioTest::boxScript(25));
+    Home::write(desk.box, StudioTest::boxScript(25));
     QVERIFY(conflicts.wait(2500));
     QVERIFY(check.isRunning());
     model.resolveSourceConflict(SourceAnswer::takeTheirs);
@@ -511,17 +526,15 @@ void TestStudioScript::lateCheckOfChangedTextIsDropped()
 
 void TestStudioScript::saveRefusesToReplaceAFileItCannotReadBack()
 {
-    Home home;
-    home.skipSamples();
-    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    auto studio = home.start();
-    QVERIFY(StudioTest::opened(*studio, script));
+    Desk desk;
+    auto &studio = desk.start();
+    QVERIFY(StudioTest::opened(*studio, desk.box));
     studio->scriptModel().editSource(StudioTest::boxScript(44));
     // Another program leaves bytes that are not UTF-8 text.
     QByteArray foreign = StudioTest::boxScript().toUtf8();
     foreign.append("\xff\xfe binary\n");
     {
-        QFile out(script);
+        QFile out(desk.box);
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(foreign);
     }
@@ -529,15 +542,15 @@ void TestStudioScript::saveRefusesToReplaceAFileItCannotReadBack()
     QVERIFY(studio->scriptModel().sourceError().has_value());
     QVERIFY2(studio->scriptModel().sourceError()->contains(QStringLiteral("main.scad")),
         qPrintable(*studio->scriptModel().sourceError()));
-    QCOMPARE(Home::contents(script), foreign);
+    QCOMPARE(Home::contents(desk.box), foreign);
     QCOMPARE(studio->scriptModel().source(), StudioTest::boxScript(44));
     QVERIFY(studio->scriptModel().sourceDirty());
 
     // A file that is simply gone is written anew.
-    QFile::remove(script);
+    QFile::remove(desk.box);
     studio->scriptModel().saveSource();
     QVERIFY(!studio->scriptModel().sourceError());
-    QCOMPARE(Home::contents(script), StudioTest::boxScript(44).toUtf8());
+    QCOMPARE(Home::contents(desk.box), StudioTest::boxScript(44).toUtf8());
     QVERIFY(!studio->scriptModel().sourceDirty());
     QCOMPARE(
         studio->scriptModel().schema().parameters.first().defaultValue, ParamValue::number(44));
@@ -545,14 +558,12 @@ void TestStudioScript::saveRefusesToReplaceAFileItCannotReadBack()
 
 void TestStudioScript::valuesFileIsNotWrittenThroughALink()
 {
-    Home home;
-    home.skipSamples();
-    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    const QString elsewhere = home.path(QStringLiteral("elsewhere.json"));
+    Desk desk;
+    const QString elsewhere = desk.home.path(QStringLiteral("elsewhere.json"));
     Home::write(elsewhere, QStringLiteral("{}"));
-    QVERIFY(QFile::link(elsewhere, ScriptSettings::url(script)));
-    auto studio = home.start();
-    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(QFile::link(elsewhere, ScriptSettings::url(desk.box)));
+    auto &studio = desk.start();
+    QVERIFY(StudioTest::opened(*studio, desk.box));
     studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(31));
     studio->scriptModel().writeSettings();
     QCOMPARE(Home::contents(elsewhere), QByteArray("{}"));
@@ -565,36 +576,31 @@ void TestStudioScript::valuesFileIsNotWrittenThroughALink()
 
 void TestStudioScript::unsavedTextIsNotLeftWithoutAnAnswer()
 {
-    Home home;
-    home.skipSamples();
-    const QString box = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    const QString lid = home.project(QStringLiteral("Lid"), StudioTest::boxScript(30));
-    auto studio = home.start();
-    QVERIFY(StudioTest::opened(*studio, box));
+    Desk desk;
+    auto &studio = desk.start();
+    QVERIFY(StudioTest::opened(*studio, desk.box));
     studio->scriptModel().editSource(StudioTest::boxScript(21));
 
     // Cancel keeps the text and the script.
-    studio->open(lid);
-    QCOMPARE(studio->scriptModel().script(), box);
+    studio->open(desk.lid);
+    QCOMPARE(studio->scriptModel().script(), desk.box);
     QVERIFY(!studio->loadingScript());
     QCOMPARE(studio->scriptModel().source(), StudioTest::boxScript(21));
 
-    home.prompts().leaveAnswer = Studio::LeaveAnswer::save;
-    QVERIFY(StudioTest::opened(*studio, lid));
-    QCOMPARE(home.prompts().leaves, QStringList(2, QStringLiteral("main.scad|switch models")));
-    QCOMPARE(Home::contents(box), StudioTest::boxScript(21).toUtf8());
+    desk.home.prompts().leaveAnswer = Studio::LeaveAnswer::save;
+    QVERIFY(StudioTest::opened(*studio, desk.lid));
+    QCOMPARE(desk.home.prompts().leaves, QStringList(2, QStringLiteral("main.scad|switch models")));
+    QCOMPARE(Home::contents(desk.box), StudioTest::boxScript(21).toUtf8());
 }
 
 void TestStudioScript::stageToolsAndPlacement()
 {
-    Home home;
-    home.skipSamples();
-    const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    const RunStore store(home.path(QStringLiteral(".local/share/Tolvan/runs")));
-    keep(store, script, 20, QDateTime::currentDateTimeUtc());
-    auto studio = home.start();
+    Desk desk;
+    const RunStore store = desk.store();
+    keep(store, desk.box, 20, QDateTime::currentDateTimeUtc());
+    auto &studio = desk.start();
     QSignalSpy meshes(&studio->builds(), &BuildsModel::meshRevisionChanged);
-    QVERIFY(StudioTest::opened(*studio, script));
+    QVERIFY(StudioTest::opened(*studio, desk.box));
     while (!studio->builds().mesh())
         QVERIFY(meshes.wait(5000));
 
@@ -621,7 +627,7 @@ void TestStudioScript::stageToolsAndPlacement()
     const Run painted = *studio->builds().currentRun();
     const QString thumbFile = store.thumbnailURL(painted);
     QSignalSpy thumbs(&studio->library(), &LibraryModel::thumbsChanged);
-    while (studio->library().thumbs().value(script) != thumbFile || !QFile::exists(thumbFile))
+    while (studio->library().thumbs().value(desk.box) != thumbFile || !QFile::exists(thumbFile))
         QVERIFY(thumbs.wait(5000));
     const QImage thumb = QImage(thumbFile).convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(thumb.size(), QSize(320, 320));
@@ -650,12 +656,12 @@ void TestStudioScript::stageToolsAndPlacement()
     QCOMPARE(studio->stageTools().placement(), tilted);
     undo.redo();
     QCOMPARE(studio->stageTools().placement().pitch, 0.0);
-    const auto stored = home.defaults().jsonValue(QStringLiteral("placement:") + script);
+    const auto stored = desk.home.defaults().jsonValue(QStringLiteral("placement:") + desk.box);
     QCOMPARE(Placement::fromJson(stored->toObject()), studio->stageTools().placement());
 
     studio->stageTools().setMeasureUnit(MeasureUnit::centimetres);
-    QCOMPARE(
-        home.defaults().stringValue(QStringLiteral("measureUnit")), QStringLiteral("centimetres"));
+    QCOMPARE(desk.home.defaults().stringValue(QStringLiteral("measureUnit")),
+        QStringLiteral("centimetres"));
 
     // Space opens Quick Look on the shown build, Esc closes it; typing in a field is left alone.
     StudioKey space {Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")};
@@ -675,18 +681,15 @@ void TestStudioScript::stageToolsAndPlacement()
 // so Ctrl+Z there leaves that script where it is and the first one where the step put it.
 void TestStudioScript::placementStepsStayWithTheirScript()
 {
-    Home home;
-    home.skipSamples();
-    const QString box = home.project(QStringLiteral("Box"), StudioTest::boxScript());
-    const QString lid = home.project(QStringLiteral("Lid"), StudioTest::boxScript(30));
-    const RunStore store(home.path(QStringLiteral(".local/share/Tolvan/runs")));
-    keep(store, box, 20, QDateTime::currentDateTimeUtc());
-    keep(store, lid, 30, QDateTime::currentDateTimeUtc());
-    auto studio = home.start();
+    Desk desk;
+    const RunStore store = desk.store();
+    keep(store, desk.box, 20, QDateTime::currentDateTimeUtc());
+    keep(store, desk.lid, 30, QDateTime::currentDateTimeUtc());
+    auto &studio = desk.start();
     StageTools &stage = studio->stageTools();
     QUndoStack undo;
     stage.setUndoStack(&undo);
-    QVERIFY(StudioTest::opened(*studio, box));
+    QVERIFY(StudioTest::opened(*studio, desk.box));
     Placement tilted;
     tilted.pitch = 30;
     tilted.z = 5;
@@ -695,16 +698,16 @@ void TestStudioScript::placementStepsStayWithTheirScript()
     const Placement laid = stage.placement();
     QVERIFY(undo.canUndo());
 
-    QVERIFY(StudioTest::opened(*studio, lid));
+    QVERIFY(StudioTest::opened(*studio, desk.lid));
     QVERIFY(!undo.canUndo());
     undo.undo();
     QCOMPARE(stage.placement(), Placement::identity());
     const auto stored = [&](const QString &script) {
-        const auto json = home.defaults().jsonValue(QStringLiteral("placement:") + script);
+        const auto json = desk.home.defaults().jsonValue(QStringLiteral("placement:") + script);
         return json ? Placement::fromJson(json->toObject()) : std::nullopt;
     };
-    QCOMPARE(stored(lid), std::optional(Placement::identity()));
-    QCOMPARE(stored(box), std::optional(laid));
+    QCOMPARE(stored(desk.lid), std::optional(Placement::identity()));
+    QCOMPARE(stored(desk.box), std::optional(laid));
 
     // Closing the script leaves nothing to undo either.
     stage.setPlacement(tilted);

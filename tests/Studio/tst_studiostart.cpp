@@ -270,7 +270,6 @@ void TestStudioStart::storedMcpPortIsUsedForTheFirstStart()
     QVERIFY(server.running());
     QSignalSpy restarted(&server, &MCPServer::stateChanged);
     studio.services().setMcpPort(65535 + 1);
-    QTest::qWait(50);
     QCOMPARE(restarted.size(), 0);
     QCOMPARE(ports, QList<quint16> {65535});
     studio.services().setMcpEnabled(false);

@@ -122,7 +122,6 @@ void TestStudioWriteLock::whichRewritesAreAsked()
     }
     QTRY_VERIFY(approvals.pendingWrite());
     QCOMPARE(approvals.pendingWrite()->script, file);
-    QTest::qWait(50);
     QVERIFY(!writing->done());
     QCOMPARE(Home::contents(file), before);
     approvals.answerWrite(true);

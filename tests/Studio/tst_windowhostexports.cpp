@@ -310,10 +310,11 @@ void TestWindowHostExports::didWriteRescansForScripts()
     QVERIFY(StudioTest::started(*world.studio));
     LibraryModel &library = world.studio->library();
     QTRY_VERIFY(!library.entries().isEmpty());
-    QTest::qWait(100);
+    QVERIFY(StudioTest::ended(world.studio->tasks().scan));
     QSignalSpy rescanned(&library, &LibraryModel::rescanned);
     world.host().didWrite(world.home.path(file));
-    QCOMPARE(rescanned.wait(rescans ? 10000 : 500), rescans);
+    QVERIFY(StudioTest::ended(world.studio->tasks().scan));
+    QCOMPARE(rescanned.count(), rescans ? 1 : 0);
 }
 
 void TestWindowHostExports::runCommandAsksThenRuns_data()
@@ -352,7 +353,6 @@ void TestWindowHostExports::runCommandAsksThenRuns()
     QCOMPARE(approvals.pendingCommand()->command, command);
     QCOMPARE(approvals.pendingCommand()->folder, folder);
     QCOMPARE(approvals.pendingCommand()->asker, ToolCaller::Kind::chat);
-    QTest::qWait(50);
     QVERIFY(!running->done());
     if (reply == QLatin1String("cancel"))
         caller.cancel->cancel();
@@ -394,11 +394,11 @@ void TestWindowHostExports::aCancelledCallerStopsItsCommand()
     World world;
     const QString folder = world.home.path(QStringLiteral("Documents/Tolvan/Box"));
     const ToolCaller caller;
-    const auto running = HostTest::start(
-        world.host().runCommand(QStringLiteral("sleep 30; touch late"), folder, caller));
+    const auto running = HostTest::start(world.host().runCommand(
+        QStringLiteral("touch started; sleep 30; touch late"), folder, caller));
     QTRY_VERIFY(world.studio->approvals().pendingCommand());
     world.studio->approvals().answerCommand(true);
-    QTest::qWait(300);
+    QTRY_VERIFY(QFileInfo::exists(folder + QStringLiteral("/started")));
     QVERIFY(!running->done());
     QElapsedTimer clock;
     clock.start();
@@ -407,7 +407,6 @@ void TestWindowHostExports::aCancelledCallerStopsItsCommand()
     QVERIFY(clock.elapsed() < 1000 * (ShellCommand::graceMs / 1000 + 5));
     QCOMPARE(running->value, std::nullopt);
     QCOMPARE(running->error, QString::fromUtf8(TaskCancelled().what()));
-    QTest::qWait(200);
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/late")));
 }
 
@@ -478,7 +477,6 @@ void TestWindowHostExports::allowWriteAsksForTheLockedScript()
     QCOMPARE(approvals.pendingWrite()->script, world.box);
     QCOMPARE(approvals.pendingWrite()->changed, changed);
     QCOMPARE(approvals.pendingWrite()->asker, ToolCaller::Kind::mcpClient);
-    QTest::qWait(50);
     QVERIFY(!allowing->done());
     if (answer == QLatin1String("cancel"))
         caller.cancel->cancel();

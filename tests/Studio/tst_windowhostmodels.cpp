@@ -290,10 +290,11 @@ void TestWindowHostModels::setParameter()
     QCOMPARE(world.host().currentValues(), expected);
     QCOMPARE(world.studio->builds().status(), changes ? StudioStatus::stale() : status);
     // No build starts, and the values file follows after its pause.
-    QTest::qWait(ScriptModel::settingsDelayMs + 200);
-    QVERIFY(!world.studio->builds().status().is(StudioStatus::Case::building));
+    QVERIFY(!world.studio->builds().livePreviewPending());
+    QVERIFY(!world.studio->tasks().build.isRunning());
     if (changes)
-        QCOMPARE(ScriptSettings::read(world.box).settings.values.value(name), value);
+        QTRY_COMPARE(ScriptSettings::read(world.box).settings.values.value(name), value);
+    QVERIFY(!world.studio->builds().status().is(StudioStatus::Case::building));
 }
 
 void TestWindowHostModels::buildReportsTheWindowAfterTheBuild_data()

@@ -7,7 +7,10 @@
 // The X libraries are looked up at run time: XTEST has no development files here, and Xlib's
 // header defines macros (Status, Bool, None) that clash with the code under test.
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QString>
+#include <QTest>
 
 #include <dlfcn.h>
 #include <initializer_list>
@@ -21,8 +24,9 @@ inline constexpr KeySym control = 0xffe3;
 inline constexpr KeySym alt = 0xffe9;
 
 // Presses the keys in order and lets them go in reverse, as fingers do for a chord of
-// modifiers and a key ({control, alt, 'i'}). Returns the reason when it could not type, else
-// an empty text.
+// modifiers and a key ({control, alt, 'i'}), and returns once the application has taken the
+// release of the first key, the last to go: whatever the keys do has been done by then. Returns
+// the reason when it could not type, else an empty text.
 inline QString chord(std::initializer_list<KeySym> keys)
 {
     struct Display;
@@ -45,12 +49,29 @@ inline QString chord(std::initializer_list<KeySym> keys)
     Display *display = open(nullptr);
     if (!display)
         return QStringLiteral("no X display");
+    // The X key code of a key event is its native scan code.
+    struct Release : QObject
+    {
+        quint32 code = 0;
+        bool taken = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyRelease
+                && static_cast<QKeyEvent *>(event)->nativeScanCode() == code)
+                taken = true;
+            return false;
+        }
+    } last;
+    last.code = keycode(display, *keys.begin());
+    QCoreApplication::instance()->installEventFilter(&last);
     for (const KeySym key : keys)
         fake(display, keycode(display, key), 1, 0);
     for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
         fake(display, keycode(display, *key), 0, 0);
     sync(display, 0);
     close(display);
+    if (!QTest::qWaitFor([&last] { return last.taken; }, 5000))
+        return QStringLiteral("the application never took the keys");
     return {};
 }
 

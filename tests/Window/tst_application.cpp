@@ -22,6 +22,8 @@
 #include "WexaCore/Support/OffThread.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -106,13 +108,6 @@ qint64 buildOf(qint64 parent, const QString &script)
             return pid;
     }
     return 0;
-}
-
-// Whether the process still runs: a zombie that waits to be reaped runs no more.
-bool running(qint64 pid)
-{
-    const QByteArray stat = Home::contents(QStringLiteral("/proc/%1/stat").arg(pid));
-    return !stat.isEmpty() && !stat.mid(stat.lastIndexOf(')') + 2).startsWith('Z');
 }
 
 } // namespace
@@ -436,7 +431,7 @@ private Q_SLOTS:
 
         QCOMPARE(::kill(pid_t(application.processId()), signal), 0);
         QVERIFY(application.waitForFinished(15000));
-        const bool ended = QTest::qWaitFor([&] { return !running(build); }, 1000);
+        const bool ended = QTest::qWaitFor([&] { return !StudioTest::running(build); }, 1000);
         if (!ended)
             ::kill(pid_t(build), SIGKILL);
         QVERIFY2(ended, "OpenSCAD still builds after the application has ended.");
@@ -460,7 +455,14 @@ private Q_SLOTS:
         const QString dataHome = home.path(QStringLiteral("data"));
         QVERIFY(DesktopInstall::install(executable, dataHome));
         const QString path = dataHome + QStringLiteral("/applications/") + DesktopInstall::fileName;
-        const QDateTime written = QFileInfo(path).lastModified();
+        // Dated an hour back, so a rewrite shows even within the clock's step.
+        const QDateTime written = QDateTime::currentDateTime().addSecs(-3600);
+        {
+            QFile entryFile(path);
+            QVERIFY(entryFile.open(QIODevice::ReadOnly));
+            QVERIFY(entryFile.setFileTime(written, QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(QFileInfo(path).lastModified(), written);
         // Read back by the launcher's own reader, as the desktop would.
         const DesktopEntry entry = DesktopEntry::load(path, DesktopInstall::fileName);
         QCOMPARE(entry.name, QStringLiteral("Tolvan"));
@@ -470,7 +472,6 @@ private Q_SLOTS:
         // The database's type of a script is the one the entry names.
         QVERIFY(FileTypes::of(file).contains(DesktopInstall::scriptType));
         // The same entry again is left as it is.
-        QTest::qWait(20);
         QVERIFY(DesktopInstall::install(executable, dataHome));
         QCOMPARE(QFileInfo(path).lastModified(), written);
     }

@@ -378,7 +378,7 @@ private Q_SLOTS:
         // stage, the panes redrawn.
         QVERIFY(StudioTest::settledBuild(*shown.studio));
         QVERIFY(StagePicture::waitFor(*shown.window->findChild<PreviewView *>()));
-        QTest::qWait(100);
+        WidgetTest::settleForScreenshot(100);
         QVERIFY(WidgetTest::screenshot(
             *shown.window, QStringLiteral("mainwindow-sample-") + appearance));
         Theme::setAppearance(Theme::Appearance::light);

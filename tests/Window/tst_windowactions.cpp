@@ -440,9 +440,8 @@ private Q_SLOTS:
         for (const bool shownAfter : {false, true}) {
             const QString failed = XKeystroke::chord({XKeystroke::control, XKeystroke::alt, 'i'});
             QVERIFY2(failed.isEmpty(), qPrintable(failed));
+            // Once the keys have been taken, a second delivery would have flipped it back.
             QTRY_COMPARE(inspector->isVisible(), shownAfter);
-            // Wait a little longer for a second delivery, which would flip it back.
-            QTest::qWait(150);
             QCOMPARE(triggered.count(), shownAfter ? 2 : 1);
             QCOMPARE(w.home.defaults().boolValue(MainLayout::showParametersKey), shownAfter);
             QCOMPARE(toggle->text(),
@@ -452,7 +451,6 @@ private Q_SLOTS:
         QVERIFY(w.buildFull());
         QVERIFY(w.holdBatch());
         QVERIFY(XKeystroke::chord({XKeystroke::control, XKeystroke::alt, 'i'}).isEmpty());
-        QTest::qWait(200);
         QVERIFY(inspector->isVisible());
         QVERIFY(w.endBatch());
     }
@@ -631,7 +629,6 @@ private Q_SLOTS:
         QVERIFY(w.start(StudioTest::boxScript()));
         QVERIFY(w.buildFull());
         w.studio->stageTools().toggle(StageTool::measure);
-        QTest::qWait(100);
         // The toolbar's order: picker, then the build group, the stage tools, the pane toggles.
         const QList<QAction *> items = w.window->toolbar().actions();
         QList<QAction *> buttons;
@@ -644,8 +641,6 @@ private Q_SLOTS:
                 w.action(C::move), w.action(C::rotate), w.action(C::measure), w.action(C::paint),
                 w.action(C::chat), w.action(C::parameters), w.action(C::source)}));
         // The active tool and the shown panes take the accent.
-        const QImage measure = w.button(C::measure)->grab().toImage();
-        const QImage rotate = w.button(C::rotate)->grab().toImage();
         const auto accented = [](const QImage &image) {
             const QColor accent = Theme::accent();
             for (int y = 0; y < image.height(); ++y) {
@@ -659,8 +654,8 @@ private Q_SLOTS:
             }
             return false;
         };
-        QVERIFY(accented(measure));
-        QVERIFY(!accented(rotate));
+        QTRY_VERIFY(accented(w.button(C::measure)->grab().toImage()));
+        QVERIFY(!accented(w.button(C::rotate)->grab().toImage()));
         QVERIFY(toolbarShot(w, appearance));
         QVERIFY(
             WidgetTest::screenshot(*w.window, QStringLiteral("mainwindow-menus-") + appearance));
