@@ -366,9 +366,15 @@ void TestStudioBuild::renamingTheProjectStopsItsBuild()
     QVERIFY(ended(studio->tasks().build));
     const QString now
         = renamed ? home.path(QStringLiteral("Documents/Tolvan/Crate/src/main.scad")) : script;
-    QCOMPARE(studio->scriptModel().script(), std::optional(now));
+    // The moved script is opened again where it went, and its opening has ended.
+    QTRY_COMPARE_WITH_TIMEOUT(studio->scriptModel().script(), std::optional(now), buildWaitMs);
+    QVERIFY(StudioTest::settled(*studio));
     QVERIFY(QTest::qWaitFor(
-        [&] { return !model.status().is(StudioStatus::Case::building); }, StudioTest::buildWaitMs));
+        [&] {
+            return !model.status().is(StudioStatus::Case::building)
+                && !model.status().is(StudioStatus::Case::opening);
+        },
+        StudioTest::buildWaitMs));
     // The stopped full build kept nothing. The moved script, never built, reopens on its first
     // preview; the one left in place stays stale.
     const auto fullBuilds = [](const QList<Run> &runs) {
