@@ -45,7 +45,6 @@ public:
     void copy(const QUuid &id);
 
     const QSet<QString> &expanded() const { return m_expanded; }
-    bool workingOpen() const { return m_workingOpen; }
     const std::optional<QUuid> &copied() const { return m_copied; }
 
     // What is shown, in order.

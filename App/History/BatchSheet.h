@@ -30,15 +30,6 @@ class BatchSheet : public QDialog
     Q_OBJECT
 
 public:
-    // One row as the user left it; an empty parameter means the row varies nothing.
-    struct AxisDraft
-    {
-        QUuid id;
-        QString parameter;
-        QString text;
-        friend bool operator==(const AxisDraft &, const AxisDraft &) = default;
-    };
-
     static inline const QString buildRunning
         = QStringLiteral("Cannot start the batch while a build runs. Start it again when the "
                          "build has finished.");
@@ -47,7 +38,6 @@ public:
     // Presents the sheet on the window while the batch model's `showBatch` is on.
     static SheetPresenter *present(Studio &studio, QWidget *window);
 
-    const QList<AxisDraft> &drafts() const { return m_drafts; }
     const std::optional<QString> &error() const { return m_error; }
     // The plan of the rows; throws the core's refusal.
     BatchPlan buildPlan() const;
@@ -64,6 +54,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // One row as the user left it; an empty parameter means the row varies nothing.
+    struct AxisDraft
+    {
+        QUuid id;
+        QString parameter;
+        QString text;
+    };
+
     void start();
     // After a change of the rows: the error of the plan, then the rows and lines shown.
     void check();

@@ -36,8 +36,6 @@ public:
     qreal side() const { return m_state.side; }
     // The card's rectangle in the viewport; empty when it is not laid out.
     QRect cardRect(const QString &cardId) const;
-    // The card last brought into view, or found current when the strip was made.
-    const QString &shownCard() const { return m_shownCard; }
 
     // What the card's own actions do, also reached by the tests.
     void click(const QString &cardId);

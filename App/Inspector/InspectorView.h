@@ -36,7 +36,6 @@ public:
     explicit InspectorView(Studio &studio, QWidget *parent = nullptr);
 
     const QList<InspectorSection *> &sections() const { return m_sections; }
-    const QSet<QString> &openSections() const { return m_open; }
     QWidget *header() const { return m_header; }
     ThemedLabel *changedLabel() const { return m_changed; }
     QToolButton *resetAllButton() const { return m_resetAll; }

@@ -522,7 +522,6 @@ private Q_SLOTS:
         Working *working = pane.transcript().working();
         QVERIFY(working);
         QTest::mouseClick(working->findChild<QAbstractButton *>(), Qt::LeftButton);
-        QVERIFY(pane.transcript().workingOpen());
         QVERIFY(working->isExpanded());
         // The running turn's call is listed in the steps only.
         QVERIFY(pane.transcript().rows().last()->toolRows().isEmpty());

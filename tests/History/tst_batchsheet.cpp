@@ -142,8 +142,7 @@ private Q_SLOTS:
         QVERIFY(bench.open(twoSliders));
         BatchSheet *sheet = bench.show();
         QVERIFY(sheet);
-        QCOMPARE(sheet->drafts().size(), 1);
-        QCOMPARE(sheet->drafts().first().parameter, QStringLiteral("width"));
+        QVERIFY(row(sheet, 0) && !row(sheet, 1));
         QCOMPARE(field(sheet, 0)->text(), QStringLiteral("10, 35, 60"));
         QCOMPARE(row(sheet, 0)->menuButton()->text(), QStringLiteral("Width"));
         QCOMPARE(field(sheet, 0)->accessibleName(), QStringLiteral("Width values"));
@@ -199,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(row(sheet, 1)->findChild<QLabel *>()->text(), QStringLiteral("and"));
         QCOMPARE(menuTexts(row(sheet, 1)), QStringList({"None", "—", "Depth", "Lid"}));
         choose(row(sheet, 1), QStringLiteral("Depth"));
-        QTRY_COMPARE(sheet->drafts().at(1).parameter, QStringLiteral("depth"));
+        QTRY_COMPARE(row(sheet, 1)->menuButton()->text(), QStringLiteral("Depth"));
         QTRY_VERIFY(field(sheet, 1));
         type(field(sheet, 1), QStringLiteral("1, 2, 3, 4"));
         QCOMPARE(message(sheet), QStringLiteral("12 builds in “Width × Depth”"));
@@ -214,7 +213,7 @@ private Q_SLOTS:
         // Removing the first row makes the next one lead with "Vary", and its parameter free.
         QTest::mouseClick(
             row(sheet, 0)->findChild<QToolButton *>(QStringLiteral("remove")), Qt::LeftButton);
-        QTRY_COMPARE(sheet->drafts().size(), 2);
+        QTRY_VERIFY(row(sheet, 1) && !row(sheet, 2));
         QTRY_COMPARE(row(sheet, 0)->menuButton()->text(), QStringLiteral("Depth"));
         QCOMPARE(row(sheet, 0)->findChild<QLabel *>()->text(), QStringLiteral("Vary"));
         QCOMPARE(menuTexts(row(sheet, 1)), QStringList({"None", "—", "Width", "Lid"}));
@@ -290,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         choose(row(sheet, 0), QStringLiteral("None"));
         QTRY_VERIFY(!field(sheet, 0));
-        QCOMPARE(sheet->drafts().first().text, QString());
+        QCOMPARE(row(sheet, 0)->menuButton()->text(), QStringLiteral("None"));
         QCOMPARE(message(sheet), QStringLiteral("Pick a parameter to vary, and give it a value."));
         QVERIFY(!buildButton(sheet)->isEnabled());
     }
@@ -314,7 +313,6 @@ private Q_SLOTS:
         sheet = bench.show();
         QVERIFY(sheet);
         type(field(sheet, 0), QStringLiteral("10..18"));
-        const QList<BatchSheet::AxisDraft> rows = sheet->drafts();
         QTest::keyClick(field(sheet, 0), Qt::Key_Return);
         QTRY_VERIFY(sheet->question() && sheet->question()->isVisible());
         QCOMPARE(sheet->question()->text(), QStringLiteral("Build 9 pieces?"));
@@ -328,7 +326,9 @@ private Q_SLOTS:
         sheet->question()->button(QMessageBox::Cancel)->click();
         QTRY_VERIFY(!sheet->question());
         QCOMPARE(bench.sheets->sheet(), static_cast<QDialog *>(sheet));
-        QCOMPARE(sheet->drafts(), rows);
+        QCOMPARE(row(sheet, 0)->menuButton()->text(), QStringLiteral("Width"));
+        QCOMPARE(field(sheet, 0)->text(), QStringLiteral("10..18"));
+        QVERIFY(!row(sheet, 1));
         QVERIFY(!bench.studio->batches().progress());
 
         // Eight from the sheet: started at once, the sheet gone, all eight kept as one stack.

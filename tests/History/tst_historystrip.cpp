@@ -379,8 +379,7 @@ void TestHistoryStrip::restoredBuildScrollsIntoView()
     QVERIFY(s.make(QSize(HistoryStrip::exportsWidth + 220, 150)));
     QScrollBar *bar = s.view().horizontalScrollBar();
     QCOMPARE(bar->value(), 0);
-    const QString first = s.cards().card(0).id;
-    QCOMPARE(s.view().shownCard(), first);
+    QVERIFY(CardDelegate::face(s.cards().card(0), s.view().state()).selected);
     const Run oldest = s.made.at(4);
     const QString stack = s.cardOf(oldest);
     QVERIFY(!s.view().viewport()->rect().contains(s.view().cardRect(stack)));
@@ -391,7 +390,9 @@ void TestHistoryStrip::restoredBuildScrollsIntoView()
         return std::abs(card.center().x() - s.view().viewport()->width() / 2) <= 1
             || (bar->value() == bar->maximum() && s.view().viewport()->rect().contains(card));
     }));
-    QCOMPARE(s.view().shownCard(), stack);
+    const int shown = s.cards().rowHolding(oldest.id);
+    QCOMPARE(s.cards().card(shown).id, stack);
+    QVERIFY(CardDelegate::face(s.cards().card(shown), s.view().state()).selected);
     QVERIFY(s.kept.settled());
 
     // Another build of the same stack does not scroll.

@@ -94,6 +94,17 @@ struct Pane
         return names;
     }
 
+    // The sections the view shows open.
+    QSet<QString> openNames() const
+    {
+        QSet<QString> names;
+        for (InspectorSection *section : view.sections()) {
+            if (section->isOpen())
+                names.insert(section->name());
+        }
+        return names;
+    }
+
     QList<ParamRow *> rows() const { return view.findChildren<ParamRow *>(); }
 
     ParamRow *row(const QString &name) const
@@ -215,7 +226,7 @@ void TestInspectorView::everySampleHasAControlForEveryParameter()
     const ScriptSchema &schema = opened.studio->scriptModel().schema();
     QVERIFY(!schema.parameters.isEmpty());
     QVERIFY(!pane.view.sections().isEmpty());
-    QCOMPARE(pane.view.openSections(), QSet<QString> {pane.view.sections().first()->name()});
+    QCOMPARE(pane.openNames(), QSet<QString> {pane.view.sections().first()->name()});
     QStringList shown;
     for (ParamRow *row : pane.rows()) {
         shown.append(row->parameter().name);
@@ -275,7 +286,7 @@ void TestInspectorView::sectionsOpenTheFirstOfEachScript()
     Pane pane(*opened.studio);
     QVERIFY(pane.ready());
     QCOMPARE(pane.sectionNames(), (QStringList {"Size", "Colour", "Global"}));
-    QCOMPARE(pane.view.openSections(), QSet<QString> {QStringLiteral("Size")});
+    QCOMPARE(pane.openNames(), QSet<QString> {QStringLiteral("Size")});
     InspectorSection *colour = pane.section(QStringLiteral("Colour"));
     QVERIFY(!colour->isOpen());
     QCOMPARE(colour->header()->toolTip(), QStringLiteral("Expand Colour"));
@@ -290,15 +301,13 @@ void TestInspectorView::sectionsOpenTheFirstOfEachScript()
     pane.view.hide();
     pane.view.show();
     QCoreApplication::processEvents();
-    QCOMPARE(pane.view.openSections(),
-        (QSet<QString> {QStringLiteral("Size"), QStringLiteral("Colour")}));
+    QCOMPARE(pane.openNames(), (QSet<QString> {QStringLiteral("Size"), QStringLiteral("Colour")}));
 
     // The same script with a changed schema keeps them too.
     opened.studio->scriptModel().editSource(tabbed + QStringLiteral("/* [More] */\nextra = 1;\n"));
     opened.studio->scriptModel().saveSource();
     QTRY_COMPARE(pane.sectionNames(), (QStringList {"Size", "Colour", "More", "Global"}));
-    QCOMPARE(pane.view.openSections(),
-        (QSet<QString> {QStringLiteral("Size"), QStringLiteral("Colour")}));
+    QCOMPARE(pane.openNames(), (QSet<QString> {QStringLiteral("Size"), QStringLiteral("Colour")}));
     QVERIFY(pane.section(QStringLiteral("Colour"))->isOpen());
 
     // Another script opens only its own first section.
@@ -306,14 +315,14 @@ void TestInspectorView::sectionsOpenTheFirstOfEachScript()
         QStringLiteral("/* [Colour] */\nred = true;\n/* [Size] */\nw = 1;\n"));
     QVERIFY(StudioTest::opened(*opened.studio, other));
     QTRY_COMPARE(pane.sectionNames(), (QStringList {"Colour", "Size"}));
-    QCOMPARE(pane.view.openSections(), QSet<QString> {QStringLiteral("Colour")});
+    QCOMPARE(pane.openNames(), QSet<QString> {QStringLiteral("Colour")});
     QVERIFY(pane.section(QStringLiteral("Colour"))->isOpen());
     QVERIFY(!pane.section(QStringLiteral("Size"))->isOpen());
 
     // Closing the script empties the pane.
     opened.studio->closeScript();
     QTRY_VERIFY(pane.view.sections().isEmpty());
-    QVERIFY(pane.view.openSections().isEmpty());
+    QVERIFY(pane.openNames().isEmpty());
     QVERIFY(!pane.view.buildBar()->isVisible());
 }
 
