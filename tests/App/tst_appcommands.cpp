@@ -6,6 +6,7 @@
 #include "WidgetTest.h"
 
 #include "../Meshes/PeerPrograms.h"
+#include "../Stage/StagePicture.h"
 
 #include "App/Editor/ScriptTextView.h"
 #include "App/History/BatchSheet.h"
@@ -1069,9 +1070,14 @@ private Q_SLOTS:
         if (QWidget *shown = QApplication::activeModalWidget())
             shown->grab().save(WidgetTest::screenshotFolder() + '/' + name + ".png");
         row.seen(session);
-        if (session.window().isVisible())
+        if (session.window().isVisible()) {
+            // The stage's picture comes from its render thread, a moment after the command.
+            if (auto *stage = session.window().findChild<PreviewView *>();
+                stage && stage->isVisible())
+                StagePicture::waitFor(*stage, 2000);
             session.window().grab().save(
                 WidgetTest::screenshotFolder() + '/' + name + "-after.png");
+        }
     }
 };
 
