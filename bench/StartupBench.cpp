@@ -2,10 +2,11 @@
 // case, and prints for each program the time from just before exec to its painted main window,
 // the time to its settled window, and its resident memory (VmRSS) once it has been idle for 3 s,
 // with the ratio of the medians, ours over OpenSCAD's. The painted window and the memory must be
-// at most OpenSCAD's (ratio <= 1.00); the settled time is printed for information. The cases:
-// started with no file, and started with a small script as the last command-line argument, which
-// both take as the file to open (Tolvan imports it into its library and builds it in an OpenSCAD
-// child process; OpenSCAD opens and previews it).
+// at most OpenSCAD's (ratio <= 1.00), and with a script so must the settled window, which is the
+// part drawn: a user who opens a model waits for that. The cases: started with no file, and
+// started with a small script as the last command-line argument, which both take as the file to
+// open (Tolvan imports it into its library and builds it in an OpenSCAD child process; OpenSCAD
+// opens and previews it), once with a plate of one hole and once with a plate of two.
 //
 // The benchmark starts an Xvfb of its own (1920x1080, 24 bits, no window manager), so it needs
 // no display and no xvfb-run. Both programs run with QT_QPA_PLATFORM=xcb and
@@ -22,15 +23,16 @@
 //   over it still shows the root's black, it has the many colours of a window with its panes
 //   and text (Frame::painted), and its title names the program (with no file) or the script
 //   (with a script). With a script it must also differ in at least 1 % of its pixels from what
-//   the same program painted with no file: Tolvan paints its window with no script first and
-//   shows the script a few frames later (after its title already names it), while OpenSCAD's
-//   first frame has the script in its editor. Both programs draw their whole window in one
-//   frame, with every pane.
+//   the same program painted with no file, so a window that still shows no script while its
+//   title already names it is not yet the script's. Both programs draw their whole window in
+//   one frame, with every pane, and the first whole frame must already be the script's: the
+//   count of starts whose first painted read showed the script is held to every start.
 // - Settled: the first read of the content that then stays the same for 3 s; for Tolvan with a
 //   script that includes the build, for OpenSCAD its preview. A few pixels may change meanwhile
 //   (a text cursor blinking), more may not.
 // The memory is read once the window has settled. Each program is then sent SIGTERM, SIGKILL
-// after 5 s, with all its process group.
+// after 5 s, with all its process group. A limit missed prints "missed" and makes the program
+// exit with 1.
 //
 // Usage: bench_startup [pairs] [--frames FOLDER] [--trace]
 //   --frames FOLDER  keeps the painted and the settled content of each start as PNGs, to look at
@@ -39,6 +41,7 @@
 
 #include "BenchFiles.h"
 #include "BenchHome.h"
+#include "BenchLimit.h"
 #include "FreshStart.h"
 #include "XScreen.h"
 
@@ -68,15 +71,26 @@ constexpr auto settleDeadline = std::chrono::seconds(90);
 // progress spinner or a model appearing, is the program still starting.
 constexpr std::size_t cursorPixels = 120;
 
-const QByteArray script = "// A plate with a boss and a hole.\n"
-                          "$fn = 64;\n"
-                          "difference() {\n"
-                          "    union() {\n"
-                          "        cube([40, 30, 4], center = true);\n"
-                          "        translate([0, 0, 4]) cylinder(r = 8, h = 6, center = true);\n"
-                          "    }\n"
-                          "    cylinder(r = 4, h = 20, center = true);\n"
-                          "}\n";
+const QByteArray oneHole = "// A plate with a boss and a hole.\n"
+                           "$fn = 64;\n"
+                           "difference() {\n"
+                           "    union() {\n"
+                           "        cube([40, 30, 4], center = true);\n"
+                           "        translate([0, 0, 4]) cylinder(r = 8, h = 6, center = true);\n"
+                           "    }\n"
+                           "    cylinder(r = 4, h = 20, center = true);\n"
+                           "}\n";
+
+const QByteArray twoHoles = "// A plate with a boss and two holes.\n"
+                            "$fn = 64;\n"
+                            "difference() {\n"
+                            "    union() {\n"
+                            "        cube([40, 30, 4], center = true);\n"
+                            "        translate([0, 0, 4]) cylinder(r = 8, h = 6, center = true);\n"
+                            "    }\n"
+                            "    cylinder(r = 4, h = 20, center = true);\n"
+                            "    translate([14, 0, 0]) cylinder(r = 3, h = 20, center = true);\n"
+                            "}\n";
 
 struct Options
 {
@@ -99,7 +113,10 @@ struct Program
 struct Case
 {
     const char *name;
-    bool withScript;
+    // The case's part of the names of kept frames.
+    const char *tag;
+    // The script opened, none for the start with no file.
+    const QByteArray *script;
 };
 
 struct Start
@@ -109,6 +126,8 @@ struct Start
     double residentMiB = 0;
     // What the first painted read showed.
     XScreen::Frame painted;
+    // Whether the first read with the whole window drawn already showed what was asked for.
+    bool paintedFirst = false;
 };
 
 // Tolvan's own settings store, written before the start where the application reads it.
@@ -151,8 +170,8 @@ Start startOnce(XScreen::Screen &screen, const Program &program, const Case &sta
     program.seed(home);
     std::vector<std::string> arguments {program.path};
     const QString scriptPath = home.home() + QStringLiteral("/Models/plate.scad");
-    if (startCase.withScript) {
-        BenchFiles::write(scriptPath, script);
+    if (startCase.script) {
+        BenchFiles::write(scriptPath, *startCase.script);
         arguments.push_back(scriptPath.toStdString());
     }
     const std::string who = std::string(program.name) + " (" + startCase.name + ", start "
@@ -169,8 +188,11 @@ Start startOnce(XScreen::Screen &screen, const Program &program, const Case &sta
         who + " showed no window within " + std::to_string(windowDeadline.count()) + " s");
 
     // The main window's title: the program's name, or once the script is open, the script's.
-    const std::string expected = startCase.withScript ? "plate.scad" : program.name;
+    const std::string expected = startCase.script ? "plate.scad" : program.name;
     std::optional<Clock::time_point> paintedAt;
+    // Whether a read had the whole window drawn, whatever it showed.
+    bool drawn = false;
+    bool paintedFirst = false;
     XScreen::Frame painted;
     XScreen::Frame shown;
     Clock::time_point shownAt;
@@ -182,15 +204,18 @@ Start startOnce(XScreen::Screen &screen, const Program &program, const Case &sta
         const std::optional<XScreen::Frame> frame = screen.grab(*window);
         BenchTiming::require(
             frame.has_value() && process.alive(), who + " closed its window while it started");
-        if (!paintedAt && frame->painted()
+        const bool whole = frame->painted();
+        if (!paintedAt && whole
             && (!unlike || frame->differences(*unlike) >= frame->pixels.size() / 100)
             && screen.title(*window).find(expected) != std::string::npos) {
+            paintedFirst = !drawn;
             paintedAt = read;
             painted = *frame;
             if (options.trace)
                 std::printf(
                     "  %s: %.0f ms, painted\n", who.c_str(), Milliseconds(read - begun).count());
         }
+        drawn = drawn || whole;
         const bool empty = frame->pixels.empty() || frame->blank();
         const std::size_t changed
             = shown.pixels.empty() ? frame->pixels.size() : frame->differences(shown);
@@ -223,13 +248,12 @@ Start startOnce(XScreen::Screen &screen, const Program &program, const Case &sta
             keep(*frame,
                 options.frames
                     + QStringLiteral("/%1-%2-%3-%4.png")
-                          .arg(QLatin1String(program.name),
-                              QLatin1String(startCase.withScript ? "script" : "nofile"))
+                          .arg(QLatin1String(program.name), QLatin1String(startCase.tag))
                           .arg(round + 1)
                           .arg(QLatin1String(stage)));
     }
     Start start {Milliseconds(*paintedAt - begun).count(), Milliseconds(shownAt - begun).count(),
-        process.residentMiB(), std::move(painted)};
+        process.residentMiB(), std::move(painted), paintedFirst};
     process.stop();
     if (program.checkReturning)
         program.checkReturning(home, who);
@@ -243,8 +267,8 @@ BenchTiming::Figure figure(std::vector<double> values)
 }
 
 // `limited` says whether the figure has the limit, ours at most OpenSCAD's; one without is
-// printed for information.
-void printFigure(const char *startCase, const char *what, const char *unit,
+// printed for information. False when the limit is missed.
+bool printFigure(const char *startCase, const char *what, const char *unit,
     const std::vector<double> &ours, const std::vector<double> &peer, bool limited)
 {
     const BenchTiming::Figure a = figure(ours);
@@ -257,6 +281,22 @@ void printFigure(const char *startCase, const char *what, const char *unit,
         !limited           ? "no limit"
             : ratio <= 1.0 ? "limit 1.00 met"
                            : "limit 1.00 missed");
+    return !limited || ratio <= 1.0;
+}
+
+// How many starts showed what was asked for in their first painted read, of all; every one must.
+bool printFirstFrames(
+    const char *startCase, const std::vector<Start> &ours, const std::vector<Start> &peer)
+{
+    const auto count = [](const std::vector<Start> &starts) {
+        return std::count_if(
+            starts.begin(), starts.end(), [](const Start &start) { return start.paintedFirst; });
+    };
+    const auto oursFirst = count(ours);
+    std::printf("%-13s %-22s Tolvan %zd of %zu   OpenSCAD %zd of %zu   limit every start: %s\n",
+        startCase, "first frame is it", oursFirst, ours.size(), count(peer), peer.size(),
+        BenchLimit::verdict(std::size_t(oursFirst) == ours.size()));
+    return std::size_t(oursFirst) == ours.size();
 }
 
 Options parse(int argc, char **argv)
@@ -297,16 +337,18 @@ int main(int argc, char **argv)
     // Each program's painted window with no file, which its window with a script must not be.
     XScreen::Frame oursWithout;
     XScreen::Frame peerWithout;
-    for (const Case startCase : {Case {"no file", false}, Case {"with a script", true}}) {
+    bool met = true;
+    for (const Case startCase : {Case {"no file", "nofile", nullptr},
+             Case {"one hole", "onehole", &oneHole}, Case {"two holes", "twoholes", &twoHoles}}) {
         std::vector<Start> oursStarts;
         std::vector<Start> peerStarts;
         for (int round = 0; round < options.pairs; ++round) {
             oursStarts.push_back(startOnce(screen, ours, startCase, round, options,
-                startCase.withScript ? &oursWithout : nullptr));
+                startCase.script ? &oursWithout : nullptr));
             peerStarts.push_back(startOnce(screen, peer, startCase, round, options,
-                startCase.withScript ? &peerWithout : nullptr));
+                startCase.script ? &peerWithout : nullptr));
         }
-        if (!startCase.withScript) {
+        if (!startCase.script) {
             oursWithout = oursStarts.front().painted;
             peerWithout = peerStarts.front().painted;
         }
@@ -316,13 +358,16 @@ int main(int argc, char **argv)
                 values.push_back(start.*field);
             return values;
         };
-        printFigure(startCase.name, "painted window", "ms", column(oursStarts, &Start::paintedMs),
-            column(peerStarts, &Start::paintedMs), true);
-        printFigure(startCase.name, "settled window", "ms", column(oursStarts, &Start::settledMs),
-            column(peerStarts, &Start::settledMs), false);
-        printFigure(startCase.name, "idle resident memory", "MiB",
+        met &= printFigure(startCase.name, "painted window", "ms",
+            column(oursStarts, &Start::paintedMs), column(peerStarts, &Start::paintedMs), true);
+        if (startCase.script)
+            met &= printFirstFrames(startCase.name, oursStarts, peerStarts);
+        met &= printFigure(startCase.name, "settled window", "ms",
+            column(oursStarts, &Start::settledMs), column(peerStarts, &Start::settledMs),
+            startCase.script != nullptr);
+        met &= printFigure(startCase.name, "idle resident memory", "MiB",
             column(oursStarts, &Start::residentMiB), column(peerStarts, &Start::residentMiB), true);
         std::fflush(stdout);
     }
-    return 0;
+    return met ? 0 : 1;
 }

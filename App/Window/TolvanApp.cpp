@@ -176,6 +176,9 @@ void TolvanApp::start(const QStringList &files)
     m_theme = std::make_unique<ThemeFollower>(*m_environment.defaults, *m_scheme);
     m_guard = std::make_unique<CloseGuard>(studio);
     m_guard->guardSession();
+    // Sorted on the pool while the window is made.
+    if (!files.isEmpty())
+        studio.library().receive(files);
 
     m_window = new MainWindow(studio, MainPanes::make(studio, nullptr, &providers()));
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -184,9 +187,10 @@ void TolvanApp::start(const QStringList &files)
     m_guard->install(m_window);
     m_keys = std::make_unique<KeyMonitor>(studio, m_window);
     returnHeapAfterBuilds(studio);
-    m_window->show();
-    if (!files.isEmpty())
-        studio.library().receive(files);
+    if (files.isEmpty())
+        m_window->show();
+    else
+        showOnceOpened(studio);
     DesktopInstall::install(QCoreApplication::applicationFilePath(),
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
@@ -202,6 +206,34 @@ void TolvanApp::returnHeapAfterBuilds(Studio &studio)
     m_heapReturn.setInterval(std::chrono::seconds(2));
     connect(&m_heapReturn, &QTimer::timeout, this, [] { malloc_trim(0); });
     connect(&studio.tasks().build, &TaskSlot::ended, &m_heapReturn, qOverload<>(&QTimer::start));
+}
+
+// The window first shows once the script handed over is read, so its first frame shows the
+// script, not the empty window it would be replaced by a few frames later; a slow disk holds the
+// window back for a second at most.
+void TolvanApp::showOnceOpened(Studio &studio)
+{
+    m_openingHold.setSingleShot(true);
+    m_openingHold.setInterval(std::chrono::seconds(1));
+    connect(&m_openingHold, &QTimer::timeout, this, &TolvanApp::showHeldWindow);
+    const auto opened = [this, &studio] {
+        if (!studio.tasks().receive.isRunning() && !studio.loadingScript())
+            showHeldWindow();
+    };
+    connect(&studio.tasks().receive, &TaskSlot::ended, this, opened);
+    connect(&studio, &Studio::loadSettled, this, opened);
+    m_holding = true;
+    m_openingHold.start();
+}
+
+void TolvanApp::showHeldWindow()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    m_openingHold.stop();
+    if (m_window)
+        m_window->show();
 }
 
 void TolvanApp::receive(const QStringList &files)

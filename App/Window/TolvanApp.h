@@ -47,8 +47,9 @@ public:
 
     // Hands the files to a studio that already runs.
     InstanceChannel::HandOver handOver(const QStringList &files) const;
-    // Listens for later starts, registers the fonts, follows the theme, shows the main window,
-    // takes in the files and keeps the desktop entry that opens scripts with this program.
+    // Listens for later starts, registers the fonts, follows the theme, takes in the files,
+    // makes the main window and shows it (with files, once the script named is read), and keeps
+    // the desktop entry that opens scripts with this program.
     void start(const QStringList &files);
 
     // The one window model, made on the first call, after the earlier name's support folder has
@@ -70,6 +71,9 @@ public:
 private:
     void receive(const QStringList &files);
     void returnHeapAfterBuilds(Studio &studio);
+    // Holds the window back until the files handed over at start are read (see the .cpp).
+    void showOnceOpened(Studio &studio);
+    void showHeldWindow();
     // Moves a window about to be shown to the middle of the main window, kept on its screen.
     void placeOverMainWindow(QWidget &window) const;
 
@@ -86,4 +90,6 @@ private:
     QPointer<MainWindow> m_window;
     QPointer<SettingsWindow> m_settings;
     QTimer m_heapReturn;
+    QTimer m_openingHold;
+    bool m_holding = false;
 };

@@ -75,10 +75,11 @@ public:
 
     // Asked once per executable (see VersionMemo), on the thread pool.
     QCoro::Task<OpenSCADAbilities> abilities() const;
-    // Blocking: asks the executable for its version, then for its help, each within the time
-    // limit. Call off the main thread.
+    // Blocking: asks the executable for its version, then, unless that release predates
+    // Manifold, for its help, each within the time limit. Call off the main thread.
     static OpenSCADAbilities query(const QString &binary, double timeout);
-    // Blocking on the first call for an executable, a look-up afterwards.
+    // Blocking on the first call for an executable (a second caller meanwhile waits for the
+    // same ask), a look-up afterwards.
     static OpenSCADAbilities cachedAbilities(const QString &binary);
     // A look-up only; none when the executable has not been asked yet.
     static std::optional<OpenSCADAbilities> knownAbilities(const QString &binary);

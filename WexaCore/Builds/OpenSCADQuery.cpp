@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <charconv>
+
 namespace {
 
 // What `binary argument` printed on both channels by its end or the time limit, waited for on
@@ -33,13 +35,23 @@ std::optional<QString> versionOf(const QString &binary, double timeout)
         ask(binary, QStringLiteral("--version"), timeout).value_or(QString()));
 }
 
+// Releases up to 2021.01, the last one before the Manifold backend, have no --backend option:
+// their help is not asked, which spares a whole start of the program before the first build.
+bool predatesManifold(const QString &version)
+{
+    const QByteArray text = version.toLatin1();
+    int year = 0;
+    const auto [end, error] = std::from_chars(text.cbegin(), text.cend(), year);
+    return error == std::errc() && end != text.cbegin() && year <= 2021;
+}
+
 } // namespace
 
 OpenSCADAbilities OpenSCAD::query(const QString &binary, double timeout)
 {
     OpenSCADAbilities abilities;
     abilities.version = versionOf(binary, timeout);
-    if (abilities.version) {
+    if (abilities.version && !predatesManifold(*abilities.version)) {
         const QString help = ask(binary, QStringLiteral("--help"), timeout).value_or(QString());
         abilities.manifold = help.contains(QLatin1String("--backend"))
             && help.contains(QLatin1String("manifold"), Qt::CaseInsensitive);
@@ -49,12 +61,8 @@ OpenSCADAbilities OpenSCAD::query(const QString &binary, double timeout)
 
 OpenSCADAbilities OpenSCAD::cachedAbilities(const QString &binary)
 {
-    const QString key = VersionMemo::key(binary);
-    if (auto known = VersionMemo::shared().find(key))
-        return *known;
-    const OpenSCADAbilities abilities = query(binary, versionTimeout);
-    VersionMemo::shared().store(key, abilities);
-    return abilities;
+    return VersionMemo::shared().answer(
+        VersionMemo::key(binary), [&binary] { return query(binary, versionTimeout); });
 }
 
 std::optional<OpenSCADAbilities> OpenSCAD::knownAbilities(const QString &binary)

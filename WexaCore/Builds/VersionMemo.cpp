@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QScopeGuard>
 
 VersionMemo &VersionMemo::shared()
 {
@@ -26,10 +27,30 @@ std::optional<OpenSCADAbilities> VersionMemo::find(const QString &key) const
     return *it;
 }
 
-void VersionMemo::store(const QString &key, const OpenSCADAbilities &abilities)
+OpenSCADAbilities VersionMemo::answer(
+    const QString &key, const std::function<OpenSCADAbilities()> &ask)
 {
     QMutexLocker locker(&m_mutex);
-    m_answers.insert(key, abilities);
+    for (;;) {
+        if (const auto it = m_answers.constFind(key); it != m_answers.constEnd())
+            return *it;
+        if (!m_asking.contains(key))
+            break;
+        m_asked.wait(&m_mutex);
+    }
+    m_asking.insert(key);
+    locker.unlock();
+    // Whoever waits is woken on every way out; after a throw the next waiter asks itself.
+    std::optional<OpenSCADAbilities> asked;
+    const auto done = qScopeGuard([&] {
+        locker.relock();
+        if (asked)
+            m_answers.insert(key, *asked);
+        m_asking.remove(key);
+        m_asked.wakeAll();
+    });
+    asked = ask();
+    return *asked;
 }
 
 void VersionMemo::forget(const QString &binary)

@@ -179,6 +179,9 @@ public:
         MainWindow *shown = m_app->mainWindow();
         if (!shown || !(started.count() || started.wait(10000)))
             return false;
+        // With files the window shows once the script named is read.
+        if (!QTest::qWaitFor([&] { return shown->isVisible(); }, 10000))
+            return false;
         shown->activateWindow();
         return QTest::qWaitForWindowActive(shown);
     }

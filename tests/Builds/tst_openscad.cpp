@@ -73,20 +73,46 @@ private Q_SLOTS:
         QCOMPARE(OpenSCAD::knownAbilities(m_openscad.binary()), abilities);
     }
 
-    void brokenPathIsAskedOnce()
+    // Each executable is started once for its answers, also when two callers want them at the
+    // same time, and a release that predates Manifold only for its version.
+    void eachExecutableIsAskedOnce_data()
     {
-        const QString path = m_scripts.path() + QStringLiteral("/broken-openscad");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\necho asked >> \"$0.count\"\nexit 3\n");
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const OpenSCAD broken(path);
-        QVERIFY(!QCoro::waitFor(broken.abilities()).answers());
-        QVERIFY(!QCoro::waitFor(broken.abilities()).answers());
+        QTest::addColumn<QByteArray>("answers");
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<bool>("manifold");
+        QTest::newRow("broken") << QByteArray("exit 3") << QByteArray("--version\n") << false;
+        QTest::newRow("the 2021.01 release")
+            << QByteArray("echo 'OpenSCAD version 2021.01'") << QByteArray("--version\n") << false;
+        QTest::newRow("a snapshot with Manifold")
+            << QByteArray("case \"$1\" in\n"
+                          "  --version) echo 'OpenSCAD version 2099.01' ;;\n"
+                          "  --help) echo '--backend arg  cgal or manifold' ;;\n"
+                          "esac")
+            << QByteArray("--version\n--help\n") << true;
+    }
+
+    void eachExecutableIsAskedOnce()
+    {
+        QFETCH(QByteArray, answers);
+        QFETCH(QByteArray, asked);
+        QFETCH(bool, manifold);
+        const QString path = m_scripts.path() + QStringLiteral("/openscad-")
+            + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        // Slow enough that the second caller asks while the first one's ask still runs.
+        QVERIFY(TestFiles::write(
+            path, "#!/bin/sh\necho \"$1\" >> \"$0.count\"\nsleep 0.3\n" + answers + '\n'));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const OpenSCAD program(path);
+        auto first = program.abilities();
+        auto second = program.abilities();
+        const OpenSCADAbilities answered = QCoro::waitFor(std::move(first));
+        QCOMPARE(QCoro::waitFor(std::move(second)), answered);
+        QCOMPARE(QCoro::waitFor(program.abilities()), answered);
+        QCOMPARE(answered.answers(), !answers.startsWith("exit"));
+        QCOMPARE(answered.manifold, manifold);
         QFile count(path + QStringLiteral(".count"));
         QVERIFY(count.open(QIODevice::ReadOnly));
-        QCOMPARE(count.readAll(), QByteArray("asked\n"));
+        QCOMPARE(count.readAll(), asked);
     }
 
     void buildWithDefinesGivesTheMeshOfThoseValues_data()

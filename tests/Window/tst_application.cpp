@@ -2,6 +2,7 @@
 // hand-over of files from a second start, the one window model of the process, and the desktop
 // entry the desktop opens scripts with.
 
+#include "TestFiles.h"
 #include "WidgetTest.h"
 
 #include "../Studio/StudioFixture.h"
@@ -300,6 +301,57 @@ private Q_SLOTS:
 
     // A start that reaches a studio which does not take its files must not become a second
     // studio: only a socket nobody listens on lets it go on as the first.
+    // The window first shows what the command line named: its first frame is the script's, or
+    // the empty window when nothing named can be opened.
+    void theWindowShowsOnceTheNamedScriptIsRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a script") << "main.scad" << true;
+        QTest::newRow("a script that is not there") << "gone.scad" << false;
+        QTest::newRow("not a script") << "notes.txt" << false;
+    }
+    void theWindowShowsOnceTheNamedScriptIsRead()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, opens);
+        Home home;
+        home.skipSamples();
+        const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+        const QString named = QFileInfo(script).dir().filePath(name);
+        if (name == QStringLiteral("notes.txt"))
+            QVERIFY(TestFiles::write(named, "not a script\n"));
+        TolvanApp app(home.environment(), home.path(QStringLiteral("channel")));
+        app.start({named});
+        MainWindow *window = app.mainWindow();
+        QVERIFY(window);
+        // What the window holds at the moment it is first shown.
+        struct ShowWatch : QObject
+        {
+            Studio *studio = nullptr;
+            std::optional<std::optional<QString>> shownWith;
+            QString title;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Show && !shownWith) {
+                    shownWith = studio->scriptModel().script();
+                    title = static_cast<QWidget *>(watched)->windowTitle();
+                }
+                return false;
+            }
+        } watch;
+        watch.studio = &app.migrated();
+        window->installEventFilter(&watch);
+        QVERIFY(!window->isVisible());
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(watch.shownWith.has_value());
+        QCOMPARE(watch.shownWith->has_value(), opens);
+        if (opens) {
+            QCOMPARE(**watch.shownWith, named);
+            QCOMPARE(watch.title, MainWindow::title(named));
+        }
+    }
+
     void handOverTellsWhetherAStudioListens_data()
     {
         QTest::addColumn<QString>("listener");
