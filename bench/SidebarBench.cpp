@@ -13,9 +13,9 @@
 #include "BenchLoop.h"
 #include "StallProbe.h"
 
+#include "App/Sidebar/LibrarySidebar.h"
+#include "App/Sidebar/SidebarItems.h"
 #include "App/Studio/Studio.h"
-#include "App/Window/LibrarySidebar.h"
-#include "App/Window/SidebarItems.h"
 
 #include "WexaCore/Support/UserDefaults.h"
 

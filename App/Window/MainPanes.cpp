@@ -4,8 +4,8 @@
 #include "App/Editor/ScriptPane.h"
 #include "App/History/HistoryStrip.h"
 #include "App/Inspector/InspectorView.h"
+#include "App/Sidebar/LibrarySidebar.h"
 #include "App/Stage/Stage.h"
-#include "App/Window/LibrarySidebar.h"
 #include "App/Window/PanePlaceholder.h"
 
 namespace {

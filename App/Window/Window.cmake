@@ -40,5 +40,5 @@ add_library(tolvan_window
 target_include_directories(tolvan_window PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_window PUBLIC tolvan_theme tolvan_chat tolvan_inspector tolvan_editor
     tolvan_stageviews tolvan_history tolvan_historysheets tolvan_printingviews tolvan_openscadviews
-    tolvan_settings tolvan_studio wexacore_launch Qt6::Widgets Qt6::Network Qt6::DBus)
+    tolvan_settings tolvan_sidebar tolvan_studio wexacore_launch Qt6::Widgets Qt6::Network Qt6::DBus)
 target_compile_definitions(tolvan_window PUBLIC QT_NO_KEYWORDS)

@@ -1,8 +1,8 @@
 #include "App/Window/WindowActions.h"
 
+#include "App/Sidebar/LibraryPanels.h"
 #include "App/Theme/PlainText.h"
 #include "App/Window/EditRouting.h"
-#include "App/Window/LibraryPanels.h"
 #include "App/Window/MainLayout.h"
 #include "App/Window/RenameBuildPrompt.h"
 

@@ -17,6 +17,7 @@
 #include "App/Inspector/SavePopover.h"
 #include "App/Printing/ExportSheet.h"
 #include "App/Settings/SettingsWindow.h"
+#include "App/Sidebar/NewModelSheet.h"
 #include "App/Stage/LockSwitch.h"
 #include "App/Stage/MeasureBar.h"
 #include "App/Stage/PaintBar.h"
@@ -25,7 +26,6 @@
 #include "App/Theme/AppearanceSetting.h"
 #include "App/Window/MainLayout.h"
 #include "App/Window/MainPanes.h"
-#include "App/Window/NewModelSheet.h"
 #include "App/Window/StatusPill.h"
 #include "App/Window/WindowActions.h"
 

@@ -1,4 +1,4 @@
-#include "App/Window/TildePath.h"
+#include "App/Sidebar/TildePath.h"
 
 #include <QDir>
 

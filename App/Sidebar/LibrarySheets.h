@@ -1,8 +1,8 @@
 #pragma once
 
-#include "App/Window/GroupNameSheet.h"
-#include "App/Window/NewModelSheet.h"
-#include "App/Window/RenameSheet.h"
+#include "App/Sidebar/GroupNameSheet.h"
+#include "App/Sidebar/NewModelSheet.h"
+#include "App/Sidebar/RenameSheet.h"
 
 #include <QObject>
 #include <QPointer>

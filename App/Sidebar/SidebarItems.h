@@ -1,7 +1,7 @@
 #pragma once
 
+#include "App/Sidebar/SidebarRow.h"
 #include "App/Studio/LibraryLists.h"
-#include "App/Window/SidebarRow.h"
 
 #include "WexaCore/Support/TaskSlot.h"
 

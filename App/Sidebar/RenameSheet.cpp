@@ -1,10 +1,10 @@
-#include "App/Window/RenameSheet.h"
+#include "App/Sidebar/RenameSheet.h"
 
+#include "App/Sidebar/ProjectRow.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/ElidedLabel.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
-#include "App/Window/ProjectRow.h"
 
 #include "WexaCore/Support/Blanks.h"
 

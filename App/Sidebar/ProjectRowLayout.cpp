@@ -1,8 +1,8 @@
-#include "App/Window/ProjectRowLayout.h"
+#include "App/Sidebar/ProjectRowLayout.h"
 
+#include "App/Sidebar/ProjectRow.h"
+#include "App/Sidebar/SidebarItems.h"
 #include "App/Theme/Theme.h"
-#include "App/Window/ProjectRow.h"
-#include "App/Window/SidebarItems.h"
 
 #include <QFontMetrics>
 

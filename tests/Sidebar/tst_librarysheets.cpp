@@ -1,11 +1,11 @@
 #include "SidebarTest.h"
 
+#include "App/Sidebar/GroupNameSheet.h"
+#include "App/Sidebar/LibrarySheets.h"
+#include "App/Sidebar/LibrarySidebar.h"
+#include "App/Sidebar/NewModelSheet.h"
+#include "App/Sidebar/RenameSheet.h"
 #include "App/Theme/ElidedLabel.h"
-#include "App/Window/GroupNameSheet.h"
-#include "App/Window/LibrarySheets.h"
-#include "App/Window/LibrarySidebar.h"
-#include "App/Window/NewModelSheet.h"
-#include "App/Window/RenameSheet.h"
 
 #include <QFileInfo>
 #include <QLabel>

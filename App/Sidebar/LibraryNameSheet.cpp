@@ -1,4 +1,4 @@
-#include "App/Window/LibraryNameSheet.h"
+#include "App/Sidebar/LibraryNameSheet.h"
 
 #include "App/Studio/LibraryModel.h"
 #include "App/Theme/SheetParts.h"

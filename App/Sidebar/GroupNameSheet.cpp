@@ -1,4 +1,4 @@
-#include "App/Window/GroupNameSheet.h"
+#include "App/Sidebar/GroupNameSheet.h"
 
 #include "App/Studio/Studio.h"
 #include "App/Theme/SheetParts.h"

@@ -1,7 +1,7 @@
-#include "App/Window/SidebarItems.h"
+#include "App/Sidebar/SidebarItems.h"
 
+#include "App/Sidebar/ProjectRow.h"
 #include "App/Studio/Studio.h"
-#include "App/Window/ProjectRow.h"
 
 #include "WexaCore/Support/OffThread.h"
 

@@ -1,7 +1,7 @@
-#include "App/Window/ProjectRow.h"
+#include "App/Sidebar/ProjectRow.h"
 
+#include "App/Sidebar/TildePath.h"
 #include "App/Studio/LibraryModel.h"
-#include "App/Window/TildePath.h"
 
 #include <QStringList>
 

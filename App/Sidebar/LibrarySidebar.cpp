@@ -1,16 +1,16 @@
-#include "App/Window/LibrarySidebar.h"
+#include "App/Sidebar/LibrarySidebar.h"
 
+#include "App/Sidebar/EmptyState.h"
+#include "App/Sidebar/GroupHeaderMenu.h"
+#include "App/Sidebar/LibraryPanels.h"
+#include "App/Sidebar/LibrarySheets.h"
+#include "App/Sidebar/ProjectRowMenu.h"
+#include "App/Sidebar/SidebarDelegate.h"
+#include "App/Sidebar/SidebarFooter.h"
+#include "App/Sidebar/SidebarItems.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
-#include "App/Window/EmptyState.h"
-#include "App/Window/GroupHeaderMenu.h"
-#include "App/Window/LibraryPanels.h"
-#include "App/Window/LibrarySheets.h"
-#include "App/Window/ProjectRowMenu.h"
-#include "App/Window/SidebarDelegate.h"
-#include "App/Window/SidebarFooter.h"
-#include "App/Window/SidebarItems.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "TolvanTest.h"
 
-#include "App/Window/TildePath.h"
+#include "App/Sidebar/TildePath.h"
 
 #include <QTest>
 

@@ -1,12 +1,12 @@
-#include "App/Window/SidebarDelegate.h"
+#include "App/Sidebar/SidebarDelegate.h"
 
+#include "App/Sidebar/ProjectRow.h"
+#include "App/Sidebar/ProjectRowLayout.h"
+#include "App/Sidebar/SidebarItems.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Theme.h"
-#include "App/Window/ProjectRow.h"
-#include "App/Window/ProjectRowLayout.h"
-#include "App/Window/SidebarItems.h"
 
 #include <QAbstractItemView>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Window/LibraryNameSheet.h"
+#include "App/Sidebar/LibraryNameSheet.h"
 
 class ElidedLabel;
 class Studio;

@@ -1,9 +1,9 @@
-#include "App/Window/LibrarySheets.h"
+#include "App/Sidebar/LibrarySheets.h"
 
+#include "App/Sidebar/GroupNameSheet.h"
+#include "App/Sidebar/NewModelSheet.h"
+#include "App/Sidebar/RenameSheet.h"
 #include "App/Studio/Studio.h"
-#include "App/Window/GroupNameSheet.h"
-#include "App/Window/NewModelSheet.h"
-#include "App/Window/RenameSheet.h"
 
 #include <QWidget>
 

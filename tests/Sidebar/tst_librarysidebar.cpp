@@ -1,14 +1,14 @@
 #include "SidebarTest.h"
 
+#include "App/Sidebar/EmptyState.h"
+#include "App/Sidebar/GroupNameSheet.h"
+#include "App/Sidebar/LibrarySheets.h"
+#include "App/Sidebar/LibrarySidebar.h"
+#include "App/Sidebar/ProjectRow.h"
+#include "App/Sidebar/RenameSheet.h"
+#include "App/Sidebar/SidebarFooter.h"
+#include "App/Sidebar/SidebarItems.h"
 #include "App/Theme/PlainText.h"
-#include "App/Window/EmptyState.h"
-#include "App/Window/GroupNameSheet.h"
-#include "App/Window/LibrarySheets.h"
-#include "App/Window/LibrarySidebar.h"
-#include "App/Window/ProjectRow.h"
-#include "App/Window/RenameSheet.h"
-#include "App/Window/SidebarFooter.h"
-#include "App/Window/SidebarItems.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,8 +1,7 @@
 # The library sidebar of the main window: its list of projects and groups, the project rows, and
-# the sheets that name groups, make new models and rename projects. Part of tolvan_window, which
-# Window.cmake declares (this fragment is read after it).
-find_package(Qt6 REQUIRED COMPONENTS DBus)
-target_sources(tolvan_window PRIVATE
+# the sheets that name groups, make new models and rename projects. A library the tests link; the
+# window places the sidebar.
+add_library(tolvan_sidebar
     ${TOLVAN_FOLDER}/EmptyState.cpp ${TOLVAN_FOLDER}/EmptyState.h
     ${TOLVAN_FOLDER}/GroupHeaderMenu.cpp ${TOLVAN_FOLDER}/GroupHeaderMenu.h
     ${TOLVAN_FOLDER}/GroupNameSheet.cpp ${TOLVAN_FOLDER}/GroupNameSheet.h
@@ -21,4 +20,6 @@ target_sources(tolvan_window PRIVATE
     ${TOLVAN_FOLDER}/SidebarRow.h
     ${TOLVAN_FOLDER}/TildePath.cpp ${TOLVAN_FOLDER}/TildePath.h
 )
-target_link_libraries(tolvan_window PUBLIC Qt6::DBus)
+target_include_directories(tolvan_sidebar PUBLIC "${PROJECT_SOURCE_DIR}")
+target_link_libraries(tolvan_sidebar PUBLIC tolvan_studio tolvan_theme Qt6::Widgets)
+target_compile_definitions(tolvan_sidebar PUBLIC QT_NO_KEYWORDS)

@@ -1,4 +1,4 @@
-#include "App/Window/ProjectRowMenu.h"
+#include "App/Sidebar/ProjectRowMenu.h"
 
 #include "App/Studio/Studio.h"
 #include "App/Theme/PlainText.h"

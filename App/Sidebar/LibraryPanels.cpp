@@ -1,4 +1,4 @@
-#include "App/Window/LibraryPanels.h"
+#include "App/Sidebar/LibraryPanels.h"
 
 #include "App/Studio/Studio.h"
 

@@ -1,10 +1,10 @@
-#include "App/Window/SidebarFooter.h"
+#include "App/Sidebar/SidebarFooter.h"
 
+#include "App/Sidebar/LibraryPanels.h"
+#include "App/Sidebar/SidebarItems.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
-#include "App/Window/LibraryPanels.h"
-#include "App/Window/SidebarItems.h"
 
 #include <QActionGroup>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "App/Window/EmptyState.h"
+#include "App/Sidebar/EmptyState.h"
 
 #include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Theme.h"

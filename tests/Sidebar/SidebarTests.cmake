@@ -1,6 +1,6 @@
-tolvan_test(tst_tildepath SOURCES ${TOLVAN_FOLDER}/tst_tildepath.cpp LIBS tolvan_window)
+tolvan_test(tst_tildepath SOURCES ${TOLVAN_FOLDER}/tst_tildepath.cpp LIBS tolvan_sidebar)
 tolvan_test(tst_librarysidebar SOURCES ${TOLVAN_FOLDER}/tst_librarysidebar.cpp
-    ${TOLVAN_FOLDER}/SidebarTest.h LIBS tolvan_window)
+    ${TOLVAN_FOLDER}/SidebarTest.h LIBS tolvan_sidebar)
 # The sheets take the keyboard focus and answer Return and Escape: a real X server.
 tolvan_test(tst_librarysheets GL SOURCES ${TOLVAN_FOLDER}/tst_librarysheets.cpp
-    ${TOLVAN_FOLDER}/SidebarTest.h LIBS tolvan_window)
+    ${TOLVAN_FOLDER}/SidebarTest.h LIBS tolvan_sidebar)

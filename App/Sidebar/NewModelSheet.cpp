@@ -1,10 +1,10 @@
-#include "App/Window/NewModelSheet.h"
+#include "App/Sidebar/NewModelSheet.h"
 
+#include "App/Sidebar/TildePath.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/ElidedLabel.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
-#include "App/Window/TildePath.h"
 
 #include "WexaCore/Support/Blanks.h"
 

@@ -1,4 +1,4 @@
-#include "App/Window/GroupHeaderMenu.h"
+#include "App/Sidebar/GroupHeaderMenu.h"
 
 #include "App/Studio/Studio.h"
 
