@@ -189,7 +189,7 @@ int round(RoundApplication &application, int numbers, Part part)
         probe.start();
     });
     const auto showing = [&](const QString &path) {
-        return app->mainWindow() && shows(*app->mainWindow(), app->migrated(), path);
+        return app->mainWindow() && shows(*app->mainWindow(), app->studio(), path);
     };
     BenchTiming::require(BenchLoop::spinUntil([&] { return showing(vector); }, 120000),
         "The window did not show the long script within 120 s");
@@ -201,7 +201,7 @@ int round(RoundApplication &application, int numbers, Part part)
         return 0;
     }
     MainWindow &window = *app->mainWindow();
-    Studio &studio = app->migrated();
+    Studio &studio = app->studio();
     auto *pane = window.findChild<ScriptPane *>();
     BenchTiming::require(pane && !pane->isVisible(), "The script pane is not hidden at start");
 

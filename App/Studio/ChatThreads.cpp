@@ -2,7 +2,7 @@
 // the attachments of the next message.
 
 #include "App/Studio/AgentChatModel.h"
-#include "App/Studio/ChatRun.h"
+#include "App/Studio/AgentChatTurn.h"
 
 #include "App/Studio/ModelChange.h"
 

@@ -2,7 +2,7 @@
 // task, the task with its one retry after an overflow, the fold of older messages, and stop.
 
 #include "App/Studio/AgentChatModel.h"
-#include "App/Studio/ChatRun.h"
+#include "App/Studio/AgentChatTurn.h"
 
 #include "WexaCore/Agent/AgentContext.h"
 #include "WexaCore/Agent/AgentHost.h"

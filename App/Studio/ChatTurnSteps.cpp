@@ -2,7 +2,7 @@
 // a tool run on the window, a failure explained, and the end of the turn.
 
 #include "App/Studio/AgentChatModel.h"
-#include "App/Studio/ChatRun.h"
+#include "App/Studio/AgentChatTurn.h"
 
 #include "WexaCore/Agent/AgentFailure.h"
 #include "WexaCore/Agent/AgentHost.h"

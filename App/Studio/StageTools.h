@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Studio/StageTool.h"
+#include "App/Studio/PaintMode.h"
 
 #include "WexaCore/Meshes/Measure.h"
 #include "WexaCore/Meshes/MeasurePoint.h"
@@ -13,6 +13,7 @@
 #include "WexaCore/Meshes/RGB.h"
 #include "WexaCore/Meshes/StlMesh.h"
 #include "WexaCore/Printing/FitResult.h"
+#include "WexaCore/Stage/StageTool.h"
 #include "WexaCore/Support/TaskSlot.h"
 
 #include <QObject>

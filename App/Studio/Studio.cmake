@@ -12,7 +12,7 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/BuildRoad.cpp
     ${TOLVAN_FOLDER}/BuildsModel.cpp ${TOLVAN_FOLDER}/BuildsModel.h
     ${TOLVAN_FOLDER}/ChatFix.cpp
-    ${TOLVAN_FOLDER}/ChatRun.h
+    ${TOLVAN_FOLDER}/AgentChatTurn.h
     ${TOLVAN_FOLDER}/ChatThreads.cpp
     ${TOLVAN_FOLDER}/ChatTurnRun.cpp
     ${TOLVAN_FOLDER}/ChatTurnSteps.cpp
@@ -46,7 +46,7 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/StagePaint.cpp
     ${TOLVAN_FOLDER}/StagePaintAgent.cpp
     ${TOLVAN_FOLDER}/StagePaintCopy.cpp
-    ${TOLVAN_FOLDER}/StageTool.h
+    ${TOLVAN_FOLDER}/PaintMode.h
     ${TOLVAN_FOLDER}/StageTools.cpp ${TOLVAN_FOLDER}/StageTools.h
     ${TOLVAN_FOLDER}/Studio.cpp ${TOLVAN_FOLDER}/Studio.h
     ${TOLVAN_FOLDER}/StudioEnvironment.h

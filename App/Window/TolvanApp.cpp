@@ -120,7 +120,7 @@ SettingsWindow *TolvanApp::settingsWindow() const
 void TolvanApp::openSettings()
 {
     if (!m_settings) {
-        Studio &studio = migrated();
+        Studio &studio = this->studio();
         m_settings = new SettingsWindow(studio, providers());
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
         WindowJoins::joinSettings(*m_settings, studio);
@@ -154,7 +154,7 @@ InstanceChannel::HandOver TolvanApp::handOver(const QStringList &files) const
     return m_channel->handOver(files);
 }
 
-Studio &TolvanApp::migrated()
+Studio &TolvanApp::studio()
 {
     if (!m_studio) {
         const QFileInfo support(m_environment.supportFolder);
@@ -170,7 +170,7 @@ void TolvanApp::start(const QStringList &files)
     m_channel->listen();
     connect(m_channel.get(), &InstanceChannel::received, this, &TolvanApp::receive);
     BundledFont::registerFonts();
-    Studio &studio = migrated();
+    Studio &studio = this->studio();
     // The desktop's scheme is read before the theme replaces the palette it comes with.
     m_scheme = std::make_unique<SystemScheme>();
     m_theme = std::make_unique<ThemeFollower>(*m_environment.defaults, *m_scheme);
@@ -239,7 +239,7 @@ void TolvanApp::showHeldWindow()
 void TolvanApp::receive(const QStringList &files)
 {
     if (!files.isEmpty())
-        migrated().library().receive(files);
+        studio().library().receive(files);
     if (m_window) {
         m_window->show();
         m_window->raise();

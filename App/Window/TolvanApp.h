@@ -54,7 +54,7 @@ public:
 
     // The one window model, made on the first call, after the earlier name's support folder has
     // moved and its settings have been copied; every later call gives the same object.
-    Studio &migrated();
+    Studio &studio();
     MainWindow *mainWindow() const;
     // The application's one providers model, with its keys in the data folder, shared by the
     // settings window and the chat.

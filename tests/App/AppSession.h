@@ -174,7 +174,7 @@ public:
     bool start(const QStringList &files = {})
     {
         m_app = TolvanApp::standard(*m_defaults);
-        QSignalSpy started(&m_app->migrated(), &Studio::started);
+        QSignalSpy started(&m_app->studio(), &Studio::started);
         m_app->start(files);
         MainWindow *shown = m_app->mainWindow();
         if (!shown || !(started.count() || started.wait(10000)))
@@ -209,7 +209,7 @@ public:
     }
 
     TolvanApp &app() { return *m_app; }
-    Studio &studio() { return m_app->migrated(); }
+    Studio &studio() { return m_app->studio(); }
     MainWindow &window() { return *m_app->mainWindow(); }
 
 private:

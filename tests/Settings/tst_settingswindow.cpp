@@ -60,7 +60,7 @@ struct App
         app->start({});
     }
 
-    Studio &studio() { return app->migrated(); }
+    Studio &studio() { return app->studio(); }
     MainWindow &window() { return *app->mainWindow(); }
 
     SettingsWindow &settings()

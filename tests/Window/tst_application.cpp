@@ -147,7 +147,7 @@ private Q_SLOTS:
         home.defaults().setStringList(QStringLiteral("imported"), {script, other});
         TolvanApp app(home.environment(), home.path(QStringLiteral("channel")));
         app.start({});
-        Studio &studio = app.migrated();
+        Studio &studio = app.studio();
         QVERIFY(StudioTest::started(studio));
         QVERIFY(StudioTest::opened(studio, script));
         MainWindow *window = app.mainWindow();
@@ -195,7 +195,7 @@ private Q_SLOTS:
         home.defaults().setStringList(QStringLiteral("imported"), {script});
         TolvanApp app(home.environment(), home.path(QStringLiteral("channel")));
         app.start({});
-        Studio &studio = app.migrated();
+        Studio &studio = app.studio();
         QVERIFY(StudioTest::started(studio));
         QVERIFY(StudioTest::opened(studio, script));
         MainWindow *window = app.mainWindow();
@@ -220,7 +220,7 @@ private Q_SLOTS:
         home.skipSamples();
         TolvanApp app(home.environment(), home.path(QStringLiteral("channel")));
         app.start({});
-        Studio &studio = app.migrated();
+        Studio &studio = app.studio();
         QVERIFY(StudioTest::started(studio));
         Run run;
         run.id = QUuid::createUuid();
@@ -263,12 +263,12 @@ private Q_SLOTS:
         // What the product's earlier name left: a support folder and a setting.
         QDir().mkpath(home.path(QStringLiteral(".local/share/WexaStudio/runs")));
         TolvanApp app(home.environment(), home.path(QStringLiteral("channel")));
-        Studio &first = app.migrated();
+        Studio &first = app.studio();
         QVERIFY(QFileInfo::exists(home.path(QStringLiteral(".local/share/Tolvan/runs"))));
         QVERIFY(!QFileInfo::exists(home.path(QStringLiteral(".local/share/WexaStudio"))));
         // A folder of the earlier name appearing later is not moved again.
         QDir().mkpath(home.path(QStringLiteral(".local/share/WexaStudio")));
-        Studio &second = app.migrated();
+        Studio &second = app.studio();
         QCOMPARE(&first, &second);
         QVERIFY(QFileInfo::exists(home.path(QStringLiteral(".local/share/WexaStudio"))));
     }
@@ -282,7 +282,7 @@ private Q_SLOTS:
         TolvanApp app(home.environment(), channel);
         QCOMPARE(app.handOver({script}), InstanceChannel::HandOver::none);
         app.start({});
-        Studio &studio = app.migrated();
+        Studio &studio = app.studio();
         QVERIFY(StudioTest::started(studio));
         QSignalSpy settled(&studio, &Studio::loadSettled);
         // The second start blocks while it hands over, so it runs beside this event loop.
@@ -340,7 +340,7 @@ private Q_SLOTS:
                 return false;
             }
         } watch;
-        watch.studio = &app.migrated();
+        watch.studio = &app.studio();
         window->installEventFilter(&watch);
         QVERIFY(!window->isVisible());
         QTRY_VERIFY(window->isVisible());

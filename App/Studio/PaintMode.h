@@ -1,6 +1,4 @@
 #pragma once
 
-#include "WexaCore/Stage/StageTool.h"
-
 // What one paint click fills: the connected solid, or the flat face under the pointer.
 enum class PaintMode { solid, surface };
