@@ -2,9 +2,9 @@
 
 #include "App/Chat/BubbleAction.h"
 #include "App/Chat/RoundedSurface.h"
-#include "App/Inspector/SymbolLabel.h"
-#include "App/Inspector/ThemedLabel.h"
+#include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

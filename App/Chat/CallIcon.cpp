@@ -1,7 +1,7 @@
 #include "App/Chat/CallIcon.h"
 
-#include "App/Inspector/SymbolLabel.h"
 #include "App/Theme/Spinner.h"
+#include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Theme.h"
 
 #include <QStackedLayout>

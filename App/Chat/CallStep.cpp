@@ -1,8 +1,8 @@
 #include "App/Chat/CallStep.h"
 
 #include "App/Chat/CallIcon.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

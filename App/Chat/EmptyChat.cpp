@@ -1,7 +1,7 @@
 #include "App/Chat/EmptyChat.h"
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QVBoxLayout>
 

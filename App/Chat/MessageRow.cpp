@@ -3,11 +3,11 @@
 #include "App/Chat/BubbleAction.h"
 #include "App/Chat/MessageText.h"
 #include "App/Chat/ToolRow.h"
-#include "App/Inspector/SymbolLabel.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/ElidedLabel.h"
 #include "App/Theme/SelectableText.h"
+#include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

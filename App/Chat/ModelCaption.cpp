@@ -1,10 +1,10 @@
 #include "App/Chat/ModelCaption.h"
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Studio/AgentChatModel.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include "WexaCore/Agent/AgentContext.h"
 #include "WexaCore/Agent/AgentPrompt.h"

@@ -1,9 +1,9 @@
 #include "App/Chat/ToolDetail.h"
 
 #include "App/Chat/RoundedSurface.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/SelectableText.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -3,7 +3,7 @@
 #include "App/Chat/CallStep.h"
 #include "App/Chat/RowButton.h"
 #include "App/Chat/ToolDetail.h"
-#include "App/Inspector/SymbolLabel.h"
+#include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Theme.h"
 
 #include <QHBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "App/Chat/CallStep.h"
 #include "App/Chat/RowButton.h"
-#include "App/Inspector/SymbolLabel.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/Spinner.h"
+#include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
 #include "App/History/BatchPanel.h"
 
 #include "App/History/BatchTimes.h"
-#include "App/Inspector/SymbolLabel.h"
-#include "App/Inspector/ThemedLabel.h"
+#include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include "WexaCore/Builds/BatchValues.h"
 

@@ -1,7 +1,7 @@
 #include "App/Inspector/ColourControl.h"
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/Accent.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QColorDialog>
 #include <QHBoxLayout>

@@ -2,9 +2,8 @@
 # in Qt Widgets over the window model.
 set(inspector_sources)
 foreach(part BuildBar BuildBarLook BuildButton ChoiceControl ColourControl InspectorGroup
-        InspectorSection InspectorView NumberControl NumberField ParamControl ParamRow PresetChip
-        PresetRow Rule SavePopover SliderControl SliderScale SymbolLabel TextControl ThemedLabel
-        ToggleControl VectorControl VectorText)
+        InspectorSection InspectorView NumberControl ParamControl ParamRow PresetChip PresetRow Rule
+        SavePopover SliderControl SliderScale TextControl ToggleControl VectorControl VectorText)
     list(APPEND inspector_sources ${TOLVAN_FOLDER}/${part}.cpp ${TOLVAN_FOLDER}/${part}.h)
 endforeach()
 add_library(tolvan_inspector ${inspector_sources})

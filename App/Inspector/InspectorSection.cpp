@@ -1,10 +1,10 @@
 #include "App/Inspector/InspectorSection.h"
 
 #include "App/Inspector/ParamRow.h"
-#include "App/Inspector/SymbolLabel.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Studio/Studio.h"
+#include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -4,11 +4,11 @@
 #include "App/Inspector/InspectorSection.h"
 #include "App/Inspector/PresetRow.h"
 #include "App/Inspector/Rule.h"
-#include "App/Inspector/SymbolLabel.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Studio/Studio.h"
+#include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -1,6 +1,6 @@
 #include "App/Inspector/NumberControl.h"
 
-#include "App/Inspector/NumberField.h"
+#include "App/Theme/NumberField.h"
 
 #include <QHBoxLayout>
 

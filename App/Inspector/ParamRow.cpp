@@ -1,13 +1,13 @@
 #include "App/Inspector/ParamRow.h"
 
 #include "App/Inspector/ParamControl.h"
-#include "App/Inspector/SymbolLabel.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Inspector/VectorControl.h"
 #include "App/Inspector/VectorText.h"
 #include "App/Studio/Studio.h"
+#include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "App/Inspector/PresetChip.h"
 #include "App/Inspector/SavePopover.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "App/Inspector/SliderControl.h"
 
-#include "App/Inspector/NumberField.h"
+#include "App/Theme/NumberField.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>

@@ -1,8 +1,8 @@
 #include "App/Inspector/VectorControl.h"
 
-#include "App/Inspector/NumberField.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Inspector/VectorText.h"
+#include "App/Theme/NumberField.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

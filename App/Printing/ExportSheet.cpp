@@ -1,14 +1,14 @@
 #include "App/Printing/ExportSheet.h"
 
-#include "App/Inspector/SymbolLabel.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Printing/ChipRow.h"
 #include "App/Printing/ColourSwatches.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/SheetParts.h"
 #include "App/Theme/SheetPresenter.h"
+#include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include "WexaCore/Support/NumberText.h"
 

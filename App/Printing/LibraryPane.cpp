@@ -1,9 +1,9 @@
 #include "App/Printing/LibraryPane.h"
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Printing/PaneParts.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include "WexaCore/Library/ProjectList.h"
 

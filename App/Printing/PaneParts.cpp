@@ -1,8 +1,8 @@
 #include "App/Printing/PaneParts.h"
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QToolButton>
 

@@ -1,6 +1,6 @@
 #include "App/Printing/PrinterRow.h"
 
-#include "App/Inspector/NumberField.h"
+#include "App/Theme/NumberField.h"
 #include "App/Theme/Theme.h"
 
 #include <QComboBox>

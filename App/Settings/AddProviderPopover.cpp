@@ -1,9 +1,9 @@
 #include "App/Settings/AddProviderPopover.h"
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/SelectableText.h"
 #include "App/Theme/Spinner.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include "WexaCore/Providers/ProvidersModel.h"
 

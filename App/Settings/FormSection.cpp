@@ -1,8 +1,8 @@
 #include "App/Settings/FormSection.h"
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

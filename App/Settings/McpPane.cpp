@@ -1,9 +1,9 @@
 #include "App/Settings/McpPane.h"
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Settings/FormSection.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/SelectableText.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include "WexaCore/Agent/MCPServer.h"
 #include "WexaCore/Agent/McpToken.h"

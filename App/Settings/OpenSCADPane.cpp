@@ -1,7 +1,5 @@
 #include "App/Settings/OpenSCADPane.h"
 
-#include "App/Inspector/SymbolLabel.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Printing/PaneParts.h"
 #include "App/Settings/OpenSCADChooser.h"
 #include "App/Settings/OpenSCADSetup.h"
@@ -11,8 +9,10 @@
 #include "App/Studio/Studio.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Spinner.h"
+#include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Builds/OpenSCADRelease.h"

@@ -1,6 +1,5 @@
 #include "App/Settings/OpenSCADSetup.h"
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Settings/OpenSCADChooser.h"
 #include "App/Settings/SettingsLines.h"
 #include "App/Settings/SetupStep.h"
@@ -12,6 +11,7 @@
 #include "App/Theme/Spinner.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include "WexaCore/Builds/OpenSCAD.h"
 

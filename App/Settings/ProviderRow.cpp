@@ -1,11 +1,11 @@
 #include "App/Settings/ProviderRow.h"
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/SelectableText.h"
 #include "App/Theme/Spinner.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include "WexaCore/Providers/AppleModel.h"
 #include "WexaCore/Providers/ProvidersModel.h"

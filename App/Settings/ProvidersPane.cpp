@@ -1,12 +1,12 @@
 #include "App/Settings/ProvidersPane.h"
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Settings/AddProviderPopover.h"
 #include "App/Settings/FormSection.h"
 #include "App/Settings/ProviderRow.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include "WexaCore/Providers/ProvidersModel.h"
 

@@ -1,7 +1,7 @@
 #include "App/Settings/SettingsLines.h"
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QPushButton>
 

@@ -1,8 +1,8 @@
 #include "App/Settings/SetupStep.h"
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "App/Stage/Empty.h"
 
-#include "App/Inspector/SymbolLabel.h"
-#include "App/Inspector/ThemedLabel.h"
+#include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QFontMetricsF>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "App/Stage/IncludeWarning.h"
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Stage/Notice.h"
+#include "App/Theme/ThemedLabel.h"
 #include "WexaCore/Scripts/IncludeCheck.h"
 
 #include <QFrame>

@@ -1,10 +1,10 @@
 #include "App/Stage/MeasureBar.h"
 
-#include "App/Inspector/SymbolLabel.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Stage/SegmentedPicker.h"
 #include "App/Studio/Studio.h"
+#include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Symbols.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

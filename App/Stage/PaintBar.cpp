@@ -1,13 +1,13 @@
 #include "App/Stage/PaintBar.h"
 
-#include "App/Inspector/SymbolLabel.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Stage/PaintSwatch.h"
 #include "App/Stage/SegmentedPicker.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/Accent.h"
 #include "App/Theme/Spinner.h"
+#include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Symbols.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QColorDialog>
 #include <QHBoxLayout>

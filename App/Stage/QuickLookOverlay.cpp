@@ -1,15 +1,15 @@
 #include "App/Stage/QuickLookOverlay.h"
 
-#include "App/Inspector/SymbolLabel.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Stage/NoteField.h"
 #include "App/Stage/PreviewView.h"
 #include "App/Stage/QuickLookText.h"
 #include "App/Stage/StagePanel.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/Spinner.h"
+#include "App/Theme/SymbolLabel.h"
 #include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Theme.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Stage/NoteField.h"
 #include "App/Stage/PreviewView.h"
 #include "App/Stage/StagePanel.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include "WexaCore/Library/Run.h"
 

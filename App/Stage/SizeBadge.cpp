@@ -1,8 +1,8 @@
 #include "App/Stage/SizeBadge.h"
 
-#include "App/Inspector/SymbolLabel.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Stage/StageText.h"
+#include "App/Theme/SymbolLabel.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QHBoxLayout>
 

@@ -3,7 +3,7 @@
 
 #include "App/Studio/BatchModel.h"
 
-#include "App/Studio/ModelChange.h"
+#include "App/Studio/ChangeField.h"
 #include "App/Studio/Studio.h"
 
 #include <algorithm>

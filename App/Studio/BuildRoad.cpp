@@ -3,7 +3,7 @@
 
 #include "App/Studio/BuildsModel.h"
 
-#include "App/Studio/ModelChange.h"
+#include "App/Studio/ChangeField.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/SettingsWriter.h"
 #include "App/Studio/StageTools.h"

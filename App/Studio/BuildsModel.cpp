@@ -2,8 +2,8 @@
 
 #include "App/Studio/BuildsModel.h"
 
+#include "App/Studio/ChangeField.h"
 #include "App/Studio/KeptMesh.h"
-#include "App/Studio/ModelChange.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/SettingsWriter.h"
 #include "App/Studio/StageTools.h"

@@ -4,7 +4,7 @@
 #include "App/Studio/AgentChatModel.h"
 #include "App/Studio/AgentChatTurn.h"
 
-#include "App/Studio/ModelChange.h"
+#include "App/Studio/ChangeField.h"
 
 #include "WexaCore/Agent/AgentSession.h"
 #include "WexaCore/Agent/AttachmentStore.h"

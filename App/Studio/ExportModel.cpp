@@ -3,12 +3,12 @@
 
 #include "App/Studio/ExportModel.h"
 
-#include "App/Studio/ModelChange.h"
+#include "App/Studio/ChangeField.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/SettingsWriter.h"
 #include "App/Studio/Studio.h"
 
-#include "App/Printing/BambuProfiles.h"
+#include "WexaCore/Printing/BambuProfiles.h"
 #include "WexaCore/Printing/PrintProfile.h"
 #include "WexaCore/Printing/PrintSettingsError.h"
 #include "WexaCore/Support/Json.h"

@@ -5,7 +5,7 @@
 
 #include "App/Studio/BuildsModel.h"
 
-#include "App/Studio/ModelChange.h"
+#include "App/Studio/ChangeField.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/Studio.h"
 

@@ -2,7 +2,7 @@
 
 #include "App/Studio/LibraryModel.h"
 
-#include "App/Studio/ModelChange.h"
+#include "App/Studio/ChangeField.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/SettingsWriter.h"
 #include "App/Studio/Studio.h"

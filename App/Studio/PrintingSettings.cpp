@@ -2,7 +2,7 @@
 
 #include "App/Studio/ServiceSettings.h"
 
-#include "App/Studio/ModelChange.h"
+#include "App/Studio/ChangeField.h"
 #include "App/Studio/SettingsWriter.h"
 
 #include "WexaCore/Launch/Applications.h"

@@ -4,8 +4,8 @@
 #include "App/Studio/ScriptModel.h"
 
 #include "App/Studio/BuildsModel.h"
+#include "App/Studio/ChangeField.h"
 #include "App/Studio/LibraryModel.h"
-#include "App/Studio/ModelChange.h"
 #include "App/Studio/SettingsWriter.h"
 #include "App/Studio/Studio.h"
 #include "App/Studio/WindowHost.h"

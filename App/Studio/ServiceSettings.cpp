@@ -1,6 +1,6 @@
 #include "App/Studio/ServiceSettings.h"
 
-#include "App/Studio/ModelChange.h"
+#include "App/Studio/ChangeField.h"
 #include "App/Studio/SettingsWriter.h"
 
 #include "WexaCore/Agent/MCPServer.h"

@@ -1,6 +1,6 @@
 #include "App/Studio/SettingsWriter.h"
 
-#include "App/Studio/ModelChange.h"
+#include "App/Studio/ChangeField.h"
 
 #include "WexaCore/Support/Error.h"
 #include "WexaCore/Support/UserDefaults.h"

@@ -4,7 +4,7 @@
 #include "App/Studio/StageTools.h"
 
 #include "App/Studio/BuildsModel.h"
-#include "App/Studio/ModelChange.h"
+#include "App/Studio/ChangeField.h"
 #include "App/Studio/Studio.h"
 
 #include "WexaCore/Meshes/ColourError.h"

@@ -34,7 +34,7 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/LibraryLists.cpp ${TOLVAN_FOLDER}/LibraryLists.h
     ${TOLVAN_FOLDER}/LibraryModel.cpp ${TOLVAN_FOLDER}/LibraryModel.h
     ${TOLVAN_FOLDER}/LibraryReceive.cpp
-    ${TOLVAN_FOLDER}/ModelChange.h
+    ${TOLVAN_FOLDER}/ChangeField.h
     ${TOLVAN_FOLDER}/PrintingSettings.cpp
     ${TOLVAN_FOLDER}/QuickLook.cpp
     ${TOLVAN_FOLDER}/ScriptModel.cpp ${TOLVAN_FOLDER}/ScriptModel.h
@@ -68,6 +68,6 @@ target_link_libraries(tolvan_studio PUBLIC
     wexacore_tasks wexacore_plates wexacore_export wexacore_printing wexacore_slicers
     wexacore_launch wexacore_agenttools wexacore_agentprompt wexacore_shell wexacore_mcp
     wexacore_usage wexacore_agentrecords wexacore_agentfiles wexacore_agentloop
-    wexacore_providers tolvan_printing
+    wexacore_providers
     wexacore_support Qt6::Core Qt6::Gui QCoro6::Core Qt6::Concurrent)
 target_compile_definitions(tolvan_studio PUBLIC QT_NO_KEYWORDS)

@@ -1,7 +1,8 @@
-# Printers and the bed fit check, the print settings of an export and the slicer print profile
-# they are written into. Core only: no window code.
+# Printers and the bed fit check, the print settings of an export, the slicer print profile they
+# are written into and the Bambu profiles kept as resources. Core only: no window code.
 tolvan_core_library(wexacore_printing
     SOURCES
+        ${TOLVAN_FOLDER}/BambuProfiles.cpp ${TOLVAN_FOLDER}/BambuProfiles.h
         ${TOLVAN_FOLDER}/ExportSettings.cpp ${TOLVAN_FOLDER}/ExportSettings.h
         ${TOLVAN_FOLDER}/FitCheck.cpp ${TOLVAN_FOLDER}/FitCheck.h
         ${TOLVAN_FOLDER}/FitResult.cpp ${TOLVAN_FOLDER}/FitResult.h
@@ -10,5 +11,7 @@ tolvan_core_library(wexacore_printing
         ${TOLVAN_FOLDER}/PrinterSeeds.cpp
         ${TOLVAN_FOLDER}/PrintProfile.cpp ${TOLVAN_FOLDER}/PrintProfile.h
         ${TOLVAN_FOLDER}/PrintSettingsError.h
+        ${PROJECT_SOURCE_DIR}/Resources/Profiles/profiles.qrc
     DEPENDS wexacore_export wexacore_meshes wexacore_support
 )
+set_target_properties(wexacore_printing PROPERTIES AUTORCC ON)

@@ -13,10 +13,10 @@
 #include "App/Chat/ModelCaption.h"
 #include "App/Chat/ToolRow.h"
 #include "App/Chat/Working.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/ElidedLabel.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/SelectableText.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include "WexaCore/Agent/AgentContext.h"
 #include "WexaCore/Agent/AgentSession.h"

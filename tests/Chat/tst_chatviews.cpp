@@ -6,8 +6,8 @@
 #include "App/Chat/EmptyChat.h"
 #include "App/Chat/ToolRow.h"
 #include "App/Chat/Working.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/PlainText.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QSignalSpy>

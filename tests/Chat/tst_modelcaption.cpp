@@ -3,7 +3,7 @@
 #include "WidgetTest.h"
 
 #include "App/Chat/ModelCaption.h"
-#include "App/Inspector/ThemedLabel.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include "WexaCore/Agent/AgentContext.h"
 #include "WexaCore/Agent/AgentPrompt.h"

@@ -6,10 +6,10 @@
 #include "App/Chat/RowButton.h"
 #include "App/Chat/ToolDetail.h"
 #include "App/Chat/ToolRow.h"
-#include "App/Inspector/SymbolLabel.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Theme/SelectableText.h"
 #include "App/Theme/Spinner.h"
+#include "App/Theme/SymbolLabel.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QSignalSpy>
 

@@ -5,7 +5,7 @@
 #include "App/Chat/CallStep.h"
 #include "App/Chat/RowButton.h"
 #include "App/Chat/Working.h"
-#include "App/Inspector/ThemedLabel.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -6,11 +6,11 @@
 #include "App/Inspector/BuildBarLook.h"
 #include "App/Inspector/ChoiceControl.h"
 #include "App/Inspector/InspectorGroup.h"
-#include "App/Inspector/NumberField.h"
 #include "App/Inspector/ParamControl.h"
 #include "App/Inspector/PresetChip.h"
 #include "App/Inspector/Rule.h"
 #include "App/Inspector/SliderScale.h"
+#include "App/Theme/NumberField.h"
 
 #include "WexaCore/Scripts/ScadParser.h"
 #include "WexaCore/Scripts/ScriptSchema.h"

@@ -7,15 +7,15 @@
 #include "App/Inspector/ChoiceControl.h"
 #include "App/Inspector/ColourControl.h"
 #include "App/Inspector/NumberControl.h"
-#include "App/Inspector/NumberField.h"
 #include "App/Inspector/ParamRow.h"
 #include "App/Inspector/SliderControl.h"
-#include "App/Inspector/SymbolLabel.h"
 #include "App/Inspector/TextControl.h"
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Inspector/ToggleControl.h"
 #include "App/Inspector/VectorControl.h"
 #include "App/Inspector/VectorText.h"
+#include "App/Theme/NumberField.h"
+#include "App/Theme/SymbolLabel.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include "WexaCore/Scripts/ScriptSettings.h"
 

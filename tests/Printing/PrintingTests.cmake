@@ -6,5 +6,5 @@ tolvan_test(tst_printprofile SOURCES ${TOLVAN_FOLDER}/tst_printprofile.cpp LIBS 
 
 # The four bundled profiles, written into real exports that PrusaSlicer and lib3mf read back.
 tolvan_test(tst_bambuprofiles SOURCES ${TOLVAN_FOLDER}/tst_bambuprofiles.cpp
-    LIBS tolvan_printing wexacore_export wexacore_meshes)
+    LIBS wexacore_printing wexacore_export wexacore_meshes)
 tolvan_use_peer(lib3mf_check TEST tst_bambuprofiles DEFINE TOLVAN_LIB3MF_CHECK)

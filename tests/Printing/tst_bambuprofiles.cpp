@@ -3,9 +3,9 @@
 #include "Printing/ChangedSettings.h"
 #include "TolvanTest.h"
 
-#include "App/Printing/BambuProfiles.h"
 #include "WexaCore/Meshes/ThreeMF.h"
 #include "WexaCore/Meshes/ZipArchive.h"
+#include "WexaCore/Printing/BambuProfiles.h"
 #include "WexaCore/Printing/PrintProfile.h"
 #include "WexaCore/Support/Json.h"
 

@@ -5,12 +5,12 @@
 #include "Studio/StudioFixture.h"
 #include "WidgetTest.h"
 
-#include "App/Inspector/NumberField.h"
 #include "App/Printing/LibraryPane.h"
 #include "App/Printing/PrinterRow.h"
 #include "App/Printing/PrintersPane.h"
 #include "App/Printing/SlicerRow.h"
 #include "App/Printing/SlicersPane.h"
+#include "App/Theme/NumberField.h"
 
 #include <QCheckBox>
 #include <QComboBox>

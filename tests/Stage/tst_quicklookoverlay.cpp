@@ -4,13 +4,13 @@
 #include "StageFixture.h"
 #include "WidgetTest.h"
 
-#include "App/Inspector/ThemedLabel.h"
 #include "App/Stage/NoteField.h"
 #include "App/Stage/PreviewView.h"
 #include "App/Stage/QuickLookOverlay.h"
 #include "App/Stage/QuickLookText.h"
 #include "App/Stage/StagePanel.h"
 #include "App/Stage/StageText.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QToolButton>
 

@@ -7,8 +7,8 @@
 #include "TestFiles.h"
 #include "TolvanTest.h"
 
-#include "App/Printing/BambuProfiles.h"
 #include "WexaCore/Meshes/ZipArchive.h"
+#include "WexaCore/Printing/BambuProfiles.h"
 #include "WexaCore/Support/Json.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "App/Inspector/ThemedLabel.h"
+#include "App/Theme/ThemedLabel.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,4 +1,4 @@
-#include "App/Inspector/SymbolLabel.h"
+#include "App/Theme/SymbolLabel.h"
 
 #include "App/Theme/SymbolPixmap.h"
 

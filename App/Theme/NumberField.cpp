@@ -1,4 +1,4 @@
-#include "App/Inspector/NumberField.h"
+#include "App/Theme/NumberField.h"
 
 #include "App/Theme/Theme.h"
 
