@@ -511,7 +511,6 @@ void ScriptPane::showFindings()
         restyle(fix, colourStyle(Theme::accent()));
         connect(fix, &QPushButton::clicked, popup, [this, popup, findings] {
             popup->close();
-            m_studio.settings().writeBool(QStringLiteral("showAgent"), true);
             Q_EMIT fixRequested(findings);
         });
         list->addWidget(fix);

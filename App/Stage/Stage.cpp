@@ -251,11 +251,8 @@ QWidget *Stage::failureActions()
     if (!m_studio.scriptModel().script())
         return nullptr;
     QWidget *fix = button(QStringLiteral("Fix with agent"), QStringLiteral("wand.and.stars"));
-    connect(static_cast<QPushButton *>(fix), &QPushButton::clicked, this, [this] {
-        const QList<ScadFinding> findings = ScadCheck::fromLog(m_studio.builds().log());
-        m_studio.settings().writeBool(QStringLiteral("showAgent"), true);
-        Q_EMIT fixRequested(findings);
-    });
+    connect(static_cast<QPushButton *>(fix), &QPushButton::clicked, this,
+        [this] { Q_EMIT fixRequested(ScadCheck::fromLog(m_studio.builds().log())); });
     return fix;
 }
 

@@ -69,7 +69,7 @@ Q_SIGNALS:
     void settingsRequested();
     // "Open": the window offers its script chooser.
     void openRequested();
-    // "Fix with agent", after the chat pane was asked to show: the findings of the build log.
+    // "Fix with agent": the window shows the chat pane and sends it the findings of the build log.
     void fixRequested(const QList<ScadFinding> &findings);
 
 protected:

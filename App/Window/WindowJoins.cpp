@@ -55,7 +55,9 @@ void joinWindow(
     QObject::connect(&studio.builds(), &BuildsModel::textFocusReleaseWanted, &window,
         [&window] { releaseTextFocus(window); });
 
+    // Either fix button shows the agent's pane first, so the user sees the request go out.
     const auto fix = [&studio, providers = panes.providers](const QList<ScadFinding> &findings) {
+        studio.settings().writeBool(MainLayout::showAgentKey, true);
         if (providers)
             studio.chat().askAgentToFix(findings, *providers);
     };

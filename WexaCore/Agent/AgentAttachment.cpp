@@ -1,4 +1,4 @@
-#include "AgentAttachment.h"
+#include "WexaCore/Agent/AgentAttachment.h"
 
 #include "WexaCore/Support/Json.h"
 #include "WexaCore/Support/NumberText.h"

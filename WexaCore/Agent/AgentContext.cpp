@@ -1,9 +1,8 @@
-#include "AgentContext.h"
+#include "WexaCore/Agent/AgentContext.h"
 
-#include "AgentFailure.h"
-#include "TextClip.h"
-#include "ToolCatalogue.h"
-
+#include "WexaCore/Agent/AgentFailure.h"
+#include "WexaCore/Agent/TextClip.h"
+#include "WexaCore/Agent/ToolCatalogue.h"
 #include "WexaCore/Support/NumberText.h"
 #include "WexaCore/Support/PerceivedText.h"
 

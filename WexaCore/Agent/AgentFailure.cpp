@@ -1,4 +1,4 @@
-#include "AgentFailure.h"
+#include "WexaCore/Agent/AgentFailure.h"
 
 #include "WexaCore/Providers/ProviderError.h"
 #include "WexaCore/Providers/TransportError.h"

@@ -1,7 +1,6 @@
-#include "AgentHost.h"
+#include "WexaCore/Agent/AgentHost.h"
 
-#include "ToolSandbox.h"
-
+#include "WexaCore/Agent/ToolSandbox.h"
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Scripts/ScriptSettings.h"
 #include "WexaCore/Support/ModelError.h"

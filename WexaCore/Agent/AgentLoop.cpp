@@ -1,11 +1,10 @@
-#include "AgentLoop.h"
+#include "WexaCore/Agent/AgentLoop.h"
 
-#include "AgentMessage.h"
-#include "AgentUpdate.h"
-#include "TextClip.h"
-#include "ToolCatalogue.h"
-#include "ToolResult.h"
-
+#include "WexaCore/Agent/AgentMessage.h"
+#include "WexaCore/Agent/AgentUpdate.h"
+#include "WexaCore/Agent/TextClip.h"
+#include "WexaCore/Agent/ToolCatalogue.h"
+#include "WexaCore/Agent/ToolResult.h"
 #include "WexaCore/Providers/ReplyStream.h"
 #include "WexaCore/Support/Error.h"
 

@@ -1,4 +1,4 @@
-#include "AgentMessage.h"
+#include "WexaCore/Agent/AgentMessage.h"
 
 #include "WexaCore/Support/Json.h"
 

@@ -1,4 +1,4 @@
-#include "AgentPrompt.h"
+#include "WexaCore/Agent/AgentPrompt.h"
 
 namespace AgentPrompt {
 

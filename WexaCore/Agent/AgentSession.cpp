@@ -1,4 +1,4 @@
-#include "AgentSession.h"
+#include "WexaCore/Agent/AgentSession.h"
 
 #include "WexaCore/Agent/AttachmentStore.h"
 #include "WexaCore/Library/Library.h"

@@ -1,4 +1,4 @@
-#include "AgentToolCall.h"
+#include "WexaCore/Agent/AgentToolCall.h"
 
 #include "WexaCore/Support/Json.h"
 

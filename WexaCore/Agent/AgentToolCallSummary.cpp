@@ -1,6 +1,6 @@
 // The one-line labels of tool calls, which the chat pane shows for each step and the fold
 // writes into its transcript.
-#include "AgentToolCall.h"
+#include "WexaCore/Agent/AgentToolCall.h"
 
 #include "WexaCore/Support/Json.h"
 #include "WexaCore/Support/NumberText.h"

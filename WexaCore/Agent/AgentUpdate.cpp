@@ -1,4 +1,4 @@
-#include "AgentUpdate.h"
+#include "WexaCore/Agent/AgentUpdate.h"
 
 namespace {
 

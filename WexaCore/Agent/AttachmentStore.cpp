@@ -1,4 +1,4 @@
-#include "AttachmentStore.h"
+#include "WexaCore/Agent/AttachmentStore.h"
 
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Meshes/ImageFile.h"

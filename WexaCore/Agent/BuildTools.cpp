@@ -1,9 +1,8 @@
-#include "BuildTools.h"
+#include "WexaCore/Agent/BuildTools.h"
 
-#include "AgentHost.h"
-#include "ToolArguments.h"
-#include "ToolResults.h"
-
+#include "WexaCore/Agent/AgentHost.h"
+#include "WexaCore/Agent/ToolArguments.h"
+#include "WexaCore/Agent/ToolResults.h"
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Support/Json.h"
 #include "WexaCore/Support/ModelError.h"

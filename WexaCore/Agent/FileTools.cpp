@@ -1,10 +1,9 @@
-#include "FileTools.h"
+#include "WexaCore/Agent/FileTools.h"
 
-#include "AgentHost.h"
-#include "ToolArguments.h"
-#include "ToolResults.h"
-#include "ToolSandbox.h"
-
+#include "WexaCore/Agent/AgentHost.h"
+#include "WexaCore/Agent/ToolArguments.h"
+#include "WexaCore/Agent/ToolResults.h"
+#include "WexaCore/Agent/ToolSandbox.h"
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Scripts/SourceFile.h"
 #include "WexaCore/Scripts/TextDiff.h"

@@ -1,4 +1,4 @@
-#include "FixRequest.h"
+#include "WexaCore/Agent/FixRequest.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,7 +1,6 @@
-#include "ModelService.h"
+#include "WexaCore/Agent/ModelService.h"
 
-#include "ToolResults.h"
-
+#include "WexaCore/Agent/ToolResults.h"
 #include "WexaCore/Library/ExportNamer.h"
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Library/LibraryScan.h"

@@ -1,8 +1,7 @@
-#include "PaintTools.h"
+#include "WexaCore/Agent/PaintTools.h"
 
-#include "AgentHost.h"
-#include "ToolResults.h"
-
+#include "WexaCore/Agent/AgentHost.h"
+#include "WexaCore/Agent/ToolResults.h"
 #include "WexaCore/Support/ModelError.h"
 
 #include <QJsonArray>

@@ -1,11 +1,10 @@
-#include "PictureTools.h"
+#include "WexaCore/Agent/PictureTools.h"
 
-#include "AgentHost.h"
-#include "ToolArguments.h"
-#include "ToolCatalogue.h"
-#include "ToolResults.h"
-#include "ToolSandbox.h"
-
+#include "WexaCore/Agent/AgentHost.h"
+#include "WexaCore/Agent/ToolArguments.h"
+#include "WexaCore/Agent/ToolCatalogue.h"
+#include "WexaCore/Agent/ToolResults.h"
+#include "WexaCore/Agent/ToolSandbox.h"
 #include "WexaCore/Meshes/ImageFile.h"
 #include "WexaCore/Support/ModelError.h"
 

@@ -1,4 +1,4 @@
-#include "ProjectBrief.h"
+#include "WexaCore/Agent/ProjectBrief.h"
 
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Scripts/ScadParser.h"

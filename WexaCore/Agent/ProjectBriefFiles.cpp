@@ -1,8 +1,8 @@
 // The parts of the brief that come from the folder: its listing, the scripts of src and the
 // notes file.
 
-#include "ProjectBrief.h"
-#include "ToolSandbox.h"
+#include "WexaCore/Agent/ProjectBrief.h"
+#include "WexaCore/Agent/ToolSandbox.h"
 
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Scripts/SourceFile.h"

@@ -1,4 +1,4 @@
-#include "TextClip.h"
+#include "WexaCore/Agent/TextClip.h"
 
 #include "WexaCore/Support/PerceivedText.h"
 

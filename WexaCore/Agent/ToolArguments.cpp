@@ -1,4 +1,4 @@
-#include "ToolArguments.h"
+#include "WexaCore/Agent/ToolArguments.h"
 
 #include "WexaCore/Support/Json.h"
 #include "WexaCore/Support/ModelError.h"

@@ -1,4 +1,4 @@
-#include "ToolCatalogue.h"
+#include "WexaCore/Agent/ToolCatalogue.h"
 
 #include "WexaCore/Support/Json.h"
 

@@ -1,14 +1,13 @@
-#include "ToolDispatch.h"
+#include "WexaCore/Agent/ToolDispatch.h"
 
-#include "AgentHost.h"
-#include "BuildTools.h"
-#include "FileTools.h"
-#include "HandOffTools.h"
-#include "LibraryTools.h"
-#include "PaintTools.h"
-#include "PictureTools.h"
-#include "ToolCatalogue.h"
-
+#include "WexaCore/Agent/AgentHost.h"
+#include "WexaCore/Agent/BuildTools.h"
+#include "WexaCore/Agent/FileTools.h"
+#include "WexaCore/Agent/HandOffTools.h"
+#include "WexaCore/Agent/LibraryTools.h"
+#include "WexaCore/Agent/PaintTools.h"
+#include "WexaCore/Agent/PictureTools.h"
+#include "WexaCore/Agent/ToolCatalogue.h"
 #include "WexaCore/Meshes/ImageFile.h"
 #include "WexaCore/Support/ModelError.h"
 

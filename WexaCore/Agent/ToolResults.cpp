@@ -1,4 +1,4 @@
-#include "ToolResults.h"
+#include "WexaCore/Agent/ToolResults.h"
 
 #include "WexaCore/Support/Json.h"
 

@@ -1,7 +1,6 @@
-#include "ToolSandbox.h"
+#include "WexaCore/Agent/ToolSandbox.h"
 
-#include "AgentHost.h"
-
+#include "WexaCore/Agent/AgentHost.h"
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Support/ModelError.h"
 

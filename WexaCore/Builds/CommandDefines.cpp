@@ -1,4 +1,4 @@
-#include "CommandDefines.h"
+#include "WexaCore/Builds/CommandDefines.h"
 
 CommandDefines CommandDefines::split(const QStringList &defines)
 {

@@ -1,4 +1,4 @@
-#include "DefineSetFile.h"
+#include "WexaCore/Builds/DefineSetFile.h"
 
 #include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/Json.h"

@@ -1,6 +1,6 @@
-#include "Applications.h"
+#include "WexaCore/Launch/Applications.h"
 
-#include "LaunchError.h"
+#include "WexaCore/Launch/LaunchError.h"
 
 #include <QDir>
 #include <QDirIterator>

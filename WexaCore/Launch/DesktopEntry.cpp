@@ -1,8 +1,7 @@
-#include "DesktopEntry.h"
+#include "WexaCore/Launch/DesktopEntry.h"
 
-#include "KeyFile.h"
-#include "LaunchError.h"
-
+#include "WexaCore/Launch/KeyFile.h"
+#include "WexaCore/Launch/LaunchError.h"
 #include "WexaCore/Support/RegularFile.h"
 
 #include <QDebugStateSaver>

@@ -1,7 +1,7 @@
-#include "DesktopExec.h"
+#include "WexaCore/Launch/DesktopExec.h"
 
-#include "DesktopEntry.h"
-#include "LaunchError.h"
+#include "WexaCore/Launch/DesktopEntry.h"
+#include "WexaCore/Launch/LaunchError.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "FileTypes.h"
+#include "WexaCore/Launch/FileTypes.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>

@@ -1,4 +1,4 @@
-#include "KeyFile.h"
+#include "WexaCore/Launch/KeyFile.h"
 
 namespace {
 

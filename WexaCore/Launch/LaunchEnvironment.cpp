@@ -1,4 +1,4 @@
-#include "LaunchEnvironment.h"
+#include "WexaCore/Launch/LaunchEnvironment.h"
 
 #include <QStringList>
 

@@ -1,10 +1,9 @@
-#include "Launcher.h"
+#include "WexaCore/Launch/Launcher.h"
 
-#include "DesktopEntry.h"
-#include "DesktopExec.h"
-#include "LaunchEnvironment.h"
-#include "LaunchError.h"
-
+#include "WexaCore/Launch/DesktopEntry.h"
+#include "WexaCore/Launch/DesktopExec.h"
+#include "WexaCore/Launch/LaunchEnvironment.h"
+#include "WexaCore/Launch/LaunchError.h"
 #include "WexaCore/Support/ChildProcess.h"
 
 #include <QFileInfo>

@@ -1,9 +1,8 @@
-#include "MimeApps.h"
+#include "WexaCore/Launch/MimeApps.h"
 
-#include "Applications.h"
-#include "FileTypes.h"
-#include "KeyFile.h"
-
+#include "WexaCore/Launch/Applications.h"
+#include "WexaCore/Launch/FileTypes.h"
+#include "WexaCore/Launch/KeyFile.h"
 #include "WexaCore/Support/RegularFile.h"
 
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesktopEntry.h"
+#include "WexaCore/Launch/DesktopEntry.h"
 
 #include <QHash>
 #include <QList>

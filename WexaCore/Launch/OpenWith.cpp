@@ -1,8 +1,8 @@
-#include "OpenWith.h"
+#include "WexaCore/Launch/OpenWith.h"
 
-#include "Applications.h"
-#include "FileTypes.h"
-#include "MimeApps.h"
+#include "WexaCore/Launch/Applications.h"
+#include "WexaCore/Launch/FileTypes.h"
+#include "WexaCore/Launch/MimeApps.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,8 @@
-#include "XdgOpen.h"
+#include "WexaCore/Launch/XdgOpen.h"
 
-#include "LaunchEnvironment.h"
-#include "LaunchError.h"
-#include "Launcher.h"
-
+#include "WexaCore/Launch/LaunchEnvironment.h"
+#include "WexaCore/Launch/LaunchError.h"
+#include "WexaCore/Launch/Launcher.h"
 #include "WexaCore/Support/ChildProcess.h"
 
 #include <QDir>

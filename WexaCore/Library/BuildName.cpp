@@ -1,4 +1,4 @@
-#include "BuildName.h"
+#include "WexaCore/Library/BuildName.h"
 
 #include "WexaCore/Support/PerceivedText.h"
 

@@ -1,4 +1,4 @@
-#include "BuildReuse.h"
+#include "WexaCore/Library/BuildReuse.h"
 
 namespace BuildReuse {
 

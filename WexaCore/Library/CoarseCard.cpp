@@ -1,4 +1,4 @@
-#include "CoarseCard.h"
+#include "WexaCore/Library/CoarseCard.h"
 
 namespace CoarseCard {
 

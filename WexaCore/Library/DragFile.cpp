@@ -1,7 +1,6 @@
-#include "DragFile.h"
+#include "WexaCore/Library/DragFile.h"
 
-#include "RunDrag.h"
-
+#include "WexaCore/Library/RunDrag.h"
 #include "WexaCore/Support/FileError.h"
 
 #include <QDateTime>

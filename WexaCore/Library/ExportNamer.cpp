@@ -1,4 +1,4 @@
-#include "ExportNamer.h"
+#include "WexaCore/Library/ExportNamer.h"
 
 #include "WexaCore/Scripts/ScriptSchema.h"
 

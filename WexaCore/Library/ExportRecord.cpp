@@ -1,7 +1,6 @@
-#include "ExportRecord.h"
+#include "WexaCore/Library/ExportRecord.h"
 
-#include "StoreDate.h"
-
+#include "WexaCore/Library/StoreDate.h"
 #include "WexaCore/Support/Json.h"
 
 #include <QHashFunctions>

@@ -1,7 +1,6 @@
-#include "HistoryLock.h"
+#include "WexaCore/Library/HistoryLock.h"
 
-#include "RunStoreError.h"
-
+#include "WexaCore/Library/RunStoreError.h"
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/FileError.h"
 

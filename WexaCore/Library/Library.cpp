@@ -1,4 +1,4 @@
-#include "Library.h"
+#include "WexaCore/Library/Library.h"
 
 #include "WexaCore/Library/ExportNamer.h"
 #include "WexaCore/Support/NaturalOrder.h"

@@ -1,6 +1,6 @@
-#include "LibraryScan.h"
+#include "WexaCore/Library/LibraryScan.h"
 
-#include "Library.h"
+#include "WexaCore/Library/Library.h"
 
 #include <QDir>
 #include <QFileInfo>

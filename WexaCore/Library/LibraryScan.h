@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptEntry.h"
+#include "WexaCore/Library/ScriptEntry.h"
 
 #include <QList>
 #include <QString>

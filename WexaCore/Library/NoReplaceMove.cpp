@@ -1,4 +1,4 @@
-#include "NoReplaceMove.h"
+#include "WexaCore/Library/NoReplaceMove.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "ParamImport.h"
+#include "WexaCore/Library/ParamImport.h"
 
 #include "WexaCore/Scripts/ParameterSets.h"
 #include "WexaCore/Scripts/ScriptSchema.h"

@@ -1,4 +1,4 @@
-#include "PreviewQuality.h"
+#include "WexaCore/Library/PreviewQuality.h"
 
 #include <algorithm>
 

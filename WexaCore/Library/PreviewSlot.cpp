@@ -1,4 +1,4 @@
-#include "PreviewSlot.h"
+#include "WexaCore/Library/PreviewSlot.h"
 
 namespace PreviewSlot {
 

@@ -1,6 +1,6 @@
-#include "Project.h"
+#include "WexaCore/Library/Project.h"
 
-#include "Library.h"
+#include "WexaCore/Library/Library.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "ProjectCopy.h"
+#include "WexaCore/Library/ProjectCopy.h"
 
-#include "NoReplaceMove.h"
-#include "ProjectName.h"
-#include "TreeCopy.h"
+#include "WexaCore/Library/NoReplaceMove.h"
+#include "WexaCore/Library/ProjectName.h"
+#include "WexaCore/Library/TreeCopy.h"
 #include "WexaCore/Scripts/ScriptSettings.h"
 #include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/ModelError.h"

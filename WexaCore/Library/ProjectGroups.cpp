@@ -1,6 +1,6 @@
-#include "ProjectGroups.h"
+#include "WexaCore/Library/ProjectGroups.h"
 
-#include "Library.h"
+#include "WexaCore/Library/Library.h"
 #include "WexaCore/Support/ModelError.h"
 #include "WexaCore/Support/PerceivedText.h"
 

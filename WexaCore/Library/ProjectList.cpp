@@ -1,6 +1,6 @@
-#include "ProjectList.h"
+#include "WexaCore/Library/ProjectList.h"
 
-#include "Library.h"
+#include "WexaCore/Library/Library.h"
 #include "WexaCore/Library/RunStore.h"
 #include "WexaCore/Support/Blanks.h"
 #include "WexaCore/Support/NaturalOrder.h"

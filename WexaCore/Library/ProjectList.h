@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Project.h"
-#include "ScriptEntry.h"
+#include "WexaCore/Library/Project.h"
+#include "WexaCore/Library/ScriptEntry.h"
 
 #include <QDateTime>
 #include <QHash>

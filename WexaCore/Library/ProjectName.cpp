@@ -1,4 +1,4 @@
-#include "ProjectName.h"
+#include "WexaCore/Library/ProjectName.h"
 
 #include "WexaCore/Support/Blanks.h"
 #include "WexaCore/Support/ModelError.h"

@@ -1,7 +1,7 @@
-#include "ProjectRename.h"
+#include "WexaCore/Library/ProjectRename.h"
 
-#include "NoReplaceMove.h"
-#include "ProjectName.h"
+#include "WexaCore/Library/NoReplaceMove.h"
+#include "WexaCore/Library/ProjectName.h"
 #include "WexaCore/Library/RunStore.h"
 #include "WexaCore/Support/ModelError.h"
 

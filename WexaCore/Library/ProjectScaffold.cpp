@@ -1,6 +1,6 @@
-#include "ProjectScaffold.h"
+#include "WexaCore/Library/ProjectScaffold.h"
 
-#include "ProjectName.h"
+#include "WexaCore/Library/ProjectName.h"
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/ModelError.h"

@@ -1,6 +1,6 @@
-#include "ProjectSort.h"
+#include "WexaCore/Library/ProjectSort.h"
 
-#include "Library.h"
+#include "WexaCore/Library/Library.h"
 #include "WexaCore/Support/NaturalOrder.h"
 
 #include <algorithm>

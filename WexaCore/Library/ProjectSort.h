@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Project.h"
+#include "WexaCore/Library/Project.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "Rename.h"
+#include "WexaCore/Library/Rename.h"
 
-#include "NoReplaceMove.h"
+#include "WexaCore/Library/NoReplaceMove.h"
 #include "WexaCore/Support/Error.h"
 #include "WexaCore/Support/UserDefaults.h"
 

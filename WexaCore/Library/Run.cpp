@@ -1,8 +1,7 @@
-#include "Run.h"
+#include "WexaCore/Library/Run.h"
 
-#include "RunStoreError.h"
-#include "StoreDate.h"
-
+#include "WexaCore/Library/RunStoreError.h"
+#include "WexaCore/Library/StoreDate.h"
 #include "WexaCore/Support/Json.h"
 
 #include <QHashFunctions>

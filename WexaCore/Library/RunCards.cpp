@@ -1,4 +1,4 @@
-#include "RunCards.h"
+#include "WexaCore/Library/RunCards.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
-#include "RunDrag.h"
+#include "WexaCore/Library/RunDrag.h"
 
-#include "BuildName.h"
-#include "ExportNamer.h"
-#include "Run.h"
+#include "WexaCore/Library/BuildName.h"
+#include "WexaCore/Library/ExportNamer.h"
+#include "WexaCore/Library/Run.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "RunIndex.h"
+#include "WexaCore/Library/RunIndex.h"
 
 #include "WexaCore/Support/Json.h"
 #include "WexaCore/Support/RegularFile.h"

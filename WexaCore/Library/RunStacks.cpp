@@ -1,10 +1,10 @@
 // The changes of the store that group and label runs, and the move of a whole history.
 
-#include "RunStore.h"
+#include "WexaCore/Library/RunStore.h"
 
-#include "BuildName.h"
-#include "HistoryLock.h"
-#include "RunIndex.h"
+#include "WexaCore/Library/BuildName.h"
+#include "WexaCore/Library/HistoryLock.h"
+#include "WexaCore/Library/RunIndex.h"
 
 #include <QDir>
 #include <QFileInfo>

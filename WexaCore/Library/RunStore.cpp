@@ -1,10 +1,9 @@
-#include "RunStore.h"
+#include "WexaCore/Library/RunStore.h"
 
-#include "ExportNamer.h"
-#include "HistoryLock.h"
-#include "RunIndex.h"
-#include "RunStoreError.h"
-
+#include "WexaCore/Library/ExportNamer.h"
+#include "WexaCore/Library/HistoryLock.h"
+#include "WexaCore/Library/RunIndex.h"
+#include "WexaCore/Library/RunStoreError.h"
 #include "WexaCore/Meshes/ColourError.h"
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/Error.h"

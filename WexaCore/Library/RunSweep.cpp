@@ -1,9 +1,9 @@
 // The sweep of what killed writes leave in the store.
 
-#include "RunStore.h"
+#include "WexaCore/Library/RunStore.h"
 
-#include "HistoryLock.h"
-#include "RunIndex.h"
+#include "WexaCore/Library/HistoryLock.h"
+#include "WexaCore/Library/RunIndex.h"
 
 #include "WexaCore/Support/TemporarySweep.h"
 

@@ -1,4 +1,4 @@
-#include "Samples.h"
+#include "WexaCore/Library/Samples.h"
 
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/FileError.h"

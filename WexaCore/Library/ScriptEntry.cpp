@@ -1,7 +1,7 @@
-#include "ScriptEntry.h"
+#include "WexaCore/Library/ScriptEntry.h"
 
-#include "Library.h"
 #include "WexaCore/Library/ExportNamer.h"
+#include "WexaCore/Library/Library.h"
 
 #include <QFileInfo>
 

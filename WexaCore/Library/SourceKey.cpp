@@ -1,6 +1,6 @@
-#include "SourceKey.h"
+#include "WexaCore/Library/SourceKey.h"
 
-#include "PreviewQuality.h"
+#include "WexaCore/Library/PreviewQuality.h"
 
 #include <QCryptographicHash>
 

@@ -1,6 +1,6 @@
-#include "StoreDate.h"
+#include "WexaCore/Library/StoreDate.h"
 
-#include "RunStoreError.h"
+#include "WexaCore/Library/RunStoreError.h"
 
 #include <QTimeZone>
 

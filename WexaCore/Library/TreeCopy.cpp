@@ -1,4 +1,4 @@
-#include "TreeCopy.h"
+#include "WexaCore/Library/TreeCopy.h"
 
 #include "WexaCore/Support/FileError.h"
 

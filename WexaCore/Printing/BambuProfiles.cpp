@@ -1,4 +1,4 @@
-#include "BambuProfiles.h"
+#include "WexaCore/Printing/BambuProfiles.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "ExportSettings.h"
+#include "WexaCore/Printing/ExportSettings.h"
 
 #include "WexaCore/Printing/PrintSettingsError.h"
 #include "WexaCore/Support/Json.h"

@@ -1,4 +1,4 @@
-#include "FitCheck.h"
+#include "WexaCore/Printing/FitCheck.h"
 
 #include "WexaCore/Support/NumberText.h"
 

@@ -1,4 +1,4 @@
-#include "FitResult.h"
+#include "WexaCore/Printing/FitResult.h"
 
 #include <QHashFunctions>
 

@@ -1,4 +1,4 @@
-#include "PrintProfile.h"
+#include "WexaCore/Printing/PrintProfile.h"
 
 #include "WexaCore/Meshes/RGB.h"
 #include "WexaCore/Support/Json.h"

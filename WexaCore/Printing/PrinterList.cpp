@@ -1,4 +1,4 @@
-#include "PrinterList.h"
+#include "WexaCore/Printing/PrinterList.h"
 
 #include "WexaCore/Support/Json.h"
 

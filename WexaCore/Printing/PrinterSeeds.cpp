@@ -1,4 +1,4 @@
-#include "Printer.h"
+#include "WexaCore/Printing/Printer.h"
 
 #include <array>
 

@@ -1,11 +1,10 @@
-#include "Slicer.h"
-
-#include "SlicerError.h"
+#include "WexaCore/Printing/Slicer.h"
 
 #include "WexaCore/Launch/Applications.h"
 #include "WexaCore/Launch/DesktopEntry.h"
 #include "WexaCore/Launch/DesktopExec.h"
 #include "WexaCore/Launch/Launcher.h"
+#include "WexaCore/Printing/SlicerError.h"
 
 #include <QDebugStateSaver>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "SlicerCatalog.h"
+#include "WexaCore/Printing/SlicerCatalog.h"
 
 #include "WexaCore/Launch/FileTypes.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Slicer.h"
+#include "WexaCore/Printing/Slicer.h"
 
 #include "WexaCore/Launch/DesktopEntry.h"
 

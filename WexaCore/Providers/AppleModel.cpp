@@ -1,4 +1,4 @@
-#include "AppleModel.h"
+#include "WexaCore/Providers/AppleModel.h"
 
 namespace AppleModel {
 

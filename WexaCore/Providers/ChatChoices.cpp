@@ -1,7 +1,6 @@
-#include "ChatChoices.h"
+#include "WexaCore/Providers/ChatChoices.h"
 
-#include "ToolCapable.h"
-
+#include "WexaCore/Providers/ToolCapable.h"
 #include "WexaCore/Support/NaturalOrder.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChatChoice.h"
-#include "ModelCatalog.h"
-#include "Provider.h"
+#include "WexaCore/Providers/ChatChoice.h"
+#include "WexaCore/Providers/ModelCatalog.h"
+#include "WexaCore/Providers/Provider.h"
 
 #include <QHash>
 #include <QList>

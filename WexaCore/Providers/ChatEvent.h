@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToolCall.h"
+#include "WexaCore/Providers/ToolCall.h"
 
 #include <QDebug>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ChatTurn.h"
+#include "WexaCore/Providers/ChatTurn.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ToolCall.h"
 #include "WexaCore/Meshes/ToolImage.h"
+#include "WexaCore/Providers/ToolCall.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "ErrorAnswer.h"
+#include "WexaCore/Providers/ErrorAnswer.h"
 
 #include "WexaCore/Support/PerceivedText.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Provider.h"
-#include "ProviderError.h"
+#include "WexaCore/Providers/Provider.h"
+#include "WexaCore/Providers/ProviderError.h"
 
 #include <QByteArray>
 #include <QJsonObject>

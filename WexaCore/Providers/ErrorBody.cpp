@@ -1,4 +1,4 @@
-#include "ErrorBody.h"
+#include "WexaCore/Providers/ErrorBody.h"
 
 void ErrorBody::append(const QStringList &lines)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EventLines.h"
+#include "WexaCore/Providers/EventLines.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "EventLines.h"
+#include "WexaCore/Providers/EventLines.h"
 
 namespace {
 

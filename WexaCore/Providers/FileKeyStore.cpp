@@ -1,7 +1,6 @@
-#include "FileKeyStore.h"
+#include "WexaCore/Providers/FileKeyStore.h"
 
-#include "ProviderError.h"
-
+#include "WexaCore/Providers/ProviderError.h"
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/RegularFile.h"

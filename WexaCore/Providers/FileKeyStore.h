@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyStore.h"
+#include "WexaCore/Providers/KeyStore.h"
 
 #include <QJsonObject>
 #include <QMutex>

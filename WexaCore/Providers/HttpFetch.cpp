@@ -1,6 +1,6 @@
-#include "HttpFetch.h"
+#include "WexaCore/Providers/HttpFetch.h"
 
-#include "TransportError.h"
+#include "WexaCore/Providers/TransportError.h"
 
 #include <qcoro/qcoronetworkreply.h>
 

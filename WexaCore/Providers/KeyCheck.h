@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModelCatalog.h"
+#include "WexaCore/Providers/ModelCatalog.h"
 
 #include <QString>
 

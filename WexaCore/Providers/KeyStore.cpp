@@ -1,4 +1,4 @@
-#include "KeyStore.h"
+#include "WexaCore/Providers/KeyStore.h"
 
 QString KeyStore::masked(const QString &key)
 {

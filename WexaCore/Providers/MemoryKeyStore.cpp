@@ -1,4 +1,4 @@
-#include "MemoryKeyStore.h"
+#include "WexaCore/Providers/MemoryKeyStore.h"
 
 std::optional<QString> MemoryKeyStore::key(Provider provider) const
 {

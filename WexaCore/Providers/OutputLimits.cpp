@@ -1,4 +1,4 @@
-#include "OutputLimits.h"
+#include "WexaCore/Providers/OutputLimits.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Provider.h"
+#include "WexaCore/Providers/Provider.h"
 
 #include <QString>
 

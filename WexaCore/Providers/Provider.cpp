@@ -1,4 +1,4 @@
-#include "Provider.h"
+#include "WexaCore/Providers/Provider.h"
 
 QString Provider::id() const
 {

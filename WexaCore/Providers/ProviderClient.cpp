@@ -1,14 +1,13 @@
-#include "ProviderClient.h"
+#include "WexaCore/Providers/ProviderClient.h"
 
-#include "ErrorBody.h"
-#include "HttpFetch.h"
-#include "KeyStore.h"
-#include "OutputLimits.h"
-#include "ProviderError.h"
-#include "ReplyStream.h"
-#include "TransportError.h"
-#include "Wire.h"
-
+#include "WexaCore/Providers/ErrorBody.h"
+#include "WexaCore/Providers/HttpFetch.h"
+#include "WexaCore/Providers/KeyStore.h"
+#include "WexaCore/Providers/OutputLimits.h"
+#include "WexaCore/Providers/ProviderError.h"
+#include "WexaCore/Providers/ReplyStream.h"
+#include "WexaCore/Providers/TransportError.h"
+#include "WexaCore/Providers/Wire.h"
 #include "WexaCore/Support/Json.h"
 
 const QString ProviderClient::testPrompt = QStringLiteral("Reply with the single word: ready");

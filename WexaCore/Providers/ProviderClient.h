@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ChatTurn.h"
-#include "KeyCheck.h"
-#include "ModelCatalog.h"
-#include "Provider.h"
-#include "ToolSpec.h"
+#include "WexaCore/Providers/ChatTurn.h"
+#include "WexaCore/Providers/KeyCheck.h"
+#include "WexaCore/Providers/ModelCatalog.h"
+#include "WexaCore/Providers/Provider.h"
+#include "WexaCore/Providers/ToolSpec.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,10 +1,10 @@
 // Model lists, key checks and the one-word chat test of the provider client.
 
-#include "ErrorAnswer.h"
-#include "HttpFetch.h"
-#include "ProviderClient.h"
-#include "ProviderError.h"
-#include "ReplyStream.h"
+#include "WexaCore/Providers/ErrorAnswer.h"
+#include "WexaCore/Providers/HttpFetch.h"
+#include "WexaCore/Providers/ProviderClient.h"
+#include "WexaCore/Providers/ProviderError.h"
+#include "WexaCore/Providers/ReplyStream.h"
 
 #include "WexaCore/Support/Json.h"
 #include "WexaCore/Support/PerceivedText.h"

@@ -1,4 +1,4 @@
-#include "ProviderError.h"
+#include "WexaCore/Providers/ProviderError.h"
 
 #include "WexaCore/Support/PerceivedText.h"
 

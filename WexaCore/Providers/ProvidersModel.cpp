@@ -1,12 +1,11 @@
-#include "ProvidersModel.h"
+#include "WexaCore/Providers/ProvidersModel.h"
 
-#include "AppleModel.h"
-#include "ChatChoices.h"
-#include "FileKeyStore.h"
-#include "KeyStore.h"
-#include "ProviderError.h"
-#include "ToolCapable.h"
-
+#include "WexaCore/Providers/AppleModel.h"
+#include "WexaCore/Providers/ChatChoices.h"
+#include "WexaCore/Providers/FileKeyStore.h"
+#include "WexaCore/Providers/KeyStore.h"
+#include "WexaCore/Providers/ProviderError.h"
+#include "WexaCore/Providers/ToolCapable.h"
 #include "WexaCore/Support/Error.h"
 #include "WexaCore/Support/UserDefaults.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ModelCatalog.h"
-#include "Provider.h"
-#include "ProviderClient.h"
+#include "WexaCore/Providers/ModelCatalog.h"
+#include "WexaCore/Providers/Provider.h"
+#include "WexaCore/Providers/ProviderClient.h"
 
 #include <QHash>
 #include <QList>

@@ -1,10 +1,9 @@
-#include "ReplyStream.h"
+#include "WexaCore/Providers/ReplyStream.h"
 
-#include "ErrorAnswer.h"
-#include "HttpFetch.h"
-#include "ProviderError.h"
-#include "TransportError.h"
-
+#include "WexaCore/Providers/ErrorAnswer.h"
+#include "WexaCore/Providers/HttpFetch.h"
+#include "WexaCore/Providers/ProviderError.h"
+#include "WexaCore/Providers/TransportError.h"
 #include "WexaCore/Support/PerceivedText.h"
 
 #include <qcoro/qcorofuture.h>

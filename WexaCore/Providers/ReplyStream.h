@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ChatEvent.h"
-#include "ErrorBody.h"
-#include "EventLines.h"
-#include "ProviderClient.h"
-#include "StreamAssembler.h"
+#include "WexaCore/Providers/ChatEvent.h"
+#include "WexaCore/Providers/ErrorBody.h"
+#include "WexaCore/Providers/EventLines.h"
+#include "WexaCore/Providers/ProviderClient.h"
+#include "WexaCore/Providers/StreamAssembler.h"
 
 #include <QList>
 #include <QNetworkReply>

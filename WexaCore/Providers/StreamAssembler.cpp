@@ -1,7 +1,6 @@
-#include "StreamAssembler.h"
+#include "WexaCore/Providers/StreamAssembler.h"
 
-#include "ErrorAnswer.h"
-
+#include "WexaCore/Providers/ErrorAnswer.h"
 #include "WexaCore/Support/Blanks.h"
 #include "WexaCore/Support/Json.h"
 

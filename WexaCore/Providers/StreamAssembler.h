@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ChatEvent.h"
-#include "Provider.h"
+#include "WexaCore/Providers/ChatEvent.h"
+#include "WexaCore/Providers/Provider.h"
 
 #include <QHash>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "ToolCall.h"
+#include "WexaCore/Providers/ToolCall.h"
 
 QJsonObject ToolCall::toJson() const
 {

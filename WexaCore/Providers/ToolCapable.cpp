@@ -1,4 +1,4 @@
-#include "ToolCapable.h"
+#include "WexaCore/Providers/ToolCapable.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "TransportError.h"
+#include "WexaCore/Providers/TransportError.h"
 
 TransportError TransportError::of(const QNetworkReply &reply, const QString &reason)
 {

@@ -1,7 +1,6 @@
-#include "Wire.h"
+#include "WexaCore/Providers/Wire.h"
 
-#include "ProviderError.h"
-
+#include "WexaCore/Providers/ProviderError.h"
 #include "WexaCore/Support/Json.h"
 
 #include <QJsonDocument>

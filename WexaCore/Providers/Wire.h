@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChatTurn.h"
-#include "Provider.h"
-#include "ToolSpec.h"
+#include "WexaCore/Providers/ChatTurn.h"
+#include "WexaCore/Providers/Provider.h"
+#include "WexaCore/Providers/ToolSpec.h"
 
 #include <QByteArray>
 #include <QJsonObject>

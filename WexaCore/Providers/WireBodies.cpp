@@ -1,6 +1,6 @@
 // The three body builders of the wire encodings.
 
-#include "Wire.h"
+#include "WexaCore/Providers/Wire.h"
 
 #include <QJsonArray>
 #include <QStringList>

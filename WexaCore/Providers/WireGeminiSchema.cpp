@@ -2,7 +2,7 @@
 // an OpenAPI subset that refuses unknown keys, non-object property schemas, type lists, enums
 // of anything but text and required names without a property.
 
-#include "Wire.h"
+#include "WexaCore/Providers/Wire.h"
 
 #include <QJsonArray>
 

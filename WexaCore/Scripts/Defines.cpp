@@ -1,4 +1,4 @@
-#include "Defines.h"
+#include "WexaCore/Scripts/Defines.h"
 
 #include "WexaCore/Scripts/DefineError.h"
 #include "WexaCore/Scripts/ScriptSchema.h"

@@ -1,4 +1,4 @@
-#include "DiskChange.h"
+#include "WexaCore/Scripts/DiskChange.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "IncludeCheck.h"
+#include "WexaCore/Scripts/IncludeCheck.h"
 
 #include "WexaCore/Scripts/ScadPatterns.h"
 #include "WexaCore/Support/RegularFile.h"

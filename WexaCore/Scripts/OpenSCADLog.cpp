@@ -1,4 +1,4 @@
-#include "OpenSCADLog.h"
+#include "WexaCore/Scripts/OpenSCADLog.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "ParamKind.h"
+#include "WexaCore/Scripts/ParamKind.h"
 
 #include <QJsonArray>
 

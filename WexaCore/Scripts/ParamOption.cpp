@@ -1,4 +1,4 @@
-#include "ParamOption.h"
+#include "WexaCore/Scripts/ParamOption.h"
 
 QJsonObject ParamOption::toJson() const
 {

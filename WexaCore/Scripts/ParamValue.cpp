@@ -1,4 +1,4 @@
-#include "ParamValue.h"
+#include "WexaCore/Scripts/ParamValue.h"
 
 #include "WexaCore/Support/NumberText.h"
 

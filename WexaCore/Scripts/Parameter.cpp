@@ -1,4 +1,4 @@
-#include "Parameter.h"
+#include "WexaCore/Scripts/Parameter.h"
 
 QString Parameter::label() const
 {

@@ -1,4 +1,4 @@
-#include "ParameterSets.h"
+#include "WexaCore/Scripts/ParameterSets.h"
 
 #include "WexaCore/Scripts/DefineError.h"
 #include "WexaCore/Scripts/Defines.h"

@@ -1,4 +1,4 @@
-#include "Preset.h"
+#include "WexaCore/Scripts/Preset.h"
 
 #include "WexaCore/Scripts/ScriptSchema.h"
 

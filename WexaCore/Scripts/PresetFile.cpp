@@ -1,4 +1,4 @@
-#include "PresetFile.h"
+#include "WexaCore/Scripts/PresetFile.h"
 
 #include "WexaCore/Scripts/ParameterSets.h"
 #include "WexaCore/Scripts/ScriptSchema.h"

@@ -1,4 +1,4 @@
-#include "ScadCheck.h"
+#include "WexaCore/Scripts/ScadCheck.h"
 
 #include "WexaCore/Scripts/OpenSCADLog.h"
 #include "WexaCore/Scripts/ScadCode.h"

@@ -1,4 +1,4 @@
-#include "ScadCode.h"
+#include "WexaCore/Scripts/ScadCode.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ScadFinding.h"
+#include "WexaCore/Scripts/ScadFinding.h"
 
 QDebug operator<<(QDebug debug, const ScadFinding &finding)
 {

@@ -1,4 +1,4 @@
-#include "ScadFolds.h"
+#include "WexaCore/Scripts/ScadFolds.h"
 
 #include "WexaCore/Scripts/ScadSyntax.h"
 #include "WexaCore/Scripts/SourceText.h"

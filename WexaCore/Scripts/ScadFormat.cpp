@@ -1,4 +1,4 @@
-#include "ScadFormat.h"
+#include "WexaCore/Scripts/ScadFormat.h"
 
 #include "WexaCore/Scripts/ScadCode.h"
 #include "WexaCore/Scripts/SourceFile.h"

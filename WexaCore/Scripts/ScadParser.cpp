@@ -1,4 +1,4 @@
-#include "ScadParser.h"
+#include "WexaCore/Scripts/ScadParser.h"
 
 #include "WexaCore/Scripts/ScadPatterns.h"
 #include "WexaCore/Support/NumberText.h"

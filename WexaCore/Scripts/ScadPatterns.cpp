@@ -1,4 +1,4 @@
-#include "ScadPatterns.h"
+#include "WexaCore/Scripts/ScadPatterns.h"
 
 #include <QRegularExpression>
 

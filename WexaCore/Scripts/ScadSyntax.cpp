@@ -1,4 +1,4 @@
-#include "ScadSyntax.h"
+#include "WexaCore/Scripts/ScadSyntax.h"
 
 #include "WexaCore/Scripts/ScadCode.h"
 

@@ -1,4 +1,4 @@
-#include "ScriptSchema.h"
+#include "WexaCore/Scripts/ScriptSchema.h"
 
 #include "WexaCore/Scripts/DefineError.h"
 #include "WexaCore/Scripts/Defines.h"

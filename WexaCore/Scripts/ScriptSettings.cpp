@@ -1,4 +1,4 @@
-#include "ScriptSettings.h"
+#include "WexaCore/Scripts/ScriptSettings.h"
 
 #include "WexaCore/Scripts/SideFile.h"
 #include "WexaCore/Support/AtomicFile.h"

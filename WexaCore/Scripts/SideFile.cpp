@@ -1,4 +1,4 @@
-#include "SideFile.h"
+#include "WexaCore/Scripts/SideFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "SourceBuffer.h"
+#include "WexaCore/Scripts/SourceBuffer.h"
 
 #include "WexaCore/Scripts/DiskChange.h"
 #include "WexaCore/Support/AtomicFile.h"

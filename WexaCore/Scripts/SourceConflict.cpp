@@ -1,4 +1,4 @@
-#include "SourceConflict.h"
+#include "WexaCore/Scripts/SourceConflict.h"
 
 #include "WexaCore/Scripts/TextDiff.h"
 

@@ -1,4 +1,4 @@
-#include "SourceFile.h"
+#include "WexaCore/Scripts/SourceFile.h"
 
 #include "WexaCore/Support/NumberText.h"
 #include "WexaCore/Support/RegularFile.h"

@@ -1,4 +1,4 @@
-#include "SourceSession.h"
+#include "WexaCore/Scripts/SourceSession.h"
 
 #include "WexaCore/Scripts/DiskChange.h"
 

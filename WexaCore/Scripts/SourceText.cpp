@@ -1,4 +1,4 @@
-#include "SourceText.h"
+#include "WexaCore/Scripts/SourceText.h"
 
 namespace SourceText {
 

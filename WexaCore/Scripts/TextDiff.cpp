@@ -1,4 +1,4 @@
-#include "TextDiff.h"
+#include "WexaCore/Scripts/TextDiff.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
-#include "AtomicFile.h"
-#include "AtomicFileWriter.h"
-#include "WexaCore/Support/FileError.h"
+#include "WexaCore/Support/AtomicFile.h"
 
-#include "Error.h"
+#include "WexaCore/Support/AtomicFileWriter.h"
+#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Blanks.h"
+#include "WexaCore/Support/Blanks.h"
 
 namespace Blanks {
 

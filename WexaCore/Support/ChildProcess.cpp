@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "WexaCore/Support/ChildProcess.h"
 
 #include <QPointer>
 

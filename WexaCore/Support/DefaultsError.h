@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Error.h"
+#include "WexaCore/Support/Error.h"
 
 // A value the settings store cannot keep (a number that is not finite).
 class DefaultsError : public TolvanError

@@ -1,4 +1,4 @@
-#include "Json.h"
+#include "WexaCore/Support/Json.h"
 
 #include <QJsonArray>
 

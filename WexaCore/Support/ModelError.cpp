@@ -1,4 +1,4 @@
-#include "ModelError.h"
+#include "WexaCore/Support/ModelError.h"
 
 ModelError::ModelError(Case kind, QString payload, QString message)
     : TolvanError(std::move(message))

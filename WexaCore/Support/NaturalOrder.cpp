@@ -1,4 +1,4 @@
-#include "NaturalOrder.h"
+#include "WexaCore/Support/NaturalOrder.h"
 
 #include <QChar>
 

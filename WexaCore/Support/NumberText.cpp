@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "WexaCore/Support/NumberText.h"
 
 #include <algorithm>
 #include <array>

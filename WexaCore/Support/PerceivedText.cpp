@@ -1,4 +1,4 @@
-#include "PerceivedText.h"
+#include "WexaCore/Support/PerceivedText.h"
 
 #include <QTextBoundaryFinder>
 

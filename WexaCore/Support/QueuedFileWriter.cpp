@@ -1,7 +1,7 @@
-#include "QueuedFileWriter.h"
+#include "WexaCore/Support/QueuedFileWriter.h"
 
-#include "AtomicFile.h"
-#include "Error.h"
+#include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/Error.h"
 
 QueuedFileWriter::QueuedFileWriter(QString path, QObject *parent)
     : QObject(parent)

@@ -1,4 +1,4 @@
-#include "RegularFile.h"
+#include "WexaCore/Support/RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>

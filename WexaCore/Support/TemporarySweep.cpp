@@ -1,6 +1,6 @@
-#include "TemporarySweep.h"
+#include "WexaCore/Support/TemporarySweep.h"
 
-#include "AtomicFile.h"
+#include "WexaCore/Support/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "UserDefaults.h"
-#include "WexaCore/Support/FileError.h"
+#include "WexaCore/Support/UserDefaults.h"
 
-#include "AtomicFile.h"
-#include "DefaultsError.h"
-#include "Error.h"
-#include "Json.h"
-#include "RegularFile.h"
+#include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/DefaultsError.h"
+#include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/FileError.h"
+#include "WexaCore/Support/Json.h"
+#include "WexaCore/Support/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>

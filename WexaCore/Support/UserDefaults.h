@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QueuedFileWriter.h"
+#include "WexaCore/Support/QueuedFileWriter.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -397,7 +397,6 @@ private Q_SLOTS:
             ->click();
         QCOMPARE(fix.count(), 1);
         QCOMPARE(fix.first().first().value<QList<ScadFinding>>(), model.findings());
-        QCOMPARE(opened.home.defaults().boolValue(QStringLiteral("showAgent")), true);
     }
 
     // Each message of the problem list wraps within the popup and shows all of its lines.

@@ -300,7 +300,6 @@ private Q_SLOTS:
         QCOMPARE(fix.count(), 1);
         const auto findings = fix.at(0).at(0).value<QList<ScadFinding>>();
         QVERIFY(!findings.isEmpty());
-        QCOMPARE(home.defaults().boolValue(QStringLiteral("showAgent")), true);
 
         Home other;
         std::unique_ptr<Studio> missing = arrange(other, Setup::missingOpenSCAD);
