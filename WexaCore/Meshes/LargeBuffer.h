@@ -15,9 +15,10 @@ namespace LargeBuffer {
 // pages.
 void adviseHugePages(void *begin, size_t bytes);
 
-// `size` bytes, left unwritten, for memory that is about to be filled. A large array gets a few
-// unused bytes of capacity more, so that the allocation spans whole huge pages (the kernel places
-// such a mapping on a huge page) and its ends are backed by huge pages too.
+// `size` bytes, left unwritten, for memory that is about to be filled. From 16 MiB on, the array
+// gets up to a huge page of capacity more, so that its allocation spans whole huge pages: Linux
+// places such a mapping on a huge page boundary, and then the ends of the buffer are backed by
+// huge pages too instead of up to 1,024 small ones. The last huge page is resident as a whole.
 QByteArray bytes(qsizetype size);
 
 // An empty list with room for at least `count` values, laid out like bytes().
