@@ -11,7 +11,8 @@
 // least 5x faster than lib3mf's, the STL write and read at most 1.1x the copy into fresh memory
 // and the read's peak at most 1.5x the binary STL; each says "met" or "missed", and a run that
 // misses any ends with status 1. A peer that fails, or reads another triangle count than ours,
-// ends the program.
+// ends the program. The STL rounds also count their page faults, which the limit against fresh
+// memory is mostly about.
 // Usage: bench_meshes [$fn]   (default 1000, about 1,000,000 triangles)
 
 #include "BenchLimit.h"
@@ -34,8 +35,15 @@
 #include "Lib3mfRead.h"
 #endif
 
+#include <sys/resource.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -129,6 +137,24 @@ int measurePeak(const QString &path)
     return built.mesh.triangleCount() > 0 ? 0 : 1;
 }
 
+// The minor page faults of this process so far: each maps one page, small or huge, of new memory.
+long pageFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The work, adding the page faults of each run to `faults`.
+std::function<void()> countingFaults(long &faults, std::function<void()> work)
+{
+    return [&faults, work = std::move(work)] {
+        const long before = pageFaults();
+        work();
+        faults += pageFaults() - before;
+    };
+}
+
 long peakWhileReading(const QString &path)
 {
     QProcess child;
@@ -201,12 +227,22 @@ int main(int argc, char **argv)
     const auto copyInto = [&](Target &target) {
         std::memcpy(target.get(), stlBytes.constData(), size_t(stlBytes.size()));
     };
+#ifdef __GLIBC__
+    // The 3MF rounds leave free memory at the top of the heap, where the round trip's list would
+    // find pages already mapped. Handed back first, every round writes new memory, as the copy
+    // into a fresh buffer does; the fault counts show it.
+    malloc_trim(0);
+#endif
+    long faults[3] = {};
     const std::vector<Figure> copy = BenchTiming::interleave(rounds,
-        {[&] {
-             BenchTiming::require(StlMesh::fromData(mesh.binarySTL()).triangleCount() == triangles,
-                 "the binary STL does not read back");
-         },
-            [&] { copyInto(freshCopy); }, [&] { copyInto(touchedCopy); }});
+        {countingFaults(faults[0],
+             [&] {
+                 BenchTiming::require(
+                     StlMesh::fromData(mesh.binarySTL()).triangleCount() == triangles,
+                     "the binary STL does not read back");
+             }),
+            countingFaults(faults[1], [&] { copyInto(freshCopy); }),
+            countingFaults(faults[2], [&] { copyInto(touchedCopy); })});
     BenchTiming::require(
         StlMesh::fromData(mesh.binarySTL()) == mesh, "the binary STL reads back another mesh");
     Target *copies[] = {&freshCopy, &touchedCopy};
@@ -217,6 +253,10 @@ int main(int argc, char **argv)
         BenchTiming::printPair("binary STL write + read vs copy", "binarySTL + fromData", copy[0],
             peer.c_str(), copy[i + 1]);
     }
+    std::printf("%-34s page faults a round: ours %ld, the copy into a fresh buffer %ld, into a "
+                "touched one %ld\n",
+        "binary STL write + read vs copy", faults[0] / rounds, faults[1] / rounds,
+        faults[2] / rounds);
     met &= BenchLimit::notSlower("binary STL write + read vs copy", copy[0], copy[1], 1.1);
 
     std::vector<double> peaks;

@@ -125,10 +125,7 @@ StlMesh StlMesh::binary(QByteArrayView data, quint32 count)
 {
     if (count == 0)
         throw noTriangles();
-    // Huge pages are asked for before the list is first written, which is when pages are mapped.
-    std::vector<float> positions;
-    positions.reserve(size_t(count) * 9);
-    LargeBuffer::adviseHugePages(positions.data(), positions.capacity() * sizeof(float));
+    std::vector<float> positions = LargeBuffer::floats(size_t(count) * 9);
     // The corners are gathered a block at a time into a buffer that stays in the cache, bounded
     // there and appended from there, so the list is written once and never read back: a resize
     // would first fill it with zeros, and bounding the whole list would read it all again.
@@ -159,9 +156,8 @@ QByteArray StlMesh::binarySTL() const
                             .arg(QLocale().toString(count),
                                 QLocale().toString(qint64(std::numeric_limits<quint32>::max()))));
     }
-    QByteArray out(binaryHeaderSize + recordSize * count, Qt::Uninitialized);
     // Like the reader's list, the file is new memory written once from start to end.
-    LargeBuffer::adviseHugePages(out.data(), size_t(out.size()));
+    QByteArray out = LargeBuffer::bytes(binaryHeaderSize + recordSize * count);
     char *o = out.data();
     std::memset(o, 0, 80);
     qToLittleEndian<quint32>(quint32(count), o + 80);

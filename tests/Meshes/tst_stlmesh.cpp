@@ -214,6 +214,43 @@ private Q_SLOTS:
         QCOMPARE(back.max(), mesh.max());
     }
 
+    // Around the sizes where the reader's block ends and where the file and the list get room
+    // for whole huge pages (16 MiB: 466,034 triangles of positions, 335,543 of file).
+    void binaryRoundTripOfManyTriangles_data()
+    {
+        QTest::addColumn<int>("triangles");
+        for (const int triangles : {1, 511, 512, 513, 335542, 335543, 466033, 466034, 1000001})
+            QTest::addRow("%d triangles", triangles) << triangles;
+    }
+    void binaryRoundTripOfManyTriangles()
+    {
+        QFETCH(int, triangles);
+        std::vector<float> positions(size_t(triangles) * 9);
+        for (size_t i = 0; i < positions.size(); ++i)
+            positions[i] = float(i % 9973) * 0.25f - float(i % 7);
+        const StlMesh mesh(positions);
+        const QByteArray bytes = mesh.binarySTL();
+        QCOMPARE(bytes.size(), 84 + 50 * qsizetype(triangles));
+        QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 80), quint32(triangles));
+        QCOMPARE(std::memcmp(bytes.constData() + bytes.size() - 38,
+                     positions.data() + 9 * (triangles - 1), 36),
+            0);
+        QCOMPARE(bytes.right(2), QByteArray(2, '\0'));
+        const StlMesh back = StlMesh::fromData(bytes);
+        QCOMPARE(back.triangleCount(), triangles);
+        QVERIFY(back == mesh);
+        QCOMPARE(back.min(), mesh.min());
+        QCOMPARE(back.max(), mesh.max());
+        // Cut short by a byte, the file no longer has a binary length, and its zero header does
+        // not begin a text STL.
+        try {
+            const StlMesh cut = StlMesh::fromData(QByteArrayView(bytes).chopped(1));
+            QFAIL(qPrintable(QStringLiteral("read %1 triangles").arg(cut.triangleCount())));
+        } catch (const MeshError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Not an STL file."));
+        }
+    }
+
     void solidHeaderWithMatchingLengthIsBinary()
     {
         const StlMesh mesh = StlMesh::fromData(binaryStl(oneTriangle, "solid OpenSCAD_Model"));
