@@ -161,16 +161,8 @@ QCoro::Task<> LibraryModel::renameTask(Project project, bool heldOpen)
     }
     // A build or batch of the open script reads the folder being moved and would store its runs
     // under the history key the move takes away. Stopped, they leave nothing on the stage built.
-    if (heldOpen) {
-        BuildsModel &builds = m_studio.builds();
-        const bool busy = builds.status().is(BuildsModel::Status::Case::building)
-            || builds.status().is(BuildsModel::Status::Case::opening)
-            || m_studio.batches().isRunning();
-        m_studio.batches().stop();
-        builds.stopBuilding();
-        if (busy)
-            builds.setStatus(BuildsModel::Status::stale());
-    }
+    if (heldOpen)
+        m_studio.stopBuildsOfOpenScript();
     RenamedProject renamed;
     try {
         renamed = Library::rename(project, m_renameName, m_studio.store());

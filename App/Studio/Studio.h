@@ -112,6 +112,9 @@ public:
     QCoro::Task<bool> openAndWait(QString path);
     // Asks the user before unsaved text is left; true when it may be left.
     QCoro::Task<bool> canLeaveOpenScript(QString action);
+    // Stops the build and the batch of the open script; when either was under way, the stage
+    // shows its last part as stale, since nothing finished it.
+    void stopBuildsOfOpenScript();
     // The window's questions; none (then the status shows noPrompts, and debug builds stop)
     // for a model made without them.
     UserPrompts *prompts();

@@ -180,6 +180,16 @@ QCoro::Task<bool> Studio::openAndWait(QString path)
     co_return true;
 }
 
+void Studio::stopBuildsOfOpenScript()
+{
+    const bool busy = m_builds.status().is(BuildsModel::Status::Case::building)
+        || m_builds.status().is(BuildsModel::Status::Case::opening) || m_batches.isRunning();
+    m_batches.stop();
+    m_builds.stopBuilding();
+    if (busy)
+        m_builds.setStatus(BuildsModel::Status::stale());
+}
+
 QCoro::Task<bool> Studio::canLeaveOpenScript(QString action)
 {
     const std::optional<QString> script = m_script.script();
