@@ -58,8 +58,5 @@ void BuildBar::follow()
 
 void BuildBar::build()
 {
-    // A batch owns the builds until it ends.
-    if (m_studio.tasks().batch.isRunning())
-        return;
-    m_studio.builds().build(false);
+    m_studio.builds().buildFinal();
 }

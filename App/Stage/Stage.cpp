@@ -284,10 +284,8 @@ void Stage::followContent()
                 QStringLiteral("Open a .scad script"), open, this);
         } else if (m_content == Content::build) {
             QWidget *build = button(QStringLiteral("Build"), QStringLiteral("hammer.fill"));
-            connect(static_cast<QPushButton *>(build), &QPushButton::clicked, this, [this] {
-                if (!m_studio.batches().isRunning())
-                    m_studio.builds().build(false);
-            });
+            connect(static_cast<QPushButton *>(build), &QPushButton::clicked, &m_studio.builds(),
+                &BuildsModel::buildFinal);
             m_placeholder
                 = new Empty(QStringLiteral("hammer"), QStringLiteral("Not built yet"), build, this);
         }

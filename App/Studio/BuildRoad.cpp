@@ -50,6 +50,12 @@ double secondsOf(const QElapsedTimer &clock)
 
 } // namespace
 
+void BuildsModel::buildFinal()
+{
+    if (!m_studio.batches().isRunning())
+        build(false);
+}
+
 void BuildsModel::build(std::optional<bool> preview, std::optional<QString> name)
 {
     const ScriptModel &script = m_studio.scriptModel();

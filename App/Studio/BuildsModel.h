@@ -93,6 +93,9 @@ public:
     // Either way it overtakes a running batch.
     void build(
         std::optional<bool> preview = std::nullopt, std::optional<QString> name = std::nullopt);
+    // The user's Build: the final piece, whatever the preview switch says, and nothing while a
+    // batch runs, since the batch owns the builds until it ends.
+    void buildFinal();
     // A final build as build(false) asks for it, resumed once the build task it started has
     // ended: finished, failed, or stopped by a newer request once its OpenSCAD has stopped. When
     // a kept build stands for the values, resumed once its mesh has been read; at once when

@@ -171,11 +171,7 @@ void WindowActions::connectCommands()
         refresh();
     });
 
-    on(C::build, [&studio, batchRuns] {
-        // Always the final piece, whatever the preview switch says.
-        if (!batchRuns())
-            studio.builds().build(false);
-    });
+    on(C::build, [&studio] { studio.builds().buildFinal(); });
     on(C::batch, [this, batchRuns] {
         if (!batchRuns() && action(Command::batch)->isEnabled())
             Q_EMIT batchSheetRequested();
