@@ -44,9 +44,10 @@ OpenSCADPane::OpenSCADPane(Studio &studio, QWidget *parent)
     m_path->setText(storedPath());
     connect(
         &studio.settings().defaults(), &UserDefaults::changed, this, [this](const QString &key) {
-            if (key == openscadPathKey || key == historyKey)
+            if (key == historyKey)
                 follow();
         });
+    connect(&studio, &Studio::openscadPathChanged, this, &OpenSCADPane::follow);
     for (auto signal : {&OpenSCADInstaller::runningChanged, &OpenSCADInstaller::stepChanged,
              &OpenSCADInstaller::problemChanged})
         connect(m_installer, signal, this, &OpenSCADPane::follow);
@@ -209,7 +210,7 @@ QWidget *OpenSCADPane::installRow()
     m_install->setObjectName(QStringLiteral("install"));
     m_install->setAutoDefault(false);
     connect(m_install, &QPushButton::clicked, this, [this] {
-        m_installer->install([store = OpenSCADInstaller::storeIn(m_studio.settings()),
+        m_installer->install([store = OpenSCADInstaller::storeIn(m_studio),
                                  pane = QPointer<OpenSCADPane>(this)](const QString &installed) {
             store(installed);
             if (!pane)
@@ -231,7 +232,7 @@ QWidget *OpenSCADPane::installRow()
 
 QString OpenSCADPane::storedPath() const
 {
-    return m_studio.settings().defaults().stringValue(openscadPathKey).value_or(QString());
+    return m_studio.openscadPath();
 }
 
 std::optional<QString> OpenSCADPane::binary() const
@@ -320,7 +321,7 @@ void OpenSCADPane::follow()
 
 void OpenSCADPane::setStoredPath(const QString &path)
 {
-    m_studio.settings().writeString(openscadPathKey, path);
+    m_studio.setOpenscadPath(path);
 }
 
 void OpenSCADPane::commitPath()

@@ -31,11 +31,7 @@ OpenSCADSetup::OpenSCADSetup(Studio &studio, QWidget *parent)
     setWindowTitle(QStringLiteral("Set up OpenSCAD"));
     setWindowModality(Qt::WindowModal);
     build();
-    connect(
-        &studio.settings().defaults(), &UserDefaults::changed, this, [this](const QString &key) {
-            if (key == openscadPathKey)
-                follow();
-        });
+    connect(&studio, &Studio::openscadPathChanged, this, &OpenSCADSetup::follow);
     for (auto signal : {&OpenSCADInstaller::runningChanged, &OpenSCADInstaller::stepChanged,
              &OpenSCADInstaller::problemChanged})
         connect(m_installer, signal, this, &OpenSCADSetup::follow);
@@ -115,8 +111,8 @@ void OpenSCADSetup::build()
     auto *bottom = new QHBoxLayout;
     m_useFound = SettingsLines::button(
         QStringLiteral("Use the copy Tolvan finds"), QStringLiteral("useFound"), this);
-    connect(m_useFound, &QPushButton::clicked, this,
-        [this] { m_studio.settings().writeString(openscadPathKey, QString()); });
+    connect(
+        m_useFound, &QPushButton::clicked, this, [this] { m_studio.setOpenscadPath(QString()); });
     bottom->addWidget(m_useFound);
     bottom->addStretch(1);
     QPushButton *done = SettingsLines::button(QStringLiteral("Done"), QStringLiteral("done"), this);
@@ -174,13 +170,12 @@ QWidget *OpenSCADSetup::foundRow()
 
 std::optional<QString> OpenSCADSetup::binary() const
 {
-    return m_studio.environment().locateOpenSCAD(
-        m_studio.settings().defaults().stringValue(openscadPathKey).value_or(QString()));
+    return m_studio.environment().locateOpenSCAD(m_studio.openscadPath());
 }
 
 void OpenSCADSetup::install()
 {
-    m_installer->install(OpenSCADInstaller::storeIn(m_studio.settings()));
+    m_installer->install(OpenSCADInstaller::storeIn(m_studio));
 }
 
 void OpenSCADSetup::openChooser()
@@ -198,7 +193,7 @@ void OpenSCADSetup::choose(const QString &file)
         return;
     }
     m_installer->setProblem(std::nullopt);
-    m_studio.settings().writeString(openscadPathKey, *value);
+    m_studio.setOpenscadPath(*value);
 }
 
 void OpenSCADSetup::check()
@@ -244,8 +239,7 @@ void OpenSCADSetup::follow()
     m_checkSpinner->setVisible(m_versionCheck->running());
     m_versionLabel->setText(
         version.value_or(m_versionCheck->attempted() ? QStringLiteral("No answer") : QString()));
-    m_useFound->setVisible(
-        !m_studio.settings().defaults().stringValue(openscadPathKey).value_or(QString()).isEmpty());
+    m_useFound->setVisible(!m_studio.openscadPath().isEmpty());
 
     // Checked when the sheet opens and whenever the executable changes.
     if (isVisible() && m_checkedKey != found) {

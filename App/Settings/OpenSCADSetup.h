@@ -16,9 +16,6 @@ class Spinner;
 class Studio;
 class ThemedLabel;
 
-// The setting that names the OpenSCAD executable the window builds with; empty searches for it.
-inline const QString openscadPathKey = QStringLiteral("openscadPath");
-
 // The sheet that gets OpenSCAD onto this machine and proves that Tolvan can run it: install it
 // (the exact commands are shown before anything runs, and run only when Install is pressed), or
 // point Tolvan at a copy, then check that it answers --version; a line says what was found and

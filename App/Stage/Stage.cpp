@@ -141,11 +141,7 @@ Stage::Stage(Studio &studio, QWidget *parent)
     connect(&studio.services(), &ServiceSettings::wexaLimitChanged, this, &Stage::follow);
     connect(&studio.exports(), &ExportModel::exportNoticeChanged, this, &Stage::follow);
     // Whether OpenSCAD is missing follows its setting.
-    connect(
-        &studio.settings().defaults(), &UserDefaults::changed, this, [this](const QString &key) {
-            if (key == QStringLiteral("openscadPath"))
-                follow();
-        });
+    connect(&studio, &Studio::openscadPathChanged, this, &Stage::follow);
     follow();
 }
 

@@ -209,11 +209,7 @@ std::optional<QString> ExportModel::locateForPlates()
 {
     if (const std::optional<QString> openscad = m_studio.locateOpenSCAD())
         return openscad;
-    const QString custom = m_studio.settings()
-                               .defaults()
-                               .stringValue(QStringLiteral("openscadPath"))
-                               .value_or(QString());
-    fail(OpenSCAD::notFoundMessage(custom.isEmpty() ? std::nullopt : std::optional(custom)));
+    fail(m_studio.openscadNotFound());
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #include "App/Studio/OpenSCADInstaller.h"
 
-#include "App/Studio/SettingsWriter.h"
+#include "App/Studio/Studio.h"
 
 #include "WexaCore/Builds/InstallError.h"
 #include "WexaCore/Builds/OpenSCAD.h"
@@ -53,13 +53,13 @@ void OpenSCADInstaller::install(std::function<void(const QString &)> store)
     installTask(std::move(store));
 }
 
-std::function<void(const QString &)> OpenSCADInstaller::storeIn(SettingsWriter &settings)
+std::function<void(const QString &)> OpenSCADInstaller::storeIn(Studio &studio)
 {
-    return [settings = QPointer<SettingsWriter>(&settings)](const QString &installed) {
-        if (!settings)
+    return [studio = QPointer<Studio>(&studio)](const QString &installed) {
+        if (!studio)
             return;
         if (const std::optional<QString> value = OpenSCAD::committablePath(installed))
-            settings->writeString(QStringLiteral("openscadPath"), *value);
+            studio->setOpenscadPath(*value);
     };
 }
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class SettingsWriter;
+class Studio;
 
 // Installing OpenSCAD: one installation at a time through the core installer, its latest progress
 // text while it runs, and why it failed when it did. The window model owns the one installer, so
@@ -52,7 +52,7 @@ public:
     void install(std::function<void(const QString &)> store);
     // The store action of an installation a view starts: the installed executable becomes the
     // window model's "openscadPath" setting when it resolves.
-    static std::function<void(const QString &)> storeIn(SettingsWriter &settings);
+    static std::function<void(const QString &)> storeIn(Studio &studio);
 
 Q_SIGNALS:
     void runningChanged();

@@ -43,6 +43,10 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
 {
     m_mcp.setVersion(Analytics::version());
     const UserDefaults &defaults = m_settings.defaults();
+    connect(&defaults, &UserDefaults::changed, this, [this](const QString &key) {
+        if (key == openscadPathKey)
+            Q_EMIT openscadPathChanged();
+    });
     const QStringList earlierFolders
         = defaults.stringListValue(QStringLiteral("folders")).value_or(QStringList());
     // Each step writes back what it read or settled; a first start settles nearly every key, and
@@ -141,10 +145,19 @@ QCoro::Task<> Studio::reopenTask(QString last, QStringList imported, QStringList
     Q_EMIT started();
 }
 
+QString Studio::openscadPath() const
+{
+    return m_settings.defaults().stringValue(openscadPathKey).value_or(QString());
+}
+
+void Studio::setOpenscadPath(const QString &path)
+{
+    m_settings.writeString(openscadPathKey, path);
+}
+
 std::optional<QString> Studio::locateOpenSCAD() const
 {
-    return m_environment.locateOpenSCAD(
-        m_settings.defaults().stringValue(QStringLiteral("openscadPath")).value_or(QString()));
+    return m_environment.locateOpenSCAD(openscadPath());
 }
 
 bool Studio::openscadMissing() const
@@ -154,8 +167,7 @@ bool Studio::openscadMissing() const
 
 QString Studio::openscadNotFound() const
 {
-    const QString custom
-        = m_settings.defaults().stringValue(QStringLiteral("openscadPath")).value_or(QString());
+    const QString custom = openscadPath();
     return OpenSCAD::notFoundMessage(custom.isEmpty() ? std::nullopt : std::optional(custom));
 }
 

@@ -126,6 +126,11 @@ public:
     void reveal(const QString &path);
     void openWebPage(const QUrl &url);
 
+    // The "openscadPath" setting: the OpenSCAD executable the user chose; empty when the choice is
+    // left to the environment. Its one home: the window reads and writes it here only, and is
+    // told of every change, whoever made it, by openscadPathChanged.
+    QString openscadPath() const;
+    void setOpenscadPath(const QString &path);
     // The executable that the "openscadPath" setting, or else the environment, names.
     std::optional<QString> locateOpenSCAD() const;
     bool openscadMissing() const;
@@ -140,8 +145,11 @@ Q_SIGNALS:
     // Start-up ended: the marks are keyed by identity, and the last script, when the library
     // holds it, is being opened.
     void started();
+    void openscadPathChanged();
 
 private:
+    static inline const QString openscadPathKey = QStringLiteral("openscadPath");
+
     struct Loaded
     {
         QString text;
