@@ -1,4 +1,5 @@
 tolvan_test(tst_stlmesh SOURCES ${TOLVAN_FOLDER}/tst_stlmesh.cpp LIBS wexacore_meshes)
+tolvan_test(tst_floattext SOURCES ${TOLVAN_FOLDER}/tst_floattext.cpp LIBS wexacore_meshes)
 tolvan_test(tst_meshcolours SOURCES ${TOLVAN_FOLDER}/tst_meshcolours.cpp LIBS wexacore_meshes)
 tolvan_test(tst_zip SOURCES ${TOLVAN_FOLDER}/tst_zip.cpp LIBS wexacore_meshes)
 tolvan_test(tst_readahead SOURCES ${TOLVAN_FOLDER}/tst_readahead.cpp LIBS wexacore_meshes)
