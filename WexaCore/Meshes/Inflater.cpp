@@ -9,9 +9,9 @@ namespace {
 constexpr qsizetype window = 32 * 1024;
 // Decoded at a time: small enough to stay in the processor's cache until it is read out.
 constexpr qsizetype piece = 128 * 1024;
-// A piece may end with two literals and a match of up to 258 bytes, copied eight bytes at a
+// A piece may end with two literals and a match of up to 258 bytes, copied sixteen bytes at a
 // time.
-constexpr qsizetype slack = 2 + 258 + 8;
+constexpr qsizetype slack = 2 + 258 + 16;
 
 constexpr int literalRoot = 10;
 constexpr int distanceRoot = 8;
@@ -503,9 +503,18 @@ bool Inflater::decodeSymbols()
         }
         const char *from = out - distance;
         char *const end = out + length;
-        if (distance >= 8) {
-            // Eight bytes at a time from at least eight behind, so every byte read is written;
-            // up to seven past the end are written and then overwritten by what follows.
+        if (distance >= 16) {
+            // Sixteen bytes at a time from at least sixteen behind, so every byte read is
+            // written; up to fifteen past the end are written and then overwritten by what
+            // follows. Most matches in text are short, so the first copy is done unasked.
+            std::memcpy(out, from, 16);
+            while (out + 16 < end) {
+                out += 16;
+                from += 16;
+                std::memcpy(out, from, 16);
+            }
+        } else if (distance >= 8) {
+            // As above, eight at a time.
             do {
                 std::memcpy(out, from, 8);
                 out += 8;
