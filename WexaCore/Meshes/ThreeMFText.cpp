@@ -108,16 +108,56 @@ char *putIndex(char *p, qint32 value)
 
 using NumberWriter = char *(*)(char *, double);
 
+// The texts of the last few values of one axis. Neighbouring vertices often share a coordinate
+// (a layer's height, a column of a grid), and copying its text costs far less than formatting
+// it again; the same value always has the same text.
+class RecentNumbers
+{
+public:
+    char *put(char *p, double value, NumberWriter number)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (const Recent &recent : m_recent) {
+            if (recent.length > 0 && recent.bits == bits) {
+                std::memcpy(p, recent.text, sizeof recent.text);
+                return p + recent.length;
+            }
+        }
+        char *end = number(p, value);
+        const auto length = quint8(end - p);
+        if (length <= sizeof(Recent::text)) {
+            Recent &replaced = m_recent[m_next];
+            m_next = (m_next + 1) % m_recent.size();
+            replaced.bits = bits;
+            replaced.length = length;
+            std::memcpy(replaced.text, p, length);
+        }
+        return end;
+    }
+
+private:
+    struct Recent
+    {
+        quint64 bits = 0;
+        quint8 length = 0; // 0 for none yet
+        char text[24];
+    };
+    std::array<Recent, 4> m_recent {};
+    size_t m_next = 0;
+};
+
 void appendVertices(QByteArray &out, const std::vector<Vertex> &verts, size_t first, size_t last,
     QByteArrayView indent, NumberWriter number)
 {
     Cursor cursor(out);
+    RecentNumbers recent[3];
     for (size_t i = first; i < last; ++i) {
         const Vertex &v = verts[i];
         char *p = put(cursor.line(lineRoom), indent);
-        p = number(put(p, "<vertex x=\""), v[0]);
-        p = number(put(p, "\" y=\""), v[1]);
-        p = number(put(p, "\" z=\""), v[2]);
+        p = recent[0].put(put(p, "<vertex x=\""), v[0], number);
+        p = recent[1].put(put(p, "\" y=\""), v[1], number);
+        p = recent[2].put(put(p, "\" z=\""), v[2], number);
         cursor.done(put(p, "\"/>\n"));
     }
 }
