@@ -8,7 +8,7 @@
 // a reading process of its own each round); ours and its peers are timed in turn, round by
 // round, so a busy spell of the machine slows both. The two limits (inflating, copying) are
 // printed twice: writing into fresh memory and into a touched buffer. The read must stay at
-// least 5x faster than lib3mf's, the STL write and read at most 1.1x the copy into fresh memory
+// least 8x faster than lib3mf's, the STL write and read at most 1.1x the copy into fresh memory
 // and the read's peak at most 1.5x the binary STL; each says "met" or "missed", and a run that
 // misses any ends with status 1. A peer that fails, or reads another triangle count than ours,
 // ends the program. The STL rounds also count their page faults, which the limit against fresh
@@ -217,7 +217,7 @@ int main(int argc, char **argv)
             + std::to_string(triangles));
     BenchTiming::printPair(
         "3MF read vs lib3mf 1.8.1", "ThreeMFRead::read", read[0], "lib3mf read", read[1]);
-    met &= BenchLimit::faster("3MF read vs lib3mf 1.8.1", read[0], read[1], 5);
+    met &= BenchLimit::faster("3MF read vs lib3mf 1.8.1", read[0], read[1], 8);
 #else
     std::printf("lib3mf was not found when this was built; no peer figure for the 3MF read.\n");
 #endif

@@ -11,7 +11,7 @@ function(tolvan_core_library name)
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     # The core knows no window: Core, Gui (pictures only: QImage with its readers and writers,
     # and a QPainter onto a QImage, which needs no display), Network, Concurrent, QCoro,
-    # libdeflate, zlib. Nothing here opens a window or asks the desktop.
+    # libdeflate. Nothing here opens a window or asks the desktop.
     target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPENDS})
     target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
     set_property(GLOBAL APPEND PROPERTY TOLVAN_CORE_LIBRARIES ${name})

@@ -4,6 +4,7 @@ tolvan_core_library(wexacore_meshes
         ${TOLVAN_FOLDER}/BuiltMesh.h
         ${TOLVAN_FOLDER}/ColourError.cpp ${TOLVAN_FOLDER}/ColourError.h
         ${TOLVAN_FOLDER}/FloatText.cpp ${TOLVAN_FOLDER}/FloatText.h
+        ${TOLVAN_FOLDER}/Inflater.cpp ${TOLVAN_FOLDER}/Inflater.h
         ${TOLVAN_FOLDER}/LargeBuffer.cpp ${TOLVAN_FOLDER}/LargeBuffer.h
         ${TOLVAN_FOLDER}/MeshColours.cpp ${TOLVAN_FOLDER}/MeshColours.h
         ${TOLVAN_FOLDER}/MeshError.h
@@ -20,5 +21,5 @@ tolvan_core_library(wexacore_meshes
         ${TOLVAN_FOLDER}/ZipArchive.cpp ${TOLVAN_FOLDER}/ZipArchive.h
         ${TOLVAN_FOLDER}/ZipEntryStream.cpp ${TOLVAN_FOLDER}/ZipEntryStream.h
         ${TOLVAN_FOLDER}/ZipWriteError.h
-    DEPENDS wexacore_support PkgConfig::LIBDEFLATE ZLIB::ZLIB
+    DEPENDS wexacore_support PkgConfig::LIBDEFLATE
 )

@@ -78,15 +78,21 @@ bool skipEmptyEnd(const char *&p, const char *end)
 // A short run of decimal digits then a double quote: a vertex index that fits 32 bits.
 bool readIndex(const char *&p, const char *end, qint64 &out)
 {
+    if (const std::optional<FloatText::QuotedIndex> quick = FloatText::readQuotedIndex(p, end)) {
+        out = quick->value;
+        p = quick->quote + 1;
+        return true;
+    }
     constexpr int mostDigits = 9;
     qint64 value = 0;
     const char *begin = p;
-    while (p < end && p - begin <= mostDigits) {
+    // One digit past the most is read, so that a longer run is refused below.
+    const char *const limit = end - p > mostDigits ? p + mostDigits + 1 : end;
+    for (; p < limit; ++p) {
         const unsigned digit = unsigned(*p) - unsigned('0');
         if (digit > 9)
             break;
         value = value * 10 + digit;
-        ++p;
     }
     if (p == begin || p - begin > mostDigits || p == end || *p != '"')
         return false;
@@ -457,9 +463,12 @@ bool ModelReader::readPlainVertex()
             return false;
         if (i == 2 && !skipText(p, m_end, " z=\""))
             return false;
-        const char *close = quoteAfter(p, m_end);
-        if (!close || !FloatText::readFloat(p, close, &xyz[i], false))
-            return false;
+        const char *close = FloatText::readQuotedDecimal(p, m_end, &xyz[i]);
+        if (!close) {
+            close = quoteAfter(p, m_end);
+            if (!close || !FloatText::readFloat(p, close, &xyz[i], false))
+                return false;
+        }
         p = close + 1;
     }
     if (!skipEmptyEnd(p, m_end))

@@ -4,6 +4,7 @@
 #include "WexaCore/Meshes/StlMesh.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -30,6 +31,9 @@ quint64 hashOf(const Point &point)
 // How many corners ahead the table slot is fetched: enough for the fetches to arrive in time,
 // few enough that they are not pushed out again before use.
 constexpr size_t prefetchAhead = 24;
+// How many corners ahead the point in a slot is fetched: late enough for the slot to be there.
+constexpr size_t pointAhead = 8;
+constexpr size_t hashesAhead = 32; // a power of two above prefetchAhead
 
 } // namespace
 
@@ -72,14 +76,27 @@ Indexed indexed(const StlMesh &mesh, const Point &offset)
     LargeBuffer::adviseHugePages(unique.data(), unique.capacity() * sizeof(Point));
     table.assign(capacity, -1);
     const auto cornerAt = [&p](size_t c) { return Point {p[3 * c], p[3 * c + 1], p[3 * c + 2]}; };
+    // The slots of the corners ahead, each hashed once.
+    std::array<size_t, hashesAhead> ahead {};
+    for (size_t c = 0; c < std::min(corners, prefetchAhead); ++c)
+        ahead[c % hashesAhead] = hashOf(cornerAt(c)) & mask;
     for (size_t c = 0; c < corners; ++c) {
         // A corner's first probe misses the caches: the table is far larger than they are and
-        // hashing scatters neighbours. Asking for the slot of a corner further on lets those
-        // misses overlap instead of waiting for each in turn.
-        if (c + prefetchAhead < corners)
-            __builtin_prefetch(&table[hashOf(cornerAt(c + prefetchAhead)) & mask]);
+        // hashing scatters neighbours, and so does the point its slot names. Asking for the slot
+        // of a corner further on, and for the point in the slot of a nearer one once that slot
+        // has arrived, lets those misses overlap instead of waiting for each in turn.
+        if (c + prefetchAhead < corners) {
+            const size_t far = hashOf(cornerAt(c + prefetchAhead)) & mask;
+            ahead[(c + prefetchAhead) % hashesAhead] = far;
+            __builtin_prefetch(&table[far]);
+        }
+        if (c + pointAhead < corners) {
+            const qint32 named = table[ahead[(c + pointAhead) % hashesAhead]];
+            if (named >= 0)
+                __builtin_prefetch(&unique[size_t(named)]);
+        }
         const Point point = cornerAt(c);
-        size_t slot = hashOf(point) & mask;
+        size_t slot = ahead[c % hashesAhead];
         while (table[slot] >= 0 && unique[size_t(table[slot])] != point)
             slot = (slot + 1) & mask;
         if (table[slot] < 0) {

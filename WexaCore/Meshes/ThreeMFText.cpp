@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <exception>
@@ -72,23 +73,91 @@ char *putShortest(char *p, double value)
     return end;
 }
 
-char *putInteger(char *p, qint64 value)
+// A vertex index or colour slot: never negative, and below 2^31. The triangle lines hold four a
+// line and a large mesh millions of lines, so the digits are written two at a time from a table,
+// right to left, once their count is known.
+char *putIndex(char *p, qint32 value)
 {
-    return std::to_chars(p, p + 24, value).ptr;
+    static constexpr auto pairs = [] {
+        std::array<char, 200> table {};
+        for (int i = 0; i < 100; ++i) {
+            table[size_t(2 * i)] = char('0' + i / 10);
+            table[size_t(2 * i + 1)] = char('0' + i % 10);
+        }
+        return table;
+    }();
+    auto v = quint32(value);
+    int digits = 1;
+    for (quint32 bound = 10; digits < 10 && v >= bound; bound *= 10)
+        ++digits;
+    char *end = p + digits;
+    char *q = end;
+    while (v >= 100) {
+        q -= 2;
+        std::memcpy(q, &pairs[2 * (v % 100)], 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        q -= 2;
+        std::memcpy(q, &pairs[2 * v], 2);
+    } else {
+        *--q = char('0' + v);
+    }
+    return end;
 }
 
 using NumberWriter = char *(*)(char *, double);
+
+// The texts of the last few values of one axis. Neighbouring vertices often share a coordinate
+// (a layer's height, a column of a grid), and copying its text costs far less than formatting
+// it again; the same value always has the same text.
+class RecentNumbers
+{
+public:
+    char *put(char *p, double value, NumberWriter number)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (const Recent &recent : m_recent) {
+            if (recent.length > 0 && recent.bits == bits) {
+                std::memcpy(p, recent.text, sizeof recent.text);
+                return p + recent.length;
+            }
+        }
+        char *end = number(p, value);
+        const auto length = quint8(end - p);
+        if (length <= sizeof(Recent::text)) {
+            Recent &replaced = m_recent[m_next];
+            m_next = (m_next + 1) % m_recent.size();
+            replaced.bits = bits;
+            replaced.length = length;
+            std::memcpy(replaced.text, p, length);
+        }
+        return end;
+    }
+
+private:
+    struct Recent
+    {
+        quint64 bits = 0;
+        quint8 length = 0; // 0 for none yet
+        char text[24];
+    };
+    std::array<Recent, 4> m_recent {};
+    size_t m_next = 0;
+};
 
 void appendVertices(QByteArray &out, const std::vector<Vertex> &verts, size_t first, size_t last,
     QByteArrayView indent, NumberWriter number)
 {
     Cursor cursor(out);
+    RecentNumbers recent[3];
     for (size_t i = first; i < last; ++i) {
         const Vertex &v = verts[i];
         char *p = put(cursor.line(lineRoom), indent);
-        p = number(put(p, "<vertex x=\""), v[0]);
-        p = number(put(p, "\" y=\""), v[1]);
-        p = number(put(p, "\" z=\""), v[2]);
+        p = recent[0].put(put(p, "<vertex x=\""), v[0], number);
+        p = recent[1].put(put(p, "\" y=\""), v[1], number);
+        p = recent[2].put(put(p, "\" z=\""), v[2], number);
         cursor.done(put(p, "\"/>\n"));
     }
 }
@@ -105,12 +174,12 @@ void appendTriangles(QByteArray &out, const std::vector<qint32> &tris,
         if (a == b || b == c || c == a)
             continue;
         char *p = put(cursor.line(lineRoom), indent);
-        p = putInteger(put(p, "<triangle v1=\""), a);
-        p = putInteger(put(p, "\" v2=\""), b);
-        p = putInteger(put(p, "\" v3=\""), c);
+        p = putIndex(put(p, "<triangle v1=\""), a);
+        p = putIndex(put(p, "\" v2=\""), b);
+        p = putIndex(put(p, "\" v3=\""), c);
         const qint32 slot = coloured ? (*slots)[t] : -1;
         if (slot >= 0)
-            p = putInteger(put(p, "\" pid=\"1\" p1=\""), slot);
+            p = putIndex(put(p, "\" pid=\"1\" p1=\""), slot);
         cursor.done(put(p, "\"/>\n"));
     }
 }

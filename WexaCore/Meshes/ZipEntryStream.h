@@ -1,15 +1,15 @@
 #pragma once
 
+#include "WexaCore/Meshes/Inflater.h"
+
 #include <QByteArrayView>
 #include <QString>
 
-#include <memory>
-
-struct z_stream_s;
+#include <optional>
 
 // One entry of a ZipArchive handed out piece by piece, from its first byte to its last, so a
-// large entry is never held whole: a deflated entry goes through zlib's streaming inflate (the
-// whole-buffer inflate of ZipArchive::read cannot stop halfway), a stored one is copied out.
+// large entry is never held whole: a deflated entry goes through an Inflater (the whole-buffer
+// inflate of ZipArchive::read cannot stop halfway), a stored one is copied out.
 // Its length and CRC-32 are tested as its end comes out, so a damaged entry throws before read()
 // says it ended. It views the archive's bytes and must not outlive them. Not shared: one reader
 // on one thread at a time, and none after it threw.
@@ -18,8 +18,6 @@ class ZipEntryStream
 public:
     // `method` is 0 (stored) or 8 (deflate); the archive has checked the rest beforehand.
     ZipEntryStream(QString name, QByteArrayView data, int method, qint64 size, quint32 crc);
-    ZipEntryStream(ZipEntryStream &&) noexcept;
-    ~ZipEntryStream();
 
     // The entry's uncompressed length, as its directory entry gives it.
     qint64 size() const { return m_size; }
@@ -35,13 +33,10 @@ private:
 
     QString m_name;
     QByteArrayView m_data;
-    bool m_deflated;
     qint64 m_size;
     quint32 m_crc;
     quint32 m_running = 0; // CRC-32 of what was handed out so far
     qint64 m_out = 0;
-    bool m_ended = false; // the deflate stream said it ended
     bool m_checked = false;
-    // Heap-held: zlib's state points back at its z_stream, so the record itself may not move.
-    std::unique_ptr<z_stream_s> m_zlib;
+    std::optional<Inflater> m_inflater;
 };

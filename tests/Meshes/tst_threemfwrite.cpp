@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include <sys/mman.h>
@@ -75,6 +77,15 @@ protected:
 
 // A mesh of many distinct vertices, whole and fractional, negative and positive, whose
 // triangles are coloured but for every seventh.
+// A vertex line of the slicer form, as printf writes its numbers.
+QByteArray slicerLine(const ThreeMF::Vertex &v)
+{
+    char line[256];
+    std::snprintf(
+        line, sizeof line, "     <vertex x=\"%.6f\" y=\"%.6f\" z=\"%.6f\"/>", v[0], v[1], v[2]);
+    return line;
+}
+
 ThreeMF::Indexed manyLines(qint32 vertexCount, qint32 triangleCount, std::vector<qint32> &slots)
 {
     ThreeMF::Indexed mesh;
@@ -240,6 +251,48 @@ private Q_SLOTS:
         const QByteArray pieces = text(linesPerPiece);
         QCOMPARE(pieces.size(), whole.size());
         QVERIFY(pieces == whole);
+    }
+
+    // Vertices that repeat a coordinate of the ones just before, and ones that do not: every
+    // number reads as printf writes it (in the shortest text that reads back as the same float,
+    // for the plain form), the same value always with the same text and -0 with its sign. The
+    // slicer form's fixed text of a large value is longer than the short ones.
+    void vertexTextIsEachNumbersOwn()
+    {
+        const double values[] = {0.0, -0.0, 1.5, 0.1f, -3.25, 7.0, 1e30, 0.000123f, 1e-7f};
+        ThreeMF::Indexed mesh;
+        for (size_t i = 0; i < 300; ++i) {
+            mesh.verts.push_back({values[i % 9], values[(i / 2) % 9], values[(i * 7 / 3) % 9]});
+        }
+        const auto shortest = [](double value) {
+            // %.9g reads back as the same float; the shortest such text is the writer's.
+            for (int digits = 1; digits <= 9; ++digits) {
+                char text[64];
+                std::snprintf(text, sizeof text, "%.*g", digits, double(float(value)));
+                if (std::strtof(text, nullptr) == float(value)) {
+                    QByteArray shown(text);
+                    if (!shown.contains('.') && !shown.contains('e'))
+                        shown += ".0";
+                    return shown;
+                }
+            }
+            return QByteArray();
+        };
+        QByteArray plain;
+        ThreeMF::Parts::writePlainMesh(
+            [&plain](QByteArrayView piece) { plain += piece; }, mesh, nullptr);
+        QByteArray slicer;
+        ThreeMF::Parts::writeMesh(
+            [&slicer](QByteArrayView piece) { slicer += piece; }, mesh.verts, {}, nullptr);
+        const QList<QByteArray> plainLines = plain.split('\n');
+        const QList<QByteArray> slicerLines = slicer.split('\n');
+        for (size_t i = 0; i < mesh.verts.size(); ++i) {
+            const ThreeMF::Vertex &v = mesh.verts[i];
+            QCOMPARE(plainLines[qsizetype(i)],
+                "<vertex x=\"" + shortest(v[0]) + "\" y=\"" + shortest(v[1]) + "\" z=\""
+                    + shortest(v[2]) + "\"/>");
+            QCOMPARE(slicerLines[qsizetype(i) + 2], slicerLine(v));
+        }
     }
 
     void indexingMergesEqualCorners()
