@@ -1,4 +1,4 @@
-#include "BambuProfile.h"
+#include "WexaCore/Meshes/BambuProfile.h"
 
 #include "WexaCore/Meshes/ThreeMFFailure.h"
 #include "WexaCore/Support/Json.h"

@@ -1,4 +1,4 @@
-#include "ColourError.h"
+#include "WexaCore/Meshes/ColourError.h"
 
 #include "WexaCore/Meshes/MeshColours.h"
 

@@ -1,4 +1,4 @@
-#include "FloatText.h"
+#include "WexaCore/Meshes/FloatText.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "HeifImage.h"
+#include "WexaCore/Meshes/HeifImage.h"
 
-#include "PictureSize.h"
+#include "WexaCore/Meshes/PictureSize.h"
 
 #include <libheif/heif.h>
 

@@ -1,4 +1,4 @@
-#include "ImageFile.h"
+#include "WexaCore/Meshes/ImageFile.h"
 
 #include "WexaCore/Meshes/HeifImage.h"
 #include "WexaCore/Meshes/PictureSize.h"

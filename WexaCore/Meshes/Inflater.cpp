@@ -1,4 +1,4 @@
-#include "Inflater.h"
+#include "WexaCore/Meshes/Inflater.h"
 
 #include <algorithm>
 #include <cstring>

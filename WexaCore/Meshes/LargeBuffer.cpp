@@ -1,4 +1,4 @@
-#include "LargeBuffer.h"
+#include "WexaCore/Meshes/LargeBuffer.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "Measure.h"
+#include "WexaCore/Meshes/Measure.h"
 
 #include "WexaCore/Support/NumberText.h"
 

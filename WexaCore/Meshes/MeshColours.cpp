@@ -1,4 +1,4 @@
-#include "MeshColours.h"
+#include "WexaCore/Meshes/MeshColours.h"
 
 #include "WexaCore/Meshes/StlMesh.h"
 

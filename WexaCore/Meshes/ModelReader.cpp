@@ -1,4 +1,4 @@
-#include "ModelReader.h"
+#include "WexaCore/Meshes/ModelReader.h"
 
 #include "WexaCore/Meshes/FloatText.h"
 #include "WexaCore/Meshes/LargeBuffer.h"

@@ -1,4 +1,4 @@
-#include "MultiPlate.h"
+#include "WexaCore/Meshes/MultiPlate.h"
 
 #include "WexaCore/Meshes/PlateWrapper.h"
 #include "WexaCore/Meshes/PlateWrapperError.h"

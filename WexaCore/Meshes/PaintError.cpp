@@ -1,4 +1,4 @@
-#include "PaintError.h"
+#include "WexaCore/Meshes/PaintError.h"
 
 #include "WexaCore/Meshes/PaintRegions.h"
 

@@ -1,4 +1,4 @@
-#include "PaintRegions.h"
+#include "WexaCore/Meshes/PaintRegions.h"
 
 #include "WexaCore/Meshes/StlMesh.h"
 

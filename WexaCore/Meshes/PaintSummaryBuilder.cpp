@@ -1,4 +1,4 @@
-#include "PaintSummaryBuilder.h"
+#include "WexaCore/Meshes/PaintSummaryBuilder.h"
 
 #include "WexaCore/Meshes/MeshColours.h"
 #include "WexaCore/Meshes/StlMesh.h"

@@ -1,4 +1,4 @@
-#include "PictureSize.h"
+#include "WexaCore/Meshes/PictureSize.h"
 
 #include <algorithm>
 

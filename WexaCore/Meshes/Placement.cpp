@@ -1,4 +1,4 @@
-#include "Placement.h"
+#include "WexaCore/Meshes/Placement.h"
 
 #include "WexaCore/Meshes/StlMesh.h"
 #include "WexaCore/Support/Json.h"

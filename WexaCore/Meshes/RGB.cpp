@@ -1,4 +1,4 @@
-#include "RGB.h"
+#include "WexaCore/Meshes/RGB.h"
 
 #include <QJsonValue>
 

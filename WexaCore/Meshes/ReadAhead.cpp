@@ -1,4 +1,4 @@
-#include "ReadAhead.h"
+#include "WexaCore/Meshes/ReadAhead.h"
 
 #include <algorithm>
 #include <cstring>

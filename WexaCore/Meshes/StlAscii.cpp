@@ -1,7 +1,7 @@
 // The ASCII form of STL: the slow path, met only for files that did not come from a build. It
 // works on the UTF-8 bytes directly, so a large file is never copied into UTF-16 text.
 
-#include "StlMesh.h"
+#include "WexaCore/Meshes/StlMesh.h"
 
 #include "WexaCore/Meshes/FloatText.h"
 

@@ -1,4 +1,4 @@
-#include "StlMesh.h"
+#include "WexaCore/Meshes/StlMesh.h"
 
 #include "WexaCore/Meshes/LargeBuffer.h"
 

@@ -1,4 +1,4 @@
-#include "ThreeMFError.h"
+#include "WexaCore/Meshes/ThreeMFError.h"
 
 #include "WexaCore/Meshes/MeshColours.h"
 #include "WexaCore/Meshes/ZipArchive.h"

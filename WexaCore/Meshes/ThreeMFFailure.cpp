@@ -1,4 +1,4 @@
-#include "ThreeMFFailure.h"
+#include "WexaCore/Meshes/ThreeMFFailure.h"
 
 ThreeMFFailure::ThreeMFFailure(Kind kind, QString message)
     : TolvanError(std::move(message))

@@ -1,4 +1,4 @@
-#include "ThreeMF.h"
+#include "WexaCore/Meshes/ThreeMF.h"
 
 #include "WexaCore/Meshes/LargeBuffer.h"
 #include "WexaCore/Meshes/StlMesh.h"

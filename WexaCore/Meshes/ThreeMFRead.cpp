@@ -1,4 +1,4 @@
-#include "ThreeMFRead.h"
+#include "WexaCore/Meshes/ThreeMFRead.h"
 
 #include "WexaCore/Meshes/ModelReader.h"
 #include "WexaCore/Meshes/ReadAhead.h"

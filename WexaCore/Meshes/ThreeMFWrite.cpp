@@ -1,4 +1,4 @@
-#include "ThreeMFParts.h"
+#include "WexaCore/Meshes/ThreeMFParts.h"
 
 #include "WexaCore/Meshes/StlMesh.h"
 #include "WexaCore/Meshes/ZipStream.h"

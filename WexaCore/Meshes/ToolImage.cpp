@@ -1,4 +1,4 @@
-#include "ToolImage.h"
+#include "WexaCore/Meshes/ToolImage.h"
 
 QString ToolImage::dataURL() const
 {

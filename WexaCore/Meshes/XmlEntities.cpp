@@ -1,4 +1,4 @@
-#include "XmlEntities.h"
+#include "WexaCore/Meshes/XmlEntities.h"
 
 namespace {
 

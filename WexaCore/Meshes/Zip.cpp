@@ -1,4 +1,4 @@
-#include "Zip.h"
+#include "WexaCore/Meshes/Zip.h"
 
 #include "WexaCore/Meshes/ZipStream.h"
 

@@ -1,4 +1,4 @@
-#include "ZipArchive.h"
+#include "WexaCore/Meshes/ZipArchive.h"
 
 #include "WexaCore/Meshes/LargeBuffer.h"
 #include "WexaCore/Meshes/Zip.h"

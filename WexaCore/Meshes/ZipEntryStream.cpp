@@ -1,4 +1,4 @@
-#include "ZipEntryStream.h"
+#include "WexaCore/Meshes/ZipEntryStream.h"
 
 #include "WexaCore/Meshes/ThreeMFError.h"
 #include "WexaCore/Meshes/Zip.h"

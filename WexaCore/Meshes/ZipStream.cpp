@@ -1,4 +1,4 @@
-#include "ZipStream.h"
+#include "WexaCore/Meshes/ZipStream.h"
 
 #include "WexaCore/Meshes/Zip.h"
 #include "WexaCore/Meshes/ZipWriteError.h"
