@@ -489,6 +489,12 @@ QList<Action> stripActions()
                     QStringLiteral("Export 3MF…"));
             },
             exportShows},
+        {"export stack", stacked,
+            [](Scene &scene, const Target &target) {
+                return chooseOnCard(scene.view(), cardOf(scene.view(), target.run.id),
+                    QStringLiteral("Export 3MF, one plate per build…"));
+            },
+            exportShows},
         {"delete", single,
             [](Scene &scene, const Target &target) {
                 return chooseOnCard(
@@ -714,8 +720,9 @@ int main(int argc, char **argv)
         qint64(ours.stallMs), qPrintable(stalls(oursRuns)), ours.decodedOpen, ours.decodedEnd);
     std::printf("  peer, plain QListWidget: longest stall %3lld ms (%s)\n", qint64(peer.stallMs),
         qPrintable(stalls(peerRuns)));
-    std::printf("longest stall, strip / peer: %.2f\n",
-        double(ours.stallMs) / double(std::max<qint64>(peer.stallMs, 1)));
+    std::printf("longest stall, strip / peer: %.2f; limit %lld ms (median): %s\n",
+        double(ours.stallMs) / double(std::max<qint64>(peer.stallMs, 1)), qint64(limitMs),
+        BenchLimit::verdict(ours.stallMs <= limitMs));
     std::printf("history actions on the shown strip of %d builds, %d rounds each, from the user's "
                 "gesture until the strip shows its change, beside one item's text changed in a "
                 "plain QListWidget of as many items, in turns:\n",
