@@ -340,6 +340,15 @@ QList<Action> stripActions()
         = [](Scene &scene, int round) { return singleCard(scene, rowOfRound(round)); };
     const auto stacked
         = [](Scene &scene, int round) { return stackCard(scene, rowOfRound(round)); };
+    // The pick with the text the round types.
+    const auto typing = [](auto pick, const QString &format) {
+        return [pick, format](Scene &scene, int round) {
+            std::optional<Target> target = pick(scene, round);
+            if (target)
+                target->text = format.arg(round);
+            return target;
+        };
+    };
     const auto selected = [](Scene &scene, const Target &target) {
         return scene.view().state().current == target.run.id
             && !scene.studio.tasks().mesh.isRunning();
@@ -375,13 +384,7 @@ QList<Action> stripActions()
                 const std::optional<Run> run = shown(scene.view(), target.run.id);
                 return run && run->pinned != target.run.pinned;
             }},
-        {"rename",
-            [single](Scene &scene, int round) {
-                std::optional<Target> target = single(scene, round);
-                if (target)
-                    target->text = QStringLiteral("name %1").arg(round);
-                return target;
-            },
+        {"rename", typing(single, QStringLiteral("name %1")),
             [](Scene &scene, const Target &target) {
                 CardView &view = scene.view();
                 return chooseOnCard(view, cardOf(view, target.run.id), QStringLiteral("Name…"))
@@ -391,13 +394,7 @@ QList<Action> stripActions()
                 const std::optional<Run> run = shown(scene.view(), target.run.id);
                 return run && run->name == target.text && !scene.view().nameField();
             }},
-        {"note",
-            [single](Scene &scene, int round) {
-                std::optional<Target> target = single(scene, round);
-                if (target)
-                    target->text = QStringLiteral("note %1").arg(round);
-                return target;
-            },
+        {"note", typing(single, QStringLiteral("note %1")),
             [](Scene &scene, const Target &target) {
                 CardView &view = scene.view();
                 return chooseOnCard(view, cardOf(view, target.run.id), QStringLiteral("Note…"))
@@ -448,13 +445,7 @@ QList<Action> stripActions()
                 return !inStack(scene.view(), target.run.id);
             },
             closeColumn},
-        {"stack name",
-            [stacked](Scene &scene, int round) {
-                std::optional<Target> target = stacked(scene, round);
-                if (target)
-                    target->text = QStringLiteral("stack %1").arg(round);
-                return target;
-            },
+        {"stack name", typing(stacked, QStringLiteral("stack %1")),
             [](Scene &scene, const Target &target) {
                 StackColumn *column = openColumn(scene, target);
                 auto *pencil = column ? column->findChild<QToolButton *>() : nullptr;
