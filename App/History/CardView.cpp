@@ -90,7 +90,7 @@ CardView::CardView(Studio &studio, QWidget *parent)
     if (row >= 0)
         m_shownCard = m_cards->card(row).id;
     connect(&builds, &BuildsModel::currentRunChanged, this, &CardView::followCurrent);
-    connect(m_cards, &QAbstractItemModel::modelReset, this, &CardView::cardsReset);
+    connect(m_cards, &PatchedListModel::patched, this, &CardView::cardsChanged);
     connect(m_thumbnails, &ThumbnailCache::ready, viewport(), qOverload<>(&QWidget::update));
     connect(&studio.builds(), &BuildsModel::coloursRevisionChanged, viewport(),
         qOverload<>(&QWidget::update));
@@ -170,7 +170,7 @@ void CardView::scrollToCentre(const QString &cardId)
     m_scroll->start();
 }
 
-void CardView::cardsReset()
+void CardView::cardsChanged()
 {
     if (!m_state.renaming.isEmpty() && m_cards->rowOf(m_state.renaming) < 0)
         endRenaming();

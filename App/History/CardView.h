@@ -73,7 +73,7 @@ private:
     void setDropTarget(const QString &cardId);
     void followCurrent();
     void scrollToCentre(const QString &cardId);
-    void cardsReset();
+    void cardsChanged();
     void placeEditors();
     void endRenaming();
     void openStack(const QString &cardId);

@@ -1,6 +1,7 @@
 #include "App/History/ExportList.h"
 
 #include "App/History/CardText.h"
+#include "App/History/PatchedListModel.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
@@ -15,6 +16,8 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include <utility>
+
 namespace {
 
 constexpr int formatWidth = 28;
@@ -23,18 +26,18 @@ constexpr int padY = 4;
 
 } // namespace
 
-class ExportList::Model : public QAbstractListModel
+// The rows patched in after each change of the builds, so the rows that stay keep their place.
+class ExportList::Model : public PatchedListModel
 {
 public:
     explicit Model(BuildsModel &builds, QObject *parent)
-        : QAbstractListModel(parent)
+        : PatchedListModel(parent)
         , m_builds(builds)
         , m_items(builds.exportItems())
     {
         connect(&builds, &BuildsModel::runsChanged, this, [this] {
-            beginResetModel();
-            m_items = m_builds.exportItems();
-            endResetModel();
+            patch(m_items, m_builds.exportItems(),
+                [](const ExportItem &item) { return std::pair(item.run.id, item.record.path); });
         });
     }
     int rowCount(const QModelIndex &parent) const override
@@ -150,7 +153,7 @@ ExportList::ExportList(Studio &studio, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_hovered = -1; });
+    connect(m_model, &PatchedListModel::patched, this, [this] { m_hovered = -1; });
 }
 
 const QList<ExportItem> &ExportList::items() const

@@ -12,6 +12,7 @@ add_library(tolvan_history
     ${TOLVAN_FOLDER}/HistoryStrip.cpp ${TOLVAN_FOLDER}/HistoryStrip.h
     ${TOLVAN_FOLDER}/NameField.cpp ${TOLVAN_FOLDER}/NameField.h
     ${TOLVAN_FOLDER}/NotePopover.cpp ${TOLVAN_FOLDER}/NotePopover.h
+    ${TOLVAN_FOLDER}/PatchedListModel.h
     ${TOLVAN_FOLDER}/RunThumb.cpp ${TOLVAN_FOLDER}/RunThumb.h
     ${TOLVAN_FOLDER}/StackColumn.cpp ${TOLVAN_FOLDER}/StackColumn.h
     ${TOLVAN_FOLDER}/StackRow.cpp ${TOLVAN_FOLDER}/StackRow.h

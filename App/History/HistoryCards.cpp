@@ -6,7 +6,7 @@
 #include "WexaCore/Library/RunCards.h"
 
 HistoryCards::HistoryCards(BuildsModel &builds, QObject *parent)
-    : QAbstractListModel(parent)
+    : PatchedListModel(parent)
     , m_builds(builds)
 {
     connect(&builds, &BuildsModel::runsChanged, this, &HistoryCards::reload);
@@ -57,7 +57,6 @@ int HistoryCards::rowHolding(const std::optional<QUuid> &run) const
 
 void HistoryCards::reload()
 {
-    beginResetModel();
-    m_cards = RunCards::cards(m_builds.visibleRuns());
-    endResetModel();
+    patch(m_cards, RunCards::cards(m_builds.visibleRuns()),
+        [](const BuildCard &card) -> const QString & { return card.id; });
 }

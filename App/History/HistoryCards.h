@@ -1,8 +1,9 @@
 #pragma once
 
+#include "App/History/PatchedListModel.h"
+
 #include "WexaCore/Library/BuildCard.h"
 
-#include <QAbstractListModel>
 #include <QUuid>
 
 #include <optional>
@@ -10,9 +11,10 @@
 class BuildsModel;
 
 // The cards of the history strip as a list model: RunCards::cards of the builds the strip
-// lists, made again whenever the builds or the "Exported only" filter change. The delegate
-// paints each card from card(); the model keeps nothing else.
-class HistoryCards : public QAbstractListModel
+// lists, made again whenever the builds or the "Exported only" filter change and patched in,
+// so only the cards that changed are reported. The delegate paints each card from card(); the
+// model keeps nothing else.
+class HistoryCards : public PatchedListModel
 {
     Q_OBJECT
 

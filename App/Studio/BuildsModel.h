@@ -172,6 +172,9 @@ public:
     void setPinned(const Run &run, bool pinned);
     // Notes a kept build; a blank note clears it.
     void setNote(const Run &run, const QString &typed);
+    // Adds each export record to its build, so a change another writer made to the record stays;
+    // one the store refuses is left out. Ends once they are stored.
+    QCoro::Task<> addExports(const QList<ExportItem> &exports);
 
     // --- Dragging builds out
     // The file that stands for a final build dragged out of the window: a copy of its stored

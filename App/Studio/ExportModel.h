@@ -81,8 +81,12 @@ public:
     // build, and the file system's or writer's error.
     QString exportCopy(const Run &run, const QString &format);
     // Adds an export record to the build in the store and reads the history again; a failure
-    // to store it is ignored.
+    // to store it is ignored. On the main thread, so the agent's host answers with the record
+    // in the history; the window's own exports use keepRecords().
     void record(const Run &run, const QString &format, const QString &path);
+    // Adds a record of the file, made now, to each build, on the pool (BuildsModel::addExports);
+    // ends once they are stored.
+    QCoro::Task<> keepRecords(QList<Run> builds, QString format, QStringList paths);
     // Where an export of the open script starts: its last export folder, else the folder under
     // "exportDir", else Documents/WexaExports in the home folder.
     QString exportFolder() const;

@@ -60,7 +60,10 @@ QCoro::Task<> ExportModel::exportBuild(Run run, QString format)
     if (!written)
         co_return;
     remember(QFileInfo(*written).absolutePath());
-    record(run, format, *written);
+    auto recording = keepRecords({run}, format, {*written});
+    co_await std::move(recording);
+    if (!self)
+        co_return;
     m_studio.services().track(QStringLiteral("export"));
     succeeded();
     if (format != QLatin1String("3mf"))
@@ -84,6 +87,18 @@ QString ExportModel::exportCopy(const Run &run, const QString &format)
     const QString path = FreePath::in(folder, stemOf(m_studio, run), format);
     write(buildFile(run, format, path));
     return path;
+}
+
+QCoro::Task<> ExportModel::keepRecords(QList<Run> builds, QString format, QStringList paths)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<ExportItem> exports;
+    for (const Run &run : std::as_const(builds)) {
+        for (const QString &path : std::as_const(paths))
+            exports.append({run, {now, format, path}});
+    }
+    auto keeping = m_studio.builds().addExports(exports);
+    co_await std::move(keeping);
 }
 
 void ExportModel::record(const Run &run, const QString &format, const QString &path)

@@ -171,8 +171,10 @@ QCoro::Task<> ExportModel::exportPlates(QString format)
     if (!outputs)
         co_return;
     remember(stl ? *destination : QFileInfo(*destination).absolutePath());
-    for (const QString &output : *outputs)
-        record(*run, format, output);
+    auto recording = keepRecords({*run}, format, *outputs);
+    co_await std::move(recording);
+    if (!self)
+        co_return;
     platesDone();
     m_studio.services().track(QStringLiteral("export"));
     if (stl)
@@ -288,8 +290,11 @@ QCoro::Task<bool> ExportModel::writeStack(
         co_return false;
     setExportNotice(*fits ? std::nullopt : std::optional(largeNotice));
     remember(QFileInfo(path).absolutePath());
-    for (const Run &run : std::as_const(builds))
-        record(run, QStringLiteral("3mf"), path);
+    QPointer<ExportModel> self(this);
+    auto recording = keepRecords(builds, QStringLiteral("3mf"), {path});
+    co_await std::move(recording);
+    if (!self)
+        co_return false;
     m_studio.services().track(QStringLiteral("export"));
     co_return true;
 }

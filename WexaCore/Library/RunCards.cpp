@@ -1,30 +1,41 @@
 #include "WexaCore/Library/RunCards.h"
 
-#include <QSet>
+#include <QHash>
 
 namespace RunCards {
 
+namespace {
+
+QString cardId(QLatin1String kind, const QUuid &id)
+{
+    return kind + id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
 QList<BuildCard> cards(const QList<Run> &runs)
 {
+    // Each stack's members in one pass, in list order, so a history of many stacks is not read
+    // again for each of them.
+    QHash<QUuid, QList<Run>> stacks;
+    for (const Run &run : runs) {
+        if (run.stack)
+            stacks[*run.stack].append(run);
+    }
     QList<BuildCard> result;
-    QSet<QUuid> placed;
+    result.reserve(runs.size());
     for (const Run &run : runs) {
         if (!run.stack) {
-            result.append({QStringLiteral("run:") + run.id.toString(QUuid::WithoutBraces).toUpper(),
-                {run}, std::nullopt});
+            result.append({cardId(QLatin1String("run:"), run.id), {run}, std::nullopt});
             continue;
         }
-        const QUuid stack = *run.stack;
-        if (placed.contains(stack))
+        // Taken at the first member, so the stack stands once.
+        const auto members = stacks.find(*run.stack);
+        if (members == stacks.end())
             continue;
-        placed.insert(stack);
-        QList<Run> members;
-        for (const Run &member : runs) {
-            if (member.stack == stack)
-                members.append(member);
-        }
-        result.append({QStringLiteral("stack:") + stack.toString(QUuid::WithoutBraces).toUpper(),
-            members, stack});
+        result.append(
+            {cardId(QLatin1String("stack:"), *run.stack), std::move(*members), run.stack});
+        stacks.erase(members);
     }
     return result;
 }

@@ -1,7 +1,8 @@
 // The history strip over builds the real OpenSCAD made, on a real X server: the cards show
 // their marks, a card dragged onto another stacks the two through the real drop, naming,
-// noting, pinning, deleting and separating change the store on disk, the exports column lists
-// the exported files, and the card of a restored build scrolls into view.
+// noting, pinning, deleting and separating change the store on disk and are told to the views by
+// the changed rows alone, the exports column lists the exported files, and the card of a
+// restored build scrolls into view.
 
 #include "StripFixture.h"
 
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void dropOfATextThatNamesNoBuildIsRefused();
     void namingTheSelectedCardStoresTheName();
     void menuItemsChangeTheStore();
+    void aChangedBuildIsToldByItsOwnRow_data();
+    void aChangedBuildIsToldByItsOwnRow();
     void noteTypedAndClickedAwayIsStored();
     void stackColumnNamesAndSeparates();
     void stackNameTypedAndClickedAwayIsStored();
@@ -272,6 +276,65 @@ void TestHistoryStrip::menuItemsChangeTheStore()
     menu = StripTest::menuAt(viewport, s.thumbCentre(s.cardOf(exported)));
     QVERIFY(StripTest::choose(menu, QStringLiteral("Show in File Manager")));
     QCOMPARE(revealed, exported.exports.last().path);
+}
+
+void TestHistoryStrip::aChangedBuildIsToldByItsOwnRow_data()
+{
+    QTest::addColumn<int>("build");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("removed");
+    // The exported build also has a row in the exports column.
+    QTest::newRow("pin") << 0 << QStringLiteral("Pin") << false;
+    QTest::newRow("unpin") << 1 << QStringLiteral("Unpin") << false;
+    QTest::newRow("delete") << 2 << QStringLiteral("Delete") << true;
+    QTest::newRow("delete exported") << 0 << QStringLiteral("Delete") << true;
+}
+
+void TestHistoryStrip::aChangedBuildIsToldByItsOwnRow()
+{
+    QFETCH(int, build);
+    QFETCH(QString, item);
+    QFETCH(bool, removed);
+    Strip s;
+    QVERIFY(s.make());
+    const Run run = s.made.at(build);
+    const int row = s.cards().rowHolding(run.id);
+    const qsizetype cards = s.cards().rowCount();
+    QAbstractItemModel *exports = s.strip->exportList().model();
+    const int exportRows = exports->rowCount();
+    QSignalSpy reset(&s.cards(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&s.cards(), &QAbstractItemModel::dataChanged);
+    QSignalSpy gone(&s.cards(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy added(&s.cards(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy exportsReset(exports, &QAbstractItemModel::modelReset);
+    QSignalSpy exportsChanged(exports, &QAbstractItemModel::dataChanged);
+    QSignalSpy exportsGone(exports, &QAbstractItemModel::rowsRemoved);
+
+    QVERIFY(StripTest::choose(
+        StripTest::menuAt(s.view().viewport(), s.thumbCentre(s.cardOf(run))), item));
+    QTRY_VERIFY(
+        removed ? s.cards().rowCount() < cards : s.cards().card(row).cover().pinned != run.pinned);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(added.size(), 0);
+    QCOMPARE(exportsReset.size(), 0);
+    QCOMPARE(s.cards().rowCount(), removed ? cards - 1 : cards);
+    if (removed) {
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(gone.size(), 1);
+        QCOMPARE(gone.at(0).at(1).toInt(), row);
+        QCOMPARE(gone.at(0).at(2).toInt(), row);
+        QCOMPARE(s.cardOf(run), QString());
+    } else {
+        QCOMPARE(gone.size(), 0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), row);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), row);
+    }
+    // The exports column tells of the exported build's own row alone.
+    const bool exported = run.isExported();
+    QCOMPARE(exports->rowCount(), removed && exported ? exportRows - 1 : exportRows);
+    QCOMPARE(exportsGone.size(), removed && exported ? 1 : 0);
+    QCOMPARE(exportsChanged.size(), !removed && exported ? 1 : 0);
 }
 
 void TestHistoryStrip::noteTypedAndClickedAwayIsStored()
