@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -114,10 +115,10 @@ QString ScriptTextView::documentText() const
 
 void ScriptTextView::setText(const QString &text)
 {
-    if (text == m_text)
+    if (text == (m_given ? *m_given : m_text))
         return;
     m_refreshTick.stop();
-    m_text = text;
+    m_changes.clear();
     // The lines in view are laid out once, with their colours: the plain editor would lay them
     // out as the text arrives, the ruler's new width and the colours would each do it again, and
     // a long line takes the main thread most of a second every time.
@@ -128,7 +129,13 @@ void ScriptTextView::setText(const QString &text)
         setPlainText(text);
         // The document turns some characters into line breaks (a "\r\n" into one), so what
         // edits are applied to is read back from it when the text holds any of them.
-        m_live = storedAsGiven(text) ? text : documentText();
+        if (storedAsGiven(text)) {
+            m_text = text;
+            m_given.reset();
+        } else {
+            m_text = documentText();
+            m_given = text;
+        }
         m_highlighter->colourInView();
     }
     // The ruler's width for the new line count first, so that the view's width is settled
@@ -155,15 +162,22 @@ void ScriptTextView::setText(const QString &text)
 
 void ScriptTextView::textEdited()
 {
-    if (m_settingText)
+    if (m_settingText || m_changes.isEmpty())
         return;
-    if (m_live == m_text)
-        return;
-    m_text = m_live;
     // The folds are found again once typing pauses, with the marks: a scan of the whole text on
     // every key would keep the pool busy for as long as the burst lasts.
     ++m_foldScan;
-    Q_EMIT edited(m_text);
+    const QList<Change> changes = std::exchange(m_changes, {});
+    if (m_given) {
+        // The window model holds the text as it was set, whose positions the document's line
+        // breaks no longer match: it is sent the whole text in the document's form, once.
+        const int removed = int(m_given->size());
+        m_given.reset();
+        Q_EMIT edited(0, removed, m_text);
+    } else {
+        for (const Change &change : changes)
+            Q_EMIT edited(change.position, change.removed, change.inserted);
+    }
     unfoldAtCaret();
     m_refreshTick.start();
 }
@@ -197,8 +211,25 @@ void ScriptTextView::followChange(int position, int removed, int added)
         if (end > lineEnd)
             inserted += QLatin1Char('\n');
     }
-    const qsizetype from = std::min(qsizetype(position), m_live.size());
-    m_live.replace(from, std::min(qsizetype(removed), m_live.size() - from), inserted);
+    const qsizetype from = std::min(qsizetype(position), m_text.size());
+    const QStringView before
+        = QStringView(m_text).sliced(from, std::min(qsizetype(removed), m_text.size() - from));
+    // New colours report their lines as changed, alone or around an edit: only the characters
+    // that differ go up.
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(before.size(), inserted.size());
+    while (head < shorter && before[head] == inserted[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head
+        && before[before.size() - 1 - tail] == inserted[inserted.size() - 1 - tail])
+        ++tail;
+    if (head == before.size() && head == inserted.size())
+        return;
+    Change change {int(from + head), int(before.size() - head - tail),
+        inserted.sliced(head, inserted.size() - head - tail)};
+    m_text.replace(change.position, change.removed, change.inserted);
+    m_changes.append(std::move(change));
 }
 
 void ScriptTextView::setLine(std::optional<int> line)
@@ -292,8 +323,13 @@ QCoro::Task<> ScriptTextView::scanFolds()
         std::optional<QList<ScadFolds::Region>> regions = co_await std::move(scanning);
         if (!self)
             co_return;
-        if (scan != m_foldScan)
+        if (scan != m_foldScan) {
+            // While typing goes on, the next pause scans its text: a scan shares the text it
+            // reads, and a key pressed during one copies the whole text to change it.
+            if (m_refreshTick.isActive())
+                break;
             continue;
+        }
         if (regions) {
             adoptRegions(std::move(*regions));
         } else {
