@@ -8,7 +8,7 @@
 #include "App/Theme/Theme.h"
 
 #include "WexaCore/Scripts/ScadFormat.h"
-#include "WexaCore/Support/OffThread.h"
+#include "WexaCore/Support/BackgroundWork.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -32,7 +32,7 @@ namespace {
 QCoro::Task<std::optional<QList<ScadFolds::Region>>> foldRegions(
     const QString &text, const QList<ScadFolds::Region> &held)
 {
-    return OffThread::run([text, held]() -> std::optional<QList<ScadFolds::Region>> {
+    return BackgroundWork::run([text, held]() -> std::optional<QList<ScadFolds::Region>> {
         QList<ScadFolds::Region> regions = ScadFolds::regions(text);
         if (regions == held)
             return std::nullopt;

@@ -18,8 +18,8 @@
 #include "WexaCore/Scripts/ScadParser.h"
 #include "WexaCore/Scripts/SideFileSweep.h"
 #include "WexaCore/Scripts/SourceFile.h"
+#include "WexaCore/Support/BackgroundWork.h"
 #include "WexaCore/Support/ModelError.h"
-#include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/TaskCancelled.h"
 #include "WexaCore/Support/UserDefaults.h"
 
@@ -32,7 +32,7 @@ namespace {
 // the local, so the work is handed to the pool from a plain function.
 QCoro::Task<QList<ScadFinding>> localFindings(const QString &text)
 {
-    return OffThread::run([text] { return ScadCheck::local(text); });
+    return BackgroundWork::run([text] { return ScadCheck::local(text); });
 }
 
 } // namespace
