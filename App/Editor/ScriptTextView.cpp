@@ -113,12 +113,50 @@ QString ScriptTextView::documentText() const
     return text;
 }
 
+const QString &ScriptTextView::text() const
+{
+    settleText();
+    return m_text;
+}
+
+QString ScriptTextView::textSlice(qsizetype from, qsizetype length) const
+{
+    if (!m_unapplied)
+        return m_text.sliced(from, length);
+    // What lies before the waiting edit, what it inserted, and what follows it.
+    const Change &edit = *m_unapplied;
+    const qsizetype end = from + length;
+    const qsizetype insertedEnd = edit.position + edit.inserted.size();
+    QString slice;
+    slice.reserve(length);
+    if (from < edit.position)
+        slice += QStringView(m_text).sliced(from, std::min(end, qsizetype(edit.position)) - from);
+    const qsizetype inStart = std::max(from, qsizetype(edit.position));
+    if (inStart < std::min(end, insertedEnd))
+        slice += QStringView(edit.inserted)
+                     .sliced(inStart - edit.position, std::min(end, insertedEnd) - inStart);
+    const qsizetype after = std::max(from, insertedEnd);
+    if (after < end)
+        slice
+            += QStringView(m_text).sliced(after + edit.removed - edit.inserted.size(), end - after);
+    return slice;
+}
+
+void ScriptTextView::settleText() const
+{
+    if (!m_unapplied)
+        return;
+    m_text.replace(m_unapplied->position, m_unapplied->removed, m_unapplied->inserted);
+    m_unapplied.reset();
+}
+
 void ScriptTextView::setText(const QString &text)
 {
-    if (text == (m_given ? *m_given : m_text))
+    if (text == (m_given ? *m_given : this->text()))
         return;
     m_refreshTick.stop();
     m_changes.clear();
+    m_unapplied.reset();
     // The lines in view are laid out once, with their colours: the plain editor would lay them
     // out as the text arrives, the ruler's new width and the colours would each do it again, and
     // a long line takes the main thread most of a second every time.
@@ -173,7 +211,7 @@ void ScriptTextView::textEdited()
         // breaks no longer match: it is sent the whole text in the document's form, once.
         const int removed = int(m_given->size());
         m_given.reset();
-        Q_EMIT edited(0, removed, m_text);
+        Q_EMIT edited(0, removed, text());
     } else {
         for (const Change &change : changes)
             Q_EMIT edited(change.position, change.removed, change.inserted);
@@ -211,9 +249,10 @@ void ScriptTextView::followChange(int position, int removed, int added)
         if (end > lineEnd)
             inserted += QLatin1Char('\n');
     }
-    const qsizetype from = std::min(qsizetype(position), m_text.size());
-    const QStringView before
-        = QStringView(m_text).sliced(from, std::min(qsizetype(removed), m_text.size() - from));
+    const qsizetype size
+        = m_text.size() + (m_unapplied ? m_unapplied->inserted.size() - m_unapplied->removed : 0);
+    const qsizetype from = std::min(qsizetype(position), size);
+    const QString before = textSlice(from, std::min(qsizetype(removed), size - from));
     // New colours report their lines as changed, alone or around an edit: only the characters
     // that differ go up.
     qsizetype head = 0;
@@ -228,7 +267,17 @@ void ScriptTextView::followChange(int position, int removed, int added)
         return;
     Change change {int(from + head), int(before.size() - head - tail),
         inserted.sliced(head, inserted.size() - head - tail)};
-    m_text.replace(change.position, change.removed, change.inserted);
+    // An edit inside or at the ends of what the waiting edit inserted joins it; any other first
+    // lets the waiting one change the text.
+    if (m_unapplied && change.position >= m_unapplied->position
+        && change.position + change.removed
+            <= m_unapplied->position + m_unapplied->inserted.size()) {
+        m_unapplied->inserted.replace(
+            change.position - m_unapplied->position, change.removed, change.inserted);
+    } else {
+        settleText();
+        m_unapplied = change;
+    }
     m_changes.append(std::move(change));
 }
 
@@ -319,7 +368,7 @@ QCoro::Task<> ScriptTextView::scanFolds()
     const QPointer<ScriptTextView> self(this);
     while (m_regionsScan != m_foldScan) {
         const int scan = m_foldScan;
-        auto scanning = foldRegions(m_text, m_regions);
+        auto scanning = foldRegions(text(), m_regions);
         std::optional<QList<ScadFolds::Region>> regions = co_await std::move(scanning);
         if (!self)
             co_return;
@@ -469,8 +518,8 @@ void ScriptTextView::formatScript()
 {
     if (isReadOnly())
         return;
-    const QString formatted = ScadFormat::format(m_text);
-    if (formatted == m_text)
+    const QString formatted = ScadFormat::format(text());
+    if (formatted == text())
         return;
     const int caretLine = textCursor().blockNumber();
     QTextCursor cursor(document());

@@ -63,7 +63,7 @@ public:
 
     // Replaces the text unless it is the one shown; does not send edited().
     void setText(const QString &text);
-    const QString &text() const { return m_text; }
+    const QString &text() const;
     // The 1-based line the last build failed on; scrolled into view when set.
     void setLine(std::optional<int> line);
     const std::optional<int> &line() const { return m_line; }
@@ -116,6 +116,10 @@ private:
     };
 
     QString documentText() const;
+    // The characters of the text from `from` on, as the edits so far leave them.
+    QString textSlice(qsizetype from, qsizetype length) const;
+    // Applies the edit that waits to the text.
+    void settleText() const;
     // Applies one change of the document to the text and queues what it changed.
     void followChange(int position, int removed, int added);
     void textEdited();
@@ -137,8 +141,11 @@ private:
     ScadHighlighter *m_highlighter = nullptr;
     LineRuler *m_ruler = nullptr;
     QTimer m_refreshTick;
-    // The document's text as the last setText() and the edits since leave it.
-    QString m_text;
+    // The document's text as the last setText() and the edits since leave it, but for the edit
+    // in m_unapplied: a run of keys at one place changes it once, when the text is next read,
+    // rather than moving all that follows the caret on every key.
+    mutable QString m_text;
+    mutable std::optional<Change> m_unapplied;
     // The text last set, while the document holds other line breaks than it has ("\r" turned
     // into "\n"): what setText() compares with, and what the first edit replaces as a whole.
     std::optional<QString> m_given;

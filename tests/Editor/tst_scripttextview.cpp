@@ -295,6 +295,65 @@ private Q_SLOTS:
         QCOMPARE(takeEdits(boxes, edited), view.text());
     }
 
+    // Keys typed at one place, deleted back past where they began, typed elsewhere and over a
+    // selection: after each step the view's text and the edits it sent are the document's text.
+    void runsOfKeysInOnePlaceAndElsewhereKeepTheText_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("backspaces");
+        QTest::newRow("a run typed") << 9 << 7 << QStringLiteral(" // four") << 0;
+        QTest::newRow("a run partly taken back") << 9 << 7 << QStringLiteral(" // four") << 3;
+        QTest::newRow("back past where the run began") << 9 << 7 << QStringLiteral("ab") << 5;
+        QTest::newRow("a line broken and joined again") << 2 << 4 << QStringLiteral("\n") << 1;
+        QTest::newRow("inside a word, recolouring the rest of its line")
+            << 6 << 1 << QStringLiteral("xy") << 1;
+        QTest::newRow("at the very start") << 1 << 0 << QStringLiteral("// top\n") << 0;
+    }
+    void runsOfKeysInOnePlaceAndElsewhereKeepTheText()
+    {
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(int, backspaces);
+        ScriptTextView view;
+        view.resize(500, 300);
+        view.setText(boxes);
+        QVERIFY(WidgetTest::activate(view));
+        QSignalSpy edited(&view, &ScriptTextView::edited);
+        const auto shown = [&view] {
+            return view.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+        };
+        placeCaret(view, line, column);
+        for (const QChar key : typed) {
+            if (key == u'\n')
+                QTest::keyClick(view.viewport(), Qt::Key_Return);
+            else
+                QTest::keyClicks(view.viewport(), QString(key));
+        }
+        for (int n = 0; n < backspaces; ++n)
+            QTest::keyClick(view.viewport(), Qt::Key_Backspace);
+        QCOMPARE(takeEdits(boxes, edited), shown());
+        QCOMPARE(view.text(), shown());
+        // Elsewhere, then over a selection of the line above.
+        placeCaret(view, 1, 7);
+        QTest::keyClicks(view.viewport(), QStringLiteral("x"));
+        QTextCursor selection = view.textCursor();
+        selection.movePosition(QTextCursor::Down);
+        selection.movePosition(QTextCursor::StartOfLine, QTextCursor::KeepAnchor);
+        view.setTextCursor(selection);
+        QTest::keyClicks(view.viewport(), QStringLiteral("yz"));
+        QCOMPARE(takeEdits(boxes, edited), shown());
+        QCOMPARE(view.text(), shown());
+        QVERIFY(view.text() != boxes);
+        // Undone to the start, the text is the one set.
+        while (view.document()->isUndoAvailable())
+            view.undo();
+        QCOMPARE(view.text(), boxes);
+        QCOMPARE(takeEdits(boxes, edited), boxes);
+    }
+
     void typingRepaintsItsOwnLine_data()
     {
         QTest::addColumn<int>("column");
