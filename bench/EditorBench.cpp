@@ -2,11 +2,12 @@
 // window model's checks and the ruler included) against typing into a bare QPlainTextEdit
 // holding the same text and shown as the text view shows it (unwrapped, in the same font), at a
 // fast pace and at a slow one, as the longest stall of the main thread; beside it the time each
-// key's own event takes, whose difference from the bare editor's is the pane's own work per key.
+// key's own event takes, whose difference from the bare editor's is the pane's own work per key,
+// which must stay as it is in the shortest script however long the script grows.
 // Then opening a 2 MiB script in the text view against a bare QPlainTextEdit::setPlainText of
-// the same text. Each figure is the median of rounds that take turns with the peer's; a stall or
-// an opening over its limit prints "missed" and the program exits with 1. Run with
-// QT_QPA_PLATFORM=offscreen or under xvfb-run.
+// the same text. Each figure is the median of rounds that take turns with the peer's; a stall, a
+// key's own work or an opening over its limit prints "missed" and the program exits with 1. Run
+// with QT_QPA_PLATFORM=offscreen or under xvfb-run.
 
 #include "App/Editor/ScriptPane.h"
 #include "App/Editor/ScriptTextView.h"
@@ -63,6 +64,10 @@ void wait(int ms)
 constexpr int rounds = 7;
 // Our stall may be at most this many times the bare editor's.
 constexpr double typingLimit = 1.3;
+// The pane's own work per key (its key time less the bare editor's, in the same round) may grow
+// by at most this much from the shortest script to a longer one, in milliseconds: a keystroke
+// must not cost more for the lines it does not touch.
+constexpr double ownWorkGrowthLimitMs = 0.1;
 
 // How a round types: the pause between two keys and how many keys it types.
 struct Pace
@@ -160,6 +165,8 @@ int main(int argc, char **argv)
         return !studio.tasks().localCheck.isRunning() && !studio.tasks().check.isRunning();
     };
     bool met = true;
+    // The pane's own work per key in the shortest script, at each pace.
+    std::vector<BenchTiming::Figure> shortestOwnWork;
     for (qsizetype index = 0; index < scripts.size(); ++index) {
         const QString &script = scripts[index];
         const Length &length = lengths[index];
@@ -178,11 +185,13 @@ int main(int argc, char **argv)
                 && pane.textView().blockCount() == bare.blockCount(),
             "The pane does not show the long script");
         qsizetype typed = 0;
-        for (const Pace &pace : paces) {
+        for (size_t paceIndex = 0; paceIndex < std::size(paces); ++paceIndex) {
+            const Pace &pace = paces[paceIndex];
             std::vector<double> stallsOurs;
             std::vector<double> stallsBare;
             std::vector<double> keysOurs;
             std::vector<double> keysBare;
+            std::vector<double> ownWork;
             for (int round = 0; round < rounds; ++round) {
                 const Typed ours = typeInto(pane.textView(), pace, checked);
                 typed += pace.keys;
@@ -195,6 +204,7 @@ int main(int argc, char **argv)
                 stallsBare.push_back(peer.stall);
                 keysOurs.push_back(ours.perKey);
                 keysBare.push_back(peer.perKey);
+                ownWork.push_back(ours.perKey - peer.perKey);
             }
             const BenchTiming::Figure stallOurs = BenchTiming::figureOf(stallsOurs);
             const BenchTiming::Figure stallBare = BenchTiming::figureOf(stallsBare);
@@ -207,11 +217,21 @@ int main(int argc, char **argv)
             BenchTiming::printPair(("work per key, " + what).c_str(), "script pane", keyOurs,
                 "bare QPlainTextEdit", keyBare);
             const bool paceMet = stallOurs.median <= typingLimit * stallBare.median;
-            std::printf("typing limit, %s (%.1f times the bare editor's stall): ratio %.2f, "
-                        "%s; the pane's own work per key %.2f ms\n",
+            std::printf("typing limit, %s (%.1f times the bare editor's stall): ratio %.2f, %s\n",
                 what.c_str(), typingLimit, stallOurs.median / stallBare.median,
-                BenchLimit::verdict(paceMet), keyOurs.median - keyBare.median);
-            met = met && paceMet;
+                BenchLimit::verdict(paceMet));
+            const BenchTiming::Figure own = BenchTiming::figureOf(ownWork);
+            if (index == 0)
+                shortestOwnWork.push_back(own);
+            const BenchTiming::Figure &shortest = shortestOwnWork[paceIndex];
+            const double growth = own.median - shortest.median;
+            const bool flatMet = growth <= ownWorkGrowthLimitMs;
+            std::printf("own work per key, %s: min/median/max %.3f/%.3f/%.3f ms; at %s lines "
+                        "%.3f/%.3f/%.3f ms; %+.3f ms, ratio %.2f; limit at most %+.3f ms: %s\n",
+                what.c_str(), own.fastest, own.median, own.slowest, lengths[0].name,
+                shortest.fastest, shortest.median, shortest.slowest, growth,
+                own.median / shortest.median, ownWorkGrowthLimitMs, BenchLimit::verdict(flatMet));
+            met = met && paceMet && flatMet;
         }
     }
 

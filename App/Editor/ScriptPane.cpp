@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -198,7 +199,11 @@ ScriptPane::ScriptPane(Studio &studio, QWidget *parent)
 
     m_view->connectFolds(m_folds);
     ScriptModel &model = studio.scriptModel();
-    connect(m_view, &ScriptTextView::edited, &model, &ScriptModel::editSource);
+    connect(m_view, &ScriptTextView::edited, this,
+        [this, &model](int position, int removed, const QString &inserted) {
+            const QScopedValueRollback sending(m_sendingEdit, true);
+            model.replaceSource(position, removed, inserted);
+        });
     connect(m_save, &QToolButton::clicked, &model, &ScriptModel::saveSource);
     connect(m_openElsewhere, &QToolButton::clicked, this, &ScriptPane::openInEditor);
     connect(m_checks, &QToolButton::clicked, this, &ScriptPane::showFindings);
@@ -425,7 +430,9 @@ void ScriptPane::refreshContent()
     // The view lays out what it is given, and a script's long line can take the main thread
     // seconds: a hidden pane hands its view the text once it is shown.
     if (isVisible()) {
-        m_view->setText(model.source());
+        // The text of the view's own edit is already shown; comparing would read all of it.
+        if (!m_sendingEdit)
+            m_view->setText(model.source());
         m_view->setLine(model.failedLine());
         m_view->setFindings(model.findings());
         m_view->setEditable(model.editingAllowed());

@@ -99,4 +99,6 @@ private:
     QPointer<ConflictSheet> m_sheet;
     // The failure of the last "Open in your editor", until the next attempt.
     QString m_launchError;
+    // While the window model takes an edit of the text view's, which the view already shows.
+    bool m_sendingEdit = false;
 };

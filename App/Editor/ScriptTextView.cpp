@@ -8,7 +8,7 @@
 #include "App/Theme/Theme.h"
 
 #include "WexaCore/Scripts/ScadFormat.h"
-#include "WexaCore/Support/OffThread.h"
+#include "WexaCore/Support/BackgroundWork.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -31,7 +32,7 @@ namespace {
 QCoro::Task<std::optional<QList<ScadFolds::Region>>> foldRegions(
     const QString &text, const QList<ScadFolds::Region> &held)
 {
-    return OffThread::run([text, held]() -> std::optional<QList<ScadFolds::Region>> {
+    return BackgroundWork::run([text, held]() -> std::optional<QList<ScadFolds::Region>> {
         QList<ScadFolds::Region> regions = ScadFolds::regions(text);
         if (regions == held)
             return std::nullopt;
@@ -112,12 +113,50 @@ QString ScriptTextView::documentText() const
     return text;
 }
 
+const QString &ScriptTextView::text() const
+{
+    settleText();
+    return m_text;
+}
+
+QString ScriptTextView::textSlice(qsizetype from, qsizetype length) const
+{
+    if (!m_unapplied)
+        return m_text.sliced(from, length);
+    // What lies before the waiting edit, what it inserted, and what follows it.
+    const Change &edit = *m_unapplied;
+    const qsizetype end = from + length;
+    const qsizetype insertedEnd = edit.position + edit.inserted.size();
+    QString slice;
+    slice.reserve(length);
+    if (from < edit.position)
+        slice += QStringView(m_text).sliced(from, std::min(end, qsizetype(edit.position)) - from);
+    const qsizetype inStart = std::max(from, qsizetype(edit.position));
+    if (inStart < std::min(end, insertedEnd))
+        slice += QStringView(edit.inserted)
+                     .sliced(inStart - edit.position, std::min(end, insertedEnd) - inStart);
+    const qsizetype after = std::max(from, insertedEnd);
+    if (after < end)
+        slice
+            += QStringView(m_text).sliced(after + edit.removed - edit.inserted.size(), end - after);
+    return slice;
+}
+
+void ScriptTextView::settleText() const
+{
+    if (!m_unapplied)
+        return;
+    m_text.replace(m_unapplied->position, m_unapplied->removed, m_unapplied->inserted);
+    m_unapplied.reset();
+}
+
 void ScriptTextView::setText(const QString &text)
 {
-    if (text == m_text)
+    if (text == (m_given ? *m_given : this->text()))
         return;
     m_refreshTick.stop();
-    m_text = text;
+    m_changes.clear();
+    m_unapplied.reset();
     // The lines in view are laid out once, with their colours: the plain editor would lay them
     // out as the text arrives, the ruler's new width and the colours would each do it again, and
     // a long line takes the main thread most of a second every time.
@@ -128,7 +167,13 @@ void ScriptTextView::setText(const QString &text)
         setPlainText(text);
         // The document turns some characters into line breaks (a "\r\n" into one), so what
         // edits are applied to is read back from it when the text holds any of them.
-        m_live = storedAsGiven(text) ? text : documentText();
+        if (storedAsGiven(text)) {
+            m_text = text;
+            m_given.reset();
+        } else {
+            m_text = documentText();
+            m_given = text;
+        }
         m_highlighter->colourInView();
     }
     // The ruler's width for the new line count first, so that the view's width is settled
@@ -155,15 +200,22 @@ void ScriptTextView::setText(const QString &text)
 
 void ScriptTextView::textEdited()
 {
-    if (m_settingText)
+    if (m_settingText || m_changes.isEmpty())
         return;
-    if (m_live == m_text)
-        return;
-    m_text = m_live;
     // The folds are found again once typing pauses, with the marks: a scan of the whole text on
     // every key would keep the pool busy for as long as the burst lasts.
     ++m_foldScan;
-    Q_EMIT edited(m_text);
+    const QList<Change> changes = std::exchange(m_changes, {});
+    if (m_given) {
+        // The window model holds the text as it was set, whose positions the document's line
+        // breaks no longer match: it is sent the whole text in the document's form, once.
+        const int removed = int(m_given->size());
+        m_given.reset();
+        Q_EMIT edited(0, removed, text());
+    } else {
+        for (const Change &change : changes)
+            Q_EMIT edited(change.position, change.removed, change.inserted);
+    }
     unfoldAtCaret();
     m_refreshTick.start();
 }
@@ -197,8 +249,36 @@ void ScriptTextView::followChange(int position, int removed, int added)
         if (end > lineEnd)
             inserted += QLatin1Char('\n');
     }
-    const qsizetype from = std::min(qsizetype(position), m_live.size());
-    m_live.replace(from, std::min(qsizetype(removed), m_live.size() - from), inserted);
+    const qsizetype size
+        = m_text.size() + (m_unapplied ? m_unapplied->inserted.size() - m_unapplied->removed : 0);
+    const qsizetype from = std::min(qsizetype(position), size);
+    const QString before = textSlice(from, std::min(qsizetype(removed), size - from));
+    // New colours report their lines as changed, alone or around an edit: only the characters
+    // that differ go up.
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(before.size(), inserted.size());
+    while (head < shorter && before[head] == inserted[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head
+        && before[before.size() - 1 - tail] == inserted[inserted.size() - 1 - tail])
+        ++tail;
+    if (head == before.size() && head == inserted.size())
+        return;
+    Change change {int(from + head), int(before.size() - head - tail),
+        inserted.sliced(head, inserted.size() - head - tail)};
+    // An edit inside or at the ends of what the waiting edit inserted joins it; any other first
+    // lets the waiting one change the text.
+    if (m_unapplied && change.position >= m_unapplied->position
+        && change.position + change.removed
+            <= m_unapplied->position + m_unapplied->inserted.size()) {
+        m_unapplied->inserted.replace(
+            change.position - m_unapplied->position, change.removed, change.inserted);
+    } else {
+        settleText();
+        m_unapplied = change;
+    }
+    m_changes.append(std::move(change));
 }
 
 void ScriptTextView::setLine(std::optional<int> line)
@@ -288,12 +368,17 @@ QCoro::Task<> ScriptTextView::scanFolds()
     const QPointer<ScriptTextView> self(this);
     while (m_regionsScan != m_foldScan) {
         const int scan = m_foldScan;
-        auto scanning = foldRegions(m_text, m_regions);
+        auto scanning = foldRegions(text(), m_regions);
         std::optional<QList<ScadFolds::Region>> regions = co_await std::move(scanning);
         if (!self)
             co_return;
-        if (scan != m_foldScan)
+        if (scan != m_foldScan) {
+            // While typing goes on, the next pause scans its text: a scan shares the text it
+            // reads, and a key pressed during one copies the whole text to change it.
+            if (m_refreshTick.isActive())
+                break;
             continue;
+        }
         if (regions) {
             adoptRegions(std::move(*regions));
         } else {
@@ -433,8 +518,8 @@ void ScriptTextView::formatScript()
 {
     if (isReadOnly())
         return;
-    const QString formatted = ScadFormat::format(m_text);
-    if (formatted == m_text)
+    const QString formatted = ScadFormat::format(text());
+    if (formatted == text())
         return;
     const int caretLine = textCursor().blockNumber();
     QTextCursor cursor(document());

@@ -21,9 +21,10 @@ class SourceFoldController;
 // the failure line's background, dotted underlines under lines with problems, the line ruler on
 // its left and folding of brace blocks. Lines never wrap.
 //
-// The window model's text is the truth: every edit is sent up at once with the whole text
-// (edited()), and setText() with the text already shown does nothing, so the round trip never
-// disturbs the caret, the selection or the undo history.
+// The window model's text is the truth: every edit is sent up at once as the characters it
+// replaced (edited()), and setText() with the text already shown does nothing, so the round trip
+// never disturbs the caret, the selection or the undo history. The view keeps the text as edits
+// leave it and changes it in place, so a keystroke in a long script copies none of the rest.
 //
 // A folded block hides the lines between its opening and its closing line; both of those stay
 // visible. The hidden lines stay part of the text (saved, searched, copied, undone). When the
@@ -62,7 +63,7 @@ public:
 
     // Replaces the text unless it is the one shown; does not send edited().
     void setText(const QString &text);
-    const QString &text() const { return m_text; }
+    const QString &text() const;
     // The 1-based line the last build failed on; scrolled into view when set.
     void setLine(std::optional<int> line);
     const std::optional<int> &line() const { return m_line; }
@@ -95,8 +96,9 @@ public:
     LineRuler &ruler() const { return *m_ruler; }
 
 Q_SIGNALS:
-    // The whole text after an edit of the user's.
-    void edited(const QString &text);
+    // An edit of the user's: the `removed` characters at `position` of the text before it became
+    // `inserted`. Applied in order to text(), the edits of a keystroke give the text after it.
+    void edited(int position, int removed, const QString &inserted);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -105,8 +107,20 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // One change of the text, as edited() sends it.
+    struct Change
+    {
+        int position = 0;
+        int removed = 0;
+        QString inserted;
+    };
+
     QString documentText() const;
-    // Applies one change of the document to the live text.
+    // The characters of the text from `from` on, as the edits so far leave them.
+    QString textSlice(qsizetype from, qsizetype length) const;
+    // Applies the edit that waits to the text.
+    void settleText() const;
+    // Applies one change of the document to the text and queues what it changed.
     void followChange(int position, int removed, int added);
     void textEdited();
     // What follows a pause in typing: the marks painted again and the folds of the new text.
@@ -127,9 +141,16 @@ private:
     ScadHighlighter *m_highlighter = nullptr;
     LineRuler *m_ruler = nullptr;
     QTimer m_refreshTick;
-    // The last text sent up or set, and the document's text as edits leave it.
-    QString m_text;
-    QString m_live;
+    // The document's text as the last setText() and the edits since leave it, but for the edit
+    // in m_unapplied: a run of keys at one place changes it once, when the text is next read,
+    // rather than moving all that follows the caret on every key.
+    mutable QString m_text;
+    mutable std::optional<Change> m_unapplied;
+    // The text last set, while the document holds other line breaks than it has ("\r" turned
+    // into "\n"): what setText() compares with, and what the first edit replaces as a whole.
+    std::optional<QString> m_given;
+    // The changes of the edit the document is reporting, sent up once it has ended.
+    QList<Change> m_changes;
     std::optional<int> m_line;
     QList<ScadFinding> m_findings;
     QHash<int, ScadFinding::Severity> m_issues;

@@ -121,6 +121,10 @@ public:
     // its own values file, keeping the values there. A failed write goes to the source error line.
     void allowEditing(const QString &script);
     void editSource(const QString &text);
+    // The editor's change of the `removed` characters at `position` into `inserted`: the same as
+    // editSource() with the text it leaves, made in the text itself, so a keystroke in a long
+    // script neither copies nor compares the whole text.
+    void replaceSource(int position, int removed, const QString &inserted);
     void saveSource();
     void discardSourceChanges();
     void resolveSourceConflict(SourceAnswer answer);

@@ -18,8 +18,8 @@
 #include "WexaCore/Scripts/ScadParser.h"
 #include "WexaCore/Scripts/SideFileSweep.h"
 #include "WexaCore/Scripts/SourceFile.h"
+#include "WexaCore/Support/BackgroundWork.h"
 #include "WexaCore/Support/ModelError.h"
-#include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/TaskCancelled.h"
 #include "WexaCore/Support/UserDefaults.h"
 
@@ -32,7 +32,7 @@ namespace {
 // the local, so the work is handed to the pool from a plain function.
 QCoro::Task<QList<ScadFinding>> localFindings(const QString &text)
 {
-    return OffThread::run([text] { return ScadCheck::local(text); });
+    return BackgroundWork::run([text] { return ScadCheck::local(text); });
 }
 
 } // namespace
@@ -116,6 +116,8 @@ void ScriptModel::stopWatching()
 void ScriptModel::scheduleCheck()
 {
     m_checkTick.stop();
+    // The waiting parse check holds the text it is for; a new check is scheduled with its own.
+    m_checkTick.disconnect();
     m_studio.tasks().check.cancel();
     m_localCheckTick.start();
 }
@@ -145,8 +147,13 @@ QCoro::Task<> ScriptModel::localCheckTask(TaskSlot::Ticket ticket)
         const QList<ScadFinding> local = co_await std::move(checking);
         if (ticket.isCancelled())
             co_return;
-        if (!m_session || m_session->buffer.text != text)
+        if (!m_session || m_session->buffer.text != text) {
+            // While typing goes on, the text is checked at its next pause: a check shares the
+            // text it reads, and a key pressed during one copies the whole text to change it.
+            if (m_localCheckTick.isActive())
+                break;
             continue;
+        }
         m_studio.tasks().localCheck.finish(ticket);
         setFindings(local);
         scheduleParseCheck(text, path, local);
@@ -209,6 +216,23 @@ void ScriptModel::editSource(const QString &text)
     setSession(session);
     m_studio.builds().markStale();
     scheduleCheck();
+}
+
+void ScriptModel::replaceSource(int position, int removed, const QString &inserted)
+{
+    if (!m_session)
+        return;
+    const QString &text = m_session->buffer.text;
+    const qsizetype from = std::clamp(qsizetype(position), qsizetype(0), text.size());
+    const qsizetype replaced = std::clamp(qsizetype(removed), qsizetype(0), text.size() - from);
+    if (QStringView(text).sliced(from, replaced) == inserted)
+        return;
+    // The checks let go of the text they were given first, so the edit below finds it unshared
+    // and copies none of it.
+    scheduleCheck();
+    m_session->edit(from, replaced, inserted);
+    Q_EMIT sessionChanged();
+    m_studio.builds().markStale();
 }
 
 void ScriptModel::saveSource()

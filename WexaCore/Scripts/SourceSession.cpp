@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 SourceSession::SourceSession(SourceBuffer buffer)
     : buffer(std::move(buffer))
 { }
@@ -11,6 +13,15 @@ SourceSession::SourceSession(SourceBuffer buffer)
 void SourceSession::edit(const QString &text)
 {
     buffer.text = text;
+    stagedByAgent = false;
+}
+
+void SourceSession::edit(qsizetype position, qsizetype removed, QStringView inserted)
+{
+    QString &text = buffer.text;
+    const qsizetype from = std::clamp(position, qsizetype(0), text.size());
+    text.replace(from, std::clamp(removed, qsizetype(0), text.size() - from), inserted.data(),
+        inserted.size());
     stagedByAgent = false;
 }
 

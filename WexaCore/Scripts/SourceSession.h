@@ -38,6 +38,10 @@ struct SourceSession
 
     // The user's new text.
     void edit(const QString &text);
+    // The user's change of the `removed` characters at `position` into `inserted`, made in the
+    // text itself: a keystroke in a long script copies none of the rest. Both are clamped to
+    // the text.
+    void edit(qsizetype position, qsizetype removed, QStringView inserted);
     // Throws SourceBuffer::Failure and then changes nothing.
     void save(qint64 limit);
     void revert();

@@ -2,6 +2,7 @@
 # work on the thread pool: the window model's tasks and the core's long-running work share them.
 tolvan_core_library(wexacore_tasks
     SOURCES
+        ${TOLVAN_FOLDER}/BackgroundWork.cpp ${TOLVAN_FOLDER}/BackgroundWork.h
         ${TOLVAN_FOLDER}/CancelFlag.cpp ${TOLVAN_FOLDER}/CancelFlag.h
         ${TOLVAN_FOLDER}/OffThread.h
         ${TOLVAN_FOLDER}/SerialQueue.cpp ${TOLVAN_FOLDER}/SerialQueue.h

@@ -113,6 +113,15 @@ QList<int> numberedLines(const ScriptTextView &view)
     return lines;
 }
 
+// The text the window model holds once it has taken, in order, every edit the view sent since it
+// held `start`.
+QString takeEdits(QString start, const QSignalSpy &edited)
+{
+    for (const QList<QVariant> &edit : edited)
+        start.replace(edit.at(0).toInt(), edit.at(1).toInt(), edit.at(2).toString());
+    return start;
+}
+
 void placeCaret(ScriptTextView &view, int line, int column)
 {
     QTextCursor cursor(view.document()->findBlockByNumber(line - 1));
@@ -259,7 +268,7 @@ private Q_SLOTS:
         QTRY_COMPARE(shownColours(view), scannedColours(view.text()));
     }
 
-    void typingSendsTheWholeTextAndTheRoundTripKeepsUndo()
+    void typingSendsEachKeyAndTheRoundTripKeepsUndo()
     {
         ScriptTextView view;
         view.resize(500, 300);
@@ -267,11 +276,14 @@ private Q_SLOTS:
         QVERIFY(WidgetTest::activate(view));
         QSignalSpy edited(&view, &ScriptTextView::edited);
         placeCaret(view, 9, 7);
+        const int start = view.textCursor().position();
         QTest::keyClicks(view.viewport(), QStringLiteral(" // four"));
         const QString typed
             = QString(boxes).replace(QStringLiteral("box(4);"), QStringLiteral("box(4); // four"));
         QCOMPARE(edited.count(), 8);
-        QCOMPARE(edited.last().first().toString(), typed);
+        // Each key sends its own character, however its line's colours changed.
+        QCOMPARE(edited.last(), (QList<QVariant> {start + 7, 0, QStringLiteral("r")}));
+        QCOMPARE(takeEdits(boxes, edited), typed);
         const int caret = view.textCursor().position();
         // The window model hands the same text back.
         view.setText(typed);
@@ -280,7 +292,66 @@ private Q_SLOTS:
         QTest::keyClick(view.viewport(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(view.text() != typed);
         QVERIFY(view.text().startsWith(boxes.chopped(1)));
-        QCOMPARE(edited.last().first().toString(), view.text());
+        QCOMPARE(takeEdits(boxes, edited), view.text());
+    }
+
+    // Keys typed at one place, deleted back past where they began, typed elsewhere and over a
+    // selection: after each step the view's text and the edits it sent are the document's text.
+    void runsOfKeysInOnePlaceAndElsewhereKeepTheText_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("backspaces");
+        QTest::newRow("a run typed") << 9 << 7 << QStringLiteral(" // four") << 0;
+        QTest::newRow("a run partly taken back") << 9 << 7 << QStringLiteral(" // four") << 3;
+        QTest::newRow("back past where the run began") << 9 << 7 << QStringLiteral("ab") << 5;
+        QTest::newRow("a line broken and joined again") << 2 << 4 << QStringLiteral("\n") << 1;
+        QTest::newRow("inside a word, recolouring the rest of its line")
+            << 6 << 1 << QStringLiteral("xy") << 1;
+        QTest::newRow("at the very start") << 1 << 0 << QStringLiteral("// top\n") << 0;
+    }
+    void runsOfKeysInOnePlaceAndElsewhereKeepTheText()
+    {
+        QFETCH(int, line);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(int, backspaces);
+        ScriptTextView view;
+        view.resize(500, 300);
+        view.setText(boxes);
+        QVERIFY(WidgetTest::activate(view));
+        QSignalSpy edited(&view, &ScriptTextView::edited);
+        const auto shown = [&view] {
+            return view.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+        };
+        placeCaret(view, line, column);
+        for (const QChar key : typed) {
+            if (key == u'\n')
+                QTest::keyClick(view.viewport(), Qt::Key_Return);
+            else
+                QTest::keyClicks(view.viewport(), QString(key));
+        }
+        for (int n = 0; n < backspaces; ++n)
+            QTest::keyClick(view.viewport(), Qt::Key_Backspace);
+        QCOMPARE(takeEdits(boxes, edited), shown());
+        QCOMPARE(view.text(), shown());
+        // Elsewhere, then over a selection of the line above.
+        placeCaret(view, 1, 7);
+        QTest::keyClicks(view.viewport(), QStringLiteral("x"));
+        QTextCursor selection = view.textCursor();
+        selection.movePosition(QTextCursor::Down);
+        selection.movePosition(QTextCursor::StartOfLine, QTextCursor::KeepAnchor);
+        view.setTextCursor(selection);
+        QTest::keyClicks(view.viewport(), QStringLiteral("yz"));
+        QCOMPARE(takeEdits(boxes, edited), shown());
+        QCOMPARE(view.text(), shown());
+        QVERIFY(view.text() != boxes);
+        // Undone to the start, the text is the one set.
+        while (view.document()->isUndoAvailable())
+            view.undo();
+        QCOMPARE(view.text(), boxes);
+        QCOMPARE(takeEdits(boxes, edited), boxes);
     }
 
     void typingRepaintsItsOwnLine_data()
@@ -361,11 +432,11 @@ private Q_SLOTS:
         cursor.setPosition(to, QTextCursor::KeepAnchor);
         cursor.insertText(insert);
         QVERIFY(!edited.isEmpty());
-        QCOMPARE(edited.last().first().toString(), shown());
+        QCOMPARE(takeEdits(text, edited), shown());
         view.document()->undo();
-        QCOMPARE(edited.last().first().toString(), shown());
+        QCOMPARE(takeEdits(text, edited), shown());
         view.document()->redo();
-        QCOMPARE(edited.last().first().toString(), shown());
+        QCOMPARE(takeEdits(text, edited), shown());
         QCOMPARE(view.text(), shown());
     }
 
@@ -378,7 +449,7 @@ private Q_SLOTS:
         QTextCursor cursor(view.document());
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QStringLiteral("x = 1;"));
-        QCOMPARE(edited.last().first().toString(), text + QStringLiteral("x = 1;"));
+        QCOMPARE(takeEdits(text, edited), text + QStringLiteral("x = 1;"));
     }
 
     void foldingHidesTheInnerLinesAndTheirNumbers()
@@ -562,7 +633,7 @@ private Q_SLOTS:
         QTest::keyClick(view.viewport(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(view.text(), ScadFormat::format(messy));
         QVERIFY(view.text() != messy);
-        QCOMPARE(edited.last().first().toString(), view.text());
+        QCOMPARE(takeEdits(messy, edited), view.text());
         view.undo();
         QCOMPARE(view.text(), messy);
     }

@@ -61,6 +61,46 @@ private Q_SLOTS:
         QVERIFY(s.stage(QStringLiteral("agent 4\n")));
     }
 
+    void rangeEdits_data()
+    {
+        QTest::addColumn<qsizetype>("position");
+        QTest::addColumn<qsizetype>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a key typed inside a line")
+            << qsizetype(15) << qsizetype(0) << QStringLiteral("0")
+            << QStringLiteral("cube(1);\ncube(20);\n");
+        QTest::newRow("a line break typed") << qsizetype(8) << qsizetype(0) << QStringLiteral("\n")
+                                            << QStringLiteral("cube(1);\n\ncube(2);\n");
+        QTest::newRow("a selection over a line break replaced")
+            << qsizetype(5) << qsizetype(10) << QStringLiteral("3") << QStringLiteral("cube(3);\n");
+        QTest::newRow("the first character deleted")
+            << qsizetype(0) << qsizetype(1) << QString() << QStringLiteral("ube(1);\ncube(2);\n");
+        QTest::newRow("text added at the end")
+            << qsizetype(18) << qsizetype(0) << QStringLiteral("sphere(1);\n")
+            << QStringLiteral("cube(1);\ncube(2);\nsphere(1);\n");
+        QTest::newRow("a range past the end is clamped to the text")
+            << qsizetype(16) << qsizetype(40) << QStringLiteral("; // two\n")
+            << QStringLiteral("cube(1);\ncube(2); // two\n");
+    }
+    void rangeEdits()
+    {
+        QFETCH(qsizetype, position);
+        QFETCH(qsizetype, removed);
+        QFETCH(QString, inserted);
+        QFETCH(QString, expected);
+        SourceSession s = session(QStringLiteral("cube(1);\ncube(2);\n"));
+        QVERIFY(s.stage(QStringLiteral("cube(1);\ncube(2);\n")));
+        const SourceSession before = s;
+        s.edit(position, removed, inserted);
+        QCOMPARE(s.buffer.text, expected);
+        QVERIFY(!s.stagedByAgent);
+        QVERIFY(s.isDirty());
+        // A copy made before keeps its own text.
+        QCOMPARE(before.buffer.text, QStringLiteral("cube(1);\ncube(2);\n"));
+        QCOMPARE(before.buffer.saved, QStringLiteral("cube(1);\ncube(2);\n"));
+    }
+
     void remoteChanges_data()
     {
         QTest::addColumn<bool>("edited");

@@ -100,6 +100,7 @@ private Q_SLOTS:
     void outsideEditWithUnsavedTextRaisesTheConflict();
     void agentTextIsStagedAndChangesAreDiscarded();
     void syntaxErrorShowsAfterTheParseCheck();
+    void aBurstOfEditsIsCheckedWithItsLastText_data();
     void aBurstOfEditsIsCheckedWithItsLastText();
     void lateCheckOfChangedTextIsDropped();
     void saveRefusesToReplaceAFileItCannotReadBack();
@@ -477,18 +478,38 @@ void TestStudioScript::syntaxErrorShowsAfterTheParseCheck()
     QCOMPARE(QDir(QFileInfo(desk.box).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+void TestStudioScript::aBurstOfEditsIsCheckedWithItsLastText_data()
+{
+    QTest::addColumn<bool>("byRange");
+    QTest::newRow("each edit the whole text") << false;
+    QTest::newRow("each edit the character the editor typed") << true;
+}
+
 void TestStudioScript::aBurstOfEditsIsCheckedWithItsLastText()
 {
+    QFETCH(bool, byRange);
     Desk desk;
     auto &studio = desk.start();
     ScriptModel &model = studio->scriptModel();
     QVERIFY(StudioTest::opened(*studio, desk.box));
     QSignalSpy findings(&model, &ScriptModel::findingsChanged);
+    QSignalSpy sessions(&model, &ScriptModel::sessionChanged);
     // Typed one character at a time: the texts before the last leave a bracket open, the last
     // lacks only its ";".
     const QString last = StudioTest::boxScript() + QStringLiteral("a = [1, 2]\n");
-    for (qsizetype typed = StudioTest::boxScript().size() + 1; typed <= last.size(); ++typed)
-        model.editSource(last.left(typed));
+    const qsizetype first = StudioTest::boxScript().size();
+    for (qsizetype typed = first + 1; typed <= last.size(); ++typed) {
+        if (byRange)
+            model.replaceSource(int(typed - 1), 0, last.sliced(typed - 1, 1));
+        else
+            model.editSource(last.left(typed));
+    }
+    QCOMPARE(model.source(), last);
+    QCOMPARE(sessions.count(), last.size() - first);
+    QVERIFY(model.sourceDirty());
+    // A range that already holds its characters changes nothing.
+    model.replaceSource(int(first), 1, last.sliced(first, 1));
+    QCOMPARE(sessions.count(), last.size() - first);
     QVERIFY(findings.wait(15000));
     // The first findings shown are the last text's: none of the brackets an earlier text left
     // open is reported.
