@@ -38,3 +38,12 @@ QCoro::Task<int> Job::run(std::optional<double> timeout, std::shared_ptr<CancelF
     // caller goes by those.
     co_return status.value_or(SIGKILL);
 }
+
+int Job::runHere(double timeout, const std::shared_ptr<CancelFlag> &cancel)
+{
+    if (cancel && cancel->isCancelled())
+        throw TaskCancelled();
+    if (!m_child.startHere())
+        throw StartFailure(m_child.program(), m_child.errorString());
+    return m_child.finishHere(timeout, cancel).value_or(SIGKILL);
+}

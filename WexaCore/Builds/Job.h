@@ -19,7 +19,8 @@
 // everything it started: SIGTERM to the group, then SIGKILL after a short grace. When run()
 // returns, nothing of the group is left running.
 //
-// A job lives on the thread that awaits run() (it needs that thread's event loop); it is run once.
+// A job lives on the thread that awaits run() (it needs that thread's event loop), or on the pool
+// thread that blocks in runHere(); it is run once.
 // Destroyed while its child runs (the awaiting task was dropped), it waits for nothing: the child
 // is told to stop as above and reaped later through the event loop, and run() never resumes.
 class Job
@@ -39,6 +40,10 @@ public:
     // start. A cancel during the run stops the process; run() then returns its status and
     // cancelled() tells why.
     QCoro::Task<int> run(std::optional<double> timeout, std::shared_ptr<CancelFlag> cancel);
+    // The same, blocking the calling pool thread, which so outlives the child; the process is
+    // then started off the main thread too, which a fork of a large window holds for
+    // milliseconds.
+    int runHere(double timeout, const std::shared_ptr<CancelFlag> &cancel);
 
     // The merged standard output and error, decoded as UTF-8 (bad sequences as U+FFFD).
     QString logText() const { return QString::fromUtf8(m_log); }

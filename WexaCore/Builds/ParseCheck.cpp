@@ -14,27 +14,12 @@
 
 namespace {
 
-// The scratch copy is written on the pool: a long script's encoding and write would otherwise
-// hold the main thread for milliseconds each time typing pauses.
-// Not a coroutine: GCC 12 can destroy a coroutine's local twice when a lambda inside it copies
-// the local, so the work is handed to the pool from a plain function.
-QCoro::Task<> writeCopy(const QString &copy, const QString &text)
+// The whole check, on a pool thread that waits for OpenSCAD. The main thread would otherwise be
+// held each time typing pauses: by the encoding and write of a long script's copy, and by the
+// start of the process, whose fork copies the window's page tables.
+QList<ScadFinding> checkHere(const QString &binary, const QString &text, const QString &script,
+    double timeout, const std::shared_ptr<CancelFlag> &cancel)
 {
-    return OffThread::run([copy, text] {
-        // It need not wait for the disk, which under load would hold the check for as long as
-        // the flush takes.
-        AtomicFile::write(
-            copy, text.toUtf8(), AtomicFile::Access::shared, AtomicFile::Durability::cached);
-    });
-}
-
-} // namespace
-
-QCoro::Task<QList<ScadFinding>> OpenSCAD::parseCheck(
-    QString text, QString script, double timeout, std::shared_ptr<CancelFlag> cancel) const
-{
-    // Callers may check with an OpenSCAD made for the call, gone once the check first waits.
-    const QString binary = m_binary;
     const QFileInfo info(script);
     const QString stem = QStringLiteral(".") + info.completeBaseName()
         + QStringLiteral(".parsecheck-")
@@ -43,9 +28,8 @@ QCoro::Task<QList<ScadFinding>> OpenSCAD::parseCheck(
     const QString copy = info.absolutePath() + QLatin1Char('/') + copyName;
     const QString echo = info.absolutePath() + QLatin1Char('/') + stem + QStringLiteral(".txt");
 
-    // A scratch copy, removed after the check.
-    auto writing = writeCopy(copy, text);
-    co_await std::move(writing);
+    // A scratch copy, removed after the check. It need not wait for the disk, which under load
+    // would hold the check for as long as the flush takes.
     struct Remove
     {
         QString copy;
@@ -56,6 +40,8 @@ QCoro::Task<QList<ScadFinding>> OpenSCAD::parseCheck(
             QFile::remove(echo);
         }
     } remove {copy, echo};
+    AtomicFile::write(
+        copy, text.toUtf8(), AtomicFile::Access::shared, AtomicFile::Durability::cached);
     // Typing on while the copy was written has made this check stale before OpenSCAD starts.
     if (cancel && cancel->isCancelled())
         throw TaskCancelled();
@@ -65,8 +51,7 @@ QCoro::Task<QList<ScadFinding>> OpenSCAD::parseCheck(
             copy},
         info.absolutePath());
     try {
-        auto running = job.run(timeout, cancel);
-        co_await std::move(running);
+        job.runHere(timeout, cancel);
     } catch (const StartFailure &start) {
         throw BuildError(QStringLiteral("Cannot start OpenSCAD: ") + start.description(), {});
     }
@@ -83,5 +68,17 @@ QCoro::Task<QList<ScadFinding>> OpenSCAD::parseCheck(
         combined = QString::fromUtf8(output.readAll());
     combined += job.logText();
     combined.replace(copyName, info.fileName());
-    co_return ScadCheck::fromLog(combined);
+    return ScadCheck::fromLog(combined);
+}
+
+} // namespace
+
+// Not a coroutine: GCC 12 can destroy a coroutine's local twice when a lambda inside it copies
+// the local, so the work is handed to the pool from a plain function.
+QCoro::Task<QList<ScadFinding>> OpenSCAD::parseCheck(
+    QString text, QString script, double timeout, std::shared_ptr<CancelFlag> cancel) const
+{
+    return OffThread::run([binary = m_binary, text, script, timeout, cancel] {
+        return checkHere(binary, text, script, timeout, cancel);
+    });
 }

@@ -1,7 +1,9 @@
 #include "WexaCore/Support/ChildProcess.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <sys/prctl.h>
@@ -173,15 +175,28 @@ QCoro::Task<std::optional<int>> ChildProcess::finish(
     co_return ended();
 }
 
-std::optional<int> ChildProcess::finishHere(double timeout)
+std::optional<int> ChildProcess::finishHere(
+    double timeout, const std::shared_ptr<CancelFlag> &cancel)
 {
-    int waitMs = int(timeout * 1000.0);
-    while (!m_process->waitForFinished(waitMs) && m_process->state() != QProcess::NotRunning) {
-        m_timedOut = true;
-        stepStop();
-        if (m_stopping == Stopping::givenUp)
-            break;
-        waitMs = m_graceMs;
+    // How long a cancel may go unnoticed while the thread waits.
+    constexpr qint64 cancelSliceMs = 50;
+    // When the next step of a stop is due: the time-out, then each grace.
+    QDeadlineTimer due(qint64(timeout * 1000.0));
+    while (m_process->state() != QProcess::NotRunning && m_stopping != Stopping::givenUp) {
+        const bool cancelNow = m_stopping == Stopping::no && cancel && cancel->isCancelled();
+        if (cancelNow || due.hasExpired()) {
+            if (cancelNow)
+                m_cancelled = true;
+            else if (m_stopping == Stopping::no)
+                m_timedOut = true;
+            stepStop();
+            due.setRemainingTime(m_graceMs);
+            continue;
+        }
+        qint64 waitMs = due.remainingTime();
+        if (cancel && m_stopping == Stopping::no)
+            waitMs = std::min(waitMs, cancelSliceMs);
+        m_process->waitForFinished(int(waitMs));
     }
     return ended();
 }

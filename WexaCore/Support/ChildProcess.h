@@ -70,9 +70,10 @@ public:
     QCoro::Task<std::optional<int>> finish(
         std::optional<double> timeout, std::shared_ptr<CancelFlag> cancel);
     // The same two, blocking the calling thread instead, which then needs no event loop: for a
-    // pool thread that waits for its child. A free child is not started this way.
+    // pool thread that waits for its child. A free child is not started this way. A blocked
+    // thread hears no cancel handler, so `cancel` is looked at between short slices of the wait.
     bool startHere();
-    std::optional<int> finishHere(double timeout);
+    std::optional<int> finishHere(double timeout, const std::shared_ptr<CancelFlag> &cancel = {});
     bool timedOut() const { return m_timedOut; }
     bool cancelled() const { return m_cancelled; }
     // Whether a signal ended the child rather than its own exit.
