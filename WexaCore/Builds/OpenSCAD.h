@@ -70,7 +70,7 @@ public:
     // OpenSCAD's own opinion of unsaved text: errors and warnings by line, naming the script.
     // The text goes to a hidden copy beside the script (so includes resolve alike), removed with
     // its echo file on every way out. Throws FileError when the copy cannot be written. Runs on
-    // the thread pool, OpenSCAD's start included.
+    // the background pool (BackgroundWork), OpenSCAD's start included.
     QCoro::Task<QList<ScadFinding>> parseCheck(
         QString text, QString script, double timeout, std::shared_ptr<CancelFlag> cancel) const;
 

@@ -5,7 +5,7 @@
 #include "WexaCore/Scripts/ScadCheck.h"
 #include "WexaCore/Scripts/ScadFinding.h"
 #include "WexaCore/Support/AtomicFile.h"
-#include "WexaCore/Support/OffThread.h"
+#include "WexaCore/Support/BackgroundWork.h"
 #include "WexaCore/Support/TaskCancelled.h"
 
 #include <QFile>
@@ -14,9 +14,10 @@
 
 namespace {
 
-// The whole check, on a pool thread that waits for OpenSCAD. The main thread would otherwise be
-// held each time typing pauses: by the encoding and write of a long script's copy, and by the
-// start of the process, whose fork copies the window's page tables.
+// The whole check, on a background thread that waits for OpenSCAD. The main thread would
+// otherwise be held each time typing pauses: by the encoding and write of a long script's copy,
+// and by the start of the process, whose fork copies the window's page tables. OpenSCAD inherits
+// the thread's niceness, so its parse gives way to the window as the thread's own work does.
 QList<ScadFinding> checkHere(const QString &binary, const QString &text, const QString &script,
     double timeout, const std::shared_ptr<CancelFlag> &cancel)
 {
@@ -78,7 +79,7 @@ QList<ScadFinding> checkHere(const QString &binary, const QString &text, const Q
 QCoro::Task<QList<ScadFinding>> OpenSCAD::parseCheck(
     QString text, QString script, double timeout, std::shared_ptr<CancelFlag> cancel) const
 {
-    return OffThread::run([binary = m_binary, text, script, timeout, cancel] {
+    return BackgroundWork::run([binary = m_binary, text, script, timeout, cancel] {
         return checkHere(binary, text, script, timeout, cancel);
     });
 }
