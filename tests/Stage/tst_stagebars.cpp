@@ -109,7 +109,8 @@ private Q_SLOTS:
         Home home;
         std::unique_ptr<Studio> studio = built(home);
         QVERIFY(studio);
-        Stage stage(*studio);
+        Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
+            studio->services(), studio->exports(), *studio);
         stage.resize(900, 600);
         QVERIFY(WidgetTest::activate(stage));
         studio->stageTools().toggle(StageTool::paint);
@@ -196,7 +197,8 @@ private Q_SLOTS:
         Home home;
         std::unique_ptr<Studio> studio = built(home);
         QVERIFY(studio);
-        Stage stage(*studio);
+        Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
+            studio->services(), studio->exports(), *studio);
         stage.resize(900, 600);
         QVERIFY(WidgetTest::activate(stage));
         StageTools &tools = studio->stageTools();
