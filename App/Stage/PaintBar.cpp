@@ -52,7 +52,7 @@ QIcon wellIcon(RGB colour)
 PaintBar::PaintBar(StageTools &tools, const BuildsModel &builds, QWidget *parent)
     : StagePanel(
         Theme::Colors::surface, Theme::Colors::borderSubtle, QMargins(12, 8, 12, 8), 0, parent)
-    , m_tools(tools)
+    , m_stageTools(tools)
     , m_builds(builds)
 {
     setObjectName(QStringLiteral("paintBar"));
@@ -148,12 +148,12 @@ void PaintBar::followRun()
     if (id == m_preparedFor)
         return;
     m_preparedFor = id;
-    m_tools.preparePaint();
+    m_stageTools.preparePaint();
 }
 
 void PaintBar::follow()
 {
-    const StageTools &tools = m_tools;
+    const StageTools &tools = m_stageTools;
     const bool preparing = tools.paintPreparing();
     m_preparing->setVisible(preparing);
     m_tooDense->setVisible(!preparing && !tools.paintRegions());
@@ -174,7 +174,7 @@ void PaintBar::fillSwatches()
         item->widget()->deleteLater();
         delete item;
     }
-    StageTools &tools = m_tools;
+    StageTools &tools = m_stageTools;
     for (const RGB &colour : tools.paintPalette()) {
         auto *swatch = new PaintSwatch(colour, colour == tools.paintColour(), m_tools);
         connect(swatch, &QAbstractButton::clicked, this,
@@ -190,11 +190,11 @@ void PaintBar::chooseColour()
         m_chooser->raise();
         return;
     }
-    const RGB current = m_tools.paintColour();
+    const RGB current = m_stageTools.paintColour();
     auto *chooser = new QColorDialog(QColor(current.r, current.g, current.b), this);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setWindowTitle(QStringLiteral("Colour"));
-    StageTools &tools = m_tools;
+    StageTools &tools = m_stageTools;
     connect(chooser, &QColorDialog::colorSelected, this, [&tools](const QColor &picked) {
         if (const std::optional<RGB> colour = RGB::fromHex(Accent::hex(picked)))
             tools.setPaintColour(*colour);

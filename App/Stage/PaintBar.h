@@ -46,7 +46,7 @@ private:
     void fillSwatches();
     void chooseColour();
 
-    StageTools &m_tools;
+    StageTools &m_stageTools;
     const BuildsModel &m_builds;
     QWidget *m_preparing;
     QWidget *m_tooDense;

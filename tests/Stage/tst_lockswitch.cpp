@@ -141,7 +141,7 @@ private Q_SLOTS:
     // model's source error line says why.
     void aFailedWriteIsReported()
     {
-        LockSwitch lock(*m_studio);
+        LockSwitch lock(m_studio->scriptModel());
         QVERIFY(WidgetTest::activate(lock));
         // A link planted in the values file's place is never written through.
         const QString elsewhere = m_home->path(QStringLiteral("elsewhere.json"));

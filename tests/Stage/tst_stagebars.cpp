@@ -51,7 +51,7 @@ private Q_SLOTS:
         QVERIFY(studio);
         StageTools &tools = studio->stageTools();
         tools.toggle(StageTool::paint);
-        PaintBar bar(*studio);
+        PaintBar bar(studio->stageTools(), studio->builds());
         QVERIFY(WidgetTest::activate(bar));
         // Being shown prepares the regions of the shown build.
         QVERIFY(QTest::qWaitFor([&] { return bar.content() == PaintBar::Content::tools; }, 20000));
@@ -139,7 +139,7 @@ private Q_SLOTS:
         turned.x = 5;
         turned.yaw = 30;
         tools.setPlacement(turned);
-        PlacementBar bar(*studio);
+        PlacementBar bar(studio->stageTools());
         QVERIFY(WidgetTest::activate(bar));
         QVERIFY(!bar.layOnPlate()->isVisible());
         QVERIFY(bar.reset()->isVisible());
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(studio);
         StageTools &tools = studio->stageTools();
         tools.toggle(StageTool::measure);
-        MeasureBar bar(*studio);
+        MeasureBar bar(studio->stageTools());
         QVERIFY(WidgetTest::activate(bar));
         QCOMPARE(bar.readOut(), QStringLiteral("Click the first point"));
         QVERIFY(!bar.clear()->isEnabled());
