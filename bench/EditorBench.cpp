@@ -150,7 +150,11 @@ int main(int argc, char **argv)
         BenchHome::environment(home, defaults.get(), QStringLiteral("/usr/bin/openscad")));
     wait(500);
 
-    ScriptPane pane(studio);
+    ScriptPane pane(studio.scriptModel(), studio.builds(), studio.library());
+    // The pane shows its spinner while a script is being opened, as the window tells it to.
+    const auto loading = [&pane, &studio] { pane.setLoading(studio.loadingScript().has_value()); };
+    QObject::connect(&studio, &Studio::loadingScriptChanged, &pane, loading);
+    loading();
     pane.resize(900, 600);
     pane.show();
     // Set up as the text view shows a script: unwrapped lines, so that a line typed longer moves

@@ -87,7 +87,7 @@ int round(int numbers)
         QTemporaryDir empty;
         const std::unique_ptr<UserDefaults> none = BenchHome::defaults(empty, {});
         Studio warm(BenchHome::environment(empty, none.get(), QStringLiteral("/nonexistent")));
-        InspectorView shown(warm);
+        InspectorView shown(warm.scriptModel(), warm.builds());
         shown.resize(380, 800);
         shown.show();
         BenchLoop::spin(300);
@@ -100,7 +100,7 @@ int round(int numbers)
     // Made inside the event loop, so the probe counts the making too.
     QTimer::singleShot(0, [&] {
         studio = std::make_unique<Studio>(environment);
-        view = std::make_unique<InspectorView>(*studio);
+        view = std::make_unique<InspectorView>(studio->scriptModel(), studio->builds());
         view->resize(380, 800);
         view->show();
     });

@@ -7,14 +7,13 @@
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/LibraryModel.h"
 #include "App/Studio/ScriptModel.h"
-#include "App/Studio/SettingsWriter.h"
-#include "App/Studio/Studio.h"
 #include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 
 #include "WexaCore/Launch/LaunchError.h"
 #include "WexaCore/Library/ExportNamer.h"
+#include "WexaCore/Library/Library.h"
 #include "WexaCore/Support/NumberText.h"
 #include "WexaCore/Support/OffThread.h"
 
@@ -76,9 +75,12 @@ bool hasError(const QList<ScadFinding> &findings)
 
 } // namespace
 
-ScriptPane::ScriptPane(Studio &studio, QWidget *parent)
+ScriptPane::ScriptPane(
+    ScriptModel &model, const BuildsModel &builds, const LibraryModel &library, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_model(model)
+    , m_builds(builds)
+    , m_library(library)
 {
     setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
@@ -198,7 +200,6 @@ ScriptPane::ScriptPane(Studio &studio, QWidget *parent)
     layout->addWidget(m_content, 1);
 
     m_view->connectFolds(m_folds);
-    ScriptModel &model = studio.scriptModel();
     connect(m_view, &ScriptTextView::edited, this,
         [this, &model](int position, int removed, const QString &inserted) {
             const QScopedValueRollback sending(m_sendingEdit, true);
@@ -216,10 +217,9 @@ ScriptPane::ScriptPane(Studio &studio, QWidget *parent)
     connect(&model, &ScriptModel::sessionChanged, this, &ScriptPane::refreshSession);
     connect(&model, &ScriptModel::findingsChanged, this, &ScriptPane::refreshFindings);
     connect(&model, &ScriptModel::sourceConflictChanged, this, &ScriptPane::refreshConflict);
-    connect(&studio, &Studio::loadingScriptChanged, this, &ScriptPane::refresh);
-    connect(&studio.builds(), &BuildsModel::statusChanged, this, &ScriptPane::refresh);
-    connect(&studio.builds(), &BuildsModel::logChanged, this, &ScriptPane::refresh);
-    connect(&studio.library(), &LibraryModel::entriesChanged, this, &ScriptPane::refresh);
+    connect(&builds, &BuildsModel::statusChanged, this, &ScriptPane::refresh);
+    connect(&builds, &BuildsModel::logChanged, this, &ScriptPane::refresh);
+    connect(&library, &LibraryModel::entriesChanged, this, &ScriptPane::refresh);
     refresh();
     refreshConflict();
 }
@@ -234,6 +234,12 @@ QFrame *ScriptPane::findingsPopup() const
 ConflictSheet *ScriptPane::conflictSheet() const
 {
     return m_sheet;
+}
+
+void ScriptPane::setLoading(bool loading)
+{
+    m_loading = loading;
+    refresh();
 }
 
 void ScriptPane::refresh()
@@ -255,13 +261,13 @@ void ScriptPane::refresh()
 
 void ScriptPane::refreshHeader()
 {
-    const ScriptModel &model = m_studio.scriptModel();
+    const ScriptModel &model = m_model;
     const std::optional<QString> &script = model.script();
     m_header->setVisible(script.has_value());
     m_hairline->setVisible(script.has_value());
     if (!script)
         return;
-    const bool menu = m_studio.library().projectScripts().size() >= 2;
+    const bool menu = m_library.projectScripts().size() >= 2;
     m_title->setVisible(!menu);
     m_scripts->setVisible(menu);
     m_title->setToolTip(QFileInfo(*script).fileName());
@@ -295,7 +301,7 @@ void ScriptPane::refreshHeader()
 
 void ScriptPane::refreshChecks()
 {
-    const QList<ScadFinding> &findings = m_studio.scriptModel().findings();
+    const QList<ScadFinding> &findings = m_model.findings();
     m_checks->setIcon(
         Symbols::icon(findings.isEmpty() ? QStringLiteral("checkmark.seal.fill")
                                          : QStringLiteral("exclamationmark.seal.fill")));
@@ -312,7 +318,7 @@ void ScriptPane::refreshChecks()
 
 void ScriptPane::refreshSession()
 {
-    const ScriptModel &model = m_studio.scriptModel();
+    const ScriptModel &model = m_model;
     if (model.script()) {
         const bool dirty = model.sourceDirty();
         m_save->setEnabled(dirty);
@@ -327,14 +333,14 @@ void ScriptPane::refreshSession()
 
 void ScriptPane::refreshFindings()
 {
-    if (m_studio.scriptModel().script())
+    if (m_model.script())
         refreshChecks();
     refreshContent();
 }
 
 void ScriptPane::fitTitle()
 {
-    const std::optional<QString> &script = m_studio.scriptModel().script();
+    const std::optional<QString> &script = m_model.script();
     if (!script)
         return;
     const QString name = QFileInfo(*script).fileName();
@@ -383,9 +389,10 @@ void ScriptPane::buildScriptMenu()
 {
     QMenu *menu = m_scripts->menu();
     menu->clear();
-    const std::optional<QString> &script = m_studio.scriptModel().script();
-    for (const ScriptEntry &entry : m_studio.library().projectScripts()) {
-        const bool open = script && Studio::same(entry.path, *script);
+    const std::optional<QString> &script = m_model.script();
+    const QString openIdentity = script ? Library::identity(*script) : QString();
+    for (const ScriptEntry &entry : m_library.projectScripts()) {
+        const bool open = script && entry.identity() == openIdentity;
         QAction *action = menu->addAction(ExportNamer::displayName(entry.path));
         action->setData(entry.path);
         action->setEnabled(entry.exists);
@@ -393,14 +400,15 @@ void ScriptPane::buildScriptMenu()
         action->setChecked(open);
         if (!open) {
             const QString path = entry.path;
-            connect(action, &QAction::triggered, this, [this, path] { m_studio.open(path); });
+            connect(
+                action, &QAction::triggered, this, [this, path] { Q_EMIT openRequested(path); });
         }
     }
 }
 
 void ScriptPane::refreshNotice()
 {
-    const std::optional<QString> &error = m_studio.scriptModel().sourceError();
+    const std::optional<QString> &error = m_model.sourceError();
     const QString text = error ? *error : m_launchError;
     m_notice->setVisible(!text.isEmpty());
     m_notice->setText(text);
@@ -413,13 +421,13 @@ void ScriptPane::refreshNotice()
 
 void ScriptPane::refreshContent()
 {
-    const ScriptModel &model = m_studio.scriptModel();
-    if (m_studio.loadingScript()) {
+    const ScriptModel &model = m_model;
+    if (m_loading) {
         m_content->setCurrentIndex(spinnerPage);
         return;
     }
     if (!model.script()) {
-        const StudioStatus &status = m_studio.builds().status();
+        const StudioStatus &status = m_builds.status();
         m_emptyText->setText(status.is(StudioStatus::Case::failed)
                 ? status.message
                 : QStringLiteral("Open a model to see its source"));
@@ -442,14 +450,14 @@ void ScriptPane::refreshContent()
 
 void ScriptPane::refreshConflict()
 {
-    const std::optional<SourceConflict> &conflict = m_studio.scriptModel().sourceConflict();
+    const std::optional<SourceConflict> &conflict = m_model.sourceConflict();
     if (m_sheet && (!conflict || m_sheet->conflict().id() != conflict->id())) {
         m_sheet->hide();
         m_sheet->deleteLater();
         m_sheet = nullptr;
     }
     if (conflict && !m_sheet) {
-        m_sheet = new ConflictSheet(*conflict, m_studio.scriptModel(), window());
+        m_sheet = new ConflictSheet(*conflict, m_model, window());
         m_sheet->open();
     }
 }
@@ -460,7 +468,7 @@ void ScriptPane::showFindings()
         m_popup->close();
         return;
     }
-    const QList<ScadFinding> findings = m_studio.scriptModel().findings();
+    const QList<ScadFinding> findings = m_model.findings();
     auto *popup = new QFrame(this, Qt::Popup);
     popup->setObjectName(QStringLiteral("findings"));
     popup->setAttribute(Qt::WA_DeleteOnClose);
@@ -537,7 +545,7 @@ void ScriptPane::showFindings()
 
 void ScriptPane::openInEditor()
 {
-    ScriptModel &model = m_studio.scriptModel();
+    ScriptModel &model = m_model;
     const std::optional<QString> script = model.script();
     if (!script)
         return;

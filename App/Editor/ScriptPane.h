@@ -10,14 +10,16 @@
 #include <QString>
 #include <QWidget>
 
+class BuildsModel;
 class ConflictSheet;
 class FindBar;
+class LibraryModel;
 class QFrame;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+class ScriptModel;
 class ScriptTextView;
-class Studio;
 
 // The pane below the stage that shows the open script's text: a header with the script's name
 // (a menu of the project's other scripts when it has some), the read-only badge, the unsaved
@@ -36,7 +38,8 @@ public:
     // The widest the script's name is shown.
     static constexpr int maximumTitleWidth = 280;
 
-    ScriptPane(Studio &studio, QWidget *parent = nullptr);
+    ScriptPane(ScriptModel &model, const BuildsModel &builds, const LibraryModel &library,
+        QWidget *parent = nullptr);
     ~ScriptPane() override;
 
     ScriptTextView &textView() const { return *m_view; }
@@ -51,10 +54,14 @@ public:
     // save did not go through.
     void openInEditor();
     void showFindings();
+    // Whether a script is being opened: the pane shows a spinner meanwhile.
+    void setLoading(bool loading);
 
 Q_SIGNALS:
     // "Fix with agent": the window shows the chat pane and sends it the fix request.
     void fixRequested(const QList<ScadFinding> &findings);
+    // Another script of the project was chosen in the header's menu: the window opens it.
+    void openRequested(const QString &path);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -78,7 +85,9 @@ private:
     void refreshConflict();
     void buildScriptMenu();
 
-    Studio &m_studio;
+    ScriptModel &m_model;
+    const BuildsModel &m_builds;
+    const LibraryModel &m_library;
     SourceFoldController m_folds;
     QWidget *m_header = nullptr;
     QFrame *m_hairline = nullptr;
@@ -101,4 +110,5 @@ private:
     QString m_launchError;
     // While the window model takes an edit of the text view's, which the view already shows.
     bool m_sendingEdit = false;
+    bool m_loading = false;
 };

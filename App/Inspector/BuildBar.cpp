@@ -2,7 +2,8 @@
 
 #include "App/Inspector/BuildBarLook.h"
 #include "App/Inspector/BuildButton.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/ScriptModel.h"
 #include "App/Theme/Symbols.h"
 
 #include <QHBoxLayout>
@@ -10,9 +11,10 @@
 
 #include <algorithm>
 
-BuildBar::BuildBar(Studio &studio, QWidget *parent)
+BuildBar::BuildBar(BuildsModel &builds, const ScriptModel &script, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_builds(builds)
+    , m_script(script)
     , m_build(new BuildButton(this))
     , m_batch(new QPushButton(QStringLiteral("Batch…"), this))
 {
@@ -27,8 +29,6 @@ BuildBar::BuildBar(Studio &studio, QWidget *parent)
     connect(m_build, &QPushButton::clicked, this, &BuildBar::build);
     connect(m_batch, &QPushButton::clicked, this, &BuildBar::batchSheetRequested);
 
-    BuildsModel &builds = m_studio.builds();
-    ScriptModel &script = m_studio.scriptModel();
     connect(&builds, &BuildsModel::statusChanged, this, &BuildBar::follow);
     connect(&builds, &BuildsModel::currentRunChanged, this, &BuildBar::follow);
     connect(&script, &ScriptModel::valuesChanged, this, &BuildBar::follow);
@@ -39,11 +39,11 @@ BuildBar::BuildBar(Studio &studio, QWidget *parent)
 
 void BuildBar::follow()
 {
-    const QList<Parameter> &parameters = m_studio.scriptModel().schema().parameters;
+    const QList<Parameter> &parameters = m_script.schema().parameters;
     BuildBarLook::State state;
-    state.status = m_studio.builds().status();
-    state.valuesDirty = m_studio.builds().valuesDirty();
-    state.sourceDirty = m_studio.scriptModel().sourceDirty();
+    state.status = m_builds.status();
+    state.valuesDirty = m_builds.valuesDirty();
+    state.sourceDirty = m_script.sourceDirty();
     // A batch varies every kind of parameter but vectors.
     state.batchable = std::any_of(parameters.cbegin(), parameters.cend(),
         [](const Parameter &p) { return p.kind.type() != ParamKind::Type::vector; });
@@ -58,5 +58,5 @@ void BuildBar::follow()
 
 void BuildBar::build()
 {
-    m_studio.builds().buildFinal();
+    m_builds.buildFinal();
 }

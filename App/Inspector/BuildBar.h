@@ -3,8 +3,9 @@
 #include <QWidget>
 
 class BuildButton;
+class BuildsModel;
 class QPushButton;
-class Studio;
+class ScriptModel;
 
 // The foot of the inspector: the button that builds the open script with the values above it,
 // and the one that asks for the batch sheet. Every title, style, enabled state and help text is
@@ -14,7 +15,7 @@ class BuildBar : public QWidget
     Q_OBJECT
 
 public:
-    explicit BuildBar(Studio &studio, QWidget *parent = nullptr);
+    BuildBar(BuildsModel &builds, const ScriptModel &script, QWidget *parent = nullptr);
 
     BuildButton *buildButton() const { return m_build; }
     QPushButton *batchButton() const { return m_batch; }
@@ -27,7 +28,8 @@ private:
     void follow();
     void build();
 
-    Studio &m_studio;
+    BuildsModel &m_builds;
+    const ScriptModel &m_script;
     BuildButton *m_build;
     QPushButton *m_batch;
 };

@@ -1,7 +1,7 @@
 #include "App/Inspector/InspectorSection.h"
 
 #include "App/Inspector/ParamRow.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/ScriptModel.h"
 #include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Theme.h"
 #include "App/Theme/ThemedLabel.h"
@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 InspectorSection::InspectorSection(
-    Studio &studio, InspectorGroup group, const std::optional<QString> &script, QWidget *parent)
+    ScriptModel &model, InspectorGroup group, const std::optional<QString> &script, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_model(model)
     , m_group(std::move(group))
     , m_header(new QPushButton(this))
     , m_chevron(new SymbolLabel(
@@ -53,11 +53,11 @@ InspectorSection::InspectorSection(
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(16);
     for (const Parameter &parameter : std::as_const(m_group.parameters)) {
-        auto *row = new ParamRow(studio, parameter, script, m_body);
+        auto *row = new ParamRow(model, parameter, script, m_body);
         rows->addWidget(row);
         m_rows.append(row);
     }
-    connect(&m_studio.scriptModel(), &ScriptModel::valuesChanged, this, &InspectorSection::follow);
+    connect(&m_model, &ScriptModel::valuesChanged, this, &InspectorSection::follow);
     follow();
     setOpen(false);
 }
@@ -73,8 +73,7 @@ void InspectorSection::setOpen(bool open)
 
 void InspectorSection::follow()
 {
-    const int changed
-        = InspectorGroup::changed(m_group.parameters, m_studio.scriptModel().values());
+    const int changed = InspectorGroup::changed(m_group.parameters, m_model.values());
     m_count->setText(changed > 0 ? QString::number(changed) : QString());
     m_count->setToolTip(changed > 0
             ? QString::number(changed) + QStringLiteral(" changed from the default")

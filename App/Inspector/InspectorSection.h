@@ -9,7 +9,7 @@
 
 class ParamRow;
 class QPushButton;
-class Studio;
+class ScriptModel;
 class SymbolLabel;
 class ThemedLabel;
 
@@ -22,7 +22,7 @@ class InspectorSection : public QWidget
     Q_OBJECT
 
 public:
-    InspectorSection(Studio &studio, InspectorGroup group, const std::optional<QString> &script,
+    InspectorSection(ScriptModel &model, InspectorGroup group, const std::optional<QString> &script,
         QWidget *parent = nullptr);
 
     const QString &name() const { return m_group.name; }
@@ -40,7 +40,7 @@ Q_SIGNALS:
 private:
     void follow();
 
-    Studio &m_studio;
+    ScriptModel &m_model;
     InspectorGroup m_group;
     bool m_open = false;
     QPushButton *m_header;

@@ -4,7 +4,7 @@
 #include "App/Inspector/InspectorSection.h"
 #include "App/Inspector/PresetRow.h"
 #include "App/Inspector/Rule.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/ScriptModel.h"
 #include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
@@ -32,15 +32,15 @@ QWidget *ruled(QWidget *content, QWidget *parent)
 
 } // namespace
 
-InspectorView::InspectorView(Studio &studio, QWidget *parent)
+InspectorView::InspectorView(ScriptModel &model, BuildsModel &builds, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_model(model)
     , m_changed(new ThemedLabel(Theme::Colors::textMuted, Theme::Fonts::sm()))
     , m_resetAll(new QToolButton)
     , m_scroll(new QScrollArea(this))
-    , m_presets(new PresetRow(studio))
+    , m_presets(new PresetRow(model))
     , m_blocks(new QVBoxLayout)
-    , m_buildBar(new BuildBar(studio))
+    , m_buildBar(new BuildBar(builds, model))
     , m_empty(new SymbolLabel(QStringLiteral("slider.horizontal.3"), Theme::Colors::textSubtle,
           Theme::Fonts::xl2(), this))
 {
@@ -81,9 +81,8 @@ InspectorView::InspectorView(Studio &studio, QWidget *parent)
 
     m_empty->setToolTip(QStringLiteral("No customizer parameters in this script"));
 
-    connect(m_resetAll, &QToolButton::clicked, this, [this] { m_studio.scriptModel().resetAll(); });
+    connect(m_resetAll, &QToolButton::clicked, this, [this] { m_model.resetAll(); });
     connect(m_buildBar, &BuildBar::batchSheetRequested, this, &InspectorView::batchSheetRequested);
-    ScriptModel &model = m_studio.scriptModel();
     connect(&model, &ScriptModel::scriptChanged, this, &InspectorView::scheduleLayout);
     connect(&model, &ScriptModel::schemaChanged, this, &InspectorView::scheduleLayout);
     connect(&model, &ScriptModel::valuesChanged, this, &InspectorView::followValues);
@@ -103,9 +102,8 @@ void InspectorView::scheduleLayout()
 void InspectorView::layOut()
 {
     m_layoutDue = false;
-    const ScriptModel &model = m_studio.scriptModel();
-    const std::optional<QString> &script = model.script();
-    const QList<InspectorGroup> groups = InspectorGroup::of(model.schema());
+    const std::optional<QString> &script = m_model.script();
+    const QList<InspectorGroup> groups = InspectorGroup::of(m_model.schema());
     if (!m_loaded || *m_loaded != script)
         resetOpen(groups);
 
@@ -121,7 +119,7 @@ void InspectorView::layOut()
         auto *block = new QWidget;
         auto *column = new QVBoxLayout(block);
         column->setContentsMargins(0, 8, 0, 8);
-        auto *section = new InspectorSection(m_studio, groups.at(i), script, block);
+        auto *section = new InspectorSection(m_model, groups.at(i), script, block);
         section->setOpen(m_open.contains(section->name()));
         connect(section, &InspectorSection::toggleRequested, this, &InspectorView::toggle);
         column->addWidget(section);
@@ -133,13 +131,13 @@ void InspectorView::layOut()
     const bool open = script.has_value();
     m_presets->setVisible(open);
     m_footer->setVisible(open);
-    m_empty->setVisible(open && model.schema().parameters.isEmpty());
+    m_empty->setVisible(open && m_model.schema().parameters.isEmpty());
     placeEmptySymbol();
 }
 
 void InspectorView::resetOpen(const QList<InspectorGroup> &groups)
 {
-    m_loaded.emplace(m_studio.scriptModel().script());
+    m_loaded.emplace(m_model.script());
     m_open.clear();
     if (!groups.isEmpty())
         m_open.insert(groups.first().name);
@@ -157,7 +155,7 @@ void InspectorView::toggle(const QString &name)
 
 void InspectorView::followValues()
 {
-    const int changed = m_studio.scriptModel().changedCount();
+    const int changed = m_model.changedCount();
     m_changed->setText(QString::number(changed) + QStringLiteral(" changed"));
     m_header->setVisible(changed > 0);
 }

@@ -10,12 +10,13 @@
 #include <optional>
 
 class BuildBar;
+class BuildsModel;
 class InspectorSection;
 class PresetRow;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
-class Studio;
+class ScriptModel;
 class SymbolLabel;
 class ThemedLabel;
 
@@ -33,7 +34,7 @@ class InspectorView : public QWidget
     Q_OBJECT
 
 public:
-    explicit InspectorView(Studio &studio, QWidget *parent = nullptr);
+    InspectorView(ScriptModel &model, BuildsModel &builds, QWidget *parent = nullptr);
 
     const QList<InspectorSection *> &sections() const { return m_sections; }
     QWidget *header() const { return m_header; }
@@ -59,7 +60,7 @@ private:
     void followValues();
     void placeEmptySymbol();
 
-    Studio &m_studio;
+    ScriptModel &m_model;
     QSet<QString> m_open;
     // The script for which m_open was last reset; an outer none stands for "never".
     std::optional<std::optional<QString>> m_loaded;

@@ -3,7 +3,7 @@
 #include "App/Inspector/ParamControl.h"
 #include "App/Inspector/VectorControl.h"
 #include "App/Inspector/VectorText.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/ScriptModel.h"
 #include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 
 ParamRow::ParamRow(
-    Studio &studio, Parameter parameter, std::optional<QString> script, QWidget *parent)
+    ScriptModel &model, Parameter parameter, std::optional<QString> script, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_model(model)
     , m_parameter(std::move(parameter))
     , m_script(std::move(script))
     , m_label(new ThemedLabel(Theme::Colors::text, Theme::Fonts::base(), this))
@@ -58,12 +58,10 @@ ParamRow::ParamRow(
     m_reset->setSizePolicy(keep);
     line->addWidget(m_reset);
 
-    connect(m_reset, &QToolButton::clicked, this,
-        [this] { m_studio.scriptModel().reset(m_parameter.name); });
-    connect(m_control, &ParamControl::edited, this, [this](const ParamValue &value) {
-        m_studio.scriptModel().set(m_parameter.name, value, m_script);
-    });
-    connect(&m_studio.scriptModel(), &ScriptModel::valuesChanged, this, &ParamRow::follow);
+    connect(m_reset, &QToolButton::clicked, this, [this] { m_model.reset(m_parameter.name); });
+    connect(m_control, &ParamControl::edited, this,
+        [this](const ParamValue &value) { m_model.set(m_parameter.name, value, m_script); });
+    connect(&m_model, &ScriptModel::valuesChanged, this, &ParamRow::follow);
     follow();
 }
 
@@ -78,7 +76,7 @@ QString ParamRow::defaultText() const
 
 ParamValue ParamRow::value() const
 {
-    return m_studio.scriptModel().values().value(m_parameter.name, m_parameter.defaultValue);
+    return m_model.values().value(m_parameter.name, m_parameter.defaultValue);
 }
 
 void ParamRow::follow()

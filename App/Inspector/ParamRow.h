@@ -8,7 +8,7 @@
 
 class ParamControl;
 class QToolButton;
-class Studio;
+class ScriptModel;
 class SymbolLabel;
 class ThemedLabel;
 
@@ -21,7 +21,7 @@ class ParamRow : public QWidget
     Q_OBJECT
 
 public:
-    ParamRow(Studio &studio, Parameter parameter, std::optional<QString> script,
+    ParamRow(ScriptModel &model, Parameter parameter, std::optional<QString> script,
         QWidget *parent = nullptr);
 
     const Parameter &parameter() const { return m_parameter; }
@@ -40,7 +40,7 @@ private:
     ParamValue value() const;
     void follow();
 
-    Studio &m_studio;
+    ScriptModel &m_model;
     Parameter m_parameter;
     std::optional<QString> m_script;
     ThemedLabel *m_label;

@@ -2,7 +2,7 @@
 
 #include "App/Inspector/PresetChip.h"
 #include "App/Inspector/SavePopover.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/ScriptModel.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 #include "App/Theme/ThemedLabel.h"
@@ -12,14 +12,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-PresetRow::PresetRow(Studio &studio, QWidget *parent)
+PresetRow::PresetRow(ScriptModel &model, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_model(model)
     , m_message(new ThemedLabel(Theme::Colors::warningText, Theme::Fonts::sm(), this))
     , m_row(new QHBoxLayout)
     , m_more(new QToolButton(this))
     , m_save(new QToolButton(this))
-    , m_popover(new SavePopover(studio, this))
+    , m_popover(new SavePopover(model, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -43,7 +43,6 @@ PresetRow::PresetRow(Studio &studio, QWidget *parent)
     m_row->addWidget(m_save);
     connect(m_save, &QToolButton::clicked, this, [this] { m_popover->openBelow(m_save); });
 
-    ScriptModel &model = m_studio.scriptModel();
     connect(&model, &ScriptModel::presetListChanged, this, &PresetRow::followPresets);
     connect(&model, &ScriptModel::presetMessageChanged, this, &PresetRow::followMessage);
     connect(&model, &ScriptModel::valuesChanged, this, &PresetRow::followValues);
@@ -59,19 +58,19 @@ void PresetRow::followPresets()
     QMenu *menu = m_more->menu();
     menu->clear();
     // The list arrives sorted with the pinned presets first.
-    for (const Preset &preset : m_studio.scriptModel().presetList()) {
+    for (const Preset &preset : m_model.presetList()) {
         if (preset.pinned) {
             auto *chip = new PresetChip(preset.name, this);
             chip->setToolTip(preset.note.value_or(preset.name));
-            connect(chip, &PresetChip::clicked, this,
-                [this, preset] { m_studio.scriptModel().applyPreset(preset); });
+            connect(
+                chip, &PresetChip::clicked, this, [this, preset] { m_model.applyPreset(preset); });
             m_row->insertWidget(int(m_chips.size()), chip);
             m_chips.append(chip);
         } else {
             QString title = preset.name;
             QAction *item = menu->addAction(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
-            connect(item, &QAction::triggered, this,
-                [this, preset] { m_studio.scriptModel().applyPreset(preset); });
+            connect(
+                item, &QAction::triggered, this, [this, preset] { m_model.applyPreset(preset); });
         }
     }
     m_more->setVisible(!menu->isEmpty());
@@ -80,18 +79,17 @@ void PresetRow::followPresets()
 
 void PresetRow::followMessage()
 {
-    const std::optional<QString> &message = m_studio.scriptModel().presetMessage();
+    const std::optional<QString> &message = m_model.presetMessage();
     m_message->setText(message.value_or(QString()));
     m_message->setVisible(message.has_value());
 }
 
 void PresetRow::followValues()
 {
-    const ScriptModel &model = m_studio.scriptModel();
-    const QList<Preset> &presets = model.presetList();
+    const QList<Preset> &presets = m_model.presetList();
     qsizetype chip = 0;
     for (const Preset &preset : presets) {
         if (preset.pinned && chip < m_chips.size())
-            m_chips.at(chip++)->setActive(preset.matches(model.values(), model.schema()));
+            m_chips.at(chip++)->setActive(preset.matches(m_model.values(), m_model.schema()));
     }
 }

@@ -1,6 +1,6 @@
 #include "App/Inspector/SavePopover.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/ScriptModel.h"
 #include "App/Theme/PopoverPlace.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
@@ -23,9 +23,9 @@ bool blankName(const QString &name)
 
 } // namespace
 
-SavePopover::SavePopover(Studio &studio, QWidget *parent)
+SavePopover::SavePopover(ScriptModel &model, QWidget *parent)
     : QFrame(parent, Qt::Popup)
-    , m_studio(studio)
+    , m_model(model)
     , m_name(new QLineEdit(this))
     , m_note(new QLineEdit(this))
     , m_pin(new QToolButton(this))
@@ -89,6 +89,6 @@ void SavePopover::save()
     const QString note = m_note->text();
     const std::optional<QString> kept
         = note.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(note);
-    m_studio.scriptModel().savePreset(m_name->text(), kept, m_pin->isChecked());
+    m_model.savePreset(m_name->text(), kept, m_pin->isChecked());
     close();
 }

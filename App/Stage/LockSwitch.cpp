@@ -1,6 +1,6 @@
 #include "App/Stage/LockSwitch.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/ScriptModel.h"
 #include "App/Theme/Theme.h"
 
 namespace {
@@ -22,12 +22,11 @@ PillFace faceFor(bool writable)
 
 } // namespace
 
-LockSwitch::LockSwitch(Studio &studio, QWidget *parent)
+LockSwitch::LockSwitch(ScriptModel &model, QWidget *parent)
     : PillButton(faceFor(false), 12, parent)
-    , m_studio(studio)
+    , m_model(model)
 {
     setObjectName(QStringLiteral("lockSwitch"));
-    ScriptModel &model = studio.scriptModel();
     connect(this, &QAbstractButton::clicked, this,
         [&model] { model.setEditingAllowed(!model.editingAllowed()); });
     connect(&model, &ScriptModel::editingAllowedChanged, this, &LockSwitch::follow);
@@ -45,7 +44,7 @@ QString LockSwitch::help(bool writable)
 
 void LockSwitch::follow()
 {
-    const bool writable = m_studio.scriptModel().editingAllowed();
+    const bool writable = m_model.editingAllowed();
     setFace(faceFor(writable));
     setToolTip(help(writable));
     setAccessibleName(QStringLiteral("Script editing"));

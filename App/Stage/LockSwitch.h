@@ -2,7 +2,7 @@
 
 #include "App/Stage/PillButton.h"
 
-class Studio;
+class ScriptModel;
 
 // The editing switch of the open script, beside the stage's preview switch: "Read only" with a
 // closed lock in the warning colours, or "Writable" with an open lock, muted. A click turns it
@@ -12,7 +12,7 @@ class LockSwitch : public PillButton
     Q_OBJECT
 
 public:
-    explicit LockSwitch(Studio &studio, QWidget *parent = nullptr);
+    explicit LockSwitch(ScriptModel &model, QWidget *parent = nullptr);
 
     // The help text for the switch's state.
     static QString help(bool writable);
@@ -20,5 +20,5 @@ public:
 private:
     void follow();
 
-    Studio &m_studio;
+    ScriptModel &m_model;
 };

@@ -1,7 +1,7 @@
 #include "App/Stage/MeasureBar.h"
 
 #include "App/Stage/SegmentedPicker.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/StageTools.h"
 #include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/ThemedLabel.h"
@@ -9,10 +9,10 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-MeasureBar::MeasureBar(Studio &studio, QWidget *parent)
+MeasureBar::MeasureBar(StageTools &tools, QWidget *parent)
     : StagePanel(
         Theme::Colors::surface, Theme::Colors::borderSubtle, QMargins(8, 4, 8, 4), 12, parent)
-    , m_studio(studio)
+    , m_tools(tools)
 {
     setObjectName(QStringLiteral("measureBar"));
     auto *row = new QHBoxLayout(this);
@@ -29,7 +29,6 @@ MeasureBar::MeasureBar(Studio &studio, QWidget *parent)
     row->addWidget(m_distance);
     m_between = new ThemedLabel(Theme::Colors::textMuted, Theme::Fonts::xs(), this);
     row->addWidget(m_between);
-    StageTools &tools = studio.stageTools();
     m_unit = new SegmentedPicker(
         {QStringLiteral("mm"), QStringLiteral("cm")}, 72,
         [&tools](int index) {
@@ -62,7 +61,7 @@ QString MeasureBar::between() const
 
 void MeasureBar::follow()
 {
-    const StageTools &tools = m_studio.stageTools();
+    const StageTools &tools = m_tools;
     const std::optional<MeasureResult> result = tools.measurement();
     m_prompt->setVisible(!result);
     m_distance->setVisible(result.has_value());

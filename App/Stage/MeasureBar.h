@@ -4,7 +4,7 @@
 
 class QToolButton;
 class SegmentedPicker;
-class Studio;
+class StageTools;
 class ThemedLabel;
 
 // The measure tool's bar: what to click next, or the distance between the two picks in the
@@ -14,7 +14,7 @@ class MeasureBar : public StagePanel
     Q_OBJECT
 
 public:
-    explicit MeasureBar(Studio &studio, QWidget *parent = nullptr);
+    explicit MeasureBar(StageTools &tools, QWidget *parent = nullptr);
 
     // The read-out shown, or the request for a point.
     QString readOut() const;
@@ -26,7 +26,7 @@ public:
 private:
     void follow();
 
-    Studio &m_studio;
+    StageTools &m_tools;
     ThemedLabel *m_prompt;
     ThemedLabel *m_distance;
     ThemedLabel *m_between;

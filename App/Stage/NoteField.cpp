@@ -1,14 +1,14 @@
 #include "App/Stage/NoteField.h"
 
 #include "App/Stage/StagePanel.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/BuildsModel.h"
 #include "App/Theme/Theme.h"
 
 #include <QPainter>
 
-NoteField::NoteField(Studio &studio, const Run &run, QWidget *parent)
+NoteField::NoteField(BuildsModel &builds, const Run &run, QWidget *parent)
     : QLineEdit(parent)
-    , m_studio(studio)
+    , m_builds(builds)
     , m_run(run)
 {
     setObjectName(QStringLiteral("note"));
@@ -19,8 +19,7 @@ NoteField::NoteField(Studio &studio, const Run &run, QWidget *parent)
     setFixedSize(220, 24);
     setTextMargins(8, 0, 8, 0);
     setText(run.note.value_or(QString()));
-    connect(this, &QLineEdit::returnPressed, this,
-        [this] { m_studio.builds().setNote(m_run, text()); });
+    connect(this, &QLineEdit::returnPressed, this, [this] { m_builds.setNote(m_run, text()); });
 }
 
 void NoteField::paintEvent(QPaintEvent *event)

@@ -2,7 +2,8 @@
 
 #include "App/Stage/PaintSwatch.h"
 #include "App/Stage/SegmentedPicker.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/StageTools.h"
 #include "App/Theme/Accent.h"
 #include "App/Theme/Spinner.h"
 #include "App/Theme/SymbolLabel.h"
@@ -48,10 +49,11 @@ QIcon wellIcon(RGB colour)
 
 } // namespace
 
-PaintBar::PaintBar(Studio &studio, QWidget *parent)
+PaintBar::PaintBar(StageTools &tools, const BuildsModel &builds, QWidget *parent)
     : StagePanel(
         Theme::Colors::surface, Theme::Colors::borderSubtle, QMargins(12, 8, 12, 8), 0, parent)
-    , m_studio(studio)
+    , m_stageTools(tools)
+    , m_builds(builds)
 {
     setObjectName(QStringLiteral("paintBar"));
     auto *layout = row(this, 8);
@@ -74,7 +76,6 @@ PaintBar::PaintBar(Studio &studio, QWidget *parent)
     dense->addWidget(denseText);
     layout->addWidget(m_tooDense);
 
-    StageTools &tools = studio.stageTools();
     m_tools = new QWidget(this);
     auto *toolRow = row(m_tools, 8);
     auto *swatches = new QWidget(m_tools);
@@ -111,8 +112,8 @@ PaintBar::PaintBar(Studio &studio, QWidget *parent)
     connect(&tools, &StageTools::paintRegionsChanged, this, &PaintBar::follow);
     connect(&tools, &StageTools::paintColourChanged, this, &PaintBar::follow);
     connect(&tools, &StageTools::paintModeChanged, this, &PaintBar::follow);
-    connect(&studio.builds(), &BuildsModel::coloursRevisionChanged, this, &PaintBar::follow);
-    connect(&studio.builds(), &BuildsModel::currentRunChanged, this, &PaintBar::followRun);
+    connect(&builds, &BuildsModel::coloursRevisionChanged, this, &PaintBar::follow);
+    connect(&builds, &BuildsModel::currentRunChanged, this, &PaintBar::followRun);
     follow();
 }
 
@@ -142,17 +143,17 @@ void PaintBar::followRun()
 {
     if (!isVisible())
         return;
-    const std::optional<Run> &run = m_studio.builds().currentRun();
+    const std::optional<Run> &run = m_builds.currentRun();
     const std::optional<QUuid> id = run ? std::optional(run->id) : std::nullopt;
     if (id == m_preparedFor)
         return;
     m_preparedFor = id;
-    m_studio.stageTools().preparePaint();
+    m_stageTools.preparePaint();
 }
 
 void PaintBar::follow()
 {
-    const StageTools &tools = m_studio.stageTools();
+    const StageTools &tools = m_stageTools;
     const bool preparing = tools.paintPreparing();
     m_preparing->setVisible(preparing);
     m_tooDense->setVisible(!preparing && !tools.paintRegions());
@@ -160,7 +161,7 @@ void PaintBar::follow()
     fillSwatches();
     m_well->setIcon(wellIcon(tools.paintColour()));
     m_mode->follow(tools.paintMode() == PaintMode::solid ? 0 : 1);
-    const std::optional<MeshColours> &colours = m_studio.builds().colours();
+    const std::optional<MeshColours> &colours = m_builds.colours();
     m_eraser->setEnabled(colours && colours->hasPaint());
     adjustSize();
 }
@@ -173,7 +174,7 @@ void PaintBar::fillSwatches()
         item->widget()->deleteLater();
         delete item;
     }
-    StageTools &tools = m_studio.stageTools();
+    StageTools &tools = m_stageTools;
     for (const RGB &colour : tools.paintPalette()) {
         auto *swatch = new PaintSwatch(colour, colour == tools.paintColour(), m_tools);
         connect(swatch, &QAbstractButton::clicked, this,
@@ -189,11 +190,11 @@ void PaintBar::chooseColour()
         m_chooser->raise();
         return;
     }
-    const RGB current = m_studio.stageTools().paintColour();
+    const RGB current = m_stageTools.paintColour();
     auto *chooser = new QColorDialog(QColor(current.r, current.g, current.b), this);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setWindowTitle(QStringLiteral("Colour"));
-    StageTools &tools = m_studio.stageTools();
+    StageTools &tools = m_stageTools;
     connect(chooser, &QColorDialog::colorSelected, this, [&tools](const QColor &picked) {
         if (const std::optional<RGB> colour = RGB::fromHex(Accent::hex(picked)))
             tools.setPaintColour(*colour);

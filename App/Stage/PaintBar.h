@@ -8,10 +8,11 @@
 
 #include <optional>
 
+class BuildsModel;
 class QHBoxLayout;
 class QToolButton;
 class SegmentedPicker;
-class Studio;
+class StageTools;
 
 // The paint tool's bar: while the mesh's parts are read, a note saying so; for a mesh too dense
 // to paint, a notice; otherwise the swatches of the palette, a colour well, the fill mode, fill
@@ -22,7 +23,7 @@ class PaintBar : public StagePanel
     Q_OBJECT
 
 public:
-    explicit PaintBar(Studio &studio, QWidget *parent = nullptr);
+    PaintBar(StageTools &tools, const BuildsModel &builds, QWidget *parent = nullptr);
 
     // Which of the three contents shows.
     enum class Content { preparing, tooDense, tools };
@@ -45,7 +46,8 @@ private:
     void fillSwatches();
     void chooseColour();
 
-    Studio &m_studio;
+    StageTools &m_stageTools;
+    const BuildsModel &m_builds;
     QWidget *m_preparing;
     QWidget *m_tooDense;
     QWidget *m_tools;

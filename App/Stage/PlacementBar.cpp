@@ -1,14 +1,14 @@
 #include "App/Stage/PlacementBar.h"
 
 #include "App/Stage/PillButton.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/StageTools.h"
 #include "App/Theme/Theme.h"
 
 #include <QHBoxLayout>
 
-PlacementBar::PlacementBar(Studio &studio, QWidget *parent)
+PlacementBar::PlacementBar(StageTools &tools, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_tools(tools)
 {
     setObjectName(QStringLiteral("placementBar"));
     auto *row = new QHBoxLayout(this);
@@ -21,7 +21,6 @@ PlacementBar::PlacementBar(Studio &studio, QWidget *parent)
     m_reset = pill(QStringLiteral("Reset"), QStringLiteral("arrow.uturn.backward"), this);
     m_reset->setToolTip(QStringLiteral("Put the part back where the build left it."));
     row->addWidget(m_reset);
-    StageTools &tools = studio.stageTools();
     connect(m_lay, &QAbstractButton::clicked, this, [&tools] { tools.layOnPlate(); });
     connect(m_reset, &QAbstractButton::clicked, this,
         [&tools] { tools.setPlacement(Placement::identity()); });
@@ -44,7 +43,7 @@ PillButton *PlacementBar::pill(const QString &title, const QString &icon, QWidge
 
 void PlacementBar::follow()
 {
-    const Placement &placement = m_studio.stageTools().placement();
+    const Placement &placement = m_tools.placement();
     m_lay->setVisible(placement.pitch != 0 || placement.roll != 0 || placement.z != 0);
     adjustSize();
 }

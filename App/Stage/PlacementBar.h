@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class PillButton;
-class Studio;
+class StageTools;
 
 // The pills shown while the part stands anywhere but where the build left it: "Lay on plate"
 // while it is lifted or tipped, and "Reset".
@@ -12,7 +12,7 @@ class PlacementBar : public QWidget
     Q_OBJECT
 
 public:
-    explicit PlacementBar(Studio &studio, QWidget *parent = nullptr);
+    explicit PlacementBar(StageTools &tools, QWidget *parent = nullptr);
 
     // A pill of the stage: the symbol and the title in the muted text colour on the surface.
     static PillButton *pill(const QString &title, const QString &icon, QWidget *parent);
@@ -23,7 +23,7 @@ public:
 private:
     void follow();
 
-    Studio &m_studio;
+    StageTools &m_tools;
     PillButton *m_lay;
     PillButton *m_reset;
 };

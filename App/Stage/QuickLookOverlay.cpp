@@ -4,7 +4,10 @@
 #include "App/Stage/PreviewView.h"
 #include "App/Stage/QuickLookText.h"
 #include "App/Stage/StagePanel.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/ScriptModel.h"
+#include "App/Studio/ServiceSettings.h"
+#include "App/Studio/StageTools.h"
 #include "App/Theme/Spinner.h"
 #include "App/Theme/SymbolLabel.h"
 #include "App/Theme/SymbolPixmap.h"
@@ -47,16 +50,19 @@ QToolButton *plainButton(QWidget *parent)
 
 } // namespace
 
-QuickLookOverlay::QuickLookOverlay(Studio &studio, QWidget *parent)
+QuickLookOverlay::QuickLookOverlay(BuildsModel &builds, const StageTools &tools,
+    const ScriptModel &script, const ServiceSettings &services, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_builds(builds)
+    , m_tools(tools)
+    , m_script(script)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("quickLook"));
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Quick Look"));
     parent->installEventFilter(this);
     setGeometry(parent->rect());
-    BuildsModel &builds = studio.builds();
     connect(&builds, &BuildsModel::quickLookChanged, this, &QuickLookOverlay::follow);
     connect(&builds, &BuildsModel::runsChanged, this, &QuickLookOverlay::follow);
     connect(&builds, &BuildsModel::meshRevisionChanged, this, &QuickLookOverlay::followMesh);
@@ -75,7 +81,7 @@ bool QuickLookOverlay::eventFilter(QObject *watched, QEvent *event)
 
 void QuickLookOverlay::follow()
 {
-    const std::optional<Run> run = m_studio.builds().quickLookRun();
+    const std::optional<Run> run = m_builds.quickLookRun();
     if (!run) {
         m_shown.reset();
         dropPanel();
@@ -118,7 +124,7 @@ void QuickLookOverlay::fillTexts(const Run &run)
 {
     m_title->setText(QuickLookText::title(run));
     m_subtitle->setText(QuickLookText::subtitle(run));
-    m_values->setText(QuickLookText::values(m_studio.builds().changes(run)));
+    m_values->setText(QuickLookText::values(m_builds.changes(run)));
     m_note->setText(run.note.value_or(QString()));
 }
 
@@ -195,8 +201,7 @@ QWidget *QuickLookOverlay::header(const Run &run)
     close->setIconSize(QSize(side, side));
     close->setToolTip(QStringLiteral("Close (Esc)"));
     close->setAccessibleName(QStringLiteral("Close"));
-    BuildsModel &builds = m_studio.builds();
-    connect(close, &QToolButton::clicked, this, [&builds] { builds.closeQuickLook(); });
+    connect(close, &QToolButton::clicked, this, [this] { m_builds.closeQuickLook(); });
     row->addWidget(close, 0, Qt::AlignTop);
     return header;
 }
@@ -211,14 +216,14 @@ QWidget *QuickLookOverlay::footer(const Run &run)
     hint->setText(QStringLiteral("Space or Esc closes"));
     row->addWidget(hint);
     row->addStretch(1);
-    m_note = new NoteField(m_studio, run, footer);
+    m_note = new NoteField(m_builds, run, footer);
     row->addWidget(m_note);
     QToolButton *reveal = plainButton(footer);
     reveal->setObjectName(QStringLiteral("reveal"));
     reveal->setText(QStringLiteral("Show in File Manager"));
     reveal->setToolTip(QStringLiteral("Reveal this build's file"));
-    const QString path = m_studio.builds().revealPath(run);
-    connect(reveal, &QToolButton::clicked, this, [this, path] { m_studio.reveal(path); });
+    const QString path = m_builds.revealPath(run);
+    connect(reveal, &QToolButton::clicked, this, [this, path] { Q_EMIT revealRequested(path); });
     row->addWidget(reveal);
     return footer;
 }
@@ -227,7 +232,7 @@ void QuickLookOverlay::followMesh()
 {
     if (!m_meshArea)
         return;
-    const BuildsModel &builds = m_studio.builds();
+    const BuildsModel &builds = m_builds;
     QLayout *layout = m_meshArea->layout();
     const auto replace = [this, layout](QWidget *content) {
         if (m_meshContent == content)
@@ -248,7 +253,6 @@ void QuickLookOverlay::followMesh()
         }
         replace(m_view);
         layout->setAlignment(m_view, {});
-        const StageTools &tools = m_studio.stageTools();
         PreviewState state;
         state.accent = Theme::accent();
         state.mesh = builds.quickLookMesh();
@@ -256,11 +260,11 @@ void QuickLookOverlay::followMesh()
         state.revision = builds.meshRevision();
         state.colours = builds.quickLookColours();
         state.colourRevision = builds.coloursRevision();
-        state.framing = m_studio.scriptModel().script();
-        if (const std::optional<Printer> printer = m_studio.services().printers().printer())
+        state.framing = m_script.script();
+        if (const std::optional<Printer> printer = m_services.printers().printer())
             state.bed = printer->bed;
-        state.framingRevision = tools.framingRevision();
-        state.placement = tools.placement();
+        state.framingRevision = m_tools.framingRevision();
+        state.placement = m_tools.placement();
         m_view->setState(state);
     } else if (builds.quickLookLoading()) {
         replace(new Spinner(48, m_meshArea));
@@ -286,13 +290,13 @@ void QuickLookOverlay::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    m_studio.builds().closeQuickLook();
+    m_builds.closeQuickLook();
 }
 
 void QuickLookOverlay::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        m_studio.builds().closeQuickLook();
+        m_builds.closeQuickLook();
         return;
     }
     QWidget::keyPressEvent(event);

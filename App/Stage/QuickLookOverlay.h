@@ -12,7 +12,10 @@
 
 #include <optional>
 
-class Studio;
+class BuildsModel;
+class ScriptModel;
+class ServiceSettings;
+class StageTools;
 
 // One kept build shown large over the whole window, without making it the build on the stage:
 // its title, when and how it was built and with which values, the mesh to turn in 3D, a note
@@ -24,7 +27,8 @@ class QuickLookOverlay : public QWidget
     Q_OBJECT
 
 public:
-    explicit QuickLookOverlay(Studio &studio, QWidget *parent);
+    QuickLookOverlay(BuildsModel &builds, const StageTools &tools, const ScriptModel &script,
+        const ServiceSettings &services, QWidget *parent);
 
     StagePanel *panel() const { return m_panel; }
     // The parts of the panel; none while it is closed.
@@ -36,6 +40,10 @@ public:
     PreviewView *view() const { return m_view; }
     // "This build's mesh is missing.", a spinner, or the view: whichever the mesh area shows.
     QWidget *meshContent() const { return m_meshContent; }
+
+Q_SIGNALS:
+    // "Show in File Manager": the window shows the build's file in the desktop's file manager.
+    void revealRequested(const QString &path);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,7 +61,10 @@ private:
     void followMesh();
     void centre();
 
-    Studio &m_studio;
+    BuildsModel &m_builds;
+    const StageTools &m_tools;
+    const ScriptModel &m_script;
+    const ServiceSettings &m_services;
     std::optional<Run> m_shown;
     QPointer<StagePanel> m_panel;
     QPointer<ThemedLabel> m_title;

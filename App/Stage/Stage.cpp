@@ -64,15 +64,20 @@ template <typename T> void dropLater(QPointer<T> &widget)
 
 } // namespace
 
-Stage::Stage(Studio &studio, QWidget *parent)
+Stage::Stage(ScriptModel &script, BuildsModel &builds, StageTools &tools,
+    const ServiceSettings &services, const ExportModel &exports, Studio &studio, QWidget *parent)
     : QWidget(parent)
+    , m_script(script)
+    , m_builds(builds)
+    , m_tools(tools)
+    , m_services(services)
+    , m_exports(exports)
     , m_studio(studio)
 {
     setObjectName(QStringLiteral("stage"));
     m_control = new ViewControl(this);
     m_view = new PreviewView(this);
     m_view->setControl(m_control);
-    StageTools &tools = studio.stageTools();
     connect(m_view, &PreviewView::picked, this,
         [&tools](const MeasurePoint &point) { tools.pick(point); });
     connect(
@@ -118,28 +123,26 @@ Stage::Stage(Studio &studio, QWidget *parent)
     auto *switches = new QHBoxLayout(m_switches);
     switches->setContentsMargins(0, 0, 0, 0);
     switches->setSpacing(0);
-    m_lockSwitch = new LockSwitch(studio, m_switches);
+    m_lockSwitch = new LockSwitch(script, m_switches);
     m_previewSwitch = new PreviewSwitch(studio, m_switches);
     switches->addWidget(m_lockSwitch);
     switches->addWidget(m_previewSwitch);
 
-    if (const std::optional<Run> &run = studio.builds().currentRun())
+    if (const std::optional<Run> &run = builds.currentRun())
         m_shownRun = run->id;
 
-    const BuildsModel &builds = studio.builds();
     for (auto signal : {&BuildsModel::meshRevisionChanged, &BuildsModel::coloursRevisionChanged,
              &BuildsModel::statusChanged, &BuildsModel::previewingChanged})
         connect(&builds, signal, this, &Stage::follow);
     connect(&builds, &BuildsModel::currentRunChanged, this, &Stage::followRun);
-    const ScriptModel &script = studio.scriptModel();
     connect(&script, &ScriptModel::scriptChanged, this, &Stage::follow);
     connect(&script, &ScriptModel::missingIncludesChanged, this, &Stage::follow);
     for (auto signal : {&StageTools::stageToolChanged, &StageTools::picksChanged,
              &StageTools::placementChanged, &StageTools::framingRevisionChanged})
         connect(&tools, signal, this, &Stage::follow);
-    connect(&studio.services(), &ServiceSettings::printersChanged, this, &Stage::follow);
-    connect(&studio.services(), &ServiceSettings::wexaLimitChanged, this, &Stage::follow);
-    connect(&studio.exports(), &ExportModel::exportNoticeChanged, this, &Stage::follow);
+    connect(&services, &ServiceSettings::printersChanged, this, &Stage::follow);
+    connect(&services, &ServiceSettings::wexaLimitChanged, this, &Stage::follow);
+    connect(&exports, &ExportModel::exportNoticeChanged, this, &Stage::follow);
     // Whether OpenSCAD is missing follows its setting.
     connect(&studio, &Studio::openscadPathChanged, this, &Stage::follow);
     follow();
@@ -172,15 +175,14 @@ PlacementBar *Stage::placementBar() const
     return m_placementBar;
 }
 
-Stage::Content Stage::contentFor(const Studio &studio)
+Stage::Content Stage::contentFor(const BuildsModel &builds, const ScriptModel &script)
 {
-    const BuildsModel &builds = studio.builds();
     if (builds.mesh())
         return Content::live;
     const StudioStatus &status = builds.status();
     if (status.is(StudioStatus::Case::failed))
         return Content::failure;
-    if (!studio.scriptModel().script())
+    if (!script.script())
         return Content::openScript;
     if (status.is(StudioStatus::Case::idle) || status.is(StudioStatus::Case::stale))
         return Content::build;
@@ -209,12 +211,12 @@ void Stage::follow()
 
 void Stage::followRun()
 {
-    const std::optional<Run> &run = m_studio.builds().currentRun();
+    const std::optional<Run> &run = m_builds.currentRun();
     const std::optional<QUuid> id = run ? std::optional(run->id) : std::nullopt;
     if (id != m_shownRun) {
         m_shownRun = id;
         if (id)
-            m_studio.stageTools().frame();
+            m_tools.frame();
     }
     follow();
 }
@@ -240,25 +242,25 @@ QWidget *Stage::failureActions()
         QWidget *download
             = button(QStringLiteral("Download…"), QStringLiteral("arrow.down.circle"));
         connect(static_cast<QPushButton *>(download), &QPushButton::clicked, this,
-            [this] { m_studio.openWebPage(OpenSCADRelease::homeURL()); });
+            [this] { Q_EMIT webPageRequested(OpenSCADRelease::homeURL()); });
         layout->addWidget(download);
         return row;
     }
-    if (!m_studio.scriptModel().script())
+    if (!m_script.script())
         return nullptr;
     QWidget *fix = button(QStringLiteral("Fix with agent"), QStringLiteral("wand.and.stars"));
     connect(static_cast<QPushButton *>(fix), &QPushButton::clicked, this,
-        [this] { Q_EMIT fixRequested(ScadCheck::fromLog(m_studio.builds().log())); });
+        [this] { Q_EMIT fixRequested(ScadCheck::fromLog(m_builds.log())); });
     return fix;
 }
 
 void Stage::followContent()
 {
-    m_content = contentFor(m_studio);
+    m_content = contentFor(m_builds, m_script);
     QString key;
-    const StudioStatus &status = m_studio.builds().status();
+    const StudioStatus &status = m_builds.status();
     const bool missing = m_content == Content::failure && m_studio.openscadMissing();
-    const bool scriptOpen = m_studio.scriptModel().script().has_value();
+    const bool scriptOpen = m_script.script().has_value();
     if (m_content == Content::failure)
         key = QStringLiteral("failure:%1:%2:%3").arg(missing).arg(scriptOpen).arg(status.message);
     else if (m_content == Content::openScript)
@@ -280,7 +282,7 @@ void Stage::followContent()
                 QStringLiteral("Open a .scad script"), open, this);
         } else if (m_content == Content::build) {
             QWidget *build = button(QStringLiteral("Build"), QStringLiteral("hammer.fill"));
-            connect(static_cast<QPushButton *>(build), &QPushButton::clicked, &m_studio.builds(),
+            connect(static_cast<QPushButton *>(build), &QPushButton::clicked, &m_builds,
                 &BuildsModel::buildFinal);
             m_placeholder
                 = new Empty(QStringLiteral("hammer"), QStringLiteral("Not built yet"), build, this);
@@ -294,8 +296,8 @@ void Stage::followContent()
 
 void Stage::followView()
 {
-    const BuildsModel &builds = m_studio.builds();
-    const StageTools &tools = m_studio.stageTools();
+    const BuildsModel &builds = m_builds;
+    const StageTools &tools = m_tools;
     PreviewState state;
     state.accent = Theme::accent();
     state.mesh = builds.mesh();
@@ -304,8 +306,8 @@ void Stage::followView()
     state.revision = builds.meshRevision();
     state.colours = builds.colours();
     state.colourRevision = builds.coloursRevision();
-    state.framing = m_studio.scriptModel().script();
-    if (const std::optional<Printer> printer = m_studio.services().printers().printer())
+    state.framing = m_script.script();
+    if (const std::optional<Printer> printer = m_services.printers().printer())
         state.bed = printer->bed;
     state.over = !tools.fit().fits;
     state.tool = tools.stageTool();
@@ -322,12 +324,13 @@ void Stage::followNotices()
     m_cubeColumn->setVisible(live);
     m_badge->setVisible(live);
     if (live) {
-        const StlMesh &mesh = *m_studio.builds().mesh();
+        const StlMesh &mesh = *m_builds.mesh();
         const StlMesh::Point size = mesh.size();
         m_badge->setPart({size[0], size[1], size[2]}, mesh.triangleCount());
     }
-    const QList<StageNotices::Item> items
-        = live ? StageNotices::of(m_studio) : QList<StageNotices::Item>();
+    const QList<StageNotices::Item> items = live
+        ? StageNotices::of(m_builds, m_script, m_tools, m_services, m_exports)
+        : QList<StageNotices::Item>();
     if (items == m_noticeItems)
         return;
     m_noticeItems = items;
@@ -344,9 +347,9 @@ void Stage::followNotices()
 
 void Stage::followTools()
 {
-    const bool scriptOpen = m_studio.scriptModel().script().has_value();
-    const bool mesh = m_studio.builds().mesh() != nullptr;
-    const StageTools &tools = m_studio.stageTools();
+    const bool scriptOpen = m_script.script().has_value();
+    const bool mesh = m_builds.mesh() != nullptr;
+    const StageTools &tools = m_tools;
     m_toolColumn->setVisible(scriptOpen);
     auto *layout = static_cast<QVBoxLayout *>(m_toolColumn->layout());
     const bool paint = scriptOpen && mesh && tools.stageTool() == StageTool::paint;
@@ -354,19 +357,19 @@ void Stage::followTools()
     const bool placement = scriptOpen && mesh && !tools.placement().isIdentity();
     if (paint != bool(m_paintBar)) {
         if (paint)
-            m_paintBar = new PaintBar(m_studio, m_toolColumn);
+            m_paintBar = new PaintBar(m_tools, m_builds, m_toolColumn);
         else
             dropLater(m_paintBar);
     }
     if (measure != bool(m_measureBar)) {
         if (measure)
-            m_measureBar = new MeasureBar(m_studio, m_toolColumn);
+            m_measureBar = new MeasureBar(m_tools, m_toolColumn);
         else
             dropLater(m_measureBar);
     }
     if (placement != bool(m_placementBar)) {
         if (placement)
-            m_placementBar = new PlacementBar(m_studio, m_toolColumn);
+            m_placementBar = new PlacementBar(m_tools, m_toolColumn);
         else
             dropLater(m_placementBar);
     }
@@ -382,7 +385,7 @@ void Stage::followTools()
     }
     layout->addWidget(m_switches, 0, Qt::AlignRight);
 
-    const bool building = m_studio.builds().status().is(StudioStatus::Case::building);
+    const bool building = m_builds.status().is(StudioStatus::Case::building);
     if (building && !m_progress) {
         m_progress = new BuildProgress(this);
         m_progress->show();
@@ -396,7 +399,7 @@ void Stage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // A new size frames the part again; the first size is the view's start, not a change.
     if (event->oldSize().isValid() && m_content == Content::live)
-        m_studio.stageTools().frame();
+        m_tools.frame();
     place();
 }
 

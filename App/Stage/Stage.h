@@ -6,13 +6,16 @@
 
 #include <QList>
 #include <QPointer>
+#include <QUrl>
 #include <QUuid>
 #include <QWidget>
 
 #include <optional>
 
 class BuildProgress;
+class BuildsModel;
 class Empty;
+class ExportModel;
 class LockSwitch;
 class MeasureBar;
 class PaintBar;
@@ -20,8 +23,11 @@ class PillButton;
 class PlacementBar;
 class PreviewSwitch;
 class PreviewView;
+class ScriptModel;
+class ServiceSettings;
 class SizeBadge;
 class Spinner;
+class StageTools;
 class Studio;
 class ViewControl;
 class ViewCube;
@@ -31,8 +37,8 @@ class ViewCube;
 // invitation to open a script or to build, or a spinner. Over either lie the build progress card
 // and the column of tool bars above the row of the script's lock switch and the preview switch. It
 // keeps only view state, follows the window model through its signals and acts through its
-// operations; what belongs to the window (the settings, the script chooser, the chat pane) it asks
-// for by signal.
+// operations; what belongs to the window (the settings, the script chooser, the chat pane, the
+// browser) it asks for by signal.
 class Stage : public QWidget
 {
     Q_OBJECT
@@ -40,11 +46,15 @@ class Stage : public QWidget
 public:
     enum class Content { live, failure, openScript, build, spinner };
 
-    explicit Stage(Studio &studio, QWidget *parent = nullptr);
+    // `studio` gives the preview switch what it shows and tells whether OpenSCAD is missing,
+    // both of which follow settings kept there.
+    Stage(ScriptModel &script, BuildsModel &builds, StageTools &tools,
+        const ServiceSettings &services, const ExportModel &exports, Studio &studio,
+        QWidget *parent = nullptr);
     ~Stage() override;
 
     // The content the window model's state calls for, by precedence.
-    static Content contentFor(const Studio &studio);
+    static Content contentFor(const BuildsModel &builds, const ScriptModel &script);
 
     Content content() const { return m_content; }
     PreviewView *view() const { return m_view; }
@@ -71,6 +81,8 @@ Q_SIGNALS:
     void openRequested();
     // "Fix with agent": the window shows the chat pane and sends it the findings of the build log.
     void fixRequested(const QList<ScadFinding> &findings);
+    // "Download…": the window opens OpenSCAD's home page in the desktop's browser.
+    void webPageRequested(const QUrl &url);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -87,6 +99,11 @@ private:
     QWidget *failureActions();
     QWidget *button(const QString &title, const QString &icon);
 
+    ScriptModel &m_script;
+    BuildsModel &m_builds;
+    StageTools &m_tools;
+    const ServiceSettings &m_services;
+    const ExportModel &m_exports;
     Studio &m_studio;
     Content m_content = Content::spinner;
     // What the placeholder was made for, so it is made again only when that changes.

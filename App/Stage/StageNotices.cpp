@@ -1,7 +1,11 @@
 #include "App/Stage/StageNotices.h"
 
 #include "App/Stage/IncludeWarning.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/ExportModel.h"
+#include "App/Studio/ScriptModel.h"
+#include "App/Studio/ServiceSettings.h"
+#include "App/Studio/StageTools.h"
 
 namespace StageNotices {
 
@@ -26,25 +30,26 @@ std::optional<QString> coarseText(const BuildsModel &builds)
 
 } // namespace
 
-QList<Item> of(const Studio &studio)
+QList<Item> of(const BuildsModel &builds, const ScriptModel &script, const StageTools &tools,
+    const ServiceSettings &services, const ExportModel &exports)
 {
     using Level = Notice::Level;
     QList<Item> items;
-    if (const std::optional<QString> coarse = coarseText(studio.builds()))
+    if (const std::optional<QString> coarse = coarseText(builds))
         items.append({Level::warning, QStringLiteral("bolt"), *coarse, {}});
-    const QStringList &missing = studio.scriptModel().missingIncludes();
+    const QStringList &missing = script.missingIncludes();
     if (!missing.isEmpty())
         items.append({Level::warning, QStringLiteral("puzzlepiece.extension"),
             IncludeWarning::text(missing.size()), missing});
-    const FitResult fit = studio.stageTools().fit();
+    const FitResult fit = tools.fit();
     if (fit.message) {
-        const std::optional<Printer> printer = studio.services().printers().printer();
+        const std::optional<Printer> printer = services.printers().printer();
         items.append({Level::danger, QStringLiteral("rectangle.dashed"),
             printer ? *fit.message + QStringLiteral(" on ") + printer->name : *fit.message, {}});
     }
     if (fit.wexa)
         items.append({Level::warning, QStringLiteral("square.grid.3x3"), *fit.wexa, {}});
-    if (const std::optional<QString> &notice = studio.exports().exportNotice())
+    if (const std::optional<QString> &notice = exports.exportNotice())
         items.append({Level::warning, QStringLiteral("exclamationmark.triangle"), *notice, {}});
     return items;
 }

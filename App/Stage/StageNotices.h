@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 
-class Studio;
+class BuildsModel;
+class ExportModel;
+class ScriptModel;
+class ServiceSettings;
+class StageTools;
 
 // The notices laid over the live 3D view, top to bottom, each only while its condition holds:
 // the coarse build, the missing includes, the bed fit, the arrange limit and the export notice.
@@ -23,6 +27,7 @@ struct Item
     friend bool operator==(const Item &, const Item &) = default;
 };
 
-QList<Item> of(const Studio &studio);
+QList<Item> of(const BuildsModel &builds, const ScriptModel &script, const StageTools &tools,
+    const ServiceSettings &services, const ExportModel &exports);
 
 } // namespace StageNotices

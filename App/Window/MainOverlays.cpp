@@ -10,6 +10,7 @@
 #include "App/Studio/Studio.h"
 #include "App/Window/MainLayout.h"
 #include "App/Window/MainWindow.h"
+#include "App/Window/WindowJoins.h"
 
 #include <QEvent>
 
@@ -52,7 +53,9 @@ private:
 void attach(MainWindow &window, Studio &studio)
 {
     // Made in this order, so the batch overlay stands above the quick look.
-    new QuickLookOverlay(studio, &window.layoutOfPanes());
+    auto *quickLook = new QuickLookOverlay(studio.builds(), studio.stageTools(),
+        studio.scriptModel(), studio.services(), &window.layoutOfPanes());
+    WindowJoins::joinQuickLook(*quickLook, studio);
     new BatchOverlay(studio.batches(), &window.layoutOfPanes());
     // The sheets show while their models ask for them.
     BatchSheet::present(studio, &window);

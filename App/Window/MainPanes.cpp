@@ -6,6 +6,7 @@
 #include "App/Inspector/InspectorView.h"
 #include "App/Sidebar/LibrarySidebar.h"
 #include "App/Stage/Stage.h"
+#include "App/Studio/Studio.h"
 #include "App/Window/PanePlaceholder.h"
 
 namespace {
@@ -23,10 +24,15 @@ MainPanes MainPanes::make(Studio &studio, QWidget *parent, ProvidersModel *provi
 {
     MainPanes panes;
     panes.sidebar = named(new LibrarySidebar(studio, parent), QStringLiteral("Library"));
-    panes.stage = named(new Stage(studio, parent), QStringLiteral("Stage"));
-    panes.source = named(new ScriptPane(studio, parent), QStringLiteral("Source"));
+    panes.stage = named(new Stage(studio.scriptModel(), studio.builds(), studio.stageTools(),
+                            studio.services(), studio.exports(), studio, parent),
+        QStringLiteral("Stage"));
+    panes.source
+        = named(new ScriptPane(studio.scriptModel(), studio.builds(), studio.library(), parent),
+            QStringLiteral("Source"));
     panes.strip = named(new HistoryStrip(studio, parent), QStringLiteral("History"));
-    panes.inspector = named(new InspectorView(studio, parent), QStringLiteral("Parameters"));
+    panes.inspector = named(new InspectorView(studio.scriptModel(), studio.builds(), parent),
+        QStringLiteral("Parameters"));
     panes.providers = providers;
     if (providers)
         panes.chat = named(new ChatPane(studio, *providers, parent), QStringLiteral("Agent"));

@@ -6,6 +6,7 @@
 #include "App/Inspector/InspectorView.h"
 #include "App/Settings/SettingsWindow.h"
 #include "App/Sidebar/LibraryPanels.h"
+#include "App/Stage/QuickLookOverlay.h"
 #include "App/Stage/Stage.h"
 #include "App/Window/ExportMenu.h"
 #include "App/Window/MainLayout.h"
@@ -66,9 +67,13 @@ void joinWindow(
         QObject::connect(stage, &Stage::openRequested,
             actions.action(WindowActions::Command::openScript), &QAction::trigger);
         QObject::connect(stage, &Stage::fixRequested, &window, fix);
+        QObject::connect(stage, &Stage::webPageRequested, &window,
+            [&studio](const QUrl &url) { studio.openWebPage(url); });
     }
-    if (auto *source = qobject_cast<ScriptPane *>(panes.source))
+    if (auto *source = qobject_cast<ScriptPane *>(panes.source)) {
         QObject::connect(source, &ScriptPane::fixRequested, &window, fix);
+        joinSource(*source, studio);
+    }
     if (auto *inspector = qobject_cast<InspectorView *>(panes.inspector))
         QObject::connect(inspector, &InspectorView::batchSheetRequested, &window, batch);
     if (auto *chat = qobject_cast<ChatPane *>(panes.chat))
@@ -77,6 +82,22 @@ void joinWindow(
         QObject::connect(strip, &HistoryStrip::revealRequested, &window,
             [&studio](const QString &path) { studio.reveal(path); });
     }
+}
+
+void joinQuickLook(QuickLookOverlay &quickLook, Studio &studio)
+{
+    QObject::connect(&quickLook, &QuickLookOverlay::revealRequested, &quickLook,
+        [&studio](const QString &path) { studio.reveal(path); });
+}
+
+void joinSource(ScriptPane &source, Studio &studio)
+{
+    QObject::connect(&source, &ScriptPane::openRequested, &source,
+        [&studio](const QString &path) { studio.open(path); });
+    const auto loading
+        = [&source, &studio] { source.setLoading(studio.loadingScript().has_value()); };
+    QObject::connect(&studio, &Studio::loadingScriptChanged, &source, loading);
+    loading();
 }
 
 void joinApplication(MainWindow &window, TolvanApp &app)

@@ -3,6 +3,8 @@
 #include "App/Window/MainToolbar.h"
 
 class MainWindow;
+class QuickLookOverlay;
+class ScriptPane;
 class SettingsWindow;
 class Studio;
 class TolvanApp;
@@ -15,6 +17,10 @@ namespace WindowJoins {
 // The requests of the main window's panes and toolbar.
 void joinWindow(
     MainWindow &window, Studio &studio, const MainPanes &panes, const MainToolbar::Items &items);
+// The requests of the quick look, laid over the main window's panes.
+void joinQuickLook(QuickLookOverlay &quickLook, Studio &studio);
+// The script pane's requests, and what it shows of the window model's own state.
+void joinSource(ScriptPane &source, Studio &studio);
 // The main window's requests that the application answers: the settings window it owns.
 void joinApplication(MainWindow &window, TolvanApp &app);
 // The requests of the settings window.

@@ -77,7 +77,7 @@ private Q_SLOTS:
         m_window = std::make_unique<QWidget>();
         m_window->resize(900, 640);
         WriteApprovalSheet::present(studio(), m_window.get());
-        m_switch = new LockSwitch(studio(), m_window.get());
+        m_switch = new LockSwitch(studio().scriptModel(), m_window.get());
         QVERIFY(WidgetTest::activate(*m_window));
     }
 

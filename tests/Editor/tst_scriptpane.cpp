@@ -56,7 +56,8 @@ struct Opened
             || !StudioTest::opened(*studio, script))
             return;
         studio->scriptModel().setEditingAllowed(editable);
-        pane = std::make_unique<ScriptPane>(*studio);
+        pane = std::make_unique<ScriptPane>(
+            studio->scriptModel(), studio->builds(), studio->library());
         pane->resize(640, 420);
     }
 
@@ -89,7 +90,7 @@ private Q_SLOTS:
         home.skipSamples();
         const auto studio = home.start();
         QVERIFY(StudioTest::started(*studio));
-        ScriptPane pane(*studio);
+        ScriptPane pane(studio->scriptModel(), studio->builds(), studio->library());
         pane.show();
         QVERIFY(pane.findChild<QLabel *>(QStringLiteral("emptyText"))->isVisible());
         QCOMPARE(pane.findChild<QLabel *>(QStringLiteral("emptyText"))->text(),
@@ -172,7 +173,9 @@ private Q_SLOTS:
         QVERIFY(StudioTest::settled(*studio));
         QTRY_COMPARE(studio->library().entries().size(), 2);
         QVERIFY(StudioTest::opened(*studio, main));
-        ScriptPane pane(*studio);
+        ScriptPane pane(studio->scriptModel(), studio->builds(), studio->library());
+        // The window opens the script the pane's menu asks for.
+        connect(&pane, &ScriptPane::openRequested, studio.get(), &Studio::open);
         pane.resize(640, 420);
         pane.show();
         auto *scripts = pane.findChild<QToolButton *>(QStringLiteral("scripts"));

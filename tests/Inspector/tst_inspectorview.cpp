@@ -62,7 +62,7 @@ struct Pane
     InspectorView view;
 
     explicit Pane(Studio &studio)
-        : view(studio)
+        : view(studio.scriptModel(), studio.builds())
     {
         view.resize(340, 760);
         view.show();

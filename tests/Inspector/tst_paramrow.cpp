@@ -64,7 +64,7 @@ struct Row
         const Parameter *parameter = studio.scriptModel().schema().parameter(name);
         if (!parameter)
             return;
-        row = new ParamRow(studio, *parameter, studio.scriptModel().script(), &host);
+        row = new ParamRow(studio.scriptModel(), *parameter, studio.scriptModel().script(), &host);
     }
 
     template <typename Control> Control *control() const

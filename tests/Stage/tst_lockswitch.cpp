@@ -72,7 +72,8 @@ private Q_SLOTS:
     {
         QFETCH(Theme::Appearance, appearance);
         Theme::setAppearance(appearance);
-        Stage stage(*m_studio);
+        Stage stage(m_studio->scriptModel(), m_studio->builds(), m_studio->stageTools(),
+            m_studio->services(), m_studio->exports(), *m_studio);
         stage.resize(900, 600);
         QVERIFY(WidgetTest::activate(stage));
         LockSwitch *lock = stage.lockSwitch();
@@ -140,7 +141,7 @@ private Q_SLOTS:
     // model's source error line says why.
     void aFailedWriteIsReported()
     {
-        LockSwitch lock(*m_studio);
+        LockSwitch lock(m_studio->scriptModel());
         QVERIFY(WidgetTest::activate(lock));
         // A link planted in the values file's place is never written through.
         const QString elsewhere = m_home->path(QStringLiteral("elsewhere.json"));

@@ -65,7 +65,8 @@ private Q_SLOTS:
         Studio &studio = *shown->studio;
         QWidget window;
         window.resize(1000, 720);
-        QuickLookOverlay overlay(studio, &window);
+        QuickLookOverlay overlay(
+            studio.builds(), studio.stageTools(), studio.scriptModel(), studio.services(), &window);
         QVERIFY(WidgetTest::activate(window));
         QVERIFY(!overlay.isVisible());
 
@@ -135,7 +136,8 @@ private Q_SLOTS:
         Studio &studio = *shown->studio;
         QWidget window;
         window.resize(1000, 720);
-        QuickLookOverlay overlay(studio, &window);
+        QuickLookOverlay overlay(
+            studio.builds(), studio.stageTools(), studio.scriptModel(), studio.services(), &window);
         QVERIFY(WidgetTest::activate(window));
         // The build on the stage shows at once, without a spinner.
         studio.builds().openQuickLook(shown->current);
@@ -208,7 +210,8 @@ private Q_SLOTS:
         QVERIFY(studio->builds().currentRun()->preview);
         QWidget window;
         window.resize(1000, 720);
-        QuickLookOverlay overlay(*studio, &window);
+        QuickLookOverlay overlay(studio->builds(), studio->stageTools(), studio->scriptModel(),
+            studio->services(), &window);
         QVERIFY(WidgetTest::activate(window));
         studio->builds().openQuickLook(*studio->builds().currentRun());
         QVERIFY(overlay.coarseBadge());

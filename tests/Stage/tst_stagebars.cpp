@@ -51,7 +51,7 @@ private Q_SLOTS:
         QVERIFY(studio);
         StageTools &tools = studio->stageTools();
         tools.toggle(StageTool::paint);
-        PaintBar bar(*studio);
+        PaintBar bar(studio->stageTools(), studio->builds());
         QVERIFY(WidgetTest::activate(bar));
         // Being shown prepares the regions of the shown build.
         QVERIFY(QTest::qWaitFor([&] { return bar.content() == PaintBar::Content::tools; }, 20000));
@@ -109,7 +109,8 @@ private Q_SLOTS:
         Home home;
         std::unique_ptr<Studio> studio = built(home);
         QVERIFY(studio);
-        Stage stage(*studio);
+        Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
+            studio->services(), studio->exports(), *studio);
         stage.resize(900, 600);
         QVERIFY(WidgetTest::activate(stage));
         studio->stageTools().toggle(StageTool::paint);
@@ -138,7 +139,7 @@ private Q_SLOTS:
         turned.x = 5;
         turned.yaw = 30;
         tools.setPlacement(turned);
-        PlacementBar bar(*studio);
+        PlacementBar bar(studio->stageTools());
         QVERIFY(WidgetTest::activate(bar));
         QVERIFY(!bar.layOnPlate()->isVisible());
         QVERIFY(bar.reset()->isVisible());
@@ -166,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(studio);
         StageTools &tools = studio->stageTools();
         tools.toggle(StageTool::measure);
-        MeasureBar bar(*studio);
+        MeasureBar bar(studio->stageTools());
         QVERIFY(WidgetTest::activate(bar));
         QCOMPARE(bar.readOut(), QStringLiteral("Click the first point"));
         QVERIFY(!bar.clear()->isEnabled());
@@ -196,7 +197,8 @@ private Q_SLOTS:
         Home home;
         std::unique_ptr<Studio> studio = built(home);
         QVERIFY(studio);
-        Stage stage(*studio);
+        Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
+            studio->services(), studio->exports(), *studio);
         stage.resize(900, 600);
         QVERIFY(WidgetTest::activate(stage));
         StageTools &tools = studio->stageTools();

@@ -207,12 +207,13 @@ private Q_SLOTS:
         Home home;
         std::unique_ptr<Studio> studio = arrange(home, setup);
         QVERIFY(studio);
-        Stage stage(*studio);
+        Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
+            studio->services(), studio->exports(), *studio);
         stage.resize(900, 600);
         QVERIFY(WidgetTest::activate(stage));
 
         QCOMPARE(int(stage.content()), content);
-        QCOMPARE(int(Stage::contentFor(*studio)), content);
+        QCOMPARE(int(Stage::contentFor(studio->builds(), studio->scriptModel())), content);
         const StudioStatus &status = studio->builds().status();
         if (stage.content() == Stage::Content::failure) {
             QVERIFY(status.is(StudioStatus::Case::failed));
@@ -292,7 +293,8 @@ private Q_SLOTS:
         Home home;
         std::unique_ptr<Studio> studio = arrange(home, Setup::failed);
         QVERIFY(studio);
-        Stage stage(*studio);
+        Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
+            studio->services(), studio->exports(), *studio);
         QSignalSpy fix(&stage, &Stage::fixRequested);
         auto *button = qobject_cast<QPushButton *>(stage.placeholder()->action());
         QVERIFY(button);
@@ -304,7 +306,8 @@ private Q_SLOTS:
         Home other;
         std::unique_ptr<Studio> missing = arrange(other, Setup::missingOpenSCAD);
         QVERIFY(missing);
-        Stage missingStage(*missing);
+        Stage missingStage(missing->scriptModel(), missing->builds(), missing->stageTools(),
+            missing->services(), missing->exports(), *missing);
         QSignalSpy settings(&missingStage, &Stage::settingsRequested);
         const auto remedies = missingStage.placeholder()->action()->findChildren<QPushButton *>();
         QCOMPARE(remedies.size(), 2);
@@ -318,7 +321,8 @@ private Q_SLOTS:
         QVERIFY(stale);
         QVERIFY(stale->builds().previewing());
         third.defaults().remove(QStringLiteral("openscadPath"));
-        Stage staleStage(*stale);
+        Stage staleStage(stale->scriptModel(), stale->builds(), stale->stageTools(),
+            stale->services(), stale->exports(), *stale);
         QCOMPARE(staleStage.content(), Stage::Content::build);
         qobject_cast<QPushButton *>(staleStage.placeholder()->action())->click();
         QVERIFY(StudioTest::settledBuild(*stale));
@@ -328,7 +332,8 @@ private Q_SLOTS:
 
         Home fourth;
         std::unique_ptr<Studio> empty = arrange(fourth, Setup::noScript);
-        Stage emptyStage(*empty);
+        Stage emptyStage(empty->scriptModel(), empty->builds(), empty->stageTools(),
+            empty->services(), empty->exports(), *empty);
         QSignalSpy open(&emptyStage, &Stage::openRequested);
         qobject_cast<QPushButton *>(emptyStage.placeholder()->action())->click();
         QCOMPARE(open.count(), 1);
@@ -340,7 +345,8 @@ private Q_SLOTS:
         Home home;
         std::unique_ptr<Studio> studio = arrange(home, Setup::coarse);
         QVERIFY(studio);
-        Stage stage(*studio);
+        Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
+            studio->services(), studio->exports(), *studio);
         stage.resize(800, 500);
         QVERIFY(WidgetTest::activate(stage));
         const qint64 framing = studio->stageTools().framingRevision();
