@@ -9,6 +9,7 @@ add_library(tolvan_history
     ${TOLVAN_FOLDER}/CardView.cpp ${TOLVAN_FOLDER}/CardView.h
     ${TOLVAN_FOLDER}/ExportList.cpp ${TOLVAN_FOLDER}/ExportList.h
     ${TOLVAN_FOLDER}/HistoryCards.cpp ${TOLVAN_FOLDER}/HistoryCards.h
+    ${TOLVAN_FOLDER}/HistoryModels.h
     ${TOLVAN_FOLDER}/HistoryStrip.cpp ${TOLVAN_FOLDER}/HistoryStrip.h
     ${TOLVAN_FOLDER}/NameField.cpp ${TOLVAN_FOLDER}/NameField.h
     ${TOLVAN_FOLDER}/NotePopover.cpp ${TOLVAN_FOLDER}/NotePopover.h

@@ -20,7 +20,7 @@ NoteField::NoteField(Studio &studio, const Run &run, QWidget *parent)
     setTextMargins(8, 0, 8, 0);
     setText(run.note.value_or(QString()));
     connect(this, &QLineEdit::returnPressed, this,
-        [this] { m_studio.builds().setNote(m_run, text()); });
+        [this] { m_studio.history().setNote(m_run, text()); });
 }
 
 void NoteField::paintEvent(QPaintEvent *event)

@@ -57,7 +57,7 @@ QuickLookOverlay::QuickLookOverlay(Studio &studio, QWidget *parent)
     parent->installEventFilter(this);
     setGeometry(parent->rect());
     BuildsModel &builds = studio.builds();
-    connect(&builds, &BuildsModel::quickLookChanged, this, &QuickLookOverlay::follow);
+    connect(&studio.quickLook(), &QuickLook::changed, this, &QuickLookOverlay::follow);
     connect(&builds, &BuildsModel::runsChanged, this, &QuickLookOverlay::follow);
     connect(&builds, &BuildsModel::meshRevisionChanged, this, &QuickLookOverlay::followMesh);
     connect(&builds, &BuildsModel::coloursRevisionChanged, this, &QuickLookOverlay::followMesh);
@@ -75,7 +75,7 @@ bool QuickLookOverlay::eventFilter(QObject *watched, QEvent *event)
 
 void QuickLookOverlay::follow()
 {
-    const std::optional<Run> run = m_studio.builds().quickLookRun();
+    const std::optional<Run> run = m_studio.quickLook().run();
     if (!run) {
         m_shown.reset();
         dropPanel();
@@ -118,7 +118,7 @@ void QuickLookOverlay::fillTexts(const Run &run)
 {
     m_title->setText(QuickLookText::title(run));
     m_subtitle->setText(QuickLookText::subtitle(run));
-    m_values->setText(QuickLookText::values(m_studio.builds().changes(run)));
+    m_values->setText(QuickLookText::values(m_studio.history().changes(run)));
     m_note->setText(run.note.value_or(QString()));
 }
 
@@ -195,8 +195,8 @@ QWidget *QuickLookOverlay::header(const Run &run)
     close->setIconSize(QSize(side, side));
     close->setToolTip(QStringLiteral("Close (Esc)"));
     close->setAccessibleName(QStringLiteral("Close"));
-    BuildsModel &builds = m_studio.builds();
-    connect(close, &QToolButton::clicked, this, [&builds] { builds.closeQuickLook(); });
+    QuickLook &quickLook = m_studio.quickLook();
+    connect(close, &QToolButton::clicked, this, [&quickLook] { quickLook.close(); });
     row->addWidget(close, 0, Qt::AlignTop);
     return header;
 }
@@ -217,7 +217,7 @@ QWidget *QuickLookOverlay::footer(const Run &run)
     reveal->setObjectName(QStringLiteral("reveal"));
     reveal->setText(QStringLiteral("Show in File Manager"));
     reveal->setToolTip(QStringLiteral("Reveal this build's file"));
-    const QString path = m_studio.builds().revealPath(run);
+    const QString path = m_studio.history().revealPath(run);
     connect(reveal, &QToolButton::clicked, this, [this, path] { m_studio.reveal(path); });
     row->addWidget(reveal);
     return footer;
@@ -241,7 +241,7 @@ void QuickLookOverlay::followMesh()
         layout->setAlignment(content, Qt::AlignCenter);
         content->show();
     };
-    if (builds.quickLookMesh()) {
+    if (m_studio.quickLook().mesh()) {
         if (!m_view) {
             m_view = new PreviewView(m_meshArea);
             m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -251,10 +251,10 @@ void QuickLookOverlay::followMesh()
         const StageTools &tools = m_studio.stageTools();
         PreviewState state;
         state.accent = Theme::accent();
-        state.mesh = builds.quickLookMesh();
+        state.mesh = m_studio.quickLook().mesh();
         state.key = m_shown ? std::optional(m_shown->id) : std::nullopt;
         state.revision = builds.meshRevision();
-        state.colours = builds.quickLookColours();
+        state.colours = m_studio.quickLook().colours();
         state.colourRevision = builds.coloursRevision();
         state.framing = m_studio.scriptModel().script();
         if (const std::optional<Printer> printer = m_studio.services().printers().printer())
@@ -262,7 +262,7 @@ void QuickLookOverlay::followMesh()
         state.framingRevision = tools.framingRevision();
         state.placement = tools.placement();
         m_view->setState(state);
-    } else if (builds.quickLookLoading()) {
+    } else if (m_studio.quickLook().loading()) {
         replace(new Spinner(48, m_meshArea));
     } else {
         auto *missing = new ThemedLabel(Theme::Colors::textMuted, Theme::Fonts::base(), m_meshArea);
@@ -286,13 +286,13 @@ void QuickLookOverlay::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    m_studio.builds().closeQuickLook();
+    m_studio.quickLook().close();
 }
 
 void QuickLookOverlay::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        m_studio.builds().closeQuickLook();
+        m_studio.quickLook().close();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -55,7 +55,7 @@ void attach(MainWindow &window, Studio &studio)
     new QuickLookOverlay(studio, &window.layoutOfPanes());
     new BatchOverlay(studio.batches(), &window.layoutOfPanes());
     // The sheets show while their models ask for them.
-    BatchSheet::present(studio, &window);
+    BatchSheet::present(studio.batches(), studio.scriptModel(), studio.builds(), &window);
     ExportSheet::present(studio, &window);
     new SetupAtStart(window, studio);
     // The agent's shell commands and rewrites of read-only scripts wait on the window, each in a

@@ -6,6 +6,7 @@
 #include "App/Inspector/InspectorView.h"
 #include "App/Sidebar/LibrarySidebar.h"
 #include "App/Stage/Stage.h"
+#include "App/Studio/Studio.h"
 #include "App/Window/PanePlaceholder.h"
 
 namespace {
@@ -25,7 +26,9 @@ MainPanes MainPanes::make(Studio &studio, QWidget *parent, ProvidersModel *provi
     panes.sidebar = named(new LibrarySidebar(studio, parent), QStringLiteral("Library"));
     panes.stage = named(new Stage(studio, parent), QStringLiteral("Stage"));
     panes.source = named(new ScriptPane(studio, parent), QStringLiteral("Source"));
-    panes.strip = named(new HistoryStrip(studio, parent), QStringLiteral("History"));
+    const HistoryModels history {studio.builds(), studio.history(), studio.quickLook(),
+        studio.buildDrag(), studio.exports(), studio.stageTools(), studio.store()};
+    panes.strip = named(new HistoryStrip(history, parent), QStringLiteral("History"));
     panes.inspector = named(new InspectorView(studio, parent), QStringLiteral("Parameters"));
     panes.providers = providers;
     if (providers)
