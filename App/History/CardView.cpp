@@ -7,12 +7,11 @@
 #include "App/History/NameField.h"
 #include "App/History/NotePopover.h"
 #include "App/History/StackColumn.h"
+#include "App/History/StackMenu.h"
 #include "App/History/ThumbnailCache.h"
 #include "App/Studio/BuildDrag.h"
 #include "App/Studio/BuildHistory.h"
 #include "App/Studio/BuildsModel.h"
-#include "App/Studio/ExportModel.h"
-#include "App/Studio/QuickLook.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
 
@@ -399,24 +398,7 @@ void CardView::contextMenuEvent(QContextMenuEvent *event)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QString cardId = card->id;
     if (card->isStack()) {
-        const Run cover = card->cover();
-        menu->addAction(QStringLiteral("Quick Look the Top Build"), menu,
-            [&quickLook = m_models.quickLook, cover] { quickLook.open(cover); });
-        if (const std::optional<QUuid> stack = card->stack) {
-            menu->addSeparator();
-            const bool exportable = std::any_of(card->runs.begin(), card->runs.end(),
-                [](const Run &run) { return run.isExportable(); });
-            ExportModel &exports = m_models.exports;
-            menu->addAction(QStringLiteral("Export 3MF, one plate per build…"), menu,
-                    [&exports, stack] { exports.exportStack(*stack, false); })
-                ->setEnabled(exportable);
-            menu->addAction(QStringLiteral("Export 3MF, builds packed onto fewest plates…"), menu,
-                    [&exports, stack] { exports.exportStack(*stack, true); })
-                ->setEnabled(exportable);
-            menu->addSeparator();
-            menu->addAction(QStringLiteral("Separate the builds"), menu,
-                [&history = m_models.history, stack] { history.dissolveStack(*stack); });
-        }
+        StackMenu::fill(*menu, m_models, *card);
     } else {
         BuildMenu::Owner owner;
         owner.selected = m_state.current == card->cover().id;

@@ -16,6 +16,7 @@ add_library(tolvan_history
     ${TOLVAN_FOLDER}/PatchedListModel.h
     ${TOLVAN_FOLDER}/RunThumb.cpp ${TOLVAN_FOLDER}/RunThumb.h
     ${TOLVAN_FOLDER}/StackColumn.cpp ${TOLVAN_FOLDER}/StackColumn.h
+    ${TOLVAN_FOLDER}/StackMenu.cpp ${TOLVAN_FOLDER}/StackMenu.h
     ${TOLVAN_FOLDER}/StackRow.cpp ${TOLVAN_FOLDER}/StackRow.h
     ${TOLVAN_FOLDER}/ThumbnailCache.cpp ${TOLVAN_FOLDER}/ThumbnailCache.h
 )
