@@ -176,13 +176,20 @@ bool scrollEndToEnd(QScrollBar *bar)
     return reached;
 }
 
+// The members the window hands the strip.
+HistoryModels stripModels(Studio &studio)
+{
+    return {studio.builds(), studio.history(), studio.quickLook(), studio.buildDrag(),
+        studio.exports(), studio.stageTools(), studio.store()};
+}
+
 Scroll oursRun(Studio &studio)
 {
     Scroll run;
     StallProbe probe;
     spin(200);
     probe.start();
-    auto strip = std::make_unique<HistoryStrip>(studio);
+    auto strip = std::make_unique<HistoryStrip>(stripModels(studio));
     strip->resize(1400, 150);
     strip->show();
     spin(300);
@@ -246,6 +253,8 @@ struct Scene
 
     CardView &view() const { return strip.cardView(); }
     BuildsModel &builds() const { return studio.builds(); }
+    BuildHistory &history() const { return studio.history(); }
+    QuickLook &quickLook() const { return studio.quickLook(); }
 };
 
 // What a round acts on: a build, a second one (the target of a drop), the text it types, the
@@ -359,7 +368,7 @@ QList<Action> stripActions()
             && QFileInfo::exists(run->exports.last().path);
     };
     const auto setFilter = [](Scene &scene, bool on) {
-        if (scene.builds().exportedOnly() != on)
+        if (scene.history().exportedOnly() != on)
             click(&scene.strip.exportedOnlyToggle(),
                 scene.strip.exportedOnlyToggle().rect().center());
     };
@@ -411,10 +420,10 @@ QList<Action> stripActions()
                     QStringLiteral("Quick Look"));
             },
             [](Scene &scene, const Target &target) {
-                return scene.builds().quickLook() == target.run.id
-                    && !scene.builds().quickLookLoading() && scene.builds().quickLookMesh();
+                return scene.quickLook().id() == target.run.id && !scene.quickLook().loading()
+                    && scene.quickLook().mesh();
             },
-            [](Scene &scene) { scene.builds().closeQuickLook(); }},
+            [](Scene &scene) { scene.quickLook().close(); }},
         {"stack",
             [](Scene &scene, int round) {
                 std::optional<Target> target = singleCard(scene, rowOfRound(round));
@@ -642,7 +651,7 @@ int main(int argc, char **argv)
     // opens. The peer's items are as wide as the cards.
     int itemWidth = 0;
     {
-        HistoryStrip strip(studio);
+        HistoryStrip strip(stripModels(studio));
         strip.resize(1400, 150);
         strip.show();
         spin(300);
@@ -681,7 +690,7 @@ int main(int argc, char **argv)
             list.addItem(QStringLiteral("Build %1").arg(i));
         list.resize(1120, 120);
         list.show();
-        HistoryStrip strip(studio);
+        HistoryStrip strip(stripModels(studio));
         strip.resize(1400, 150);
         strip.show();
         strip.activateWindow();

@@ -1,7 +1,9 @@
 #include "App/History/BatchSheet.h"
 
 #include "App/History/BatchAxisRow.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/BatchModel.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/ScriptModel.h"
 #include "App/Theme/SheetParts.h"
 #include "App/Theme/SheetPresenter.h"
 #include "App/Theme/Symbols.h"
@@ -19,9 +21,12 @@
 
 #include <algorithm>
 
-BatchSheet::BatchSheet(Studio &studio, QWidget *parent)
+BatchSheet::BatchSheet(
+    BatchModel &batches, const ScriptModel &script, const BuildsModel &builds, QWidget *parent)
     : QDialog(parent)
-    , m_studio(studio)
+    , m_batches(batches)
+    , m_script(script)
+    , m_builds(builds)
     , m_drafts {{QUuid::createUuid(), QString(), QString()}}
 {
     setWindowTitle(QStringLiteral("Batch"));
@@ -71,19 +76,20 @@ BatchSheet::BatchSheet(Studio &studio, QWidget *parent)
     start();
 }
 
-SheetPresenter *BatchSheet::present(Studio &studio, QWidget *window)
+SheetPresenter *BatchSheet::present(
+    BatchModel &batches, const ScriptModel &script, const BuildsModel &builds, QWidget *window)
 {
-    BatchModel &batches = studio.batches();
     auto *presenter = new SheetPresenter(window,
         {[&batches] { return batches.showBatch(); }, [&batches] { batches.setShowBatch(false); },
-            [&studio](QWidget *parent) { return new BatchSheet(studio, parent); }});
+            [&batches, &script, &builds](
+                QWidget *parent) { return new BatchSheet(batches, script, builds, parent); }});
     connect(&batches, &BatchModel::showBatchChanged, presenter, &SheetPresenter::follow);
     return presenter;
 }
 
 BatchPlan BatchSheet::buildPlan() const
 {
-    const QList<Parameter> parameters = m_studio.batches().parameters();
+    const QList<Parameter> parameters = m_batches.parameters();
     QList<BatchPlan::Axis> axes;
     for (const AxisDraft &draft : m_drafts) {
         if (draft.parameter.isEmpty())
@@ -94,7 +100,7 @@ BatchPlan BatchSheet::buildPlan() const
             continue;
         axes.append({draft.parameter, BatchValues::parse(draft.text, *parameter)});
     }
-    return BatchPlan(std::move(axes), m_studio.scriptModel().values());
+    return BatchPlan(std::move(axes), m_script.values());
 }
 
 std::optional<int> BatchSheet::count() const
@@ -110,7 +116,7 @@ void BatchSheet::start()
 {
     const bool chosen = std::any_of(m_drafts.cbegin(), m_drafts.cend(),
         [](const AxisDraft &draft) { return !draft.parameter.isEmpty(); });
-    const QList<Parameter> parameters = m_studio.batches().parameters();
+    const QList<Parameter> parameters = m_batches.parameters();
     if (chosen || parameters.isEmpty())
         return;
     m_drafts.first().parameter = parameters.first().name;
@@ -135,7 +141,7 @@ void BatchSheet::follow()
     const std::optional<int> builds = count();
     m_build->setText(QStringLiteral("Build ") + QString::number(builds.value_or(0)));
     m_build->setEnabled(builds.has_value());
-    const qsizetype offered = m_studio.batches().parameters().size();
+    const qsizetype offered = m_batches.parameters().size();
     m_add->setVisible(m_drafts.size() < BatchValues::maxAxes && m_drafts.size() < offered);
 
     std::optional<QString> message;
@@ -161,7 +167,7 @@ void BatchSheet::rebuildRows()
         delete item->widget();
         delete item;
     }
-    const QList<Parameter> parameters = m_studio.batches().parameters();
+    const QList<Parameter> parameters = m_batches.parameters();
     for (qsizetype index = 0; index < m_drafts.size(); ++index) {
         const AxisDraft &draft = m_drafts.at(index);
         BatchAxisRow::Look look;
@@ -200,7 +206,7 @@ void BatchSheet::choose(const QUuid &row, const QString &name)
             continue;
         draft.parameter = name;
         draft.text.clear();
-        const QList<Parameter> parameters = m_studio.batches().parameters();
+        const QList<Parameter> parameters = m_batches.parameters();
         const auto parameter = std::find_if(parameters.cbegin(), parameters.cend(),
             [&name](const Parameter &p) { return p.name == name; });
         if (parameter != parameters.cend())
@@ -247,7 +253,7 @@ void BatchSheet::add()
 
 QString BatchSheet::label(const QString &name) const
 {
-    for (const Parameter &parameter : m_studio.batches().parameters()) {
+    for (const Parameter &parameter : m_batches.parameters()) {
         if (parameter.name == name)
             return parameter.label();
     }
@@ -272,7 +278,7 @@ QString BatchSheet::confirmation(const BatchPlan &plan) const
 {
     const QString count = QString::number(plan.count());
     const QString opening = QStringLiteral("Every piece is a full build, one after another. ");
-    const std::optional<double> average = m_studio.batches().averageBuildSeconds();
+    const std::optional<double> average = m_batches.averageBuildSeconds();
     if (!average)
         return opening + QStringLiteral("This one has ") + count
             + QStringLiteral(" pieces and can take a while.");
@@ -305,10 +311,9 @@ void BatchSheet::ask(const BatchPlan &plan)
 
 void BatchSheet::runBatch(const BatchPlan &plan)
 {
-    BatchModel &batches = m_studio.batches();
-    batches.run(plan);
+    m_batches.run(plan);
     // The model starts a batch, or refuses it, before it returns.
-    if (!batches.progress() && m_studio.builds().status().is(StudioStatus::Case::building)) {
+    if (!m_batches.progress() && m_builds.status().is(StudioStatus::Case::building)) {
         m_error = buildRunning;
         follow();
         return;

@@ -11,13 +11,14 @@
 
 #include <optional>
 
+class BatchModel;
+class BuildsModel;
 class QLabel;
-
 class QPushButton;
-class SheetPresenter;
 class QToolButton;
 class QVBoxLayout;
-class Studio;
+class ScriptModel;
+class SheetPresenter;
 
 // The sheet that sets up a batch of the open script: up to four of its parameters to vary, the
 // values of each as typed, and the count of builds they make. The rows are the sheet's own;
@@ -34,9 +35,11 @@ public:
         = QStringLiteral("Cannot start the batch while a build runs. Start it again when the "
                          "build has finished.");
 
-    explicit BatchSheet(Studio &studio, QWidget *parent = nullptr);
+    BatchSheet(BatchModel &batches, const ScriptModel &script, const BuildsModel &builds,
+        QWidget *parent = nullptr);
     // Presents the sheet on the window while the batch model's `showBatch` is on.
-    static SheetPresenter *present(Studio &studio, QWidget *window);
+    static SheetPresenter *present(
+        BatchModel &batches, const ScriptModel &script, const BuildsModel &builds, QWidget *window);
 
     const std::optional<QString> &error() const { return m_error; }
     // The plan of the rows; throws the core's refusal.
@@ -77,7 +80,9 @@ private:
     void runBatch(const BatchPlan &plan);
     std::optional<int> count() const;
 
-    Studio &m_studio;
+    BatchModel &m_batches;
+    const ScriptModel &m_script;
+    const BuildsModel &m_builds;
     QList<AxisDraft> m_drafts;
     std::optional<QString> m_error;
     std::optional<BatchPlan> m_pending;

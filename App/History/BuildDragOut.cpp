@@ -1,6 +1,6 @@
 #include "App/History/BuildDragOut.h"
 
-#include "App/Studio/BuildsModel.h"
+#include "App/Studio/BuildDrag.h"
 
 #include "WexaCore/Library/RunDrag.h"
 
@@ -11,9 +11,9 @@
 #include <QUrl>
 #include <QWidget>
 
-BuildDragOut::BuildDragOut(BuildsModel &builds, QObject *parent)
+BuildDragOut::BuildDragOut(BuildDrag &drag, QObject *parent)
     : QObject(parent)
-    , m_builds(builds)
+    , m_drag(drag)
 { }
 
 void BuildDragOut::prepare(const Run &run)
@@ -29,7 +29,7 @@ void BuildDragOut::prepare(const Run &run)
 QCoro::Task<> BuildDragOut::make(Run run)
 {
     QPointer<BuildDragOut> self(this);
-    auto making = m_builds.dragFile(run);
+    auto making = m_drag.dragFile(run);
     const std::optional<QString> file = co_await std::move(making);
     if (self && file)
         m_files.insert(run.id, *file);

@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-class BuildsModel;
+class BuildDrag;
 class QWidget;
 struct Run;
 
@@ -20,7 +20,7 @@ class BuildDragOut : public QObject
     Q_OBJECT
 
 public:
-    explicit BuildDragOut(BuildsModel &builds, QObject *parent = nullptr);
+    explicit BuildDragOut(BuildDrag &drag, QObject *parent = nullptr);
 
     // The pointer went down on the build: its file is made now.
     void prepare(const Run &run);
@@ -30,7 +30,7 @@ public:
 private:
     QCoro::Task<> make(Run run);
 
-    BuildsModel &m_builds;
+    BuildDrag &m_drag;
     // The file made for each build pressed on; removed again once dragged.
     QHash<QUuid, QString> m_files;
 };

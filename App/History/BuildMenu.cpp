@@ -1,40 +1,45 @@
 #include "App/History/BuildMenu.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/BuildHistory.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/ExportModel.h"
+#include "App/Studio/QuickLook.h"
+#include "App/Studio/StageTools.h"
 
 #include <QMenu>
 
 namespace BuildMenu {
 
-void fill(QMenu &menu, Studio &studio, const Run &run, const Owner &owner)
+void fill(QMenu &menu, const HistoryModels &models, const Run &run, const Owner &owner)
 {
-    BuildsModel &builds = studio.builds();
+    QuickLook &quickLook = models.quickLook;
+    BuildHistory &history = models.history;
+    ExportModel &exports = models.exports;
     menu.setToolTipsVisible(true);
-    menu.addAction(
-        QStringLiteral("Quick Look"), &menu, [&builds, run] { builds.openQuickLook(run); });
+    menu.addAction(QStringLiteral("Quick Look"), &menu, [&quickLook, run] { quickLook.open(run); });
     menu.addSeparator();
     menu.addAction(QStringLiteral("Name…"), &menu, owner.rename);
     if (owner.note) {
         menu.addAction(QStringLiteral("Note…"), &menu, owner.note);
     } else {
         menu.addAction(QStringLiteral("Remove from the stack"), &menu,
-            [&studio, run] { studio.builds().unstack(run); });
+            [&history, run] { history.unstack(run); });
     }
     menu.addSeparator();
     QAction *stl = menu.addAction(QStringLiteral("Export STL… (no colour)"), &menu,
-        [&studio, run] { studio.exports().exportBuild(run, QStringLiteral("stl")); });
+        [&exports, run] { exports.exportBuild(run, QStringLiteral("stl")); });
     stl->setToolTip(QStringLiteral("STL is geometry only. Export 3MF to keep the colour."));
     stl->setEnabled(run.isExportable());
     QAction *threeMF = menu.addAction(QStringLiteral("Export 3MF…"), &menu,
-        [&studio, run] { studio.exports().exportBuild(run, QStringLiteral("3mf")); });
+        [&exports, run] { exports.exportBuild(run, QStringLiteral("3mf")); });
     threeMF->setEnabled(run.isExportable());
     menu.addAction(run.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"), &menu,
-        [&builds, run] { builds.setPinned(run, !run.pinned); });
+        [&history, run] { history.setPinned(run, !run.pinned); });
     if (owner.selected) {
         menu.addSeparator();
-        const std::optional<MeshColours> &colours = builds.colours();
+        const std::optional<MeshColours> &colours = models.builds.colours();
         const bool painted = colours && colours->hasPaint();
-        StageTools &stage = studio.stageTools();
+        StageTools &stage = models.stage;
         menu.addAction(QStringLiteral("Copy Paint"), &menu, [&stage] { stage.copyPaint(); })
             ->setEnabled(painted);
         menu.addAction(QStringLiteral("Paste Paint"), &menu, [&stage] { stage.pastePaint(); })
@@ -43,9 +48,9 @@ void fill(QMenu &menu, Studio &studio, const Run &run, const Owner &owner)
             ->setEnabled(painted);
     }
     menu.addAction(QStringLiteral("Show in File Manager"), &menu,
-        [&builds, run, reveal = owner.reveal] { reveal(builds.revealPath(run)); });
+        [&history, run, reveal = owner.reveal] { reveal(history.revealPath(run)); });
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Delete"), &menu, [&builds, run] { builds.remove(run); });
+    menu.addAction(QStringLiteral("Delete"), &menu, [&history, run] { history.remove(run); });
 }
 
 } // namespace BuildMenu

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "App/History/HistoryModels.h"
+
 #include <QString>
 
 #include <functional>
 
 class QMenu;
-class Studio;
 struct Run;
 
 // The context menu of one kept build, on its card in the strip or its row in an open stack.
 // Both offer Quick Look, naming, export, pinning, the paint of the build on the stage (on the
 // selected one only), Show in File Manager and Delete; the card notes its build where the row takes
-// it out of its stack. Every item is one call of the window model or of its run store.
+// it out of its stack. Every item is one call of a member the strip is given.
 namespace BuildMenu {
 
 struct Owner
@@ -27,6 +28,6 @@ struct Owner
     std::function<void(const QString &path)> reveal;
 };
 
-void fill(QMenu &menu, Studio &studio, const Run &run, const Owner &owner);
+void fill(QMenu &menu, const HistoryModels &models, const Run &run, const Owner &owner);
 
 } // namespace BuildMenu

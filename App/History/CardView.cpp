@@ -7,12 +7,16 @@
 #include "App/History/NameField.h"
 #include "App/History/NotePopover.h"
 #include "App/History/StackColumn.h"
+#include "App/History/StackMenu.h"
 #include "App/History/ThumbnailCache.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/BuildDrag.h"
+#include "App/Studio/BuildHistory.h"
+#include "App/Studio/BuildsModel.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
 
 #include "WexaCore/Builds/BuildTimer.h"
+#include "WexaCore/Library/RunStore.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -43,16 +47,16 @@ std::optional<QUuid> idOf(const std::optional<Run> &run)
 
 } // namespace
 
-CardView::CardView(Studio &studio, QWidget *parent)
+CardView::CardView(const HistoryModels &models, QWidget *parent)
     : QListView(parent)
-    , m_studio(studio)
-    , m_cards(new HistoryCards(studio.builds(), this))
+    , m_models(models)
+    , m_cards(new HistoryCards(models.builds, models.history, this))
     , m_thumbnails(new ThumbnailCache(this))
-    , m_dragOut(new BuildDragOut(studio.builds(), this))
+    , m_dragOut(new BuildDragOut(models.drag, this))
     , m_scroll(new QVariantAnimation(this))
     , m_rest(new QTimer(this))
 {
-    m_delegate = new CardDelegate(*m_cards, studio.store(), *m_thumbnails, m_state, this);
+    m_delegate = new CardDelegate(*m_cards, models.store, *m_thumbnails, m_state, this);
     setModel(m_cards);
     setItemDelegate(m_delegate);
     setViewMode(QListView::ListMode);
@@ -83,7 +87,7 @@ CardView::CardView(Studio &studio, QWidget *parent)
     connect(m_scroll, &QVariantAnimation::valueChanged, this,
         [this](const QVariant &value) { horizontalScrollBar()->setValue(value.toInt()); });
 
-    BuildsModel &builds = studio.builds();
+    BuildsModel &builds = models.builds;
     m_state.current = idOf(builds.currentRun());
     m_lastCurrent = m_state.current;
     const int row = m_cards->rowHolding(m_state.current);
@@ -92,8 +96,8 @@ CardView::CardView(Studio &studio, QWidget *parent)
     connect(&builds, &BuildsModel::currentRunChanged, this, &CardView::followCurrent);
     connect(m_cards, &PatchedListModel::patched, this, &CardView::cardsChanged);
     connect(m_thumbnails, &ThumbnailCache::ready, viewport(), qOverload<>(&QWidget::update));
-    connect(&studio.builds(), &BuildsModel::coloursRevisionChanged, viewport(),
-        qOverload<>(&QWidget::update));
+    connect(
+        &builds, &BuildsModel::coloursRevisionChanged, viewport(), qOverload<>(&QWidget::update));
     // The file keeps its name when it is drawn again, so the new picture must be asked for: a
     // card would otherwise keep the old one until the strip next scrolls.
     connect(&builds, &BuildsModel::thumbnailRenewed, m_thumbnails,
@@ -139,7 +143,7 @@ void CardView::resizeEvent(QResizeEvent *event)
 
 void CardView::followCurrent()
 {
-    const std::optional<QUuid> id = idOf(m_studio.builds().currentRun());
+    const std::optional<QUuid> id = idOf(m_models.builds.currentRun());
     m_state.current = id;
     viewport()->update();
     if (id == m_lastCurrent)
@@ -219,7 +223,7 @@ void CardView::click(const QString &cardId)
     if (m_state.current == run.id)
         startRenaming(cardId);
     else
-        m_studio.builds().restore(run);
+        m_models.builds.restore(run);
 }
 
 void CardView::startRenaming(const QString &cardId)
@@ -235,7 +239,7 @@ void CardView::startRenaming(const QString &cardId)
         run.name.value_or(QString()), QStringLiteral("Build name"), Theme::Fonts::xs(), viewport());
     m_nameField = field;
     connect(field, &NameField::committed, this, [this, run](const QString &text) {
-        m_studio.builds().rename(run, text);
+        m_models.history.rename(run, text);
         endRenaming();
     });
     connect(field, &NameField::cancelled, this, &CardView::endRenaming);
@@ -284,7 +288,7 @@ void CardView::startNote(const QString &cardId)
     m_notePopover = popover;
     m_noting = cardId;
     connect(popover, &NotePopover::submitted, this,
-        [this, run](const QString &text) { m_studio.builds().setNote(run, text); });
+        [this, run](const QString &text) { m_models.history.setNote(run, text); });
     connect(popover, &QObject::destroyed, this, [this] { m_noting.clear(); });
     QRect rect = cardRect(cardId);
     popover->open(QRect(viewport()->mapToGlobal(rect.topLeft()), rect.size()));
@@ -301,7 +305,7 @@ void CardView::openStack(const QString &cardId)
     const BuildCard *card = cardWithId(cardId);
     if (!card || !card->stack)
         return;
-    auto *column = new StackColumn(m_studio, *m_thumbnails, *m_dragOut, *card, this);
+    auto *column = new StackColumn(m_models, *m_thumbnails, *m_dragOut, *card, this);
     m_stackColumn = column;
     m_openStack = cardId;
     connect(column, &StackColumn::revealRequested, this, &CardView::revealRequested);
@@ -393,33 +397,15 @@ void CardView::contextMenuEvent(QContextMenuEvent *event)
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QString cardId = card->id;
-    BuildsModel &builds = m_studio.builds();
     if (card->isStack()) {
-        const Run cover = card->cover();
-        menu->addAction(QStringLiteral("Quick Look the Top Build"), menu,
-            [&builds, cover] { builds.openQuickLook(cover); });
-        if (const std::optional<QUuid> stack = card->stack) {
-            menu->addSeparator();
-            const bool exportable = std::any_of(card->runs.begin(), card->runs.end(),
-                [](const Run &run) { return run.isExportable(); });
-            ExportModel &exports = m_studio.exports();
-            menu->addAction(QStringLiteral("Export 3MF, one plate per build…"), menu,
-                    [&exports, stack] { exports.exportStack(*stack, false); })
-                ->setEnabled(exportable);
-            menu->addAction(QStringLiteral("Export 3MF, builds packed onto fewest plates…"), menu,
-                    [&exports, stack] { exports.exportStack(*stack, true); })
-                ->setEnabled(exportable);
-            menu->addSeparator();
-            menu->addAction(QStringLiteral("Separate the builds"), menu,
-                [&builds, stack] { builds.dissolveStack(*stack); });
-        }
+        StackMenu::fill(*menu, m_models, *card);
     } else {
         BuildMenu::Owner owner;
         owner.selected = m_state.current == card->cover().id;
         owner.rename = [this, cardId] { startRenaming(cardId); };
         owner.note = [this, cardId] { startNote(cardId); };
         owner.reveal = [this](const QString &path) { Q_EMIT revealRequested(path); };
-        BuildMenu::fill(*menu, m_studio, card->cover(), owner);
+        BuildMenu::fill(*menu, m_models, card->cover(), owner);
     }
     menu->popup(event->globalPos());
 }
@@ -462,7 +448,7 @@ void CardView::dropEvent(QDropEvent *event)
     const QString text = event->mimeData()->text();
     QStringList texts {text};
     texts.append(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
-    const std::optional<Run> dragged = m_studio.builds().draggedRun(texts);
+    const std::optional<Run> dragged = m_models.drag.draggedRun(texts);
     if (!dragged) {
         event->ignore();
         return;
@@ -470,7 +456,7 @@ void CardView::dropEvent(QDropEvent *event)
     const Run target = card->cover();
     event->acceptProposedAction();
     if (dragged->scriptPath == target.scriptPath && dragged->id != target.id)
-        m_studio.builds().stack(*dragged, target);
+        m_models.history.stack(*dragged, target);
 }
 
 bool CardView::viewportEvent(QEvent *event)
@@ -495,7 +481,7 @@ bool CardView::viewportEvent(QEvent *event)
         const QString text = card->isStack()
             ? CardText::stackHelp(*card)
             : CardText::buildHelp(
-                cover, m_state.current == cover.id, m_studio.builds().changes(cover));
+                cover, m_state.current == cover.id, m_models.history.changes(cover));
         QToolTip::showText(help->globalPos(), PlainText::toolTip(text), viewport());
         return true;
     }
@@ -531,7 +517,7 @@ void CardView::wantVisibleThumbnails()
     const int last = std::clamp(int((offset + width + width / 2) / item) + 1, 0, count - 1);
     QSet<QString> wanted;
     for (int row = first; row <= last; ++row) {
-        const QString path = m_studio.store().thumbnailURL(m_cards->card(row).cover());
+        const QString path = m_models.store.thumbnailURL(m_cards->card(row).cover());
         wanted.insert(path);
         m_thumbnails->image(path);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/History/CardDelegate.h"
+#include "App/History/HistoryModels.h"
 #include "App/History/NameField.h"
 #include "App/History/NotePopover.h"
 #include "App/History/StackColumn.h"
@@ -12,7 +13,6 @@ class BuildDragOut;
 class HistoryCards;
 class QTimer;
 class QVariantAnimation;
-class Studio;
 class ThumbnailCache;
 
 // The strip's row of cards: a list view that lays the cards out left to right and paints only
@@ -26,7 +26,7 @@ class CardView : public QListView
     Q_OBJECT
 
 public:
-    CardView(Studio &studio, QWidget *parent = nullptr);
+    explicit CardView(const HistoryModels &models, QWidget *parent = nullptr);
     ~CardView() override;
 
     HistoryCards &cards() { return *m_cards; }
@@ -81,7 +81,7 @@ private:
     // lets go of the others.
     void wantVisibleThumbnails();
 
-    Studio &m_studio;
+    HistoryModels m_models;
     HistoryCards *m_cards;
     ThumbnailCache *m_thumbnails;
     BuildDragOut *m_dragOut;

@@ -2,7 +2,8 @@
 
 #include "App/History/CardText.h"
 #include "App/History/PatchedListModel.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/BuildHistory.h"
+#include "App/Studio/BuildsModel.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
 
@@ -30,13 +31,13 @@ constexpr int padY = 4;
 class ExportList::Model : public PatchedListModel
 {
 public:
-    explicit Model(BuildsModel &builds, QObject *parent)
+    Model(const BuildsModel &builds, const BuildHistory &history, QObject *parent)
         : PatchedListModel(parent)
-        , m_builds(builds)
-        , m_items(builds.exportItems())
+        , m_history(history)
+        , m_items(history.exportItems())
     {
         connect(&builds, &BuildsModel::runsChanged, this, [this] {
-            patch(m_items, m_builds.exportItems(),
+            patch(m_items, m_history.exportItems(),
                 [](const ExportItem &item) { return std::pair(item.run.id, item.record.path); });
         });
     }
@@ -53,7 +54,7 @@ public:
     const QList<ExportItem> &items() const { return m_items; }
 
 private:
-    BuildsModel &m_builds;
+    const BuildHistory &m_history;
     QList<ExportItem> m_items;
 };
 
@@ -137,10 +138,11 @@ QString ExportList::help(const ExportItem &item, const QStringList &changes)
     return lines.join(QLatin1Char('\n'));
 }
 
-ExportList::ExportList(Studio &studio, QWidget *parent)
+ExportList::ExportList(BuildsModel &builds, const BuildHistory &history, QWidget *parent)
     : QListView(parent)
-    , m_studio(studio)
-    , m_model(new Model(studio.builds(), this))
+    , m_builds(builds)
+    , m_history(history)
+    , m_model(new Model(builds, history, this))
 {
     setModel(m_model);
     setItemDelegate(new Delegate(*this));
@@ -201,9 +203,8 @@ void ExportList::contextMenuEvent(QContextMenuEvent *event)
     const ExportItem item = items().at(index.row());
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    BuildsModel &builds = m_studio.builds();
     menu->addAction(QStringLiteral("Select the build"), menu,
-        [&builds, run = item.run] { builds.restore(run); });
+        [&builds = m_builds, run = item.run] { builds.restore(run); });
     menu->addAction(QStringLiteral("Show in File Manager"), menu,
         [this, path = item.record.path] { Q_EMIT revealRequested(path); });
     menu->popup(event->globalPos());
@@ -220,8 +221,7 @@ bool ExportList::viewportEvent(QEvent *event)
         }
         const ExportItem &item = items().at(index.row());
         QToolTip::showText(help->globalPos(),
-            PlainText::toolTip(ExportList::help(item, m_studio.builds().changes(item.run))),
-            viewport());
+            PlainText::toolTip(ExportList::help(item, m_history.changes(item.run))), viewport());
         return true;
     }
     return QListView::viewportEvent(event);

@@ -6,10 +6,11 @@
 #include <QListView>
 #include <QPersistentModelIndex>
 
-class Studio;
+class BuildHistory;
+class BuildsModel;
 
 // The exports column's list: one row per file exported from the open script's builds, newest
-// export first (BuildsModel::exportItems), painted by a delegate so a long list costs only its
+// export first (BuildHistory::exportItems), painted by a delegate so a long list costs only its
 // rows in view. A click shows the file in the file manager; the menu also restores its build.
 class ExportList : public QListView
 {
@@ -21,7 +22,7 @@ public:
     static QString subtitle(const ExportItem &item);
     static QString help(const ExportItem &item, const QStringList &changes);
 
-    explicit ExportList(Studio &studio, QWidget *parent = nullptr);
+    ExportList(BuildsModel &builds, const BuildHistory &history, QWidget *parent = nullptr);
 
     const QList<ExportItem> &items() const;
     int hoveredRow() const { return m_hovered; }
@@ -41,7 +42,8 @@ private:
     class Model;
     class Delegate;
 
-    Studio &m_studio;
+    BuildsModel &m_builds;
+    const BuildHistory &m_history;
     Model *m_model;
     int m_hovered = -1;
 };

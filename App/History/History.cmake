@@ -9,12 +9,14 @@ add_library(tolvan_history
     ${TOLVAN_FOLDER}/CardView.cpp ${TOLVAN_FOLDER}/CardView.h
     ${TOLVAN_FOLDER}/ExportList.cpp ${TOLVAN_FOLDER}/ExportList.h
     ${TOLVAN_FOLDER}/HistoryCards.cpp ${TOLVAN_FOLDER}/HistoryCards.h
+    ${TOLVAN_FOLDER}/HistoryModels.h
     ${TOLVAN_FOLDER}/HistoryStrip.cpp ${TOLVAN_FOLDER}/HistoryStrip.h
     ${TOLVAN_FOLDER}/NameField.cpp ${TOLVAN_FOLDER}/NameField.h
     ${TOLVAN_FOLDER}/NotePopover.cpp ${TOLVAN_FOLDER}/NotePopover.h
     ${TOLVAN_FOLDER}/PatchedListModel.h
     ${TOLVAN_FOLDER}/RunThumb.cpp ${TOLVAN_FOLDER}/RunThumb.h
     ${TOLVAN_FOLDER}/StackColumn.cpp ${TOLVAN_FOLDER}/StackColumn.h
+    ${TOLVAN_FOLDER}/StackMenu.cpp ${TOLVAN_FOLDER}/StackMenu.h
     ${TOLVAN_FOLDER}/StackRow.cpp ${TOLVAN_FOLDER}/StackRow.h
     ${TOLVAN_FOLDER}/ThumbnailCache.cpp ${TOLVAN_FOLDER}/ThumbnailCache.h
 )

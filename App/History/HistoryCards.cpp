@@ -1,17 +1,18 @@
 #include "App/History/HistoryCards.h"
 
 #include "App/History/CardText.h"
+#include "App/Studio/BuildHistory.h"
 #include "App/Studio/BuildsModel.h"
 
 #include "WexaCore/Library/RunCards.h"
 
-HistoryCards::HistoryCards(BuildsModel &builds, QObject *parent)
+HistoryCards::HistoryCards(const BuildsModel &builds, const BuildHistory &history, QObject *parent)
     : PatchedListModel(parent)
-    , m_builds(builds)
+    , m_history(history)
 {
     connect(&builds, &BuildsModel::runsChanged, this, &HistoryCards::reload);
-    connect(&builds, &BuildsModel::exportedOnlyChanged, this, &HistoryCards::reload);
-    m_cards = RunCards::cards(builds.visibleRuns());
+    connect(&history, &BuildHistory::exportedOnlyChanged, this, &HistoryCards::reload);
+    m_cards = RunCards::cards(history.visibleRuns());
 }
 
 int HistoryCards::rowCount(const QModelIndex &parent) const
@@ -57,6 +58,6 @@ int HistoryCards::rowHolding(const std::optional<QUuid> &run) const
 
 void HistoryCards::reload()
 {
-    patch(m_cards, RunCards::cards(m_builds.visibleRuns()),
+    patch(m_cards, RunCards::cards(m_history.visibleRuns()),
         [](const BuildCard &card) -> const QString & { return card.id; });
 }

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class BuildHistory;
 class BuildsModel;
 
 // The cards of the history strip as a list model: RunCards::cards of the builds the strip
@@ -19,7 +20,7 @@ class HistoryCards : public PatchedListModel
     Q_OBJECT
 
 public:
-    explicit HistoryCards(BuildsModel &builds, QObject *parent = nullptr);
+    HistoryCards(const BuildsModel &builds, const BuildHistory &history, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -34,6 +35,6 @@ public:
 private:
     void reload();
 
-    BuildsModel &m_builds;
+    const BuildHistory &m_history;
     QList<BuildCard> m_cards;
 };

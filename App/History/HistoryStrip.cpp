@@ -3,7 +3,8 @@
 #include "App/History/CardView.h"
 #include "App/History/ExportList.h"
 #include "App/History/HistoryCards.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/BuildHistory.h"
+#include "App/Studio/BuildsModel.h"
 #include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
@@ -41,20 +42,20 @@ void tint(QWidget *widget, const QColor &colour)
 
 } // namespace
 
-HistoryStrip::HistoryStrip(Studio &studio, QWidget *parent)
+HistoryStrip::HistoryStrip(const HistoryModels &models, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_history(models.history)
     , m_buildsTitle(label(semibold(Theme::Fonts::sm()), this))
     , m_buildCount(label(Theme::Fonts::xs(), this))
     , m_exportedOnly(new QToolButton(this))
     , m_cardArea(new QStackedWidget(this))
-    , m_cards(new CardView(studio, m_cardArea))
+    , m_cards(new CardView(models, m_cardArea))
     , m_noBuilds(new QLabel(m_cardArea))
     , m_rule(new QWidget(this))
     , m_exportsTitle(label(semibold(Theme::Fonts::sm()), this))
     , m_exportCount(label(Theme::Fonts::xs(), this))
     , m_exportArea(new QStackedWidget(this))
-    , m_exports(new ExportList(studio, m_exportArea))
+    , m_exports(new ExportList(models.builds, models.history, m_exportArea))
     , m_noExports(label(Theme::Fonts::sm(), m_exportArea))
     , m_topRule(new QWidget(this))
 {
@@ -115,10 +116,9 @@ HistoryStrip::HistoryStrip(Studio &studio, QWidget *parent)
     m_topRule->setAutoFillBackground(true);
     m_topRule->raise();
 
-    BuildsModel &model = studio.builds();
-    connect(m_exportedOnly, &QToolButton::toggled, &model, &BuildsModel::setExportedOnly);
-    connect(&model, &BuildsModel::exportedOnlyChanged, this, &HistoryStrip::refresh);
-    connect(&model, &BuildsModel::runsChanged, this, &HistoryStrip::refresh);
+    connect(m_exportedOnly, &QToolButton::toggled, &m_history, &BuildHistory::setExportedOnly);
+    connect(&m_history, &BuildHistory::exportedOnlyChanged, this, &HistoryStrip::refresh);
+    connect(&models.builds, &BuildsModel::runsChanged, this, &HistoryStrip::refresh);
     connect(m_cards, &CardView::revealRequested, this, &HistoryStrip::revealRequested);
     connect(m_exports, &ExportList::revealRequested, this, &HistoryStrip::revealRequested);
     applyColours();
@@ -127,10 +127,9 @@ HistoryStrip::HistoryStrip(Studio &studio, QWidget *parent)
 
 void HistoryStrip::refresh()
 {
-    const BuildsModel &model = m_studio.builds();
     const QSignalBlocker quiet(m_exportedOnly);
-    m_exportedOnly->setChecked(model.exportedOnly());
-    const qsizetype builds = model.visibleRuns().size();
+    m_exportedOnly->setChecked(m_history.exportedOnly());
+    const qsizetype builds = m_history.visibleRuns().size();
     m_buildCount->setText(QString::number(builds));
     m_cardArea->setCurrentWidget(builds == 0 ? static_cast<QWidget *>(m_noBuilds) : m_cards);
     const qsizetype exports = m_exports->items().size();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/History/HistoryModels.h"
+
 #include <QWidget>
 
 class CardView;
@@ -7,13 +9,12 @@ class ExportList;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
-class Studio;
 
 // The pane under the stage with the open script's kept builds: on the left the count of builds,
 // the "Exported only" filter and the row of cards, newest first, a stack's builds sharing one
-// card; on the right the column of every exported file, newest first. It shows what the window
-// model's builds hold and changes them only through it and its run store; when the build on the
-// stage changes to one of another card, that card scrolls to the middle of the row.
+// card; on the right the column of every exported file, newest first. It shows what the builds
+// hold and changes them only through the members it is given; when the build on the stage
+// changes to one of another card, that card scrolls to the middle of the row.
 class HistoryStrip : public QWidget
 {
     Q_OBJECT
@@ -21,7 +22,7 @@ class HistoryStrip : public QWidget
 public:
     static constexpr int exportsWidth = 280;
 
-    explicit HistoryStrip(Studio &studio, QWidget *parent = nullptr);
+    explicit HistoryStrip(const HistoryModels &models, QWidget *parent = nullptr);
 
     QSize minimumSizeHint() const override;
 
@@ -47,7 +48,7 @@ private:
     void refresh();
     void applyColours();
 
-    Studio &m_studio;
+    BuildHistory &m_history;
     QLabel *m_buildsTitle;
     QLabel *m_buildCount;
     QToolButton *m_exportedOnly;

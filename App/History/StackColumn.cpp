@@ -2,7 +2,7 @@
 
 #include "App/History/NameField.h"
 #include "App/History/StackRow.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/BuildHistory.h"
 #include "App/Theme/PopoverPlace.h"
 #include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Theme.h"
@@ -39,10 +39,10 @@ void colour(QWidget *widget, const QColor &colour)
 
 } // namespace
 
-StackColumn::StackColumn(Studio &studio, ThumbnailCache &thumbnails, BuildDragOut &dragOut,
-    const BuildCard &card, QWidget *parent)
+StackColumn::StackColumn(const HistoryModels &models, ThumbnailCache &thumbnails,
+    BuildDragOut &dragOut, const BuildCard &card, QWidget *parent)
     : QFrame(parent, Qt::Popup)
-    , m_studio(studio)
+    , m_models(models)
     , m_thumbnails(thumbnails)
     , m_dragOut(dragOut)
     , m_card(card)
@@ -105,7 +105,7 @@ StackColumn::StackColumn(Studio &studio, ThumbnailCache &thumbnails, BuildDragOu
     colour(separate, Theme::Colors::textMuted);
     connect(separate, &QPushButton::clicked, this, [this] {
         if (m_card.stack)
-            m_studio.builds().dissolveStack(*m_card.stack);
+            m_models.history.dissolveStack(*m_card.stack);
     });
     footer->addWidget(separate);
     footer->addStretch(1);
@@ -141,7 +141,7 @@ void StackColumn::setCard(const BuildCard &card)
             row->setRun(run);
             m_rows.removeOne(row);
         } else {
-            row = new StackRow(m_studio, m_thumbnails, m_dragOut, run, m_listBody);
+            row = new StackRow(m_models, m_thumbnails, m_dragOut, run, m_listBody);
             connect(row, &StackRow::revealRequested, this, &StackColumn::revealRequested);
         }
         rows.append(row);
@@ -191,7 +191,7 @@ void StackColumn::startNaming()
     connect(field, &NameField::committed, this, [this, stack](const QString &text) {
         endNaming();
         if (stack)
-            m_studio.builds().renameStack(*stack, text);
+            m_models.history.renameStack(*stack, text);
     });
     connect(field, &NameField::cancelled, this, &StackColumn::endNaming);
     QRect at = m_title->geometry();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/History/HistoryModels.h"
 #include "App/History/NameField.h"
 
 #include "WexaCore/Library/BuildCard.h"
@@ -12,7 +13,6 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 class StackRow;
-class Studio;
 class ThumbnailCache;
 
 // The open stack, in a popup under its card: the stack's name (which a click or the pencil
@@ -27,7 +27,7 @@ public:
     static constexpr int width = 260;
     static constexpr int listHeight = 320;
 
-    StackColumn(Studio &studio, ThumbnailCache &thumbnails, BuildDragOut &dragOut,
+    StackColumn(const HistoryModels &models, ThumbnailCache &thumbnails, BuildDragOut &dragOut,
         const BuildCard &card, QWidget *parent = nullptr);
 
     void setCard(const BuildCard &card);
@@ -54,7 +54,7 @@ private:
     void endNaming();
     void showTitle();
 
-    Studio &m_studio;
+    HistoryModels m_models;
     ThumbnailCache &m_thumbnails;
     BuildDragOut &m_dragOut;
     BuildCard m_card;

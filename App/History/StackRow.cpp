@@ -6,7 +6,11 @@
 #include "App/History/NameField.h"
 #include "App/History/RunThumb.h"
 #include "App/History/ThumbnailCache.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/BuildHistory.h"
+#include "App/Studio/BuildsModel.h"
+
+#include "WexaCore/Library/RunStore.h"
+
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
 
@@ -23,17 +27,17 @@ constexpr int spacing = 8;
 
 } // namespace
 
-StackRow::StackRow(Studio &studio, ThumbnailCache &thumbnails, BuildDragOut &dragOut,
+StackRow::StackRow(const HistoryModels &models, ThumbnailCache &thumbnails, BuildDragOut &dragOut,
     const Run &run, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_models(models)
     , m_thumbnails(thumbnails)
     , m_dragOut(dragOut)
     , m_run(run)
 {
     setMouseTracking(true);
     setToolTip(PlainText::toolTip(CardText::rowSubtitle(run)));
-    connect(&studio.builds(), &BuildsModel::currentRunChanged, this, qOverload<>(&QWidget::update));
+    connect(&models.builds, &BuildsModel::currentRunChanged, this, qOverload<>(&QWidget::update));
     connect(&thumbnails, &ThumbnailCache::ready, this, qOverload<>(&QWidget::update));
 }
 
@@ -46,7 +50,7 @@ void StackRow::setRun(const Run &run)
 
 bool StackRow::selected() const
 {
-    const std::optional<Run> &current = m_studio.builds().currentRun();
+    const std::optional<Run> &current = m_models.builds.currentRun();
     return current && current->id == m_run.id;
 }
 
@@ -81,7 +85,7 @@ void StackRow::paintEvent(QPaintEvent *)
     painter.fillPath(back, fill);
 
     const QRectF square(rowPadding, (height() - thumbSide) / 2.0, thumbSide, thumbSide);
-    RunThumb::paint(painter, square, m_thumbnails.image(m_studio.store().thumbnailURL(m_run)),
+    RunThumb::paint(painter, square, m_thumbnails.image(m_models.store.thumbnailURL(m_run)),
         RunThumb::marks(m_run, false), isSelected, m_hover);
 
     const QRect name = nameRect();
@@ -121,7 +125,7 @@ void StackRow::click()
     if (selected())
         startRenaming();
     else
-        m_studio.builds().restore(m_run);
+        m_models.builds.restore(m_run);
 }
 
 void StackRow::startRenaming()
@@ -135,7 +139,7 @@ void StackRow::startRenaming()
     const Run run = m_run;
     connect(field, &NameField::committed, this, [this, run](const QString &text) {
         endRenaming();
-        m_studio.builds().rename(run, text);
+        m_models.history.rename(run, text);
     });
     connect(field, &NameField::cancelled, this, &StackRow::endRenaming);
     QRect at = nameRect();
@@ -204,6 +208,6 @@ void StackRow::contextMenuEvent(QContextMenuEvent *event)
     owner.selected = selected();
     owner.rename = [this] { startRenaming(); };
     owner.reveal = [this](const QString &path) { Q_EMIT revealRequested(path); };
-    BuildMenu::fill(*menu, m_studio, m_run, owner);
+    BuildMenu::fill(*menu, m_models, m_run, owner);
     menu->popup(event->globalPos());
 }

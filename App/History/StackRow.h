@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/History/HistoryModels.h"
 #include "App/History/NameField.h"
 
 #include "WexaCore/Library/Run.h"
@@ -8,7 +9,6 @@
 #include <QWidget>
 
 class BuildDragOut;
-class Studio;
 class ThumbnailCache;
 
 // One build of an open stack: a small thumbnail, the build's name (or "Build" and its time) and
@@ -22,8 +22,8 @@ class StackRow : public QWidget
 public:
     static constexpr int thumbSide = 40;
 
-    StackRow(Studio &studio, ThumbnailCache &thumbnails, BuildDragOut &dragOut, const Run &run,
-        QWidget *parent = nullptr);
+    StackRow(const HistoryModels &models, ThumbnailCache &thumbnails, BuildDragOut &dragOut,
+        const Run &run, QWidget *parent = nullptr);
 
     const Run &run() const { return m_run; }
     void setRun(const Run &run);
@@ -52,7 +52,7 @@ private:
     QRect nameRect() const;
     void endRenaming();
 
-    Studio &m_studio;
+    HistoryModels m_models;
     ThumbnailCache &m_thumbnails;
     BuildDragOut &m_dragOut;
     Run m_run;

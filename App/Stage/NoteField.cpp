@@ -1,14 +1,14 @@
 #include "App/Stage/NoteField.h"
 
 #include "App/Stage/StagePanel.h"
-#include "App/Studio/BuildsModel.h"
+#include "App/Studio/BuildHistory.h"
 #include "App/Theme/Theme.h"
 
 #include <QPainter>
 
-NoteField::NoteField(BuildsModel &builds, const Run &run, QWidget *parent)
+NoteField::NoteField(BuildHistory &history, const Run &run, QWidget *parent)
     : QLineEdit(parent)
-    , m_builds(builds)
+    , m_history(history)
     , m_run(run)
 {
     setObjectName(QStringLiteral("note"));
@@ -19,7 +19,7 @@ NoteField::NoteField(BuildsModel &builds, const Run &run, QWidget *parent)
     setFixedSize(220, 24);
     setTextMargins(8, 0, 8, 0);
     setText(run.note.value_or(QString()));
-    connect(this, &QLineEdit::returnPressed, this, [this] { m_builds.setNote(m_run, text()); });
+    connect(this, &QLineEdit::returnPressed, this, [this] { m_history.setNote(m_run, text()); });
 }
 
 void NoteField::paintEvent(QPaintEvent *event)

@@ -4,7 +4,7 @@
 
 #include <QLineEdit>
 
-class BuildsModel;
+class BuildHistory;
 
 // The quick look's note on a build: one line on a capsule, filled with the build's note when made.
 // Return stores what was typed (trimmed; empty removes the note) and reads the builds again;
@@ -14,7 +14,7 @@ class NoteField : public QLineEdit
     Q_OBJECT
 
 public:
-    NoteField(BuildsModel &builds, const Run &run, QWidget *parent = nullptr);
+    NoteField(BuildHistory &history, const Run &run, QWidget *parent = nullptr);
 
     const QUuid &run() const { return m_run.id; }
 
@@ -22,6 +22,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    BuildsModel &m_builds;
+    BuildHistory &m_history;
     Run m_run;
 };

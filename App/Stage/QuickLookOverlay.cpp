@@ -4,7 +4,9 @@
 #include "App/Stage/PreviewView.h"
 #include "App/Stage/QuickLookText.h"
 #include "App/Stage/StagePanel.h"
+#include "App/Studio/BuildHistory.h"
 #include "App/Studio/BuildsModel.h"
+#include "App/Studio/QuickLook.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/ServiceSettings.h"
 #include "App/Studio/StageTools.h"
@@ -50,9 +52,12 @@ QToolButton *plainButton(QWidget *parent)
 
 } // namespace
 
-QuickLookOverlay::QuickLookOverlay(BuildsModel &builds, const StageTools &tools,
-    const ScriptModel &script, const ServiceSettings &services, QWidget *parent)
+QuickLookOverlay::QuickLookOverlay(QuickLook &quickLook, BuildHistory &history,
+    const BuildsModel &builds, const StageTools &tools, const ScriptModel &script,
+    const ServiceSettings &services, QWidget *parent)
     : QWidget(parent)
+    , m_quickLook(quickLook)
+    , m_history(history)
     , m_builds(builds)
     , m_tools(tools)
     , m_script(script)
@@ -63,7 +68,7 @@ QuickLookOverlay::QuickLookOverlay(BuildsModel &builds, const StageTools &tools,
     setAccessibleName(QStringLiteral("Quick Look"));
     parent->installEventFilter(this);
     setGeometry(parent->rect());
-    connect(&builds, &BuildsModel::quickLookChanged, this, &QuickLookOverlay::follow);
+    connect(&quickLook, &QuickLook::changed, this, &QuickLookOverlay::follow);
     connect(&builds, &BuildsModel::runsChanged, this, &QuickLookOverlay::follow);
     connect(&builds, &BuildsModel::meshRevisionChanged, this, &QuickLookOverlay::followMesh);
     connect(&builds, &BuildsModel::coloursRevisionChanged, this, &QuickLookOverlay::followMesh);
@@ -81,7 +86,7 @@ bool QuickLookOverlay::eventFilter(QObject *watched, QEvent *event)
 
 void QuickLookOverlay::follow()
 {
-    const std::optional<Run> run = m_builds.quickLookRun();
+    const std::optional<Run> run = m_quickLook.run();
     if (!run) {
         m_shown.reset();
         dropPanel();
@@ -124,7 +129,7 @@ void QuickLookOverlay::fillTexts(const Run &run)
 {
     m_title->setText(QuickLookText::title(run));
     m_subtitle->setText(QuickLookText::subtitle(run));
-    m_values->setText(QuickLookText::values(m_builds.changes(run)));
+    m_values->setText(QuickLookText::values(m_history.changes(run)));
     m_note->setText(run.note.value_or(QString()));
 }
 
@@ -201,7 +206,7 @@ QWidget *QuickLookOverlay::header(const Run &run)
     close->setIconSize(QSize(side, side));
     close->setToolTip(QStringLiteral("Close (Esc)"));
     close->setAccessibleName(QStringLiteral("Close"));
-    connect(close, &QToolButton::clicked, this, [this] { m_builds.closeQuickLook(); });
+    connect(close, &QToolButton::clicked, this, [this] { m_quickLook.close(); });
     row->addWidget(close, 0, Qt::AlignTop);
     return header;
 }
@@ -216,13 +221,13 @@ QWidget *QuickLookOverlay::footer(const Run &run)
     hint->setText(QStringLiteral("Space or Esc closes"));
     row->addWidget(hint);
     row->addStretch(1);
-    m_note = new NoteField(m_builds, run, footer);
+    m_note = new NoteField(m_history, run, footer);
     row->addWidget(m_note);
     QToolButton *reveal = plainButton(footer);
     reveal->setObjectName(QStringLiteral("reveal"));
     reveal->setText(QStringLiteral("Show in File Manager"));
     reveal->setToolTip(QStringLiteral("Reveal this build's file"));
-    const QString path = m_builds.revealPath(run);
+    const QString path = m_history.revealPath(run);
     connect(reveal, &QToolButton::clicked, this, [this, path] { Q_EMIT revealRequested(path); });
     row->addWidget(reveal);
     return footer;
@@ -246,7 +251,7 @@ void QuickLookOverlay::followMesh()
         layout->setAlignment(content, Qt::AlignCenter);
         content->show();
     };
-    if (builds.quickLookMesh()) {
+    if (m_quickLook.mesh()) {
         if (!m_view) {
             m_view = new PreviewView(m_meshArea);
             m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -255,10 +260,10 @@ void QuickLookOverlay::followMesh()
         layout->setAlignment(m_view, {});
         PreviewState state;
         state.accent = Theme::accent();
-        state.mesh = builds.quickLookMesh();
+        state.mesh = m_quickLook.mesh();
         state.key = m_shown ? std::optional(m_shown->id) : std::nullopt;
         state.revision = builds.meshRevision();
-        state.colours = builds.quickLookColours();
+        state.colours = m_quickLook.colours();
         state.colourRevision = builds.coloursRevision();
         state.framing = m_script.script();
         if (const std::optional<Printer> printer = m_services.printers().printer())
@@ -266,7 +271,7 @@ void QuickLookOverlay::followMesh()
         state.framingRevision = m_tools.framingRevision();
         state.placement = m_tools.placement();
         m_view->setState(state);
-    } else if (builds.quickLookLoading()) {
+    } else if (m_quickLook.loading()) {
         replace(new Spinner(48, m_meshArea));
     } else {
         auto *missing = new ThemedLabel(Theme::Colors::textMuted, Theme::Fonts::base(), m_meshArea);
@@ -290,13 +295,13 @@ void QuickLookOverlay::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    m_builds.closeQuickLook();
+    m_quickLook.close();
 }
 
 void QuickLookOverlay::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        m_builds.closeQuickLook();
+        m_quickLook.close();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -12,7 +12,9 @@
 
 #include <optional>
 
+class BuildHistory;
 class BuildsModel;
+class QuickLook;
 class ScriptModel;
 class ServiceSettings;
 class StageTools;
@@ -27,8 +29,9 @@ class QuickLookOverlay : public QWidget
     Q_OBJECT
 
 public:
-    QuickLookOverlay(BuildsModel &builds, const StageTools &tools, const ScriptModel &script,
-        const ServiceSettings &services, QWidget *parent);
+    QuickLookOverlay(QuickLook &quickLook, BuildHistory &history, const BuildsModel &builds,
+        const StageTools &tools, const ScriptModel &script, const ServiceSettings &services,
+        QWidget *parent);
 
     StagePanel *panel() const { return m_panel; }
     // The parts of the panel; none while it is closed.
@@ -61,7 +64,9 @@ private:
     void followMesh();
     void centre();
 
-    BuildsModel &m_builds;
+    QuickLook &m_quickLook;
+    BuildHistory &m_history;
+    const BuildsModel &m_builds;
     const StageTools &m_tools;
     const ScriptModel &m_script;
     const ServiceSettings &m_services;

@@ -47,7 +47,7 @@ QCoro::Task<std::optional<BatchOutcome>> BatchModel::batchTask(BatchPlan plan)
     if (!script.script() || builds.status().is(StudioStatus::Case::building))
         co_return std::nullopt;
     setShowBatch(false);
-    builds.closeQuickLook();
+    m_studio.quickLook().close();
     const std::optional<QString> openscad = m_studio.locateOpenSCAD();
     if (!openscad) {
         builds.reportMissingOpenSCAD();

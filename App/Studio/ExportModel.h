@@ -84,7 +84,7 @@ public:
     // to store it is ignored. On the main thread, so the agent's host answers with the record
     // in the history; the window's own exports use keepRecords().
     void record(const Run &run, const QString &format, const QString &path);
-    // Adds a record of the file, made now, to each build, on the pool (BuildsModel::addExports);
+    // Adds a record of the file, made now, to each build, on the pool (BuildHistory::addExports);
     // ends once they are stored.
     QCoro::Task<> keepRecords(QList<Run> builds, QString format, QStringList paths);
     // Where an export of the open script starts: its last export folder, else the folder under

@@ -97,7 +97,7 @@ QCoro::Task<> ExportModel::keepRecords(QList<Run> builds, QString format, QStrin
         for (const QString &path : std::as_const(paths))
             exports.append({run, {now, format, path}});
     }
-    auto keeping = m_studio.builds().addExports(exports);
+    auto keeping = m_studio.history().addExports(exports);
     co_await std::move(keeping);
 }
 

@@ -1,17 +1,15 @@
-// Building the saved parameter sets of the open script that have no build yet: each becomes an
-// imported card, a coarse build with the set's name and a thumbnail, so the history strip shows
-// every saved set without the user building it.
+#include "App/Studio/SetImport.h"
 
 #include "App/Studio/BuildsModel.h"
-
 #include "App/Studio/LibraryModel.h"
 #include "App/Studio/ScriptModel.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/StudioTasks.h"
 
 #include "WexaCore/Builds/MeshBuild.h"
 #include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Library/BuildName.h"
 #include "WexaCore/Library/PreviewQuality.h"
+#include "WexaCore/Library/RunStore.h"
 #include "WexaCore/Scripts/Defines.h"
 #include "WexaCore/Stage/MeshScenePicture.h"
 #include "WexaCore/Support/Error.h"
@@ -19,20 +17,34 @@
 
 #include <QDateTime>
 
-QList<ParamImport::Missing> BuildsModel::missingSets() const
+SetImport::SetImport(const ScriptModel &script, BuildsModel &builds, LibraryModel &library,
+    const RunStore &store, StudioTasks &tasks,
+    std::function<std::optional<QString>()> locateOpenSCAD, QObject *parent)
+    : QObject(parent)
+    , m_script(script)
+    , m_builds(builds)
+    , m_library(library)
+    , m_store(store)
+    , m_tasks(tasks)
+    , m_locateOpenSCAD(std::move(locateOpenSCAD))
 {
-    const ScriptModel &script = m_studio.scriptModel();
-    const std::optional<QString> &source = script.sourceKey();
-    const std::optional<QDateTime> modified = script.scriptModified();
+    connect(&script, &ScriptModel::sourceKeyChanged, this, &SetImport::startPending);
+}
+
+QList<ParamImport::Missing> SetImport::missing() const
+{
+    const std::optional<QString> &source = m_script.sourceKey();
+    const std::optional<QDateTime> modified = m_script.scriptModified();
+    const QList<Run> &runs = m_builds.runs();
     // A set counts as built by a full build of the source (plain key) and by a coarse one (the
     // preview key its imported card carries); either test alone would build again, at every
     // opening, a set whose only build is of the other kind. Each test takes every set, so the
     // limit applies to the sets both leave.
     const int all = std::numeric_limits<int>::max();
     const QList<ParamImport::Missing> unbuilt
-        = ParamImport::missing(script.presets(), script.schema(), m_runs, source, modified, all);
+        = ParamImport::missing(m_script.presets(), m_script.schema(), runs, source, modified, all);
     const QList<ParamImport::Missing> uncarded = ParamImport::missing(
-        script.presets(), script.schema(), m_runs, previewKey(source), modified, all);
+        m_script.presets(), m_script.schema(), runs, m_builds.previewKey(source), modified, all);
     QList<ParamImport::Missing> sets;
     for (const ParamImport::Missing &set : unbuilt) {
         if (sets.size() == ParamImport::limit)
@@ -43,44 +55,49 @@ QList<ParamImport::Missing> BuildsModel::missingSets() const
     return sets;
 }
 
-bool BuildsModel::importingSets() const
+bool SetImport::importing() const
 {
-    return m_pendingImport || m_studio.tasks().setImport.isRunning();
+    return m_pending || m_tasks.setImport.isRunning();
 }
 
-void BuildsModel::importSets(const QString &script)
+void SetImport::start(const QString &script)
 {
-    m_studio.tasks().setImport.cancel();
-    m_pendingImport = script;
-    startPendingImport();
+    m_tasks.setImport.cancel();
+    m_pending = script;
+    startPending();
 }
 
-void BuildsModel::startPendingImport()
+void SetImport::stop()
 {
-    if (!m_pendingImport)
+    m_pending.reset();
+    m_tasks.setImport.cancel();
+}
+
+void SetImport::startPending()
+{
+    if (!m_pending)
         return;
-    const ScriptModel &script = m_studio.scriptModel();
-    if (script.script() != m_pendingImport) {
-        m_pendingImport.reset();
+    if (m_script.script() != m_pending) {
+        m_pending.reset();
         return;
     }
     // The sets are compared with the key, and the cards keep it; a key made before OpenSCAD's
     // version is known is made again with it, and only that one matches at the next opening.
-    if (!script.sourceKey() || m_studio.tasks().version.isRunning())
+    if (!m_script.sourceKey() || m_tasks.version.isRunning())
         return;
-    const QString path = *m_pendingImport;
-    m_pendingImport.reset();
-    QList<ParamImport::Missing> sets = missingSets();
+    const QString path = *m_pending;
+    m_pending.reset();
+    QList<ParamImport::Missing> sets = missing();
     if (sets.isEmpty())
         return;
-    const std::optional<QString> openscad = m_studio.locateOpenSCAD();
+    const std::optional<QString> openscad = m_locateOpenSCAD();
     if (!openscad)
         return;
-    importTask(m_studio.tasks().setImport.begin(),
-        SetOrder {*openscad, path, script.schema(), previewFacets(), std::move(sets)});
+    importTask(m_tasks.setImport.begin(),
+        SetOrder {*openscad, path, m_script.schema(), m_builds.previewFacets(), std::move(sets)});
 }
 
-QCoro::Task<> BuildsModel::importTask(TaskSlot::Ticket ticket, SetOrder order)
+QCoro::Task<> SetImport::importTask(TaskSlot::Ticket ticket, SetOrder order)
 {
     const TaskSlot::Frame frame(ticket);
     const OpenSCAD openscad(order.openscad);
@@ -102,7 +119,7 @@ QCoro::Task<> BuildsModel::importTask(TaskSlot::Ticket ticket, SetOrder order)
         } catch (const std::exception &) {
             // A set that cannot be built is left out without a word.
         }
-        if (ticket.isCancelled() || m_studio.scriptModel().script() != order.script)
+        if (ticket.isCancelled() || m_script.script() != order.script)
             co_return;
         if (!built)
             continue;
@@ -116,36 +133,34 @@ QCoro::Task<> BuildsModel::importTask(TaskSlot::Ticket ticket, SetOrder order)
             co_return;
         bool saved = false;
         try {
-            auto saving = OffThread::run([store = m_studio.store(), card, built = *built, png] {
-                built.saveInto(store, card, png);
-            });
+            auto saving = OffThread::run(
+                [store = m_store, card, built = *built, png] { built.saveInto(store, card, png); });
             co_await std::move(saving);
             saved = true;
         } catch (const std::exception &) { }
         // A card stored stays in its script's history whatever happened meanwhile.
-        if (ticket.isCancelled() || m_studio.scriptModel().script() != order.script)
+        if (ticket.isCancelled() || m_script.script() != order.script)
             co_return;
         if (!saved)
             continue;
         if (png)
-            m_studio.library().setThumb(card.scriptPath, m_studio.store().thumbnailURL(card));
-        reloadRuns();
+            m_library.setThumb(card.scriptPath, m_store.thumbnailURL(card));
+        m_builds.reloadRuns();
         // Restoring would stop a build or a batch the user started; the card then waits in the
         // strip.
-        if (!m_currentRun && !m_studio.tasks().build.isRunning()
-            && !m_studio.tasks().batch.isRunning())
-            restore(card);
+        if (!m_builds.currentRun() && !m_tasks.build.isRunning() && !m_tasks.batch.isRunning())
+            m_builds.restore(card);
     }
-    m_studio.tasks().setImport.finish(ticket);
+    m_tasks.setImport.finish(ticket);
 }
 
-Run BuildsModel::importedRun(
+Run SetImport::importedRun(
     const SetOrder &order, const ParamImport::Missing &set, const MeshBuild &built) const
 {
     Run run = built.madeRun(order.script, set.values);
     run.preview = true;
     run.name = BuildName::cleaned(set.name);
-    run.sourceHash = previewKey(m_studio.scriptModel().sourceKey());
+    run.sourceHash = m_builds.previewKey(m_script.sourceKey());
     run.imported = true;
     return run;
 }

@@ -8,8 +8,8 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/BatchModel.cpp ${TOLVAN_FOLDER}/BatchModel.h
     ${TOLVAN_FOLDER}/BatchProgress.h
     ${TOLVAN_FOLDER}/BatchRun.cpp
-    ${TOLVAN_FOLDER}/BuildDrag.cpp
-    ${TOLVAN_FOLDER}/BuildRoad.cpp
+    ${TOLVAN_FOLDER}/BuildDrag.cpp ${TOLVAN_FOLDER}/BuildDrag.h
+    ${TOLVAN_FOLDER}/BuildHistory.cpp ${TOLVAN_FOLDER}/BuildHistory.h
     ${TOLVAN_FOLDER}/BuildsModel.cpp ${TOLVAN_FOLDER}/BuildsModel.h
     ${TOLVAN_FOLDER}/ChatFix.cpp
     ${TOLVAN_FOLDER}/AgentChatTurn.h
@@ -25,9 +25,8 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/ExportPlates.cpp
     ${TOLVAN_FOLDER}/FreePath.h
     ${TOLVAN_FOLDER}/GroupSection.h
-    ${TOLVAN_FOLDER}/HistoryActions.cpp
-    ${TOLVAN_FOLDER}/HistoryMarks.cpp
     ${TOLVAN_FOLDER}/OpenSCADInstaller.cpp ${TOLVAN_FOLDER}/OpenSCADInstaller.h
+    ${TOLVAN_FOLDER}/KeptBuild.cpp ${TOLVAN_FOLDER}/KeptBuild.h
     ${TOLVAN_FOLDER}/KeptMesh.cpp ${TOLVAN_FOLDER}/KeptMesh.h
     ${TOLVAN_FOLDER}/LibraryActions.cpp
     ${TOLVAN_FOLDER}/LibraryGroups.cpp
@@ -36,10 +35,10 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/LibraryReceive.cpp
     ${TOLVAN_FOLDER}/ChangeField.h
     ${TOLVAN_FOLDER}/PrintingSettings.cpp
-    ${TOLVAN_FOLDER}/QuickLook.cpp
+    ${TOLVAN_FOLDER}/QuickLook.cpp ${TOLVAN_FOLDER}/QuickLook.h
     ${TOLVAN_FOLDER}/ScriptModel.cpp ${TOLVAN_FOLDER}/ScriptModel.h
     ${TOLVAN_FOLDER}/ScriptUpkeep.cpp
-    ${TOLVAN_FOLDER}/SetImport.cpp
+    ${TOLVAN_FOLDER}/SetImport.cpp ${TOLVAN_FOLDER}/SetImport.h
     ${TOLVAN_FOLDER}/ServiceSettings.cpp ${TOLVAN_FOLDER}/ServiceSettings.h
     ${TOLVAN_FOLDER}/SettingsWriter.cpp ${TOLVAN_FOLDER}/SettingsWriter.h
     ${TOLVAN_FOLDER}/SlicerHandOff.cpp

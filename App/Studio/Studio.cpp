@@ -35,6 +35,12 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     , m_stage(*this)
     , m_builds(*this)
     , m_batches(*this)
+    , m_history(m_builds, m_script, m_batches, m_store, this)
+    , m_quickLook(m_builds, m_batches, m_store, m_tasks, this)
+    , m_setImport(
+          m_script, m_builds, m_library, m_store, m_tasks, [this] { return locateOpenSCAD(); },
+          this)
+    , m_buildDrag(m_builds, m_script, m_store, m_environment.dragFolder)
     , m_exports(*this)
     , m_services(m_settings, m_mcp, m_host, m_telemetry, m_environment.usageConfigured, this)
     , m_approvals(m_script, this)
@@ -98,7 +104,8 @@ Studio::~Studio()
     // more of them, as they are about to go.
     const QSignalBlocker quiet[] {QSignalBlocker(this), QSignalBlocker(m_openscadInstaller),
         QSignalBlocker(m_library), QSignalBlocker(m_script), QSignalBlocker(m_stage),
-        QSignalBlocker(m_builds), QSignalBlocker(m_batches), QSignalBlocker(m_exports),
+        QSignalBlocker(m_builds), QSignalBlocker(m_batches), QSignalBlocker(m_history),
+        QSignalBlocker(m_quickLook), QSignalBlocker(m_setImport), QSignalBlocker(m_exports),
         QSignalBlocker(m_services), QSignalBlocker(m_approvals), QSignalBlocker(m_chat)};
     m_tasks.endAll();
 }

@@ -3,12 +3,16 @@
 #include "App/Studio/AgentChatModel.h"
 #include "App/Studio/Approvals.h"
 #include "App/Studio/BatchModel.h"
+#include "App/Studio/BuildDrag.h"
+#include "App/Studio/BuildHistory.h"
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/ExportModel.h"
 #include "App/Studio/LibraryModel.h"
 #include "App/Studio/OpenSCADInstaller.h"
+#include "App/Studio/QuickLook.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/ServiceSettings.h"
+#include "App/Studio/SetImport.h"
 #include "App/Studio/SettingsWriter.h"
 #include "App/Studio/StageTools.h"
 #include "App/Studio/StudioEnvironment.h"
@@ -31,8 +35,9 @@
 
 // The window model: the one object behind the main window and its settings. Its state lives in
 // member models, one per concern, each owning its properties and change signals: the library,
-// the open script, the stage's tools, the builds, the batches, the exports, the services, the
-// agent's requests for approval and the agent chat. Views bind to the member they show; members
+// the open script, the stage's tools, the builds, the batches, the history of the builds, Quick
+// Look, the import of saved sets, builds dragged out, the exports, the services, the agent's
+// requests for approval and the agent chat. Views bind to the member they show; members
 // reach one another through this object, never through a view. It owns the members and the task
 // slots, and keeps what spans them: start-up, opening and leaving a script, and the guard asked
 // before unsaved text would be left.
@@ -74,6 +79,13 @@ public:
     const BuildsModel &builds() const { return m_builds; }
     BatchModel &batches() { return m_batches; }
     const BatchModel &batches() const { return m_batches; }
+    BuildHistory &history() { return m_history; }
+    const BuildHistory &history() const { return m_history; }
+    QuickLook &quickLook() { return m_quickLook; }
+    const QuickLook &quickLook() const { return m_quickLook; }
+    SetImport &setImport() { return m_setImport; }
+    const SetImport &setImport() const { return m_setImport; }
+    BuildDrag &buildDrag() { return m_buildDrag; }
     ExportModel &exports() { return m_exports; }
     const ExportModel &exports() const { return m_exports; }
     ServiceSettings &services() { return m_services; }
@@ -196,6 +208,10 @@ private:
     StageTools m_stage;
     BuildsModel m_builds;
     BatchModel m_batches;
+    BuildHistory m_history;
+    QuickLook m_quickLook;
+    SetImport m_setImport;
+    BuildDrag m_buildDrag;
     ExportModel m_exports;
     ServiceSettings m_services;
     Approvals m_approvals;

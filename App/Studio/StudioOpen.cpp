@@ -46,6 +46,7 @@ void Studio::leaveScript()
     m_script.writePending();
     m_script.stopScriptWork();
     m_builds.stopBuilding();
+    m_setImport.stop();
     m_batches.stop();
 }
 
@@ -129,12 +130,12 @@ void Studio::install(const Loaded &loaded, const QString &path)
         m_builds.setCurrentRun(std::nullopt);
         // A script never built opens on a first preview, unless its saved sets bring their own
         // cards, the first of which is then shown.
-        if (m_builds.missingSets().isEmpty() && locateOpenSCAD())
+        if (m_setImport.missing().isEmpty() && locateOpenSCAD())
             m_builds.build(true, BuildName::cleaned(QStringLiteral("default")));
         else
             m_builds.setStatus(BuildsModel::Status::idle());
     }
-    m_builds.importSets(path);
+    m_setImport.start(path);
     settleLoad();
 }
 
@@ -186,6 +187,7 @@ void Studio::stopBuildsOfOpenScript()
         || m_builds.status().is(BuildsModel::Status::Case::opening) || m_batches.isRunning();
     m_batches.stop();
     m_builds.stopBuilding();
+    m_setImport.stop();
     if (busy)
         m_builds.setStatus(BuildsModel::Status::stale());
 }

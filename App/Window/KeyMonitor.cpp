@@ -51,5 +51,5 @@ bool KeyMonitor::eventFilter(QObject *watched, QEvent *event)
     key.inMainWindow = m_mainWindow && widget->window() == m_mainWindow;
     key.sheetOpen = QApplication::activeModalWidget() != nullptr;
     key.focusTakesKeys = focus && takesKeys(focus);
-    return m_studio.builds().handleKey(key);
+    return m_studio.quickLook().handleKey(key);
 }

@@ -53,12 +53,13 @@ private:
 void attach(MainWindow &window, Studio &studio)
 {
     // Made in this order, so the batch overlay stands above the quick look.
-    auto *quickLook = new QuickLookOverlay(studio.builds(), studio.stageTools(),
+    auto *quickLook = new QuickLookOverlay(studio.quickLook(), studio.history(), studio.builds(),
+        studio.stageTools(),
         studio.scriptModel(), studio.services(), &window.layoutOfPanes());
     WindowJoins::joinQuickLook(*quickLook, studio);
     new BatchOverlay(studio.batches(), &window.layoutOfPanes());
     // The sheets show while their models ask for them.
-    BatchSheet::present(studio, &window);
+    BatchSheet::present(studio.batches(), studio.scriptModel(), studio.builds(), &window);
     ExportSheet::present(studio, &window);
     new SetupAtStart(window, studio);
     // The agent's shell commands and rewrites of read-only scripts wait on the window, each in a

@@ -30,7 +30,9 @@ MainPanes MainPanes::make(Studio &studio, QWidget *parent, ProvidersModel *provi
     panes.source
         = named(new ScriptPane(studio.scriptModel(), studio.builds(), studio.library(), parent),
             QStringLiteral("Source"));
-    panes.strip = named(new HistoryStrip(studio, parent), QStringLiteral("History"));
+    const HistoryModels history {studio.builds(), studio.history(), studio.quickLook(),
+        studio.buildDrag(), studio.exports(), studio.stageTools(), studio.store()};
+    panes.strip = named(new HistoryStrip(history, parent), QStringLiteral("History"));
     panes.inspector = named(new InspectorView(studio.scriptModel(), studio.builds(), parent),
         QStringLiteral("Parameters"));
     panes.providers = providers;

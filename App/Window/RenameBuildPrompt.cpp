@@ -63,5 +63,5 @@ RenameBuildPrompt::RenameBuildPrompt(Studio &studio, QWidget *window)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(name, &QPushButton::clicked, this, &QDialog::accept);
     connect(this, &QDialog::accepted, this,
-        [this] { m_studio.builds().renameCurrent(m_field->text()); });
+        [this] { m_studio.history().renameCurrent(m_field->text()); });
 }

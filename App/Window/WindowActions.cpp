@@ -177,8 +177,8 @@ void WindowActions::connectCommands()
             Q_EMIT batchSheetRequested();
     });
     // The history is newest first: the previous build is the next older one.
-    on(C::previousBuild, [&studio] { studio.builds().step(1); });
-    on(C::nextBuild, [&studio] { studio.builds().step(-1); });
+    on(C::previousBuild, [&studio] { studio.history().step(1); });
+    on(C::nextBuild, [&studio] { studio.history().step(-1); });
     on(C::frame, [&studio, batchRuns] {
         if (!batchRuns() && studio.builds().mesh())
             studio.stageTools().frame();

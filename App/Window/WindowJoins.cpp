@@ -53,7 +53,7 @@ void joinWindow(
     QObject::connect(items.pill, &StatusPill::settingsRequested, &window, settings);
     QObject::connect(items.exports, &ExportMenu::exportSheetRequested, &window,
         [&studio] { studio.exports().setShowExportSheet(true); });
-    QObject::connect(&studio.builds(), &BuildsModel::textFocusReleaseWanted, &window,
+    QObject::connect(&studio.quickLook(), &QuickLook::textFocusReleaseWanted, &window,
         [&window] { releaseTextFocus(window); });
 
     // Either fix button shows the agent's pane first, so the user sees the request go out.

@@ -438,7 +438,7 @@ QList<Row> rows()
     add({C::nextBuild, Via::menu,
         [](Session &s) {
             QVERIFY(s.twoBuilds());
-            s.studio().builds().step(1);
+            s.studio().history().step(1);
             QVERIFY(s.home.settled());
         },
         [](Session &s) {
@@ -550,7 +550,7 @@ QList<CardRow> cardRows()
     return {
         {"quick look", QStringLiteral("Quick Look"), false, {},
             [](Session &s) {
-                QTRY_VERIFY(s.studio().builds().quickLook());
+                QTRY_VERIFY(s.studio().quickLook().id());
                 QTRY_VERIFY(paneShown(s.window().findChild<QuickLookOverlay *>()));
             }},
         {"name", QStringLiteral("Name…"), false, {},
@@ -587,14 +587,14 @@ QList<CardRow> cardRows()
             [](Session &s) {
                 const Run &newest = s.studio().builds().runs().constFirst();
                 const QString folder
-                    = QFileInfo(s.studio().builds().revealPath(newest)).absolutePath();
+                    = QFileInfo(s.studio().history().revealPath(newest)).absolutePath();
                 told(QStringLiteral("Cannot open “%1”. No application on this system opens it.")
                          .arg(folder));
             }},
         {"delete", QStringLiteral("Delete"), false, [](Session &s) { s.runsBefore = s.runs(); },
             [](Session &s) { QTRY_COMPARE(s.runs(), s.runsBefore - 1); }},
         {"stack: quick look", QStringLiteral("Quick Look the Top Build"), true, {},
-            [](Session &s) { QTRY_VERIFY(s.studio().builds().quickLook()); }},
+            [](Session &s) { QTRY_VERIFY(s.studio().quickLook().id()); }},
         {"stack: one plate per build", QStringLiteral("Export 3MF, one plate per build…"), true, {},
             [](Session &s) {
                 const QString file = exportPath(s, QStringLiteral("plates.3mf"));

@@ -40,11 +40,18 @@ struct Strip
         store.setNote(preview, QStringLiteral("Thin walls"));
         kept.markExported(0);
         made = kept.model().runs();
-        strip = std::make_unique<HistoryStrip>(*kept.studio);
+        strip = std::make_unique<HistoryStrip>(models());
         strip->resize(size);
         return WidgetTest::activate(*strip);
     }
 
+    // The members the strip is given, as the window hands them over.
+    HistoryModels models()
+    {
+        Studio &studio = *kept.studio;
+        return {studio.builds(), studio.history(), studio.quickLook(), studio.buildDrag(),
+            studio.exports(), studio.stageTools(), studio.store()};
+    }
     CardView &view() { return strip->cardView(); }
     HistoryCards &cards() { return view().cards(); }
     QString cardOf(const Run &run)

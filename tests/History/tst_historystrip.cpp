@@ -474,12 +474,12 @@ void TestHistoryStrip::exportedOnlyFiltersTheCards()
     Strip s;
     QVERIFY(s.make());
     s.strip->exportedOnlyToggle().click();
-    QVERIFY(s.kept.model().exportedOnly());
+    QVERIFY(s.kept.history().exportedOnly());
     QCOMPARE(s.strip->buildCount(), QStringLiteral("1"));
     QCOMPARE(s.cards().rowCount(), 1);
     // The exports column lists every export whatever the filter.
     QCOMPARE(s.strip->exportCount(), QStringLiteral("1"));
-    s.kept.model().remove(s.made.at(0));
+    s.kept.history().remove(s.made.at(0));
     QTRY_VERIFY(s.strip->showsEmptyBuilds());
     QVERIFY(s.strip->showsEmptyExports());
     QCOMPARE(s.strip->buildCount(), QStringLiteral("0"));
@@ -531,7 +531,7 @@ void TestHistoryStrip::popoversOpenInsideTheWindow()
     auto *column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
     column->addStretch(1);
-    auto *strip = new HistoryStrip(*s.kept.studio, &window);
+    auto *strip = new HistoryStrip(s.models(), &window);
     strip->setFixedHeight(150);
     column->addWidget(strip);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

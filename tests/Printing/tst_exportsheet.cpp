@@ -279,7 +279,7 @@ private Q_SLOTS:
 
         // No build on the stage.
         for (const Run &run : bench.studio->builds().runs())
-            bench.studio->builds().remove(run);
+            bench.studio->history().remove(run);
         QTRY_VERIFY(!bench.studio->builds().currentRun());
         QTest::keyClick(sheet, Qt::Key_Return);
         QCOMPARE(static_cast<QDialog *>(sheet), bench.sheets->sheet());

@@ -65,12 +65,12 @@ private Q_SLOTS:
         Studio &studio = *shown->studio;
         QWidget window;
         window.resize(1000, 720);
-        QuickLookOverlay overlay(
-            studio.builds(), studio.stageTools(), studio.scriptModel(), studio.services(), &window);
+        QuickLookOverlay overlay(studio.quickLook(), studio.history(), studio.builds(),
+            studio.stageTools(), studio.scriptModel(), studio.services(), &window);
         QVERIFY(WidgetTest::activate(window));
         QVERIFY(!overlay.isVisible());
 
-        studio.builds().openQuickLook(shown->older);
+        studio.quickLook().open(shown->older);
         QVERIFY(overlay.isVisible());
         QCOMPARE(overlay.geometry(), window.rect());
         QCOMPARE(overlay.panel()->width(), 720);
@@ -84,7 +84,7 @@ private Q_SLOTS:
         // The older build's mesh is read off the main thread, then shown in its own view.
         QVERIFY(QTest::qWaitFor([&] { return overlay.view() != nullptr; }, 20000));
         QCOMPARE(overlay.meshContent(), static_cast<QWidget *>(overlay.view()));
-        QCOMPARE(overlay.view()->state().mesh, studio.builds().quickLookMesh());
+        QCOMPARE(overlay.view()->state().mesh, studio.quickLook().mesh());
         QVERIFY(!overlay.view()->state().tool);
         WidgetTest::settleForScreenshot(200);
         QVERIFY(WidgetTest::screenshot(window, QStringLiteral("stage-quicklook")));
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QTest::mouseClick(&overlay, Qt::LeftButton, {}, overlay.panel()->geometry().center());
         QVERIFY(overlay.isVisible());
         QTest::keyClick(&overlay, Qt::Key_Escape);
-        QVERIFY(!studio.builds().quickLook());
+        QVERIFY(!studio.quickLook().id());
         QVERIFY(!overlay.isVisible());
         QCOMPARE(studio.builds().currentRun()->id, shown->current.id);
     }
@@ -136,11 +136,11 @@ private Q_SLOTS:
         Studio &studio = *shown->studio;
         QWidget window;
         window.resize(1000, 720);
-        QuickLookOverlay overlay(
-            studio.builds(), studio.stageTools(), studio.scriptModel(), studio.services(), &window);
+        QuickLookOverlay overlay(studio.quickLook(), studio.history(), studio.builds(),
+            studio.stageTools(), studio.scriptModel(), studio.services(), &window);
         QVERIFY(WidgetTest::activate(window));
         // The build on the stage shows at once, without a spinner.
-        studio.builds().openQuickLook(shown->current);
+        studio.quickLook().open(shown->current);
         QVERIFY(overlay.view());
         if (way == QStringLiteral("backdrop")) {
             QTest::mouseClick(&overlay, Qt::LeftButton, {}, QPoint(5, 5));
@@ -154,7 +154,7 @@ private Q_SLOTS:
             QTest::keyClicks(overlay.noteField(), QStringLiteral("dropped"));
             QTest::keyClick(overlay.noteField(), Qt::Key_Escape);
         }
-        QVERIFY(!studio.builds().quickLook());
+        QVERIFY(!studio.quickLook().id());
         QVERIFY(!overlay.isVisible());
         // Text never submitted is not kept.
         for (const Run &run : studio.builds().runs())
@@ -210,10 +210,10 @@ private Q_SLOTS:
         QVERIFY(studio->builds().currentRun()->preview);
         QWidget window;
         window.resize(1000, 720);
-        QuickLookOverlay overlay(studio->builds(), studio->stageTools(), studio->scriptModel(),
-            studio->services(), &window);
+        QuickLookOverlay overlay(studio->quickLook(), studio->history(), studio->builds(),
+            studio->stageTools(), studio->scriptModel(), studio->services(), &window);
         QVERIFY(WidgetTest::activate(window));
-        studio->builds().openQuickLook(*studio->builds().currentRun());
+        studio->quickLook().open(*studio->builds().currentRun());
         QVERIFY(overlay.coarseBadge());
         QCOMPARE(overlay.valuesLabel()->text(), QStringLiteral("Default values"));
     }

@@ -43,6 +43,7 @@ struct Kept
     }
 
     BuildsModel &model() { return studio->builds(); }
+    BuildHistory &history() { return studio->history(); }
 
     // Waits until the model is neither building nor opening a kept build.
     bool settled()

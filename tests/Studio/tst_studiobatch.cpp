@@ -52,6 +52,7 @@ struct Bench
     }
 
     BuildsModel &builds() { return studio->builds(); }
+    BuildHistory &history() { return studio->history(); }
     BatchModel &batches() { return studio->batches(); }
 
     // Waits until the model is neither building nor opening a kept build.
@@ -262,7 +263,7 @@ void TestStudioBatch::windowKeepsToTheBatch()
         bench.studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(70));
         break;
     case During::step:
-        bench.builds().step(1);
+        bench.history().step(1);
         break;
     case During::switchPreview:
         bench.builds().setPreviewing(true);

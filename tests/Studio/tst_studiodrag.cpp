@@ -29,9 +29,9 @@ ino_t inodeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
-std::optional<QString> dragged(BuildsModel &model, const Run &run)
+std::optional<QString> dragged(BuildDrag &drag, const Run &run)
 {
-    return QCoro::waitFor(model.dragFile(run));
+    return QCoro::waitFor(drag.dragFile(run));
 }
 
 } // namespace
@@ -74,7 +74,7 @@ void TestStudioDrag::eachDragIsACopyOfItsOwn()
     QVERIFY(kept.make({20}));
     BuildsModel &model = kept.model();
     if (!name.isEmpty()) {
-        model.renameCurrent(name);
+        kept.history().renameCurrent(name);
         QTRY_COMPARE(model.currentRun()->name, std::optional(name));
     }
     const Run run = *model.currentRun();
@@ -82,7 +82,7 @@ void TestStudioDrag::eachDragIsACopyOfItsOwn()
     const QByteArray stored = TestFiles::read(mesh);
     QVERIFY(!stored.isEmpty());
 
-    const std::optional<QString> first = dragged(model, run);
+    const std::optional<QString> first = dragged(kept.studio->buildDrag(), run);
     QVERIFY(first);
     const QString folder = kept.studio->environment().dragFolder;
     // The copies of the user's builds are out of every other user's reach.
@@ -103,7 +103,7 @@ void TestStudioDrag::eachDragIsACopyOfItsOwn()
     QCOMPARE(TestFiles::read(mesh), stored);
 
     // The next drag of the same build, or of one with the same name, leaves the first alone.
-    const std::optional<QString> second = dragged(model, run);
+    const std::optional<QString> second = dragged(kept.studio->buildDrag(), run);
     QCOMPARE(second, std::optional(folder + QLatin1Char('/') + base + QStringLiteral("-2.stl")));
     QCOMPARE(TestFiles::read(*second), stored);
     QCOMPARE(TestFiles::read(*first), QByteArray("changed by the drop target"));
@@ -143,12 +143,12 @@ void TestStudioDrag::onlyFinalBuildsWithAMeshLeaveAsFiles()
     } else {
         QVERIFY(QFile::remove(kept.studio->store().stlURL(run)));
     }
-    QCOMPARE(dragged(model, run), std::nullopt);
+    QCOMPARE(dragged(kept.studio->buildDrag(), run), std::nullopt);
     QVERIFY(QDir(kept.studio->environment().dragFolder)
                 .entryList(QDir::Files | QDir::Hidden)
                 .isEmpty());
     // It can still be dropped on a card by its text.
-    QCOMPARE(model.draggedRun({RunDrag::payload(run.id)}), std::optional(run));
+    QCOMPARE(kept.studio->buildDrag().draggedRun({RunDrag::payload(run.id)}), std::optional(run));
 }
 
 void TestStudioDrag::dropsNameBuildsOfTheOpenScript()
@@ -158,11 +158,14 @@ void TestStudioDrag::dropsNameBuildsOfTheOpenScript()
     BuildsModel &model = kept.model();
     const Run older = model.runs().last();
     const QString lower = QStringLiteral("run:") + older.id.toString(QUuid::WithoutBraces);
-    QCOMPARE(model.draggedRun({QStringLiteral("hello"), lower}), std::optional(older));
+    QCOMPARE(kept.studio->buildDrag().draggedRun({QStringLiteral("hello"), lower}),
+        std::optional(older));
+    QCOMPARE(kept.studio->buildDrag().draggedRun(
+                 {QStringLiteral("hello"), QStringLiteral("run:nothing")}),
+        std::nullopt);
+    QCOMPARE(kept.studio->buildDrag().draggedRun({}), std::nullopt);
     QCOMPARE(
-        model.draggedRun({QStringLiteral("hello"), QStringLiteral("run:nothing")}), std::nullopt);
-    QCOMPARE(model.draggedRun({}), std::nullopt);
-    QCOMPARE(model.draggedRun({RunDrag::payload(QUuid::createUuid())}), std::nullopt);
+        kept.studio->buildDrag().draggedRun({RunDrag::payload(QUuid::createUuid())}), std::nullopt);
 }
 
 void TestStudioDrag::oldDragFilesGoAtStart()

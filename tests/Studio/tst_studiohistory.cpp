@@ -85,9 +85,9 @@ void TestStudioHistory::stepRestoresAlongTheStrip()
         model.restore(model.runs().at(shown));
         QVERIFY(kept.settled());
     }
-    model.setExportedOnly(exportedOnly);
+    kept.history().setExportedOnly(exportedOnly);
 
-    model.step(offset);
+    kept.history().step(offset);
     QCOMPARE(model.status(), StudioStatus::opening());
     QVERIFY(kept.settled());
     QCOMPARE(model.status(), StudioStatus::done());
@@ -159,7 +159,7 @@ void TestStudioHistory::deleteChangesTheStore()
     BuildsModel &model = kept.model();
     if (exportedOnly)
         kept.markExported(shown);
-    model.setExportedOnly(exportedOnly);
+    kept.history().setExportedOnly(exportedOnly);
     model.restore(model.runs().at(shown));
     QVERIFY(kept.settled());
     const StudioStatus statusBefore = model.status();
@@ -167,7 +167,7 @@ void TestStudioHistory::deleteChangesTheStore()
     QList<Run> expected = kept.stored();
     const Run gone = expected.takeAt(deleted);
 
-    model.remove(gone);
+    kept.history().remove(gone);
     QTRY_COMPARE(model.runs(), expected);
     QVERIFY(kept.settled());
     QCOMPARE(kept.stored(), expected);
@@ -227,10 +227,10 @@ void TestStudioHistory::pinAndNoteChangeOneField()
 
     Run expected = theirs;
     if (pin) {
-        model.setPinned(listed, *pin);
+        kept.history().setPinned(listed, *pin);
         expected.pinned = *pin;
     } else {
-        model.setNote(listed, *note);
+        kept.history().setNote(listed, *note);
         expected.note = expectedNote;
     }
     // The change is made on the pool; the shown build follows once it is listed again.
@@ -263,7 +263,7 @@ void TestStudioHistory::renameChangesOnlyTheName()
     QVERIFY(kept.make({20}));
     BuildsModel &model = kept.model();
     if (before) {
-        model.renameCurrent(*before);
+        kept.history().renameCurrent(*before);
         QTRY_COMPARE(model.currentRun()->name, before);
         QCOMPARE(kept.stored().first().name, before);
     }
@@ -271,7 +271,7 @@ void TestStudioHistory::renameChangesOnlyTheName()
     const Run shown = *model.currentRun();
     RunStore(kept.studio->store().root()).setNote(shown, QStringLiteral("Printed in PETG"));
 
-    model.renameCurrent(typed);
+    kept.history().renameCurrent(typed);
     QTRY_COMPARE(
         model.currentRun()->note, std::optional<QString>(QStringLiteral("Printed in PETG")));
     const Run stored = kept.stored().first();
@@ -294,7 +294,7 @@ void TestStudioHistory::stacksAreNamedAndTakenApart()
     QVERIFY(stack);
     model.reloadRuns();
 
-    model.renameStack(*stack, QStringLiteral("Lids"));
+    kept.history().renameStack(*stack, QStringLiteral("Lids"));
     QTRY_COMPARE(model.runs().at(0).stackName, std::optional<QString>(QStringLiteral("Lids")));
     QList<Run> stored = kept.stored();
     QCOMPARE(stored.at(0).stackName, std::optional<QString>(QStringLiteral("Lids")));
@@ -302,7 +302,7 @@ void TestStudioHistory::stacksAreNamedAndTakenApart()
     QCOMPARE(stored.at(2).stackName, std::nullopt);
     QCOMPARE(model.runs(), stored);
 
-    model.dissolveStack(*stack);
+    kept.history().dissolveStack(*stack);
     QTRY_COMPARE(model.runs().at(0).stack, std::nullopt);
     stored = kept.stored();
     for (const Run &run : stored) {
@@ -316,7 +316,7 @@ void TestStudioHistory::stacksAreNamedAndTakenApart()
     const QList<Run> unnamed = kept.stored();
     kept.studio->closeScript();
     QCOMPARE(kept.studio->scriptModel().script(), std::nullopt);
-    model.renameStack(*unnamed.first().stack, QStringLiteral("Never"));
+    kept.history().renameStack(*unnamed.first().stack, QStringLiteral("Never"));
     QCOMPARE(kept.stored(), unnamed);
 }
 
@@ -349,7 +349,7 @@ void TestStudioHistory::changes()
     const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
     auto studio = home.start();
     QVERIFY(StudioTest::opened(*studio, script));
-    QCOMPARE(studio->builds().changes(runWith(values)), lines);
+    QCOMPARE(studio->history().changes(runWith(values)), lines);
 }
 
 void TestStudioHistory::exportItemsAreNewestFirstAndStable()
@@ -358,6 +358,7 @@ void TestStudioHistory::exportItemsAreNewestFirstAndStable()
     home.skipSamples();
     auto studio = home.start();
     BuildsModel &model = studio->builds();
+    BuildHistory &history = studio->history();
     const QDateTime early = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
     const QDateTime late = early.addSecs(60);
     Run newer = runWith({});
@@ -368,7 +369,7 @@ void TestStudioHistory::exportItemsAreNewestFirstAndStable()
     const Run bare = runWith({});
     model.setRuns({newer, bare, older});
 
-    const QList<ExportItem> items = model.exportItems();
+    const QList<ExportItem> items = history.exportItems();
     QStringList paths;
     for (const ExportItem &item : items)
         paths.append(item.record.path);
@@ -376,9 +377,9 @@ void TestStudioHistory::exportItemsAreNewestFirstAndStable()
     QCOMPARE(items.at(0).run, newer);
     QCOMPARE(items.at(2).id(), older.id.toString(QUuid::WithoutBraces) + "/c.stl");
 
-    model.setExportedOnly(true);
-    QCOMPARE(model.visibleRuns(), QList<Run>({newer, older}));
-    QCOMPARE(model.exportItems(), items);
+    history.setExportedOnly(true);
+    QCOMPARE(history.visibleRuns(), QList<Run>({newer, older}));
+    QCOMPARE(history.exportItems(), items);
 }
 
 void TestStudioHistory::revealPicksTheLatestExport()
@@ -388,11 +389,11 @@ void TestStudioHistory::revealPicksTheLatestExport()
     auto studio = home.start();
     Run run = runWith({});
     run.scriptPath = home.path(QStringLiteral("main.scad"));
-    QCOMPARE(studio->builds().revealPath(run), studio->store().stlURL(run));
+    QCOMPARE(studio->history().revealPath(run), studio->store().stlURL(run));
     const QDateTime date = QDateTime::currentDateTimeUtc();
     run.exports = {{date, QStringLiteral("stl"), QStringLiteral("/first.stl")},
         {date.addSecs(5), QStringLiteral("stl"), QStringLiteral("/second.stl")}};
-    QCOMPARE(studio->builds().revealPath(run), QStringLiteral("/second.stl"));
+    QCOMPARE(studio->history().revealPath(run), QStringLiteral("/second.stl"));
 }
 
 TOLVAN_TEST_MAIN(TestStudioHistory)

@@ -20,20 +20,20 @@ struct Look
     std::optional<double> width;
     bool hasPaint = false;
 
-    static Look of(const BuildsModel &model)
+    static Look of(const QuickLook &look)
     {
-        const auto &mesh = model.quickLookMesh();
-        const auto &colours = model.quickLookColours();
-        return {model.quickLook(), model.quickLookLoading(), bool(mesh),
+        const auto &mesh = look.mesh();
+        const auto &colours = look.colours();
+        return {look.id(), look.loading(), bool(mesh),
             mesh ? std::optional(double(mesh->size()[0])) : std::nullopt,
             colours && colours->hasPaint()};
     }
     friend bool operator==(const Look &, const Look &) = default;
 };
 
-bool loaded(const BuildsModel &model)
+bool loaded(const QuickLook &look)
 {
-    return QTest::qWaitFor([&] { return !model.quickLookLoading(); });
+    return QTest::qWaitFor([&] { return !look.loading(); });
 }
 
 } // namespace
@@ -70,24 +70,24 @@ void TestStudioQuickLook::theShownBuildShowsAtOnce()
     Kept kept;
     QVERIFY(kept.make({20, 30}));
     BuildsModel &model = kept.model();
+    QuickLook &look = kept.studio->quickLook();
     kept.studio->stageTools().setPaintColour(red);
     kept.studio->stageTools().fillAllPaint();
     QList<bool> loading;
-    QObject::connect(
-        &model, &BuildsModel::quickLookChanged, [&] { loading.append(model.quickLookLoading()); });
-    QSignalSpy focus(&model, &BuildsModel::textFocusReleaseWanted);
+    QObject::connect(&look, &QuickLook::changed, [&] { loading.append(look.loading()); });
+    QSignalSpy focus(&look, &QuickLook::textFocusReleaseWanted);
 
-    model.openQuickLook(*model.currentRun());
+    look.open(*model.currentRun());
     QCOMPARE(focus.size(), 1);
     QCOMPARE(loading, QList<bool> {false});
     // The stage's own mesh and paint, not a copy read again.
-    QCOMPARE(model.quickLookMesh(), model.mesh());
-    QCOMPARE(model.quickLookColours(), model.colours());
-    QCOMPARE(model.quickLookRun(), model.currentRun());
+    QCOMPARE(look.mesh(), model.mesh());
+    QCOMPARE(look.colours(), model.colours());
+    QCOMPARE(look.run(), model.currentRun());
 
-    model.closeQuickLook();
-    QCOMPARE(Look::of(model), Look());
-    QVERIFY(!model.quickLookRun());
+    look.close();
+    QCOMPARE(Look::of(look), Look());
+    QVERIFY(!look.run());
 }
 
 void TestStudioQuickLook::anotherBuildIsReadWithItsPaint_data()
@@ -108,6 +108,7 @@ void TestStudioQuickLook::anotherBuildIsReadWithItsPaint()
     Kept kept;
     QVERIFY(kept.make({20, 30}));
     BuildsModel &model = kept.model();
+    QuickLook &look = kept.studio->quickLook();
     const Run older = model.runs().last();
     const Run newer = model.runs().first();
     // The older build carries paint in the store.
@@ -122,14 +123,14 @@ void TestStudioQuickLook::anotherBuildIsReadWithItsPaint()
     if (whileRestoring)
         model.restore(older);
 
-    model.openQuickLook(older);
-    QCOMPARE(Look::of(model), (Look {older.id, true, false, std::nullopt, false}));
-    QVERIFY(loaded(model));
+    look.open(older);
+    QCOMPARE(Look::of(look), (Look {older.id, true, false, std::nullopt, false}));
+    QVERIFY(loaded(look));
     if (meshRemoved)
-        QCOMPARE(Look::of(model), (Look {older.id, false, false, std::nullopt, false}));
+        QCOMPARE(Look::of(look), (Look {older.id, false, false, std::nullopt, false}));
     else
-        QCOMPARE(Look::of(model), (Look {older.id, false, true, older.size.value(0), true}));
-    QCOMPARE(model.quickLookRun(), std::optional(older));
+        QCOMPARE(Look::of(look), (Look {older.id, false, true, older.size.value(0), true}));
+    QCOMPARE(look.run(), std::optional(older));
     // Nothing on the stage or in the inspector changed for it.
     if (!whileRestoring) {
         QCOMPARE(model.currentRun(), std::optional(newer));
@@ -151,20 +152,21 @@ void TestStudioQuickLook::laterLookOrCloseDropsTheRead()
     Kept kept;
     QVERIFY(kept.make({20, 30, 40}));
     BuildsModel &model = kept.model();
+    QuickLook &look = kept.studio->quickLook();
     const Run first = model.runs().at(2);
     const Run second = model.runs().at(1);
-    model.openQuickLook(first);
+    look.open(first);
     if (close)
-        model.closeQuickLook();
+        look.close();
     else
-        model.openQuickLook(second);
+        look.open(second);
     const Look expected
         = close ? Look() : Look {second.id, false, true, second.size.value(0), false};
-    QVERIFY(loaded(model));
-    QCOMPARE(Look::of(model), expected);
+    QVERIFY(loaded(look));
+    QCOMPARE(Look::of(look), expected);
     // The first read has landed by now, and changed nothing.
     QVERIFY(StudioTest::ended(kept.studio->tasks().quickLook));
-    QCOMPARE(Look::of(model), expected);
+    QCOMPARE(Look::of(look), expected);
 }
 
 void TestStudioQuickLook::aDeletedBuildLeavesTheIdWithoutARun()
@@ -172,13 +174,14 @@ void TestStudioQuickLook::aDeletedBuildLeavesTheIdWithoutARun()
     Kept kept;
     QVERIFY(kept.make({20, 30}));
     BuildsModel &model = kept.model();
+    QuickLook &look = kept.studio->quickLook();
     const Run older = model.runs().last();
-    model.openQuickLook(older);
-    QVERIFY(loaded(model));
-    model.remove(older);
+    look.open(older);
+    QVERIFY(loaded(look));
+    kept.history().remove(older);
     QTRY_COMPARE(model.runs().size(), 1);
-    QCOMPARE(model.quickLook(), std::optional(older.id));
-    QVERIFY(!model.quickLookRun());
+    QCOMPARE(look.id(), std::optional(older.id));
+    QVERIFY(!look.run());
 }
 
 TOLVAN_TEST_MAIN(TestStudioQuickLook)

@@ -688,14 +688,14 @@ void TestStudioScript::stageToolsAndPlacement()
     StudioKey space {Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")};
     StudioKey typed = space;
     typed.focusTakesKeys = true;
-    QVERIFY(!studio->builds().handleKey(typed));
-    QVERIFY(studio->builds().handleKey(space));
-    QCOMPARE(studio->builds().quickLook(), studio->builds().currentRun()->id);
+    QVERIFY(!studio->quickLook().handleKey(typed));
+    QVERIFY(studio->quickLook().handleKey(space));
+    QCOMPARE(studio->quickLook().id(), studio->builds().currentRun()->id);
     StudioKey shifted = space;
     shifted.modifiers = Qt::ShiftModifier;
-    QVERIFY(!studio->builds().handleKey(shifted));
-    QVERIFY(studio->builds().handleKey({Qt::Key_Escape, Qt::NoModifier, QString()}));
-    QVERIFY(!studio->builds().quickLook());
+    QVERIFY(!studio->quickLook().handleKey(shifted));
+    QVERIFY(studio->quickLook().handleKey({Qt::Key_Escape, Qt::NoModifier, QString()}));
+    QVERIFY(!studio->quickLook().id());
 }
 
 // A step moves the script it was made on: once another script is open there is nothing to undo,

@@ -44,7 +44,7 @@ QString slowBox()
 // Waits until the import of the open script has nothing left to do.
 bool imported(Studio &studio)
 {
-    return QTest::qWaitFor([&] { return !studio.builds().importingSets(); }, buildWaitMs);
+    return QTest::qWaitFor([&] { return !studio.setImport().importing(); }, buildWaitMs);
 }
 
 QList<Run> importedCards(const QList<Run> &runs)

@@ -245,14 +245,14 @@ private Q_SLOTS:
         }
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
         QTest::keyClick(target, Qt::Key_Space);
-        QCOMPARE(studio.builds().quickLook().has_value(), opens);
+        QCOMPARE(studio.quickLook().id().has_value(), opens);
         if (field)
             QCOMPARE(field->text(), QStringLiteral(" "));
         if (opens) {
             // The quick look takes the focus when it opens, so Escape goes to it.
             QWidget *shown = QApplication::focusWidget() ? QApplication::focusWidget() : window;
             QTest::keyClick(shown, Qt::Key_Escape);
-            QVERIFY(!studio.builds().quickLook());
+            QVERIFY(!studio.quickLook().id());
         }
     }
 
