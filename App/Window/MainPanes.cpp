@@ -6,6 +6,7 @@
 #include "App/Inspector/InspectorView.h"
 #include "App/Sidebar/LibrarySidebar.h"
 #include "App/Stage/Stage.h"
+#include "App/Studio/Studio.h"
 #include "App/Window/PanePlaceholder.h"
 
 namespace {
@@ -27,10 +28,11 @@ MainPanes MainPanes::make(Studio &studio, QWidget *parent, ProvidersModel *provi
     panes.source = named(new ScriptPane(studio, parent), QStringLiteral("Source"));
     panes.strip = named(new HistoryStrip(studio, parent), QStringLiteral("History"));
     panes.inspector = named(new InspectorView(studio, parent), QStringLiteral("Parameters"));
-    panes.providers = providers;
-    if (providers)
-        panes.chat = named(new ChatPane(studio, *providers, parent), QStringLiteral("Agent"));
-    else
+    if (providers) {
+        studio.chat().setProviders(*providers);
+        panes.chat = named(new ChatPane(studio.chat(), studio.scriptModel(), *providers, parent),
+            QStringLiteral("Agent"));
+    } else
         panes.chat = new PanePlaceholder(QStringLiteral("Agent"), parent);
     return panes;
 }
