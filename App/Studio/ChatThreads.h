@@ -11,8 +11,9 @@
 
 // The chat's threads in memory, one per script keyed by the script's path ("" while no script is
 // open), and their chat files in the scripts' projects. A thread is read from its file the first
-// time it is asked for and written back only when save() is asked; nothing else here writes a
-// chat file, and a failed write keeps the thread in memory for the next save.
+// time it is asked for; its file is written by save() and by a move that merges two
+// conversations, moved by a move and deleted by clear(). A failed write keeps the thread in
+// memory for the next save.
 //
 // Main thread only. Streamed text is appended in place and announced piece by piece
 // (textAppended), so a long answer costs linear time: a view that keeps a copy of a thread
