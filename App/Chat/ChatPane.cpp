@@ -6,9 +6,11 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-ChatPane::ChatPane(Studio &studio, ProvidersModel &providers, QWidget *parent)
+ChatPane::ChatPane(
+    AgentChatModel &chat, const ScriptModel &script, ProvidersModel &providers, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_chat(chat)
+    , m_script(script)
     , m_providers(providers)
 {
     auto *column = new QVBoxLayout(this);
@@ -20,7 +22,7 @@ void ChatPane::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_view)
         return;
-    m_view = new ChatView(m_studio, m_providers, this);
+    m_view = new ChatView(m_chat, m_script, m_providers, this);
     connect(m_view, &ChatView::settingsRequested, this, &ChatPane::settingsRequested);
     layout()->addWidget(m_view);
     m_view->show();

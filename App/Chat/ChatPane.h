@@ -5,8 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class AgentChatModel;
 class ProvidersModel;
-class Studio;
+class ScriptModel;
 
 // The place of the chat in the main window. The chat is made anew each time the pane is shown
 // again, so what the view holds (the calls opened, the step list, the copy feedback) starts
@@ -16,8 +17,9 @@ class ChatPane : public QWidget
     Q_OBJECT
 
 public:
-    // Both must outlive the pane.
-    ChatPane(Studio &studio, ProvidersModel &providers, QWidget *parent = nullptr);
+    // What the chat view is given (see ChatView); all must outlive the pane.
+    ChatPane(AgentChatModel &chat, const ScriptModel &script, ProvidersModel &providers,
+        QWidget *parent = nullptr);
 
     // The chat while the pane is shown; none while it is hidden.
     ChatView *view() const { return m_view; }
@@ -30,7 +32,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    Studio &m_studio;
+    AgentChatModel &m_chat;
+    const ScriptModel &m_script;
     ProvidersModel &m_providers;
     QPointer<ChatView> m_view;
 };

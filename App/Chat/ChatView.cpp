@@ -5,7 +5,8 @@
 #include "App/Chat/ChatTranscript.h"
 #include "App/Chat/Composer.h"
 #include "App/Chat/ModelCaption.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/AgentChatModel.h"
+#include "App/Studio/ScriptModel.h"
 #include "App/Theme/Theme.h"
 
 #include "WexaCore/Providers/ProvidersModel.h"
@@ -16,16 +17,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ChatView::ChatView(Studio &studio, ProvidersModel &providers, QWidget *parent)
+ChatView::ChatView(
+    AgentChatModel &chat, const ScriptModel &script, ProvidersModel &providers, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_chat(chat)
+    , m_script(script)
     , m_providers(providers)
-    , m_key(studio.scriptModel().script().value_or(QString()))
+    , m_key(script.script().value_or(QString()))
     , m_header(new ChatHeader(this))
-    , m_transcript(new ChatTranscript(studio.chat(), this))
+    , m_transcript(new ChatTranscript(chat, this))
     , m_box(new QWidget(this))
     , m_composer(new Composer(m_box))
-    , m_caption(new ModelCaption(providers, studio.chat(), this))
+    , m_caption(new ModelCaption(providers, chat, this))
 {
     setObjectName(QStringLiteral("chat"));
     auto *column = new QVBoxLayout(this);
@@ -41,15 +44,13 @@ ChatView::ChatView(Studio &studio, ProvidersModel &providers, QWidget *parent)
     m_caption->setContentsMargins(12, 8, 12, 8);
     column->addWidget(m_caption);
 
-    AgentChatModel &chat = studio.chat();
     connect(m_header, &ChatHeader::clearRequested, this, &ChatView::askToClear);
-    connect(m_transcript, &ChatTranscript::replayRequested, this, &ChatView::replay);
+    connect(m_transcript, &ChatTranscript::replayRequested, &chat, &AgentChatModel::replay);
     connect(m_caption, &ModelCaption::settingsRequested, this, &ChatView::settingsRequested);
     connect(m_composer, &Composer::draftEdited, &chat, &AgentChatModel::setDraft);
     connect(m_composer, &Composer::attachRequested, this, &ChatView::pickFiles);
-    connect(m_composer, &Composer::dropped, this, [this](const QStringList &files) {
-        m_studio.chat().attach(files, m_studio.scriptModel().script());
-    });
+    connect(m_composer, &Composer::dropped, this,
+        [this](const QStringList &files) { m_chat.attach(files, m_script.script()); });
     connect(m_composer, &Composer::detachRequested, &chat, &AgentChatModel::detach);
     connect(m_composer, &Composer::sendRequested, this, &ChatView::send);
     connect(m_composer, &Composer::stopRequested, &chat, &AgentChatModel::stop);
@@ -61,27 +62,26 @@ ChatView::ChatView(Studio &studio, ProvidersModel &providers, QWidget *parent)
         if (path == m_key)
             followThread();
     });
-    connect(&studio.scriptModel(), &ScriptModel::scriptChanged, this, &ChatView::followScript);
+    connect(&script, &ScriptModel::scriptChanged, this, &ChatView::followScript);
 
     m_transcript->setThreadKey(m_key);
     m_caption->setThreadKey(m_key);
-    m_header->setTitle(studio.scriptModel().script());
+    m_header->setTitle(script.script());
     followThread();
     followComposer();
 }
 
 void ChatView::followScript()
 {
-    const std::optional<QString> &script = m_studio.scriptModel().script();
+    const std::optional<QString> &script = m_script.script();
     const QString key = script.value_or(QString());
     m_header->setTitle(script);
     followComposer();
     if (key == m_key)
         return;
-    AgentChatModel &chat = m_studio.chat();
     // What waited to go with a message to the other script goes, copies and all.
-    chat.clearPending();
-    chat.loadSession(key);
+    m_chat.clearPending();
+    m_chat.loadSession(key);
     m_key = key;
     m_transcript->setThreadKey(key);
     m_caption->setThreadKey(key);
@@ -90,18 +90,17 @@ void ChatView::followScript()
 
 void ChatView::followThread()
 {
-    const AgentChatModel &chat = m_studio.chat();
-    m_header->setClear(!chat.thread(m_key).isEmpty(), chat.streaming());
+    m_header->setClear(!m_chat.thread(m_key).isEmpty(), m_chat.streaming());
 }
 
 void ChatView::followComposer()
 {
-    const AgentChatModel &chat = m_studio.chat();
-    m_composer->setDraft(chat.draft());
-    m_composer->setAttachments(chat.pending());
-    m_composer->setStreaming(chat.streaming());
-    m_composer->setCanSend(ChatSteps::canSend(chat.draft(), chat.pending(), chat.streaming()));
-    m_composer->setCanAttach(m_studio.scriptModel().script().has_value());
+    m_composer->setDraft(m_chat.draft());
+    m_composer->setAttachments(m_chat.pending());
+    m_composer->setStreaming(m_chat.streaming());
+    m_composer->setCanSend(
+        ChatSteps::canSend(m_chat.draft(), m_chat.pending(), m_chat.streaming()));
+    m_composer->setCanAttach(m_script.script().has_value());
 }
 
 void ChatView::askToClear()
@@ -119,7 +118,7 @@ void ChatView::askToClear()
     connect(question, &QMessageBox::finished, this, [this, question, clear] {
         if (question->clickedButton() != clear)
             return;
-        m_studio.chat().clear(m_key);
+        m_chat.clear(m_key);
         m_composer->focusField();
     });
     question->open();
@@ -134,7 +133,7 @@ void ChatView::pickFiles()
     picker->setWindowModality(Qt::WindowModal);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     connect(picker, &QFileDialog::filesSelected, this, [this](const QStringList &files) {
-        m_studio.chat().attach(files, m_studio.scriptModel().script());
+        m_chat.attach(files, m_script.script());
         m_composer->focusField();
     });
     picker->open();
@@ -142,20 +141,15 @@ void ChatView::pickFiles()
 
 void ChatView::send()
 {
-    m_studio.chat().send(m_studio.host(), m_providers);
+    m_chat.send();
     m_composer->focusField();
-}
-
-void ChatView::replay(const AgentMessage &message)
-{
-    m_studio.chat().replay(message, m_studio.host(), m_providers);
 }
 
 void ChatView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_composer->focusField();
-    m_studio.chat().loadSession(m_key);
+    m_chat.loadSession(m_key);
     if (!m_listsAsked) {
         m_listsAsked = true;
         // Read once per run; the providers model answers every later call at once.

@@ -3,13 +3,13 @@
 #include <QString>
 #include <QWidget>
 
+class AgentChatModel;
 class ChatHeader;
 class ChatTranscript;
 class Composer;
 class ModelCaption;
 class ProvidersModel;
-class Studio;
-struct AgentMessage;
+class ScriptModel;
 
 // The agent chat pane: the header with the open script's name, the transcript of its thread,
 // the message box and the model caption. It shows the window's chat model and acts only
@@ -26,8 +26,10 @@ public:
     static inline const QString clearDetail = QStringLiteral(
         "The transcript is deleted from this project. The model and its builds are not touched.");
 
-    // Both must outlive the view.
-    ChatView(Studio &studio, ProvidersModel &providers, QWidget *parent = nullptr);
+    // `script`: the open script, whose thread shows; `providers`: the models the caption offers,
+    // the chat's own. All must outlive the view.
+    ChatView(AgentChatModel &chat, const ScriptModel &script, ProvidersModel &providers,
+        QWidget *parent = nullptr);
 
     // The key of the thread shown: the open script's path, or "".
     const QString &threadKey() const { return m_key; }
@@ -52,9 +54,9 @@ private:
     void askToClear();
     void pickFiles();
     void send();
-    void replay(const AgentMessage &message);
 
-    Studio &m_studio;
+    AgentChatModel &m_chat;
+    const ScriptModel &m_script;
     ProvidersModel &m_providers;
     QString m_key;
     bool m_listsAsked = false;

@@ -4,7 +4,6 @@
 #include "App/Chat/CommandView.h"
 #include "App/Chat/RequestSheets.h"
 #include "App/Studio/Approvals.h"
-#include "App/Studio/Studio.h"
 #include "App/Theme/Theme.h"
 
 #include <QLabel>
@@ -53,8 +52,8 @@ QString CommandApprovalSheet::hiddenNote(const QString &command)
               .arg(count);
 }
 
-RequestSheets *CommandApprovalSheet::present(Studio &studio, QWidget *window)
+RequestSheets *CommandApprovalSheet::present(Approvals &approvals, QWidget *window)
 {
     return RequestSheets::of<CommandApprovalSheet>(
-        window, studio.approvals(), &Approvals::pendingCommand, &Approvals::pendingCommandChanged);
+        window, approvals, &Approvals::pendingCommand, &Approvals::pendingCommandChanged);
 }

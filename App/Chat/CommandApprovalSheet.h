@@ -5,7 +5,6 @@
 
 class Approvals;
 class RequestSheets;
-class Studio;
 
 // The sheet that asks before the agent's shell command runs: who asked, the exact command with
 // every hidden character marked, the folder it would run in, and "Don't run" or "Run". Return
@@ -22,7 +21,7 @@ public:
 
     // Shows a sheet on the window for each command that waits, one at a time; the window owns
     // what shows them.
-    static RequestSheets *present(Studio &studio, QWidget *window);
+    static RequestSheets *present(Approvals &approvals, QWidget *window);
 
     // The line under the heading: who asked, and that nothing has run yet.
     static QString question(const CommandRequest &request);

@@ -2,7 +2,6 @@
 
 #include "App/Chat/RequestSheets.h"
 #include "App/Studio/Approvals.h"
-#include "App/Studio/Studio.h"
 
 #include "WexaCore/Support/NumberText.h"
 
@@ -35,8 +34,8 @@ QString WriteApprovalSheet::question(const WriteRequest &request)
         + QStringLiteral(" changed. Nothing has been written yet.");
 }
 
-RequestSheets *WriteApprovalSheet::present(Studio &studio, QWidget *window)
+RequestSheets *WriteApprovalSheet::present(Approvals &approvals, QWidget *window)
 {
     return RequestSheets::of<WriteApprovalSheet>(
-        window, studio.approvals(), &Approvals::pendingWrite, &Approvals::pendingWriteChanged);
+        window, approvals, &Approvals::pendingWrite, &Approvals::pendingWriteChanged);
 }

@@ -5,7 +5,6 @@
 
 class Approvals;
 class RequestSheets;
-class Studio;
 
 // The sheet that asks before the agent rewrites a script kept read only: the script's name, who
 // wants to rewrite it and about how many lines, its full path, and "Keep it read only" or
@@ -21,7 +20,7 @@ public:
 
     // Shows a sheet on the window for each rewrite that waits, one at a time; the window owns
     // what shows them.
-    static RequestSheets *present(Studio &studio, QWidget *window);
+    static RequestSheets *present(Approvals &approvals, QWidget *window);
 
     // "Allow edits to main.scad?"
     static QString title(const WriteRequest &request);

@@ -1,18 +1,15 @@
 #pragma once
 
+#include "App/Studio/ChatThreads.h"
+
 #include "WexaCore/Agent/AgentAttachment.h"
 #include "WexaCore/Agent/AgentMessage.h"
-#include "WexaCore/Agent/AgentUpdate.h"
-#include "WexaCore/Agent/ToolResult.h"
-#include "WexaCore/Providers/Provider.h"
-#include "WexaCore/Providers/ProviderClient.h"
 #include "WexaCore/Support/TaskSlot.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -22,9 +19,8 @@
 #include <optional>
 
 class AgentHost;
+class AgentTurn;
 class ProvidersModel;
-class Studio;
-struct ScadFinding;
 
 // The window's side of the agent chat: one thread of messages per script, keyed by the script's
 // path ("" while no script is open), the text of the message box, what is attached to the next
@@ -32,14 +28,13 @@ struct ScadFinding;
 //
 // A turn writes into the thread of the script that was open when it was sent, whatever the
 // window shows meanwhile; the thread is saved into the project after every fold and at the end
-// of every turn, and nothing else writes a chat file. The agent's progress is applied here in
-// the order the loop reports it. stop() ends the visible turn at once: the turn's cancel flag
-// is set, which ends its stream, its tool's process and its pending approvals; the task unwinds
-// by itself and only saves its own thread.
+// of every turn, and nothing else writes a chat file. The turn (AgentTurn) applies the agent's
+// progress in the order the loop reports it. stop() ends the visible turn at once: the turn's
+// cancel flag is set, which ends its stream, its tool's process and its pending approvals; the task
+// unwinds by itself and only saves its own thread.
 //
-// Main thread only. Streamed text is appended in place and announced piece by piece
-// (textAppended), so a long answer costs linear time: a view that keeps a copy of a thread
-// while it streams makes every piece copy the message, so views read thread() when told.
+// Main thread only. The threads and their signals are those of ChatThreads: streamed text is
+// appended in place and announced piece by piece (textAppended), so views read thread() when told.
 class AgentChatModel : public QObject
 {
     Q_OBJECT
@@ -59,7 +54,8 @@ public:
     static inline const QString pickModel
         = QStringLiteral("Pick a model first: press the line under the message box.");
     static inline const QString attachmentsOnly = QStringLiteral("Look at what I attached.");
-    static inline const QString noWindow = QStringLiteral("No window is open.");
+    static inline const QString noProviders
+        = QStringLiteral("Cannot send the message: this window has no models to talk to.");
     static inline const QString windowClosed = QStringLiteral("The window closed.");
     static inline const QString summaryDropped
         = QStringLiteral("The earlier part of this chat was dropped: the model could not "
@@ -69,17 +65,19 @@ public:
     static inline const QString writing = QStringLiteral("Writing…");
     static inline const QString thinking = QStringLiteral("Thinking…");
 
-    explicit AgentChatModel(Studio &studio);
+    // The turns' tools act on `host`, which must outlive the model.
+    explicit AgentChatModel(AgentHost &host, QObject *parent = nullptr);
     ~AgentChatModel() override;
 
-    // --- Threads
-    const QHash<QString, QList<AgentMessage>> &threads() const { return m_threads; }
-    bool hasThread(const QString &path) const { return m_threads.contains(path); }
-    // The thread of a script, oldest message first; empty when it has none.
-    const QList<AgentMessage> &thread(const QString &path) const;
-    // Reads the script's saved chat the first time it is asked for; a thread already in memory,
-    // also an emptied one, is never read again.
-    void loadSession(const QString &path);
+    // The models the chat talks to, given once, when the application has made them; they must
+    // outlive the model. A chat given none refuses every send.
+    void setProviders(ProvidersModel &providers);
+
+    // --- Threads (see ChatThreads)
+    const QHash<QString, QList<AgentMessage>> &threads() const { return m_threads.all(); }
+    bool hasThread(const QString &path) const { return m_threads.has(path); }
+    const QList<AgentMessage> &thread(const QString &path) const { return m_threads.thread(path); }
+    void loadSession(const QString &path) { m_threads.load(path); }
     // Empties the thread and deletes its chat file; refused while a turn runs.
     void clear(const QString &path);
     // The script got a new path: its thread and its chat file follow, and so does a turn running
@@ -107,22 +105,17 @@ public:
     const QString &runKey() const { return m_runKey; }
 
     // Sends the message box and the pending attachments as a new message and starts the turn on
-    // the host's open script, with the chosen model of `providers`. Refused at once, with the
-    // reason in error() and the message box and attachments kept, when no model is chosen or
-    // its client cannot be made; does nothing while a turn runs or when there is nothing to
-    // send. The host must outlive the turn unless it is a QObject, which is then watched.
-    void send(AgentHost &host, ProvidersModel &providers);
+    // the host's open script, with the providers' chosen model. Refused at once, with the reason
+    // in error() and the message box and attachments kept, when no model is chosen or its client
+    // cannot be made; does nothing while a turn runs or when there is nothing to send.
+    void send();
     // Sends an earlier user message again, replacing what the message box and the attachments
     // held; does nothing for an assistant message or while a turn runs.
-    void replay(const AgentMessage &message, AgentHost &host, ProvidersModel &providers);
+    void replay(const AgentMessage &message);
     void stop();
     // The slot of the window's turn: a stopped turn goes on unwinding after stop(), and its
     // ended() comes once it has saved its thread and let go.
     const TaskSlot &turns() const { return m_turnSlot; }
-
-    // Puts the request to fix the open script's failing build into the message box and sends
-    // it on the window. While a turn runs the request only waits in the message box.
-    void askAgentToFix(const QList<ScadFinding> &findings, ProvidersModel &providers);
 
 Q_SIGNALS:
     // The messages of a thread changed other than by streamed text: one added, a call's result
@@ -138,56 +131,30 @@ Q_SIGNALS:
     void pendingChanged();
 
 private:
-    struct Turn;
-
-    // Writes the thread to its chat file; an empty or missing thread writes nothing, and a
-    // failure is dropped (the thread stays in memory).
-    void saveSession(const QString &path);
-    void setThread(const QString &path, QList<AgentMessage> messages);
-    QList<AgentMessage> allMessages() const;
-
     void setStreaming(bool streaming);
     void setError(const std::optional<QString> &error);
     void setPhase(const std::optional<QString> &phase);
     void setStartedAt(const std::optional<QDateTime> &at);
     void setPending(QList<AgentAttachment> pending);
 
-    // The steps of a turn, all on the main thread.
-    QCoro::Task<> runTurn(std::shared_ptr<Turn> turn);
-    QCoro::Task<> attempt(std::shared_ptr<Turn> turn, QList<AgentMessage> messages, bool force);
-    QCoro::Task<QList<AgentMessage>> compacted(
-        std::shared_ptr<Turn> turn, QList<AgentMessage> messages, bool force);
-    QCoro::Task<QString> summarise(std::shared_ptr<Turn> turn, QList<ChatTurn> request);
-    QCoro::Task<ToolResult> runTool(Turn *turn, QString name, QString arguments);
-    void apply(const AgentUpdate &update);
-    bool nothingWrittenYet() const { return !m_openMessage && !m_wroteThisTurn; }
-    void fail(const std::exception_ptr &error, Provider provider);
-    void finish(const Turn &turn);
-    bool current(const Turn &turn) const;
-    QList<AgentMessage> &runThread();
-    void append(AgentMessage message);
+    QCoro::Task<> runTurn(std::shared_ptr<AgentTurn> turn);
+    // A stopped turn unwinds after stop() has already ended it; its end then saves its own
+    // thread and leaves the state of whatever turn runs now alone.
+    void finish(const AgentTurn &turn);
 
-    Studio &m_studio;
-    QHash<QString, QList<AgentMessage>> m_threads;
-    // When each thread last changed, to order two conversations that a move brings together.
-    QHash<QString, QDateTime> m_changedAt;
+    // Declared first, so it goes last: a turn cancelled as the model goes still finds its thread.
+    ChatThreads m_threads;
+    AgentHost &m_host;
+    ProvidersModel *m_providers = nullptr;
     QString m_draft;
     bool m_streaming = false;
     std::optional<QString> m_error;
     std::optional<QString> m_phase;
     std::optional<QDateTime> m_startedAt;
     TaskSlot m_turnSlot;
-    AgentHost *m_host = nullptr;
-    // Watches a host that is a QObject, so a host that went is seen as gone.
-    QPointer<QObject> m_hostObject;
-    bool m_hostWatched = false;
-    std::optional<QUuid> m_openMessage;
-    // Where the open message stands in the run's thread, checked against its id before use.
-    qsizetype m_openIndex = -1;
     QString m_runKey;
     // The turn last sent, so a thread that moves takes it along.
-    std::weak_ptr<Turn> m_turn;
-    bool m_wroteThisTurn = false;
+    std::weak_ptr<AgentTurn> m_turn;
     QList<AgentAttachment> m_pending;
     // The script whose project holds the pending copies.
     QString m_pendingScript;

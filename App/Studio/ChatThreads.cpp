@@ -1,14 +1,6 @@
-// The chat model's housekeeping: the threads in memory and their chat files, the message box and
-// the attachments of the next message.
-
-#include "App/Studio/AgentChatModel.h"
-#include "App/Studio/AgentChatTurn.h"
-
-#include "App/Studio/ChangeField.h"
+#include "App/Studio/ChatThreads.h"
 
 #include "WexaCore/Agent/AgentSession.h"
-#include "WexaCore/Agent/AttachmentStore.h"
-#include "WexaCore/Support/Error.h"
 
 #include <QSet>
 
@@ -20,26 +12,34 @@ const QList<AgentMessage> noMessages;
 
 } // namespace
 
-AgentChatModel::AgentChatModel(Studio &studio)
-    : m_studio(studio)
+ChatThreads::ChatThreads(QObject *parent)
+    : QObject(parent)
 { }
 
-AgentChatModel::~AgentChatModel() = default;
-
-const QList<AgentMessage> &AgentChatModel::thread(const QString &path) const
+const QList<AgentMessage> &ChatThreads::thread(const QString &path) const
 {
     const auto found = m_threads.constFind(path);
     return found == m_threads.cend() ? noMessages : *found;
 }
 
-void AgentChatModel::setThread(const QString &path, QList<AgentMessage> messages)
+// A pending copy that one of these carries is not deleted, since a resend puts a sent message's
+// attachments back on the list.
+QList<AgentMessage> ChatThreads::messages() const
+{
+    QList<AgentMessage> messages;
+    for (const QList<AgentMessage> &thread : m_threads)
+        messages.append(thread);
+    return messages;
+}
+
+void ChatThreads::set(const QString &path, QList<AgentMessage> messages)
 {
     m_threads.insert(path, std::move(messages));
     m_changedAt.insert(path, QDateTime::currentDateTimeUtc());
     Q_EMIT threadChanged(path);
 }
 
-void AgentChatModel::loadSession(const QString &path)
+void ChatThreads::load(const QString &path)
 {
     if (path.isEmpty() || m_threads.contains(path))
         return;
@@ -51,7 +51,7 @@ void AgentChatModel::loadSession(const QString &path)
     Q_EMIT threadChanged(path);
 }
 
-void AgentChatModel::saveSession(const QString &path)
+void ChatThreads::save(const QString &path)
 {
     const auto found = m_threads.constFind(path);
     if (found == m_threads.cend() || found->isEmpty())
@@ -64,26 +64,19 @@ void AgentChatModel::saveSession(const QString &path)
     }
 }
 
-void AgentChatModel::clear(const QString &path)
+void ChatThreads::clear(const QString &path)
 {
-    if (m_streaming)
-        return;
-    setThread(path, {});
-    setError(std::nullopt);
+    set(path, {});
     AgentSession::remove(path);
 }
 
 // Messages carry no time of their own, so two conversations that meet are put one after the
 // other, the one that changed first leading; a message both hold (the same file reached through
 // the moved folder) is kept once.
-void AgentChatModel::moveThread(const QString &from, const QString &to)
+void ChatThreads::move(const QString &from, const QString &to)
 {
     if (from == to)
         return;
-    if (m_runKey == from)
-        m_runKey = to;
-    if (const std::shared_ptr<Turn> running = m_turn.lock(); running && running->key == from)
-        running->key = to;
     const auto found = m_threads.constFind(from);
     if (found == m_threads.cend())
         return;
@@ -92,10 +85,10 @@ void AgentChatModel::moveThread(const QString &from, const QString &to)
     m_threads.remove(from);
     m_changedAt.remove(from);
     Q_EMIT threadChanged(from);
-    loadSession(to);
+    load(to);
     const QList<AgentMessage> held = thread(to);
     if (held.isEmpty()) {
-        setThread(to, std::move(moved));
+        set(to, std::move(moved));
         m_changedAt.insert(to, movedAt);
         AgentSession::move(from, to);
         return;
@@ -115,83 +108,45 @@ void AgentChatModel::moveThread(const QString &from, const QString &to)
     }
     // The old file goes before the merged one is written: both names may be one file.
     AgentSession::remove(from);
-    setThread(to, std::move(merged));
-    saveSession(to);
+    set(to, std::move(merged));
+    save(to);
 }
 
-void AgentChatModel::setDraft(const QString &draft)
+qsizetype ChatThreads::append(const QString &path, AgentMessage message)
 {
-    changeField(this, m_draft, draft, &AgentChatModel::draftChanged);
+    QList<AgentMessage> &messages = m_threads[path];
+    messages.append(std::move(message));
+    m_changedAt.insert(path, QDateTime::currentDateTimeUtc());
+    Q_EMIT threadChanged(path);
+    return messages.size() - 1;
 }
 
-void AgentChatModel::attach(const QStringList &files, const std::optional<QString> &script)
+// The thread is not copied, and only the piece is announced, so the cost of an answer grows
+// with its length alone.
+void ChatThreads::appendText(const QString &path, qsizetype index, const QString &piece)
 {
-    if (!script) {
-        setError(noScriptToAttach);
+    m_threads[path][index].text += piece;
+    Q_EMIT textAppended(path, index, piece);
+}
+
+void ChatThreads::appendCall(const QString &path, qsizetype index, const AgentToolCall &call)
+{
+    m_threads[path][index].calls.append(call);
+    Q_EMIT threadChanged(path);
+}
+
+void ChatThreads::storeResult(const QString &path, const QString &id, const QString &text, bool ok)
+{
+    QList<AgentMessage> &messages = m_threads[path];
+    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
+        QList<AgentToolCall> &calls = messages[i].calls;
+        const auto found = std::find_if(
+            calls.begin(), calls.end(), [&](const AgentToolCall &entry) { return entry.id == id; });
+        if (found == calls.end())
+            continue;
+        found->result = text;
+        found->failed = !ok;
+        Q_EMIT threadChanged(path);
         return;
     }
-    m_pendingScript = *script;
-    QList<AgentAttachment> pending = m_pending;
-    QStringList refusals;
-    for (const QString &file : files) {
-        try {
-            pending.append(AttachmentStore::add(file, *script));
-        } catch (const TolvanError &error) {
-            refusals.append(error.message());
-        }
-    }
-    setPending(std::move(pending));
-    if (!refusals.isEmpty())
-        setError(refusals.join(QLatin1Char(' ')));
-}
-
-// Every message in memory: a pending copy that one of them carries is not deleted, since a
-// resend puts a sent message's attachments back on the list.
-QList<AgentMessage> AgentChatModel::allMessages() const
-{
-    QList<AgentMessage> messages;
-    for (const QList<AgentMessage> &thread : m_threads)
-        messages.append(thread);
-    return messages;
-}
-
-void AgentChatModel::detach(const AgentAttachment &attachment)
-{
-    AttachmentStore::remove(attachment, m_pendingScript, allMessages());
-    QList<AgentAttachment> pending = m_pending;
-    pending.removeIf([&](const AgentAttachment &entry) { return entry.id == attachment.id; });
-    setPending(std::move(pending));
-}
-
-void AgentChatModel::clearPending()
-{
-    const QList<AgentMessage> messages = allMessages();
-    for (const AgentAttachment &attachment : std::as_const(m_pending))
-        AttachmentStore::remove(attachment, m_pendingScript, messages);
-    setPending({});
-}
-
-void AgentChatModel::setStreaming(bool streaming)
-{
-    changeField(this, m_streaming, streaming, &AgentChatModel::streamingChanged);
-}
-
-void AgentChatModel::setError(const std::optional<QString> &error)
-{
-    changeField(this, m_error, error, &AgentChatModel::errorChanged);
-}
-
-void AgentChatModel::setPhase(const std::optional<QString> &phase)
-{
-    changeField(this, m_phase, phase, &AgentChatModel::phaseChanged);
-}
-
-void AgentChatModel::setStartedAt(const std::optional<QDateTime> &at)
-{
-    changeField(this, m_startedAt, at, &AgentChatModel::startedAtChanged);
-}
-
-void AgentChatModel::setPending(QList<AgentAttachment> pending)
-{
-    changeField(this, m_pending, pending, &AgentChatModel::pendingChanged);
 }

@@ -2,7 +2,8 @@
 # exports, services), the window as the agent's host, the settings they write and the task slots
 # they share. Views live in folders of their own; this library needs no widgets.
 add_library(tolvan_studio
-    ${TOLVAN_FOLDER}/AgentChatModel.h
+    ${TOLVAN_FOLDER}/AgentChatModel.cpp ${TOLVAN_FOLDER}/AgentChatModel.h
+    ${TOLVAN_FOLDER}/AgentTurn.cpp ${TOLVAN_FOLDER}/AgentTurn.h
     ${TOLVAN_FOLDER}/ApprovalQueue.h
     ${TOLVAN_FOLDER}/Approvals.cpp ${TOLVAN_FOLDER}/Approvals.h
     ${TOLVAN_FOLDER}/BatchModel.cpp ${TOLVAN_FOLDER}/BatchModel.h
@@ -11,11 +12,8 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/BuildDrag.cpp ${TOLVAN_FOLDER}/BuildDrag.h
     ${TOLVAN_FOLDER}/BuildHistory.cpp ${TOLVAN_FOLDER}/BuildHistory.h
     ${TOLVAN_FOLDER}/BuildsModel.cpp ${TOLVAN_FOLDER}/BuildsModel.h
-    ${TOLVAN_FOLDER}/ChatFix.cpp
-    ${TOLVAN_FOLDER}/AgentChatTurn.h
-    ${TOLVAN_FOLDER}/ChatThreads.cpp
-    ${TOLVAN_FOLDER}/ChatTurnRun.cpp
-    ${TOLVAN_FOLDER}/ChatTurnSteps.cpp
+    ${TOLVAN_FOLDER}/ChatFixRequest.cpp ${TOLVAN_FOLDER}/ChatFixRequest.h
+    ${TOLVAN_FOLDER}/ChatThreads.cpp ${TOLVAN_FOLDER}/ChatThreads.h
     ${TOLVAN_FOLDER}/CommandRequest.h
     ${TOLVAN_FOLDER}/GroupNaming.h
     ${TOLVAN_FOLDER}/ExportItem.h

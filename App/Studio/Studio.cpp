@@ -45,7 +45,8 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     , m_services(m_settings, m_mcp, m_host, m_telemetry, m_environment.usageConfigured, this)
     , m_approvals(m_script, this)
     , m_host(*this)
-    , m_chat(*this)
+    , m_chat(m_host)
+    , m_chatFix(m_chat, m_script, m_builds)
 {
     m_mcp.setVersion(Analytics::version());
     const UserDefaults &defaults = m_settings.defaults();

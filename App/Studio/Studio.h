@@ -6,6 +6,7 @@
 #include "App/Studio/BuildDrag.h"
 #include "App/Studio/BuildHistory.h"
 #include "App/Studio/BuildsModel.h"
+#include "App/Studio/ChatFixRequest.h"
 #include "App/Studio/ExportModel.h"
 #include "App/Studio/LibraryModel.h"
 #include "App/Studio/OpenSCADInstaller.h"
@@ -96,6 +97,8 @@ public:
     WindowHost &host() { return m_host; }
     AgentChatModel &chat() { return m_chat; }
     const AgentChatModel &chat() const { return m_chat; }
+    // The request that the agent fix the open script's failing build.
+    ChatFixRequest &chatFix() { return m_chatFix; }
     SettingsWriter &settings() { return m_settings; }
     // The one OpenSCAD installer of the settings pane and the set-up sheet.
     OpenSCADInstaller &openscadInstaller() { return m_openscadInstaller; }
@@ -217,5 +220,6 @@ private:
     Approvals m_approvals;
     WindowHost m_host;
     AgentChatModel m_chat;
+    ChatFixRequest m_chatFix;
     std::optional<QString> m_loadingScript;
 };

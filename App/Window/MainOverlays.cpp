@@ -64,8 +64,8 @@ void attach(MainWindow &window, Studio &studio)
     new SetupAtStart(window, studio);
     // The agent's shell commands and rewrites of read-only scripts wait on the window, each in a
     // sheet of its own.
-    CommandApprovalSheet::present(studio, &window);
-    WriteApprovalSheet::present(studio, &window);
+    CommandApprovalSheet::present(studio.approvals(), &window);
+    WriteApprovalSheet::present(studio.approvals(), &window);
 }
 
 } // namespace MainOverlays

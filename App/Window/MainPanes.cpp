@@ -35,10 +35,11 @@ MainPanes MainPanes::make(Studio &studio, QWidget *parent, ProvidersModel *provi
     panes.strip = named(new HistoryStrip(history, parent), QStringLiteral("History"));
     panes.inspector = named(new InspectorView(studio.scriptModel(), studio.builds(), parent),
         QStringLiteral("Parameters"));
-    panes.providers = providers;
-    if (providers)
-        panes.chat = named(new ChatPane(studio, *providers, parent), QStringLiteral("Agent"));
-    else
+    if (providers) {
+        studio.chat().setProviders(*providers);
+        panes.chat = named(new ChatPane(studio.chat(), studio.scriptModel(), *providers, parent),
+            QStringLiteral("Agent"));
+    } else
         panes.chat = new PanePlaceholder(QStringLiteral("Agent"), parent);
     return panes;
 }

@@ -14,10 +14,9 @@ struct MainPanes
     QWidget *strip = nullptr;
     QWidget *inspector = nullptr;
     QWidget *chat = nullptr;
-    // The models the chat talks to; none for a window without a chat.
-    ProvidersModel *providers = nullptr;
 
-    // The chat talks to the models of `providers`, which must outlive the panes; without one
-    // (a window under test that has no chat) its place holds a placeholder.
+    // The chat talks to the models of `providers`, which must outlive the panes and are given to
+    // the window's chat model; without one (a window under test that has no chat) its place
+    // holds a placeholder.
     static MainPanes make(Studio &studio, QWidget *parent, ProvidersModel *providers = nullptr);
 };

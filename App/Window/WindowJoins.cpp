@@ -56,11 +56,13 @@ void joinWindow(
     QObject::connect(&studio.quickLook(), &QuickLook::textFocusReleaseWanted, &window,
         [&window] { releaseTextFocus(window); });
 
-    // Either fix button shows the agent's pane first, so the user sees the request go out.
-    const auto fix = [&studio, providers = panes.providers](const QList<ScadFinding> &findings) {
+    // Either fix button shows the agent's pane first, so the user sees the request go out; a
+    // window without a chat has nowhere to send it.
+    const bool chats = qobject_cast<ChatPane *>(panes.chat) != nullptr;
+    const auto fix = [&studio, chats](const QList<ScadFinding> &findings) {
         studio.settings().writeBool(MainLayout::showAgentKey, true);
-        if (providers)
-            studio.chat().askAgentToFix(findings, *providers);
+        if (chats)
+            studio.chatFix().ask(findings);
     };
     if (auto *stage = qobject_cast<Stage *>(panes.stage)) {
         QObject::connect(stage, &Stage::settingsRequested, &window, settings);

@@ -84,7 +84,9 @@ struct Pane
             QVERIFY(opened(*studio, script));
         server = std::make_unique<ChatTest::ModelServer>(
             Provider::openai, QStringLiteral("gpt-5"), home.defaults());
-        view = std::make_unique<ChatView>(*studio, *server->providers);
+        studio->chat().setProviders(*server->providers);
+        view
+            = std::make_unique<ChatView>(studio->chat(), studio->scriptModel(), *server->providers);
         view->resize(380, 640);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -100,7 +102,7 @@ struct Pane
         held.end = FakeProvider::Answer::End::holdOpen;
         server->replies.push_back(held);
         studio->chat().setDraft(text);
-        studio->chat().send(studio->host(), *server->providers);
+        studio->chat().send();
         QVERIFY(studio->chat().streaming());
     }
 
@@ -327,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(!transcript.errorLine()->isVisible());
         pane.server->providers->selectChat(Provider::openai, QStringLiteral("gpt-retired"));
         pane.studio->chat().setDraft(QStringLiteral("Make it round."));
-        pane.studio->chat().send(pane.studio->host(), *pane.server->providers);
+        pane.studio->chat().send();
         QVERIFY(transcript.emptyChat()->isVisible());
         QVERIFY(transcript.errorLine()->isVisible());
         QCOMPARE(transcript.errorLine()->text(), AgentChatModel::pickModel);
@@ -359,7 +361,7 @@ private Q_SLOTS:
                 started += state == QAbstractAnimation::Running;
             });
         pane.studio->chat().setDraft(QStringLiteral("Explain every step."));
-        pane.studio->chat().send(pane.studio->host(), *pane.server->providers);
+        pane.studio->chat().send();
         QVERIFY(ended(pane.studio->chat()));
         // Piece by piece, not as one text at the end.
         QVERIFY(appended.count() > pieces.size() / 2);
@@ -502,7 +504,7 @@ private Q_SLOTS:
             QVERIFY(screenshot(*empty.view, QStringLiteral("chat-empty") + look));
             empty.server->providers->selectChat(Provider::openai, QStringLiteral("gpt-retired"));
             empty.studio->chat().setDraft(QStringLiteral("Make it round."));
-            empty.studio->chat().send(empty.studio->host(), *empty.server->providers);
+            empty.studio->chat().send();
             QVERIFY(empty.view->transcript()->errorLine()->isVisible());
             QVERIFY(screenshot(*empty.view, QStringLiteral("chat-error") + look));
         }
@@ -516,7 +518,7 @@ private Q_SLOTS:
         pane.server->replies.push_back(FakeProvider::stream(reply(Provider::openai, {"Checking."},
             {Call {"call_9", "run_command", {{"command", "make check"}}}})));
         pane.studio->chat().setDraft(QStringLiteral("Run the checks."));
-        pane.studio->chat().send(pane.studio->host(), *pane.server->providers);
+        pane.studio->chat().send();
         QVERIFY(QTest::qWaitFor(
             [&] { return pane.studio->approvals().pendingCommand().has_value(); }, 10000));
         Working *working = pane.transcript().working();

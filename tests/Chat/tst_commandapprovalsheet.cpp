@@ -75,7 +75,7 @@ private Q_SLOTS:
         m_studio = m_home.start();
         m_window = std::make_unique<QWidget>();
         m_window->resize(900, 640);
-        CommandApprovalSheet::present(*m_studio, m_window.get());
+        CommandApprovalSheet::present(m_studio->approvals(), m_window.get());
         QVERIFY(WidgetTest::activate(*m_window));
     }
 

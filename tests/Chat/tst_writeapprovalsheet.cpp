@@ -76,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(!studio().scriptModel().editingAllowed());
         m_window = std::make_unique<QWidget>();
         m_window->resize(900, 640);
-        WriteApprovalSheet::present(studio(), m_window.get());
+        WriteApprovalSheet::present(studio().approvals(), m_window.get());
         m_switch = new LockSwitch(studio().scriptModel(), m_window.get());
         QVERIFY(WidgetTest::activate(*m_window));
     }

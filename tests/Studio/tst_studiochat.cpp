@@ -239,7 +239,8 @@ private Q_SLOTS:
         chat.attach({notes}, script);
         const QList<AgentAttachment> attached = chat.pending();
         QCOMPARE(attached.size(), 1);
-        chat.send(studio->host(), *providers);
+        chat.setProviders(*providers);
+        chat.send();
         QCOMPARE(chat.error(), error);
         QCOMPARE(chat.draft(), QStringLiteral("Make it wider."));
         QCOMPARE(chat.pending(), attached);

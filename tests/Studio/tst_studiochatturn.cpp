@@ -96,9 +96,10 @@ private Q_SLOTS:
                 reply(server.provider(), {"The box is ", "40 wide ", "and built."})));
 
             AgentChatModel &chat = studio->chat();
+            chat.setProviders(*server.providers);
             QSignalSpy pieces(&chat, &AgentChatModel::textAppended);
             chat.setDraft(QStringLiteral("  Make it 40 wide and build it.\n"));
-            chat.send(studio->host(), *server.providers);
+            chat.send();
             QVERIFY(chat.streaming());
             QCOMPARE(chat.phase(), AgentChatModel::connecting);
             QCOMPARE(chat.draft(), QString());
@@ -149,8 +150,9 @@ private Q_SLOTS:
         QSignalSpy gone(&server.server, &FakeProvider::clientGone);
 
         AgentChatModel &chat = studio->chat();
+        chat.setProviders(*server.providers);
         chat.setDraft(QStringLiteral("Explain the lid."));
-        chat.send(studio->host(), *server.providers);
+        chat.send();
         QVERIFY(QTest::qWaitFor([&] { return chat.phase() == AgentChatModel::writing; }));
         chat.stop();
         QVERIFY(!chat.streaming());
@@ -187,8 +189,9 @@ private Q_SLOTS:
                 {{"command", QStringLiteral("echo $$ > '%1'; exec sleep 30").arg(pidFile)}}}})));
 
         AgentChatModel &chat = studio->chat();
+        chat.setProviders(*server.providers);
         chat.setDraft(QStringLiteral("Run the check."));
-        chat.send(studio->host(), *server.providers);
+        chat.send();
         Approvals &approvals = studio->approvals();
         QVERIFY(QTest::qWaitFor([&] { return approvals.pendingCommand().has_value(); }, 10000));
         QCOMPARE(chat.phase(), QStringLiteral("Running run_command…"));
@@ -231,16 +234,17 @@ private Q_SLOTS:
         server.replies.push_back(FakeProvider::stream(reply(server.provider(), {"All good."})));
 
         AgentChatModel &chat = studio->chat();
+        chat.setProviders(*server.providers);
         chat.setDraft(QStringLiteral("Check it."));
-        chat.send(studio->host(), *server.providers);
+        chat.send();
         Approvals &approvals = studio->approvals();
         QVERIFY(QTest::qWaitFor([&] { return approvals.pendingCommand().has_value(); }, 10000));
         const QList<AgentMessage> before = chat.thread(script);
 
         chat.setDraft(QStringLiteral("And again."));
-        chat.send(studio->host(), *server.providers);
+        chat.send();
         chat.clear(script);
-        chat.replay(before.first(), studio->host(), *server.providers);
+        chat.replay(before.first());
         QCOMPARE(chat.draft(), QStringLiteral("And again."));
         QCOMPARE(chat.thread(script), before);
         QVERIFY(chat.streaming());
@@ -283,6 +287,7 @@ private Q_SLOTS:
             server.replies.push_back(FakeProvider::stream(reply(server.provider(), {"Done."})));
 
             AgentChatModel &chat = studio->chat();
+            chat.setProviders(*server.providers);
             // Renamed as the second piece arrives; whether the turn still ran then is noted.
             std::optional<bool> streamingAtRename;
             connect(&chat, &AgentChatModel::textAppended, this, [&] {
@@ -294,7 +299,7 @@ private Q_SLOTS:
                 streamingAtRename = chat.streaming() && QFileInfo::exists(crate);
             });
             chat.setDraft(QStringLiteral("Rename it."));
-            chat.send(studio->host(), *server.providers);
+            chat.send();
             QVERIFY(ended(chat));
             QCOMPARE(streamingAtRename, std::optional(true));
             QVERIFY2(!library.renameError(), qPrintable(library.renameError().value_or("")));
@@ -330,8 +335,9 @@ private Q_SLOTS:
         server.replies.push_back(FakeProvider::stream(reply(server.provider(), {"Noted."})));
 
         AgentChatModel &chat = studio->chat();
+        chat.setProviders(*server.providers);
         chat.attach({notes}, script);
-        chat.send(studio->host(), *server.providers);
+        chat.send();
         QVERIFY(ended(chat));
         const AgentMessage sent = chat.thread(script).first();
         QCOMPARE(sent.text, AgentChatModel::attachmentsOnly);
@@ -340,7 +346,7 @@ private Q_SLOTS:
             QFileInfo(sent.attachments.first().path).fileName().toUtf8()));
 
         server.providers->selectChat(Provider::openai, QStringLiteral("gpt-retired"));
-        chat.replay(sent, studio->host(), *server.providers);
+        chat.replay(sent);
         QCOMPARE(chat.error(), AgentChatModel::pickModel);
         QCOMPARE(chat.pending(), sent.attachments);
         chat.detach(sent.attachments.first());
@@ -388,8 +394,9 @@ private Q_SLOTS:
         server.replies.push_back(held);
 
         AgentChatModel &chat = studio->chat();
+        chat.setProviders(*server.providers);
         chat.setDraft(QStringLiteral("Now the lid."));
-        chat.send(studio->host(), *server.providers);
+        chat.send();
         QVERIFY(QTest::qWaitFor([&] { return server.chats().size() == 2; }, turnWaitMs));
         QVERIFY2(server.refusals.isEmpty(), qPrintable(server.refusals.join('\n')));
         QVERIFY(!server.chats().first().json().contains(QStringLiteral("tools")));
@@ -445,8 +452,9 @@ private Q_SLOTS:
             secondOverflows ? overflow : FakeProvider::stream(reply(server.provider(), {"Fine."})));
 
         AgentChatModel &chat = studio->chat();
+        chat.setProviders(*server.providers);
         chat.setDraft(QStringLiteral("Five."));
-        chat.send(studio->host(), *server.providers);
+        chat.send();
         QVERIFY(ended(chat));
         const QList<AgentMessage> thread = chat.thread(script);
         QCOMPARE(server.chats().size(), 2);
@@ -481,17 +489,18 @@ private Q_SLOTS:
         server.replies.push_back(held);
 
         AgentChatModel &chat = studio->chat();
+        chat.setProviders(*server.providers);
         chat.setDraft(QStringLiteral("What I was typing."));
         const QList<ScadFinding> findings = studio->scriptModel().findings();
         const QString request = FixRequest::message(
             QStringLiteral("main.scad"), findings, studio->builds().log(), FixRequest::tailLines);
-        chat.askAgentToFix(findings, *server.providers);
+        studio->chatFix().ask(findings);
         QVERIFY(chat.streaming());
         QCOMPARE(chat.draft(), QString());
         QCOMPARE(chat.thread(script).first().text, request.trimmed());
         QVERIFY(QTest::qWaitFor([&] { return server.chats().size() == 1; }, turnWaitMs));
 
-        chat.askAgentToFix(findings, *server.providers);
+        studio->chatFix().ask(findings);
         QCOMPARE(chat.draft(), request);
         const QList<AgentMessage> &thread = chat.thread(script);
         QCOMPARE(std::count_if(thread.begin(), thread.end(),
