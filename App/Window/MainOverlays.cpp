@@ -56,7 +56,7 @@ void attach(MainWindow &window, Studio &studio)
     new BatchOverlay(studio.batches(), &window.layoutOfPanes());
     // The sheets show while their models ask for them.
     BatchSheet::present(studio, &window);
-    ExportSheet::present(studio, &window);
+    ExportSheet::present(studio.exports(), studio.batches(), studio.builds(), &window);
     new SetupAtStart(window, studio);
     // The agent's shell commands and rewrites of read-only scripts wait on the window, each in a
     // sheet of its own.

@@ -6,6 +6,7 @@
 #include "App/Inspector/InspectorView.h"
 #include "App/Sidebar/LibrarySidebar.h"
 #include "App/Stage/Stage.h"
+#include "App/Studio/Studio.h"
 #include "App/Window/PanePlaceholder.h"
 
 namespace {
@@ -22,7 +23,9 @@ QWidget *named(QWidget *pane, const QString &name)
 MainPanes MainPanes::make(Studio &studio, QWidget *parent, ProvidersModel *providers)
 {
     MainPanes panes;
-    panes.sidebar = named(new LibrarySidebar(studio, parent), QStringLiteral("Library"));
+    auto *sidebar = new LibrarySidebar(studio.library(), studio.scriptModel(), studio.batches(),
+        studio.environment().home, parent);
+    panes.sidebar = named(sidebar, QStringLiteral("Library"));
     panes.stage = named(new Stage(studio, parent), QStringLiteral("Stage"));
     panes.source = named(new ScriptPane(studio, parent), QStringLiteral("Source"));
     panes.strip = named(new HistoryStrip(studio, parent), QStringLiteral("History"));

@@ -6,6 +6,7 @@
 #include "App/Inspector/InspectorView.h"
 #include "App/Settings/SettingsWindow.h"
 #include "App/Sidebar/LibraryPanels.h"
+#include "App/Sidebar/LibrarySidebar.h"
 #include "App/Stage/Stage.h"
 #include "App/Window/ExportMenu.h"
 #include "App/Window/MainLayout.h"
@@ -73,10 +74,21 @@ void joinWindow(
         QObject::connect(inspector, &InspectorView::batchSheetRequested, &window, batch);
     if (auto *chat = qobject_cast<ChatPane *>(panes.chat))
         QObject::connect(chat, &ChatPane::settingsRequested, &window, settings);
+    if (auto *sidebar = qobject_cast<LibrarySidebar *>(panes.sidebar))
+        joinSidebar(*sidebar, studio);
     if (auto *strip = qobject_cast<HistoryStrip *>(panes.strip)) {
         QObject::connect(strip, &HistoryStrip::revealRequested, &window,
             [&studio](const QString &path) { studio.reveal(path); });
     }
+}
+
+void joinSidebar(LibrarySidebar &sidebar, Studio &studio)
+{
+    QObject::connect(&sidebar, &LibrarySidebar::openRequested, &studio, &Studio::open);
+    QObject::connect(&sidebar, &LibrarySidebar::revealRequested, &studio, &Studio::reveal);
+    const auto loading = [&sidebar, &studio] { sidebar.showLoading(bool(studio.loadingScript())); };
+    QObject::connect(&studio, &Studio::loadingScriptChanged, &sidebar, loading);
+    loading();
 }
 
 void joinApplication(MainWindow &window, TolvanApp &app)
@@ -86,10 +98,14 @@ void joinApplication(MainWindow &window, TolvanApp &app)
 
 void joinSettings(SettingsWindow &settings, Studio &studio)
 {
-    QObject::connect(&settings, &SettingsWindow::importScriptsAsked, &settings,
-        [&studio, &settings] { LibraryPanels::importScripts(studio, &settings); });
-    QObject::connect(&settings, &SettingsWindow::importFolderAsked, &settings,
-        [&studio, &settings] { LibraryPanels::chooseFolders(studio, &settings); });
+    QObject::connect(
+        &settings, &SettingsWindow::importScriptsAsked, &settings, [&studio, &settings] {
+            LibraryPanels::importScripts(studio.library(), studio.batches(), &settings);
+        });
+    QObject::connect(
+        &settings, &SettingsWindow::importFolderAsked, &settings, [&studio, &settings] {
+            LibraryPanels::chooseFolders(studio.library(), studio.batches(), &settings);
+        });
 }
 
 } // namespace WindowJoins

@@ -2,6 +2,7 @@
 
 #include "App/Window/MainToolbar.h"
 
+class LibrarySidebar;
 class MainWindow;
 class SettingsWindow;
 class Studio;
@@ -15,6 +16,8 @@ namespace WindowJoins {
 // The requests of the main window's panes and toolbar.
 void joinWindow(
     MainWindow &window, Studio &studio, const MainPanes &panes, const MainToolbar::Items &items);
+// The requests of the library sidebar, and the load it shows under way.
+void joinSidebar(LibrarySidebar &sidebar, Studio &studio);
 // The main window's requests that the application answers: the settings window it owns.
 void joinApplication(MainWindow &window, TolvanApp &app);
 // The requests of the settings window.
