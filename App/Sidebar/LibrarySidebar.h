@@ -33,8 +33,8 @@ class LibrarySidebar : public QWidget
     Q_OBJECT
 
 public:
-    // `script` is the open script, `batches` keeps the commands that add to the library from
-    // starting while a batch runs, and `home` is the home folder the rows shorten to "~".
+    // `script` is the open script; while a batch of `batches` runs, the new model and import
+    // commands do nothing; `home` is the home folder the rows shorten to "~".
     LibrarySidebar(LibraryModel &library, const ScriptModel &script, const BatchModel &batches,
         QString home, QWidget *parent = nullptr);
 

@@ -17,7 +17,7 @@ class SidebarFooter : public QWidget
     Q_OBJECT
 
 public:
-    // No command of the add menu starts while a batch of `batches` runs.
+    // While a batch of `batches` runs, the new model and import commands do nothing.
     SidebarFooter(LibraryModel &library, const BatchModel &batches, const SidebarItems &items,
         QWidget *parent = nullptr);
 
