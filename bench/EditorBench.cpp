@@ -15,6 +15,7 @@
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/Studio.h"
 #include "App/Theme/BundledFont.h"
+#include "App/Window/WindowJoins.h"
 #include "BenchHome.h"
 #include "BenchLimit.h"
 #include "BenchTiming.h"
@@ -151,10 +152,8 @@ int main(int argc, char **argv)
     wait(500);
 
     ScriptPane pane(studio.scriptModel(), studio.builds(), studio.library());
-    // The pane shows its spinner while a script is being opened, as the window tells it to.
-    const auto loading = [&pane, &studio] { pane.setLoading(studio.loadingScript().has_value()); };
-    QObject::connect(&studio, &Studio::loadingScriptChanged, &pane, loading);
-    loading();
+    // Joined as the window joins it, so it shows the load under way.
+    WindowJoins::joinSource(pane, studio);
     pane.resize(900, 600);
     pane.show();
     // Set up as the text view shows a script: unwrapped lines, so that a line typed longer moves

@@ -16,6 +16,7 @@
 #include "App/Sidebar/LibrarySidebar.h"
 #include "App/Sidebar/SidebarItems.h"
 #include "App/Studio/Studio.h"
+#include "App/Window/WindowJoins.h"
 
 #include "WexaCore/Support/UserDefaults.h"
 
@@ -146,7 +147,9 @@ int main(int argc, char **argv)
     const qint64 idleStall = probe.stop();
 
     // Ours: the sidebar as the window shows it.
-    LibrarySidebar sidebar(studio);
+    LibrarySidebar sidebar(
+        studio.library(), studio.scriptModel(), studio.batches(), studio.environment().home);
+    WindowJoins::joinSidebar(sidebar, studio);
     sidebar.resize(280, 800);
     const auto oursShown = [&] {
         int count = 0;

@@ -236,7 +236,7 @@ ConflictSheet *ScriptPane::conflictSheet() const
     return m_sheet;
 }
 
-void ScriptPane::setLoading(bool loading)
+void ScriptPane::showLoading(bool loading)
 {
     m_loading = loading;
     refresh();

@@ -55,7 +55,7 @@ public:
     void openInEditor();
     void showFindings();
     // Whether a script is being opened: the pane shows a spinner meanwhile.
-    void setLoading(bool loading);
+    void showLoading(bool loading);
 
 Q_SIGNALS:
     // "Fix with agent": the window shows the chat pane and sends it the fix request.

@@ -2,7 +2,9 @@
 
 #include "App/Printing/ChipRow.h"
 #include "App/Printing/ColourSwatches.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/BatchModel.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/ExportModel.h"
 #include "App/Theme/SheetParts.h"
 #include "App/Theme/SheetPresenter.h"
 #include "App/Theme/SymbolLabel.h"
@@ -82,10 +84,13 @@ const QStringList &ExportSheet::titles()
     return all;
 }
 
-ExportSheet::ExportSheet(Studio &studio, QWidget *parent)
+ExportSheet::ExportSheet(
+    ExportModel &exports, const BatchModel &batches, const BuildsModel &builds, QWidget *parent)
     : QDialog(parent)
-    , m_studio(studio)
-    , m_e(studio.exports().exportSettings())
+    , m_exports(exports)
+    , m_batches(batches)
+    , m_builds(builds)
+    , m_e(exports.exportSettings())
 {
     setWindowTitle(QStringLiteral("Export 3MF"));
     setFixedWidth(560);
@@ -184,13 +189,14 @@ ExportSheet::ExportSheet(Studio &studio, QWidget *parent)
     follow();
 }
 
-SheetPresenter *ExportSheet::present(Studio &studio, QWidget *window)
+SheetPresenter *ExportSheet::present(
+    ExportModel &exports, const BatchModel &batches, const BuildsModel &builds, QWidget *window)
 {
-    ExportModel &exports = studio.exports();
     auto *presenter = new SheetPresenter(window,
         {[&exports] { return exports.showExportSheet(); },
             [&exports] { exports.setShowExportSheet(false); },
-            [&studio](QWidget *parent) { return new ExportSheet(studio, parent); }});
+            [&exports, &batches, &builds](
+                QWidget *parent) { return new ExportSheet(exports, batches, builds, parent); }});
     connect(&exports, &ExportModel::showExportSheetChanged, presenter, &SheetPresenter::follow);
     return presenter;
 }
@@ -292,8 +298,7 @@ void ExportSheet::follow()
     m_colour->setColour(m_e.colour);
     m_layer->setSelected(indexOf(layerHeights, m_e.layerHeight));
     // Without a count of its own the profile's count stands, and shows as chosen.
-    m_walls->setSelected(
-        indexOf(wallCounts, m_e.walls.value_or(qint64(m_studio.exports().profileWalls()))));
+    m_walls->setSelected(indexOf(wallCounts, m_e.walls.value_or(qint64(m_exports.profileWalls()))));
     m_infillPresets->setSelected(indexOf(infillPresets, m_e.infill));
     m_infill->setValue(int(m_e.infill));
     m_infillText->setText(QString::number(m_e.infill) + QLatin1Char('%'));
@@ -327,19 +332,18 @@ void ExportSheet::reset()
 
 void ExportSheet::exportBuild()
 {
-    ExportModel &exports = m_studio.exports();
-    exports.saveExportSettings(m_e);
-    if (m_studio.batches().isRunning()) {
+    m_exports.saveExportSettings(m_e);
+    if (m_batches.isRunning()) {
         SheetParts::showError(m_message, batchRunning);
         return;
     }
-    const std::optional<Run> run = m_studio.builds().currentRun();
+    const std::optional<Run> run = m_builds.currentRun();
     if (!run) {
         SheetParts::showError(m_message, noBuild);
         return;
     }
     accept();
-    exports.exportBuild(*run, QStringLiteral("3mf"));
+    m_exports.exportBuild(*run, QStringLiteral("3mf"));
 }
 
 void ExportSheet::keyPressEvent(QKeyEvent *event)

@@ -6,21 +6,23 @@
 #include <QList>
 #include <QString>
 
+class BatchModel;
+class BuildsModel;
 class ChipRow;
 class ColourSwatches;
+class ExportModel;
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSlider;
 class QSpinBox;
 class SheetPresenter;
-class Studio;
 
 // The sheet that sets the twelve print settings of the open script just before a 3MF export.
 // It edits a copy of the exports' settings, filled when the sheet is made; nothing reaches the
-// window model until Export, which saves the copy and exports the build on the stage. An export
-// that cannot start (no build on the stage, a batch running) keeps the sheet open with the reason,
-// the settings saved all the same. Cancel and Escape drop the copy. Main thread only.
+// exports until Export, which saves the copy and exports the build on the stage of `builds`. An
+// export that cannot start (no build on the stage, a batch running) keeps the sheet open with the
+// reason, the settings saved all the same. Cancel and Escape drop the copy. Main thread only.
 class ExportSheet : public QDialog
 {
     Q_OBJECT
@@ -32,9 +34,12 @@ public:
     static inline const QString batchRunning
         = QStringLiteral("Cannot export while a batch runs. The print settings are saved.");
 
-    explicit ExportSheet(Studio &studio, QWidget *parent = nullptr);
+    // `batches` tells whether a batch runs, which keeps the export from starting.
+    ExportSheet(ExportModel &exports, const BatchModel &batches, const BuildsModel &builds,
+        QWidget *parent = nullptr);
     // Presents the sheet on the window while the exports' `showExportSheet` is on.
-    static SheetPresenter *present(Studio &studio, QWidget *window);
+    static SheetPresenter *present(ExportModel &exports, const BatchModel &batches,
+        const BuildsModel &builds, QWidget *window);
 
     // The working copy.
     const ExportSettings &settings() const { return m_e; }
@@ -58,7 +63,9 @@ private:
     void follow();
     void change(const std::function<void(ExportSettings &)> &edit);
 
-    Studio &m_studio;
+    ExportModel &m_exports;
+    const BatchModel &m_batches;
+    const BuildsModel &m_builds;
     ExportSettings m_e;
     QList<QWidget *> m_rows;
     QCheckBox *m_vase;

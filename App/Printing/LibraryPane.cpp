@@ -1,7 +1,7 @@
 #include "App/Printing/LibraryPane.h"
 
 #include "App/Printing/PaneParts.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/LibraryModel.h"
 #include "App/Theme/Theme.h"
 #include "App/Theme/ThemedLabel.h"
 
@@ -26,11 +26,10 @@ QPushButton *button(const QString &text, const QString &name, QWidget *parent)
 
 } // namespace
 
-LibraryPane::LibraryPane(Studio &studio, QWidget *parent)
+LibraryPane::LibraryPane(LibraryModel &library, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_library(library)
 {
-    LibraryModel &library = studio.library();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
@@ -83,9 +82,8 @@ LibraryPane::LibraryPane(Studio &studio, QWidget *parent)
 
 void LibraryPane::follow()
 {
-    const LibraryModel &library = m_studio.library();
-    m_projects->setText(QString::number(Library::projects(library.entries()).size()));
-    const QString folder = QDir::toNativeSeparators(library.libraryFolder());
+    m_projects->setText(QString::number(Library::projects(m_library.entries()).size()));
+    const QString folder = QDir::toNativeSeparators(m_library.libraryFolder());
     m_folder->setText(folder);
     m_folder->setToolTip(folder);
 }
@@ -94,16 +92,15 @@ void LibraryPane::chooseFolder()
 {
     if (m_chooser && m_chooser->isVisible())
         return;
-    auto *chooser = new QFileDialog(
-        this, QStringLiteral("Library folder"), m_studio.library().libraryFolder());
+    auto *chooser
+        = new QFileDialog(this, QStringLiteral("Library folder"), m_library.libraryFolder());
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setWindowModality(Qt::WindowModal);
     chooser->setFileMode(QFileDialog::Directory);
     chooser->setOption(QFileDialog::ShowDirsOnly);
     chooser->setOption(QFileDialog::DontUseNativeDialog);
     chooser->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
-    LibraryModel &library = m_studio.library();
-    connect(chooser, &QFileDialog::fileSelected, &library, &LibraryModel::setLibraryFolder);
+    connect(chooser, &QFileDialog::fileSelected, &m_library, &LibraryModel::setLibraryFolder);
     m_chooser = chooser;
     chooser->open();
 }

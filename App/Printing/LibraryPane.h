@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class LibraryModel;
 class QLabel;
-class Studio;
 
 // The library pane of the settings window: how many projects the library holds, the folder new
 // projects are made in with a chooser for another one, the import buttons, "Refresh" and the note
@@ -17,7 +17,7 @@ class LibraryPane : public QWidget
     Q_OBJECT
 
 public:
-    explicit LibraryPane(Studio &studio, QWidget *parent = nullptr);
+    explicit LibraryPane(LibraryModel &library, QWidget *parent = nullptr);
 
     QLabel *projectCount() const { return m_projects; }
     QLabel *folder() const { return m_folder; }
@@ -32,7 +32,7 @@ private:
     void follow();
     void chooseFolder();
 
-    Studio &m_studio;
+    LibraryModel &m_library;
     QLabel *m_projects;
     QLabel *m_folder;
     QPointer<QFileDialog> m_chooser;

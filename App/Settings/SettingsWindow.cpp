@@ -115,7 +115,7 @@ QWidget *SettingsWindow::makePane(SettingsSection section)
     case SettingsSection::openscad:
         return new OpenSCADPane(m_studio);
     case SettingsSection::library: {
-        auto *library = new LibraryPane(m_studio);
+        auto *library = new LibraryPane(m_studio.library());
         connect(
             library, &LibraryPane::importScriptsAsked, this, &SettingsWindow::importScriptsAsked);
         connect(library, &LibraryPane::importFolderAsked, this, &SettingsWindow::importFolderAsked);

@@ -1,14 +1,13 @@
 #include "App/Sidebar/GroupHeaderMenu.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/LibraryModel.h"
 
 #include <QMenu>
 
 namespace GroupHeaderMenu {
 
-void fill(QMenu &menu, Studio &studio, const QString &group)
+void fill(QMenu &menu, LibraryModel &library, const QString &group)
 {
-    LibraryModel &library = studio.library();
     menu.addAction(QStringLiteral("Rename Group…"),
         [&library, group] { library.setNamingGroup(GroupNaming::renaming(group)); });
     menu.addSeparator();

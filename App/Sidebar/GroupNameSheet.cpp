@@ -1,6 +1,6 @@
 #include "App/Sidebar/GroupNameSheet.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/LibraryModel.h"
 #include "App/Theme/SheetParts.h"
 
 #include "WexaCore/Support/Error.h"
@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-GroupNameSheet::GroupNameSheet(Studio &studio, GroupNaming naming, QWidget *parent)
+GroupNameSheet::GroupNameSheet(LibraryModel &library, GroupNaming naming, QWidget *parent)
     : QDialog(parent)
-    , m_studio(studio)
+    , m_library(library)
     , m_naming(std::move(naming))
 {
     const bool renaming = m_naming.kind == GroupNaming::Kind::rename;
@@ -58,12 +58,11 @@ void GroupNameSheet::showEvent(QShowEvent *event)
 void GroupNameSheet::commit()
 {
     SheetParts::showError(m_error, std::nullopt);
-    LibraryModel &library = m_studio.library();
     try {
         if (m_naming.kind == GroupNaming::Kind::rename)
-            library.renameGroup(m_naming.value, m_field->text());
+            m_library.renameGroup(m_naming.value, m_field->text());
         else
-            library.createGroup(m_field->text());
+            m_library.createGroup(m_field->text());
     } catch (const TolvanError &error) {
         SheetParts::showError(m_error, error.message());
         m_field->setFocus(Qt::OtherFocusReason);

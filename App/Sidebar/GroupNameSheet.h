@@ -4,20 +4,20 @@
 
 #include <QDialog>
 
+class LibraryModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class Studio;
 
 // The sheet that names a new group (with the project that goes into it) or renames a group.
-// The window model checks the name: a refusal shows its message under the field and the sheet
+// The library checks the name: a refusal shows its message under the field and the sheet
 // stays open with the text as typed; a success closes it.
 class GroupNameSheet : public QDialog
 {
     Q_OBJECT
 
 public:
-    GroupNameSheet(Studio &studio, GroupNaming naming, QWidget *parent = nullptr);
+    GroupNameSheet(LibraryModel &library, GroupNaming naming, QWidget *parent = nullptr);
 
     const GroupNaming &naming() const { return m_naming; }
     // Create or Rename, and Return in the field.
@@ -29,7 +29,7 @@ protected:
 private:
     void follow();
 
-    Studio &m_studio;
+    LibraryModel &m_library;
     GroupNaming m_naming;
     QLineEdit *m_field;
     QLabel *m_error;

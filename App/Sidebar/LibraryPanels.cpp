@@ -1,6 +1,7 @@
 #include "App/Sidebar/LibraryPanels.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/BatchModel.h"
+#include "App/Studio/LibraryModel.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>
@@ -9,27 +10,28 @@
 namespace {
 
 // `accept` is the text of the chooser's button: what the command that asked for it does.
-QFileDialog *chooser(Studio &studio, QWidget *window, const QString &accept)
+QFileDialog *chooser(const LibraryModel &library, QWidget *window, const QString &accept)
 {
-    auto *dialog = new QFileDialog(window, QString(), studio.library().libraryFolder());
+    auto *dialog = new QFileDialog(window, QString(), library.libraryFolder());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setLabelText(QFileDialog::Accept, accept);
     dialog->setWindowModality(Qt::WindowModal);
     return dialog;
 }
 
-void chooseScripts(Studio &studio, QWidget *window, const QString &accept)
+void chooseScripts(
+    LibraryModel &library, const BatchModel &batches, QWidget *window, const QString &accept)
 {
-    if (studio.tasks().batch.isRunning())
+    if (batches.isRunning())
         return;
-    QFileDialog *dialog = chooser(studio, window, accept);
+    QFileDialog *dialog = chooser(library, window, accept);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilter(QStringLiteral("OpenSCAD scripts (*.scad *.SCAD)"));
-    QPointer<Studio> guard(&studio);
+    QPointer<LibraryModel> guard(&library);
     QObject::connect(
         dialog, &QFileDialog::filesSelected, dialog, [guard](const QStringList &files) {
             if (guard && !files.isEmpty())
-                guard->library().add(files);
+                guard->add(files);
         });
     dialog->open();
 }
@@ -38,32 +40,32 @@ void chooseScripts(Studio &studio, QWidget *window, const QString &accept)
 
 namespace LibraryPanels {
 
-void openScripts(Studio &studio, QWidget *window)
+void openScripts(LibraryModel &library, const BatchModel &batches, QWidget *window)
 {
-    chooseScripts(studio, window, QStringLiteral("Open"));
+    chooseScripts(library, batches, window, QStringLiteral("Open"));
 }
 
-void importScripts(Studio &studio, QWidget *window)
+void importScripts(LibraryModel &library, const BatchModel &batches, QWidget *window)
 {
-    chooseScripts(studio, window, QStringLiteral("Import"));
+    chooseScripts(library, batches, window, QStringLiteral("Import"));
 }
 
-void chooseFolders(Studio &studio, QWidget *window)
+void chooseFolders(LibraryModel &library, const BatchModel &batches, QWidget *window)
 {
-    if (studio.tasks().batch.isRunning())
+    if (batches.isRunning())
         return;
-    QFileDialog *dialog = chooser(studio, window, QStringLiteral("Import"));
+    QFileDialog *dialog = chooser(library, window, QStringLiteral("Import"));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     // Several folders at once: Qt's own dialog allows it when its views take several rows.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     for (auto *view : dialog->findChildren<QAbstractItemView *>())
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    QPointer<Studio> guard(&studio);
+    QPointer<LibraryModel> guard(&library);
     QObject::connect(
         dialog, &QFileDialog::filesSelected, dialog, [guard](const QStringList &folders) {
             if (guard && !folders.isEmpty())
-                guard->library().importFolders(folders);
+                guard->importFolders(folders);
         });
     dialog->open();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+class BatchModel;
+class LibraryModel;
 class QWidget;
-class Studio;
 
 // The choosers that add to the library, window-modal on a window and opened with open(): one for
 // scripts and one for folders of them ("Import Folder…"). The scripts chooser adds the chosen
@@ -10,8 +11,8 @@ class Studio;
 // runs; a cancelled chooser changes nothing.
 namespace LibraryPanels {
 
-void openScripts(Studio &studio, QWidget *window);
-void importScripts(Studio &studio, QWidget *window);
-void chooseFolders(Studio &studio, QWidget *window);
+void openScripts(LibraryModel &library, const BatchModel &batches, QWidget *window);
+void importScripts(LibraryModel &library, const BatchModel &batches, QWidget *window);
+void chooseFolders(LibraryModel &library, const BatchModel &batches, QWidget *window);
 
 } // namespace LibraryPanels

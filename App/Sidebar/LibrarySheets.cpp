@@ -3,7 +3,7 @@
 #include "App/Sidebar/GroupNameSheet.h"
 #include "App/Sidebar/NewModelSheet.h"
 #include "App/Sidebar/RenameSheet.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/LibraryModel.h"
 
 #include <QWidget>
 
@@ -29,12 +29,12 @@ template <typename Sheet> void dismiss(QPointer<Sheet> &sheet)
 
 } // namespace
 
-LibrarySheets::LibrarySheets(Studio &studio, QWidget *window)
+LibrarySheets::LibrarySheets(LibraryModel &library, QString home, QWidget *window)
     : QObject(window)
-    , m_studio(studio)
+    , m_library(library)
+    , m_home(std::move(home))
     , m_window(window)
 {
-    LibraryModel &library = studio.library();
     connect(&library, &LibraryModel::namingGroupChanged, this, &LibrarySheets::followGroup);
     connect(&library, &LibraryModel::showNewModelChanged, this, &LibrarySheets::followNewModel);
     connect(&library, &LibraryModel::renamingChanged, this, &LibrarySheets::followRename);
@@ -45,51 +45,51 @@ LibrarySheets::LibrarySheets(Studio &studio, QWidget *window)
 
 void LibrarySheets::followGroup()
 {
-    const std::optional<GroupNaming> &naming = m_studio.library().namingGroup();
+    const std::optional<GroupNaming> &naming = m_library.namingGroup();
     if (m_group && naming && m_group->naming() == *naming)
         return;
     dismiss(m_group);
     if (!naming)
         return;
-    m_group = present(new GroupNameSheet(m_studio, *naming, m_window));
+    m_group = present(new GroupNameSheet(m_library, *naming, m_window));
     connect(m_group, &QDialog::finished, this, [this, sheet = m_group.data()] {
         if (m_group == sheet) {
             m_group = nullptr;
-            m_studio.library().setNamingGroup(std::nullopt);
+            m_library.setNamingGroup(std::nullopt);
         }
     });
 }
 
 void LibrarySheets::followNewModel()
 {
-    const bool shown = m_studio.library().showNewModel();
+    const bool shown = m_library.showNewModel();
     if (bool(m_newModel) == shown)
         return;
     dismiss(m_newModel);
     if (!shown)
         return;
-    m_newModel = present(new NewModelSheet(m_studio, m_window));
+    m_newModel = present(new NewModelSheet(m_library, m_home, m_window));
     connect(m_newModel, &QDialog::finished, this, [this, sheet = m_newModel.data()] {
         if (m_newModel == sheet) {
             m_newModel = nullptr;
-            m_studio.library().setShowNewModel(false);
+            m_library.setShowNewModel(false);
         }
     });
 }
 
 void LibrarySheets::followRename()
 {
-    const std::optional<Project> &renaming = m_studio.library().renaming();
+    const std::optional<Project> &renaming = m_library.renaming();
     if (m_rename && renaming && m_rename->project() == *renaming)
         return;
     dismiss(m_rename);
     if (!renaming)
         return;
-    m_rename = present(new RenameSheet(m_studio, *renaming, m_window));
+    m_rename = present(new RenameSheet(m_library, *renaming, m_window));
     connect(m_rename, &QDialog::finished, this, [this, sheet = m_rename.data()] {
         if (m_rename == sheet) {
             m_rename = nullptr;
-            m_studio.library().setRenaming(std::nullopt);
+            m_library.setRenaming(std::nullopt);
         }
     });
 }

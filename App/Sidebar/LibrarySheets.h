@@ -7,8 +7,8 @@
 #include <QObject>
 #include <QPointer>
 
+class LibraryModel;
 class QWidget;
-class Studio;
 
 // Presents the library's sheets on a window while the library asks for them: the group-name
 // sheet while `namingGroup` is set, the new-model sheet while `showNewModel` is on, the rename
@@ -19,7 +19,8 @@ class LibrarySheets : public QObject
     Q_OBJECT
 
 public:
-    LibrarySheets(Studio &studio, QWidget *window);
+    // `home`: the home folder, for the new-model sheet.
+    LibrarySheets(LibraryModel &library, QString home, QWidget *window);
 
     GroupNameSheet *groupSheet() const { return m_group; }
     NewModelSheet *newModelSheet() const { return m_newModel; }
@@ -30,7 +31,8 @@ private:
     void followNewModel();
     void followRename();
 
-    Studio &m_studio;
+    LibraryModel &m_library;
+    QString m_home;
     QWidget *m_window;
     QPointer<GroupNameSheet> m_group;
     QPointer<NewModelSheet> m_newModel;

@@ -8,7 +8,8 @@
 #include "App/Sidebar/SidebarDelegate.h"
 #include "App/Sidebar/SidebarFooter.h"
 #include "App/Sidebar/SidebarItems.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/BatchModel.h"
+#include "App/Studio/LibraryModel.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 
@@ -37,11 +38,12 @@ QToolButton *segment(const QString &text, QWidget *parent)
 
 } // namespace
 
-LibrarySidebar::LibrarySidebar(Studio &studio, QWidget *parent)
+LibrarySidebar::LibrarySidebar(LibraryModel &library, const ScriptModel &script,
+    const BatchModel &batches, QString home, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_library(library)
+    , m_batches(batches)
 {
-    LibraryModel &library = studio.library();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -82,8 +84,8 @@ LibrarySidebar::LibrarySidebar(Studio &studio, QWidget *parent)
     topBar->addWidget(m_newModel);
     column->addLayout(topBar);
 
-    m_items = new SidebarItems(studio, this);
-    m_delegate = new SidebarDelegate(studio, this);
+    m_items = new SidebarItems(library, script, home, this);
+    m_delegate = new SidebarDelegate(library, this);
     m_list = new QListView(this);
     m_list->setModel(m_items);
     m_list->setItemDelegate(m_delegate);
@@ -114,22 +116,22 @@ LibrarySidebar::LibrarySidebar(Studio &studio, QWidget *parent)
     m_stack->addWidget(m_empty);
     column->addWidget(m_stack, 1);
 
-    m_footer = new SidebarFooter(studio, *m_items, this);
+    m_footer = new SidebarFooter(library, batches, *m_items, this);
     column->addWidget(m_footer);
 
-    m_sheets = new LibrarySheets(studio, this);
+    m_sheets = new LibrarySheets(library, std::move(home), this);
     m_spinner = new QTimer(this);
     m_spinner->setInterval(50);
     connect(m_spinner, &QTimer::timeout, m_list->viewport(), qOverload<>(&QWidget::update));
 
     const auto startNewModel = [this] {
-        if (!m_studio.tasks().batch.isRunning())
-            m_studio.library().startNewModel();
+        if (!m_batches.isRunning())
+            m_library.startNewModel();
     };
     connect(m_newModel, &QToolButton::clicked, this, startNewModel);
     connect(emptyNew, &QPushButton::clicked, this, startNewModel);
     connect(emptyImport, &QPushButton::clicked, this,
-        [this] { LibraryPanels::chooseFolders(m_studio, window()); });
+        [this] { LibraryPanels::chooseFolders(m_library, m_batches, window()); });
     connect(m_search, &QLineEdit::textEdited, &library, &LibraryModel::setSearch);
     connect(m_all, &QAbstractButton::toggled, &library, &LibraryModel::setShowHidden);
     connect(m_list, &QListView::clicked, this, &LibrarySidebar::activate);
@@ -137,11 +139,9 @@ LibrarySidebar::LibrarySidebar(Studio &studio, QWidget *parent)
     connect(&library, &LibraryModel::searchChanged, this, &LibrarySidebar::followSearch);
     connect(&library, &LibraryModel::showHiddenChanged, this, &LibrarySidebar::followShowHidden);
     connect(&library, &LibraryModel::entriesChanged, this, &LibrarySidebar::followEntries);
-    connect(&studio, &Studio::loadingScriptChanged, this, &LibrarySidebar::followLoading);
     followSearch();
     followShowHidden();
     followEntries();
-    followLoading();
 }
 
 QAbstractButton *LibrarySidebar::visibleButton() const
@@ -156,27 +156,28 @@ QAbstractButton *LibrarySidebar::allButton() const
 
 void LibrarySidebar::followSearch()
 {
-    if (m_search->text() != m_studio.library().search())
-        m_search->setText(m_studio.library().search());
+    if (m_search->text() != m_library.search())
+        m_search->setText(m_library.search());
 }
 
 void LibrarySidebar::followShowHidden()
 {
-    (m_studio.library().showHidden() ? m_all : m_visible)->setChecked(true);
+    (m_library.showHidden() ? m_all : m_visible)->setChecked(true);
 }
 
 void LibrarySidebar::followEntries()
 {
     m_stack->setCurrentWidget(
-        m_studio.library().entries().isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
+        m_library.entries().isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
 }
 
-void LibrarySidebar::followLoading()
+void LibrarySidebar::showLoading(bool loading)
 {
-    if (m_studio.loadingScript())
+    if (loading)
         m_spinner->start();
     else
         m_spinner->stop();
+    m_items->repaint();
 }
 
 void LibrarySidebar::activate(const QModelIndex &index)
@@ -184,11 +185,10 @@ void LibrarySidebar::activate(const QModelIndex &index)
     if (!index.isValid() || m_delegate->tookClick(index))
         return;
     const SidebarRow &row = m_items->row(index.row());
-    LibraryModel &library = m_studio.library();
     if (row.kind == SidebarRow::Kind::group) {
-        library.toggleCollapsed(row.title);
-    } else if (row.kind == SidebarRow::Kind::project && !library.isOpen(row.project)) {
-        m_studio.open(row.project.preferred().path);
+        m_library.toggleCollapsed(row.title);
+    } else if (row.kind == SidebarRow::Kind::project && !m_library.isOpen(row.project)) {
+        Q_EMIT openRequested(row.project.preferred().path);
     }
 }
 
@@ -201,9 +201,11 @@ QMenu *LibrarySidebar::contextMenu(const QModelIndex &index)
         return nullptr;
     auto *menu = new QMenu(this);
     if (row.kind == SidebarRow::Kind::group)
-        GroupHeaderMenu::fill(*menu, m_studio, row.title);
+        GroupHeaderMenu::fill(*menu, m_library, row.title);
     else
-        ProjectRowMenu::fill(*menu, m_studio, row.project, window());
+        ProjectRowMenu::fill(*menu, m_library, row.project, window(),
+            {[this](const QString &path) { Q_EMIT openRequested(path); },
+                [this](const QString &path) { Q_EMIT revealRequested(path); }});
     return menu;
 }
 

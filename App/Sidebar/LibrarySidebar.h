@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+class BatchModel;
 class EmptyState;
+class LibraryModel;
 class LibrarySheets;
 class QAbstractButton;
 class QLineEdit;
@@ -12,16 +14,17 @@ class QModelIndex;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class ScriptModel;
 class SidebarDelegate;
 class SidebarFooter;
 class SidebarItems;
-class Studio;
 
 // The library column of the main window: the search field, the Visible/All switch and the new
 // model button, the list of projects in sections (Favourites, the groups, the rest), the empty
 // state of a library without projects, and the footer. It keeps no state of its own: every
-// control is bound to the library of the window model and every action calls it. It presents
-// the library's sheets (group name, new model, rename) on its window.
+// control is bound to the library and every action calls it, but for opening a script and
+// showing a file in the file manager, which it asks of the window. It presents the library's
+// sheets (group name, new model, rename) on its window.
 //
 // The list is one list view over SidebarItems, painted by SidebarDelegate, so a library of
 // thousands of projects costs a row model, not a widget per row.
@@ -30,7 +33,10 @@ class LibrarySidebar : public QWidget
     Q_OBJECT
 
 public:
-    LibrarySidebar(Studio &studio, QWidget *parent = nullptr);
+    // `script` is the open script; while a batch of `batches` runs, the new model and import
+    // commands do nothing; `home` is the home folder the rows shorten to "~".
+    LibrarySidebar(LibraryModel &library, const ScriptModel &script, const BatchModel &batches,
+        QString home, QWidget *parent = nullptr);
 
     QLineEdit *searchField() const { return m_search; }
     QAbstractButton *visibleButton() const;
@@ -44,17 +50,25 @@ public:
     // The context menu of a row, as a right click shows it; the caller owns it. nullptr for a
     // row that has none (a section heading).
     QMenu *contextMenu(const QModelIndex &index);
-    // What a click on the row does: opens a project that is not open, or folds a group.
+    // What a click on the row does: asks to open a project that is not open, or folds a group.
     void activate(const QModelIndex &index);
+    // Whether a script is being opened: while one is, its row's spinner turns.
+    void showLoading(bool loading);
+
+Q_SIGNALS:
+    // A row or its menu asks to open the script.
+    void openRequested(const QString &path);
+    // A row's menu asks to show the project's folder or script in the file manager.
+    void revealRequested(const QString &path);
 
 private:
     void followSearch();
     void followShowHidden();
     void followEntries();
-    void followLoading();
     void showContextMenu(const QPoint &position);
 
-    Studio &m_studio;
+    LibraryModel &m_library;
+    const BatchModel &m_batches;
     QLineEdit *m_search;
     QAbstractButton *m_visible;
     QAbstractButton *m_all;

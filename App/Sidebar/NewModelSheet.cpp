@@ -1,7 +1,7 @@
 #include "App/Sidebar/NewModelSheet.h"
 
 #include "App/Sidebar/TildePath.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/LibraryModel.h"
 #include "App/Theme/ElidedLabel.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
@@ -14,17 +14,16 @@
 #include <QPointer>
 #include <QPushButton>
 
-NewModelSheet::NewModelSheet(Studio &studio, QWidget *parent)
+NewModelSheet::NewModelSheet(LibraryModel &library, QString home, QWidget *parent)
     : LibraryNameSheet(QStringLiteral("New Model"),
         // A fixed sentence of ours; only its file name is set in the monospaced font.
         QStringLiteral("A folder with <span style=\"font-family:'%1'\">src/main.scad</span>"
                        ", ready to build.")
             .arg(Theme::Fonts::mono().family()),
-        Qt::RichText, studio.library().newModelName(), QStringLiteral("New Model"), parent)
-    , m_studio(studio)
+        Qt::RichText, library.newModelName(), QStringLiteral("New Model"), parent)
+    , m_library(library)
+    , m_home(std::move(home))
 {
-    LibraryModel &library = studio.library();
-
     form()->setVerticalSpacing(12);
     auto *folderRow = new QHBoxLayout;
     folderRow->setSpacing(8);
@@ -54,16 +53,15 @@ QString NewModelSheet::shortened(const QString &folder, const QString &home)
 
 void NewModelSheet::follow()
 {
-    const LibraryModel &library = m_studio.library();
-    m_folder->setText(shortened(library.libraryFolder(), m_studio.environment().home));
-    m_folder->setToolTip(PlainText::toolTip(library.libraryFolder()));
-    showName(library.newModelName(), !Blanks::trimmed(library.newModelName()).isEmpty(),
-        library.newModelError());
+    m_folder->setText(shortened(m_library.libraryFolder(), m_home));
+    m_folder->setToolTip(PlainText::toolTip(m_library.libraryFolder()));
+    showName(m_library.newModelName(), !Blanks::trimmed(m_library.newModelName()).isEmpty(),
+        m_library.newModelError());
 }
 
 void NewModelSheet::chooseFolder()
 {
-    auto *dialog = new QFileDialog(this, QString(), m_studio.library().libraryFolder());
+    auto *dialog = new QFileDialog(this, QString(), m_library.libraryFolder());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
@@ -72,7 +70,7 @@ void NewModelSheet::chooseFolder()
     QPointer<NewModelSheet> self(this);
     connect(dialog, &QFileDialog::fileSelected, this, [self](const QString &folder) {
         if (self && !folder.isEmpty())
-            self->m_studio.library().setLibraryFolder(folder);
+            self->m_library.setLibraryFolder(folder);
     });
     dialog->open();
 }

@@ -3,7 +3,7 @@
 #include "App/Sidebar/LibraryNameSheet.h"
 
 class ElidedLabel;
-class Studio;
+class LibraryModel;
 
 // The sheet that makes a new project in the library folder. Its name field, its message and
 // whether it is shown are the library's: it edits `newModelName`, shows `newModelError` and
@@ -13,7 +13,8 @@ class NewModelSheet : public LibraryNameSheet
     Q_OBJECT
 
 public:
-    explicit NewModelSheet(Studio &studio, QWidget *parent = nullptr);
+    // `home`: the home folder, shortened to "~" where the sheet shows the library folder.
+    NewModelSheet(LibraryModel &library, QString home, QWidget *parent = nullptr);
 
     // The folder as the sheet shows it: the home folder shortened to "~".
     static QString shortened(const QString &folder, const QString &home);
@@ -24,6 +25,7 @@ public:
 private:
     void follow();
 
-    Studio &m_studio;
+    LibraryModel &m_library;
+    QString m_home;
     ElidedLabel *m_folder;
 };

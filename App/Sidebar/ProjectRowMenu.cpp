@@ -1,6 +1,6 @@
 #include "App/Sidebar/ProjectRowMenu.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/LibraryModel.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Symbols.h"
 
@@ -15,7 +15,7 @@
 namespace {
 
 // "Find the File…": a window-modal chooser of one script, starting in the project's folder.
-void locate(Studio &studio, const Project &project, QWidget *window)
+void locate(LibraryModel &library, const Project &project, QWidget *window)
 {
     const QString start = Library::isDirectory(project.id) ? project.id : project.folder;
     auto *dialog = new QFileDialog(window, QString(), start,
@@ -24,18 +24,17 @@ void locate(Studio &studio, const Project &project, QWidget *window)
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Use This File"));
     dialog->setWindowModality(Qt::WindowModal);
-    QPointer<Studio> guard(&studio);
+    QPointer<LibraryModel> guard(&library);
     QObject::connect(
         dialog, &QFileDialog::fileSelected, dialog, [guard, project](const QString &file) {
             if (guard && !file.isEmpty())
-                guard->library().locate(project, file);
+                guard->locate(project, file);
         });
     dialog->open();
 }
 
-void fillGroups(QMenu &menu, Studio &studio, const Project &project)
+void fillGroups(QMenu &menu, LibraryModel &library, const Project &project)
 {
-    LibraryModel &library = studio.library();
     const std::optional<QString> current = library.groups().group(project.id);
     for (const QString &name : library.groups().names()) {
         QAction *item = menu.addAction(
@@ -57,25 +56,25 @@ void fillGroups(QMenu &menu, Studio &studio, const Project &project)
 
 namespace ProjectRowMenu {
 
-void fill(QMenu &menu, Studio &studio, const Project &project, QWidget *window)
+void fill(
+    QMenu &menu, LibraryModel &library, const Project &project, QWidget *window, const Owner &owner)
 {
-    LibraryModel &library = studio.library();
     if (project.scripts.size() >= 2) {
         QMenu *open = menu.addMenu(QStringLiteral("Open"));
         for (const ScriptEntry &script : project.scripts) {
             const QString title = ExportNamer::displayName(script.path) + QStringLiteral(" · ")
                 + QFileInfo(script.path).fileName();
-            const QString path = script.path;
-            open->addAction(PlainText::action(title), [&studio, path] { studio.open(path); });
+            open->addAction(PlainText::action(title),
+                [opening = owner.open, path = script.path] { opening(path); });
         }
     }
     if (project.missing() && library.isImported(project))
         menu.addAction(QStringLiteral("Find the File…"),
-            [&studio, project, window] { locate(studio, project, window); });
+            [&library, project, window] { locate(library, project, window); });
     const bool favourite = library.isFavourite(project);
     menu.addAction(favourite ? QStringLiteral("Unfavourite") : QStringLiteral("Favourite"),
         [&library, project] { library.toggleFavourite(project); });
-    fillGroups(*menu.addMenu(QStringLiteral("Group")), studio, project);
+    fillGroups(*menu.addMenu(QStringLiteral("Group")), library, project);
     if (Library::canRename(project)) {
         menu.addAction(
             QStringLiteral("Rename…"), [&library, project] { library.startRename(project); });
@@ -86,9 +85,8 @@ void fill(QMenu &menu, Studio &studio, const Project &project, QWidget *window)
     else
         menu.addAction(
             QStringLiteral("Hide from List"), [&library, project] { library.hide(project); });
-    const QString reveal = project.id;
-    menu.addAction(
-        QStringLiteral("Show in File Manager"), [&studio, reveal] { studio.reveal(reveal); });
+    menu.addAction(QStringLiteral("Show in File Manager"),
+        [reveal = owner.reveal, path = project.id] { reveal(path); });
     menu.addSeparator();
     menu.addAction(QStringLiteral("Remove from List"),
         [&library, project] { library.deleteProject(project); });

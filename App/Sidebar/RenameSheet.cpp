@@ -1,7 +1,7 @@
 #include "App/Sidebar/RenameSheet.h"
 
 #include "App/Sidebar/ProjectRow.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/LibraryModel.h"
 #include "App/Theme/ElidedLabel.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
@@ -10,15 +10,13 @@
 
 #include <QVBoxLayout>
 
-RenameSheet::RenameSheet(Studio &studio, Project project, QWidget *parent)
+RenameSheet::RenameSheet(LibraryModel &library, Project project, QWidget *parent)
     : LibraryNameSheet(QStringLiteral("Rename ") + project.name,
         QStringLiteral("The folder and its builds move together."), Qt::PlainText,
-        studio.library().renameName(), project.name, parent)
-    , m_studio(studio)
+        library.renameName(), project.name, parent)
+    , m_library(library)
     , m_project(std::move(project))
 {
-    LibraryModel &library = studio.library();
-
     auto *path = new ElidedLabel(Qt::ElideMiddle, this);
     path->setFont(Theme::Fonts::xs());
     path->setColor(Theme::Colors::textSubtle);
@@ -35,8 +33,7 @@ RenameSheet::RenameSheet(Studio &studio, Project project, QWidget *parent)
 
 void RenameSheet::follow()
 {
-    const LibraryModel &library = m_studio.library();
-    const QString &name = library.renameName();
+    const QString &name = m_library.renameName();
     showName(
-        name, !Blanks::trimmed(name).isEmpty() && name != m_project.name, library.renameError());
+        name, !Blanks::trimmed(name).isEmpty() && name != m_project.name, m_library.renameError());
 }

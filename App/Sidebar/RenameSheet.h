@@ -4,7 +4,7 @@
 
 #include "WexaCore/Library/Project.h"
 
-class Studio;
+class LibraryModel;
 
 // The sheet that renames a project folder; its scripts and their builds move with it. It edits
 // the library's `renameName` and shows `renameError`; Rename and Return call renameProject(),
@@ -15,13 +15,13 @@ class RenameSheet : public LibraryNameSheet
     Q_OBJECT
 
 public:
-    RenameSheet(Studio &studio, Project project, QWidget *parent = nullptr);
+    RenameSheet(LibraryModel &library, Project project, QWidget *parent = nullptr);
 
     const Project &project() const { return m_project; }
 
 private:
     void follow();
 
-    Studio &m_studio;
+    const LibraryModel &m_library;
     Project m_project;
 };

@@ -3,7 +3,7 @@
 #include "App/Sidebar/ProjectRow.h"
 #include "App/Sidebar/ProjectRowLayout.h"
 #include "App/Sidebar/SidebarItems.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/LibraryModel.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Theme.h"
@@ -48,9 +48,9 @@ void drawSpinner(QPainter *painter, const QRect &rect, const QColor &colour)
 
 } // namespace
 
-SidebarDelegate::SidebarDelegate(Studio &studio, QObject *parent)
+SidebarDelegate::SidebarDelegate(LibraryModel &library, QObject *parent)
     : QStyledItemDelegate(parent)
-    , m_studio(studio)
+    , m_library(library)
 { }
 
 QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -288,9 +288,9 @@ bool SidebarDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
             return false;
         const Project project = items->row(index.row()).project;
         if (part == Part::star)
-            m_studio.library().toggleFavourite(project);
+            m_library.toggleFavourite(project);
         else if (project.missing())
-            m_studio.library().deleteProject(project);
+            m_library.deleteProject(project);
     }
     return true;
 }

@@ -3,7 +3,7 @@
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
-class Studio;
+class LibraryModel;
 
 // Paints the rows of the library sidebar (section headings, group headers, project rows) from
 // the roles of SidebarItems, and takes the clicks of a project row's own buttons (the favourite
@@ -17,7 +17,7 @@ public:
     // The parts of a project row that answer on their own.
     enum class Part { none, star, remove, status, count, hidden, subtitle };
 
-    SidebarDelegate(Studio &studio, QObject *parent = nullptr);
+    SidebarDelegate(LibraryModel &library, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override;
@@ -42,6 +42,6 @@ private:
         QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintThumb(QPainter *painter, const QRect &square, const QString &file) const;
 
-    Studio &m_studio;
+    LibraryModel &m_library;
     QPersistentModelIndex m_took;
 };

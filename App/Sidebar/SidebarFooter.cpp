@@ -2,7 +2,8 @@
 
 #include "App/Sidebar/LibraryPanels.h"
 #include "App/Sidebar/SidebarItems.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/BatchModel.h"
+#include "App/Studio/LibraryModel.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 
@@ -31,12 +32,13 @@ QToolButton *footButton(const QString &symbol, const QString &help, QWidget *par
 
 } // namespace
 
-SidebarFooter::SidebarFooter(Studio &studio, const SidebarItems &items, QWidget *parent)
+SidebarFooter::SidebarFooter(
+    LibraryModel &library, const BatchModel &batches, const SidebarItems &items, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_library(library)
+    , m_batches(batches)
     , m_items(items)
 {
-    LibraryModel &library = studio.library();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
@@ -47,14 +49,14 @@ SidebarFooter::SidebarFooter(Studio &studio, const SidebarItems &items, QWidget 
     m_add->setPopupMode(QToolButton::InstantPopup);
     auto *addMenu = new QMenu(m_add);
     addMenu->addAction(QStringLiteral("New Model…"), this, [this] {
-        if (!m_studio.tasks().batch.isRunning())
-            m_studio.library().startNewModel();
+        if (!m_batches.isRunning())
+            m_library.startNewModel();
     });
     addMenu->addSeparator();
     addMenu->addAction(QStringLiteral("Import Scripts…"), this,
-        [this] { LibraryPanels::importScripts(m_studio, window()); });
+        [this] { LibraryPanels::importScripts(m_library, m_batches, window()); });
     addMenu->addAction(QStringLiteral("Import Folder…"), this,
-        [this] { LibraryPanels::chooseFolders(m_studio, window()); });
+        [this] { LibraryPanels::chooseFolders(m_library, m_batches, window()); });
     addMenu->addSeparator();
     addMenu->addAction(QStringLiteral("Refresh"), &library, &LibraryModel::rescan);
     m_add->setMenu(addMenu);
@@ -64,7 +66,7 @@ SidebarFooter::SidebarFooter(Studio &studio, const SidebarItems &items, QWidget 
         QStringLiteral("square.and.arrow.down"), QStringLiteral("Import script…"), this);
     m_import->setAccessibleName(QStringLiteral("Import script"));
     connect(m_import, &QToolButton::clicked, this,
-        [this] { LibraryPanels::importScripts(m_studio, window()); });
+        [this] { LibraryPanels::importScripts(m_library, m_batches, window()); });
     row->addWidget(m_import);
 
     m_sort = footButton(QStringLiteral("arrow.up.arrow.down"), QString(), this);
@@ -74,7 +76,7 @@ SidebarFooter::SidebarFooter(Studio &studio, const SidebarItems &items, QWidget 
     m_sortItems = new QActionGroup(this);
     for (const ProjectSort sort : ProjectSort::allCases()) {
         QAction *item = sortMenu->addAction(
-            sort.title(), this, [this, sort] { m_studio.library().setProjectSort(sort); });
+            sort.title(), this, [this, sort] { m_library.setProjectSort(sort); });
         item->setData(sort.rawValue());
         m_sortItems->addAction(item);
     }
@@ -105,7 +107,7 @@ QString SidebarFooter::countText(int total, int hidden, bool showHidden)
 
 void SidebarFooter::followSort()
 {
-    const ProjectSort current = m_studio.library().projectSort();
+    const ProjectSort current = m_library.projectSort();
     for (QAction *item : m_sortItems->actions()) {
         const bool chosen = item->data().toString() == current.rawValue();
         item->setIcon(chosen ? Symbols::icon(QStringLiteral("checkmark")) : QIcon());
@@ -116,7 +118,7 @@ void SidebarFooter::followSort()
 void SidebarFooter::followCount()
 {
     const LibraryLists &lists = m_items.lists();
-    m_count->setText(countText(lists.total, lists.hidden, m_studio.library().showHidden()));
+    m_count->setText(countText(lists.total, lists.hidden, m_library.showHidden()));
 }
 
 void SidebarFooter::applyColours()

@@ -2,11 +2,12 @@
 
 #include <QWidget>
 
+class BatchModel;
+class LibraryModel;
 class QActionGroup;
 class QLabel;
 class QToolButton;
 class SidebarItems;
-class Studio;
 
 // The bar under the library list: the add menu, the import button, the sort menu and the count
 // of projects ("9 of 12" under Visible, "12" under All). The count is the whole library's,
@@ -16,7 +17,9 @@ class SidebarFooter : public QWidget
     Q_OBJECT
 
 public:
-    SidebarFooter(Studio &studio, const SidebarItems &items, QWidget *parent = nullptr);
+    // While a batch of `batches` runs, the new model and import commands do nothing.
+    SidebarFooter(LibraryModel &library, const BatchModel &batches, const SidebarItems &items,
+        QWidget *parent = nullptr);
 
     QToolButton *addButton() const { return m_add; }
     QToolButton *sortButton() const { return m_sort; }
@@ -34,7 +37,8 @@ private:
     void followCount();
     void applyColours();
 
-    Studio &m_studio;
+    LibraryModel &m_library;
+    const BatchModel &m_batches;
     const SidebarItems &m_items;
     QToolButton *m_add;
     QToolButton *m_import;

@@ -1,17 +1,19 @@
 #include "App/Sidebar/SidebarItems.h"
 
 #include "App/Sidebar/ProjectRow.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/LibraryModel.h"
+#include "App/Studio/ScriptModel.h"
 
 #include "WexaCore/Support/OffThread.h"
 
 #include <QPointer>
 
-SidebarItems::SidebarItems(Studio &studio, QObject *parent)
+SidebarItems::SidebarItems(
+    const LibraryModel &library, const ScriptModel &script, QString home, QObject *parent)
     : QAbstractListModel(parent)
-    , m_studio(studio)
+    , m_library(library)
+    , m_home(std::move(home))
 {
-    LibraryModel &library = studio.library();
     for (auto signal : {&LibraryModel::entriesChanged, &LibraryModel::favouritesChanged,
              &LibraryModel::hiddenChanged, &LibraryModel::showHiddenChanged,
              &LibraryModel::projectSortChanged, &LibraryModel::groupsChanged,
@@ -19,8 +21,7 @@ SidebarItems::SidebarItems(Studio &studio, QObject *parent)
         connect(&library, signal, this, &SidebarItems::refresh);
     connect(&library, &LibraryModel::thumbsChanged, this, &SidebarItems::repaint);
     connect(&library, &LibraryModel::importedChanged, this, &SidebarItems::repaint);
-    connect(&studio, &Studio::loadingScriptChanged, this, &SidebarItems::repaint);
-    connect(&studio.scriptModel(), &ScriptModel::scriptChanged, this, &SidebarItems::repaint);
+    connect(&script, &ScriptModel::scriptChanged, this, &SidebarItems::repaint);
     refresh();
 }
 
@@ -47,7 +48,7 @@ void SidebarItems::refresh()
 QCoro::Task<> SidebarItems::deriveTask(TaskSlot::Ticket ticket)
 {
     const QPointer<SidebarItems> self(this);
-    auto deriving = OffThread::run([source = m_studio.library().listSource()] {
+    auto deriving = OffThread::run([source = m_library.listSource()] {
         Derived derived;
         derived.lists = LibraryLists::of(source);
         derived.rows = rowsOf(derived.lists, source.groups);
@@ -131,8 +132,6 @@ QVariant SidebarItems::data(const QModelIndex &index, int role) const
 
 QVariant SidebarItems::projectData(const Project &project, int role) const
 {
-    const LibraryModel &library = m_studio.library();
-    const QString &home = m_studio.environment().home;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -140,29 +139,29 @@ QVariant SidebarItems::projectData(const Project &project, int role) const
     case Qt::ToolTipRole:
         return ProjectRow::help(project);
     case subtitleRole:
-        return ProjectRow::subtitle(project, home);
+        return ProjectRow::subtitle(project, m_home);
     case subtitleWarnsRole:
         return ProjectRow::subtitleWarns(project);
     case subtitleHelpRole:
-        return ProjectRow::subtitleHelp(project, home);
+        return ProjectRow::subtitleHelp(project, m_home);
     case statusRole:
-        return int(ProjectRow::status(library, project));
+        return int(ProjectRow::status(m_library, project));
     case statusHelpRole:
-        return ProjectRow::statusHelp(ProjectRow::status(library, project), project);
+        return ProjectRow::statusHelp(ProjectRow::status(m_library, project), project);
     case countRole:
-        return ProjectRow::shownCount(library, project);
+        return ProjectRow::shownCount(m_library, project);
     case hiddenRole:
-        return library.isHidden(project);
+        return m_library.isHidden(project);
     case favouriteRole:
-        return library.isFavourite(project);
+        return m_library.isFavourite(project);
     case openRole:
-        return library.isOpen(project);
+        return m_library.isOpen(project);
     case missingRole:
         return project.missing();
     case thumbRole:
-        return library.thumb(project).value_or(QString());
+        return m_library.thumb(project).value_or(QString());
     case opacityRole:
-        return ProjectRow::opacity(library, project);
+        return ProjectRow::opacity(m_library, project);
     default:
         return {};
     }

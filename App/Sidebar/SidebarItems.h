@@ -10,7 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
-class Studio;
+class LibraryModel;
+class ScriptModel;
 
 // The rows of the library sidebar as one flat list for a list view: Favourites, one section per
 // group, then the projects in no group, each section under its header; a collapsed group shows
@@ -19,7 +20,8 @@ class Studio;
 // on), at most one derivation at a time; changes that come while one runs are taken together by
 // the next, and only the newest result is shown, so typing never waits for a derivation. What a
 // project row shows (open, loading, marks) is asked of the library at each read, so it is never
-// stale. Used on the main thread.
+// stale; the rows repaint when the open script changes, and when repaint() says that a load began
+// or settled. Used on the main thread.
 class SidebarItems : public QAbstractListModel
 {
     Q_OBJECT
@@ -42,7 +44,10 @@ public:
         collapsedRole,
     };
 
-    SidebarItems(Studio &studio, QObject *parent = nullptr);
+    // `script` is the open script, whose row shows open; `home` the home folder that the
+    // subtitles shorten to "~".
+    SidebarItems(const LibraryModel &library, const ScriptModel &script, QString home,
+        QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -52,6 +57,8 @@ public:
     const LibraryLists &lists() const { return m_lists; }
     // Derives the rows anew from the library as it is now.
     void refresh();
+    // Repaints the rows as they are: what they show changed, not which rows there are.
+    void repaint();
     // The rows as the lists give them.
     static QList<SidebarRow> rowsOf(const LibraryLists &lists, const ProjectGroups &groups);
 
@@ -66,13 +73,13 @@ private:
         QList<SidebarRow> rows;
     };
 
-    void repaint();
     // Derives the rows on the pool and shows them; while it runs, a change only hands out a newer
     // ticket, and the derivation starts again when it ends.
     QCoro::Task<> deriveTask(TaskSlot::Ticket ticket);
     QVariant projectData(const Project &project, int role) const;
 
-    Studio &m_studio;
+    const LibraryModel &m_library;
+    QString m_home;
     LibraryLists m_lists;
     QList<SidebarRow> m_rows;
     TaskSlot m_deriving;

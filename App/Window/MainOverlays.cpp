@@ -60,7 +60,7 @@ void attach(MainWindow &window, Studio &studio)
     new BatchOverlay(studio.batches(), &window.layoutOfPanes());
     // The sheets show while their models ask for them.
     BatchSheet::present(studio.batches(), studio.scriptModel(), studio.builds(), &window);
-    ExportSheet::present(studio, &window);
+    ExportSheet::present(studio.exports(), studio.batches(), studio.builds(), &window);
     new SetupAtStart(window, studio);
     // The agent's shell commands and rewrites of read-only scripts wait on the window, each in a
     // sheet of its own.

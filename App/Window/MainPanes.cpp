@@ -23,7 +23,9 @@ QWidget *named(QWidget *pane, const QString &name)
 MainPanes MainPanes::make(Studio &studio, QWidget *parent, ProvidersModel *providers)
 {
     MainPanes panes;
-    panes.sidebar = named(new LibrarySidebar(studio, parent), QStringLiteral("Library"));
+    auto *sidebar = new LibrarySidebar(studio.library(), studio.scriptModel(), studio.batches(),
+        studio.environment().home, parent);
+    panes.sidebar = named(sidebar, QStringLiteral("Library"));
     panes.stage = named(new Stage(studio.scriptModel(), studio.builds(), studio.stageTools(),
                             studio.services(), studio.exports(), studio, parent),
         QStringLiteral("Stage"));

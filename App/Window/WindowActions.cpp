@@ -127,7 +127,7 @@ void WindowActions::connectCommands()
     });
     on(C::openScript, [this] {
         if (m_window)
-            LibraryPanels::openScripts(m_studio, m_window);
+            LibraryPanels::openScripts(m_studio.library(), m_studio.batches(), m_window);
     });
     on(C::saveScript, [&studio] { studio.scriptModel().saveSource(); });
     on(C::preferences, [this] { Q_EMIT settingsRequested(); });

@@ -6,6 +6,7 @@
 #include "App/Inspector/InspectorView.h"
 #include "App/Settings/SettingsWindow.h"
 #include "App/Sidebar/LibraryPanels.h"
+#include "App/Sidebar/LibrarySidebar.h"
 #include "App/Stage/QuickLookOverlay.h"
 #include "App/Stage/Stage.h"
 #include "App/Window/ExportMenu.h"
@@ -80,6 +81,8 @@ void joinWindow(
         QObject::connect(inspector, &InspectorView::batchSheetRequested, &window, batch);
     if (auto *chat = qobject_cast<ChatPane *>(panes.chat))
         QObject::connect(chat, &ChatPane::settingsRequested, &window, settings);
+    if (auto *sidebar = qobject_cast<LibrarySidebar *>(panes.sidebar))
+        joinSidebar(*sidebar, studio);
     if (auto *strip = qobject_cast<HistoryStrip *>(panes.strip)) {
         QObject::connect(strip, &HistoryStrip::revealRequested, &window,
             [&studio](const QString &path) { studio.reveal(path); });
@@ -97,8 +100,17 @@ void joinSource(ScriptPane &source, Studio &studio)
     QObject::connect(&source, &ScriptPane::openRequested, &source,
         [&studio](const QString &path) { studio.open(path); });
     const auto loading
-        = [&source, &studio] { source.setLoading(studio.loadingScript().has_value()); };
+        = [&source, &studio] { source.showLoading(studio.loadingScript().has_value()); };
     QObject::connect(&studio, &Studio::loadingScriptChanged, &source, loading);
+    loading();
+}
+
+void joinSidebar(LibrarySidebar &sidebar, Studio &studio)
+{
+    QObject::connect(&sidebar, &LibrarySidebar::openRequested, &studio, &Studio::open);
+    QObject::connect(&sidebar, &LibrarySidebar::revealRequested, &studio, &Studio::reveal);
+    const auto loading = [&sidebar, &studio] { sidebar.showLoading(bool(studio.loadingScript())); };
+    QObject::connect(&studio, &Studio::loadingScriptChanged, &sidebar, loading);
     loading();
 }
 
@@ -109,10 +121,14 @@ void joinApplication(MainWindow &window, TolvanApp &app)
 
 void joinSettings(SettingsWindow &settings, Studio &studio)
 {
-    QObject::connect(&settings, &SettingsWindow::importScriptsAsked, &settings,
-        [&studio, &settings] { LibraryPanels::importScripts(studio, &settings); });
-    QObject::connect(&settings, &SettingsWindow::importFolderAsked, &settings,
-        [&studio, &settings] { LibraryPanels::chooseFolders(studio, &settings); });
+    QObject::connect(
+        &settings, &SettingsWindow::importScriptsAsked, &settings, [&studio, &settings] {
+            LibraryPanels::importScripts(studio.library(), studio.batches(), &settings);
+        });
+    QObject::connect(
+        &settings, &SettingsWindow::importFolderAsked, &settings, [&studio, &settings] {
+            LibraryPanels::chooseFolders(studio.library(), studio.batches(), &settings);
+        });
 }
 
 } // namespace WindowJoins

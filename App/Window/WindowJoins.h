@@ -2,6 +2,7 @@
 
 #include "App/Window/MainToolbar.h"
 
+class LibrarySidebar;
 class MainWindow;
 class QuickLookOverlay;
 class ScriptPane;
@@ -21,6 +22,8 @@ void joinWindow(
 void joinQuickLook(QuickLookOverlay &quickLook, Studio &studio);
 // The script pane's requests, and what it shows of the window model's own state.
 void joinSource(ScriptPane &source, Studio &studio);
+// The requests of the library sidebar, and the load it shows under way.
+void joinSidebar(LibrarySidebar &sidebar, Studio &studio);
 // The main window's requests that the application answers: the settings window it owns.
 void joinApplication(MainWindow &window, TolvanApp &app);
 // The requests of the settings window.

@@ -48,7 +48,8 @@ struct Bench
             return false;
         studio->services().setPrinters(ExportTest::printer(QStringLiteral("Bambu A1 mini")));
         window.resize(640, 480);
-        sheets = ExportSheet::present(*studio, &window);
+        sheets
+            = ExportSheet::present(studio->exports(), studio->batches(), studio->builds(), &window);
         return WidgetTest::activate(window);
     }
 

@@ -232,7 +232,7 @@ private Q_SLOTS:
         Bench bench;
         QVERIFY(StudioTest::started(*bench.studio));
         LibraryModel &library = bench.studio->library();
-        LibraryPane pane(*bench.studio);
+        LibraryPane pane(library);
         pane.resize(520, 260);
         QVERIFY(WidgetTest::activate(pane));
         QCOMPARE(pane.projectCount()->text(), QStringLiteral("0"));

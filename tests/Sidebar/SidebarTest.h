@@ -2,15 +2,18 @@
 
 // What the library sidebar's widget tests share: a QApplication in the look the window uses
 // (its style with the theme's palette, the bundled fonts and icons), a window model over a home of
-// the test's own with a library the test writes, and screenshots into the build folder.
+// the test's own with a library the test writes, the sidebar over its members joined to it as the
+// window joins it, and screenshots into the build folder.
 
 #include "WidgetTest.h"
 
 #include "Studio/StudioFixture.h"
 
+#include "App/Sidebar/LibrarySidebar.h"
 #include "App/Theme/BundledFont.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
+#include "App/Window/WindowJoins.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,6 +66,20 @@ public:
 private:
     StudioTest::Home m_home;
     std::unique_ptr<Studio> m_studio;
+};
+
+// The sidebar over the members of a window model, its requests (opening a script, showing a
+// file) and the load it shows joined to that model as the main window joins them. The members
+// are made only by a window model, so the test keeps one.
+class JoinedSidebar : public LibrarySidebar
+{
+public:
+    explicit JoinedSidebar(Studio &studio)
+        : LibrarySidebar(
+            studio.library(), studio.scriptModel(), studio.batches(), studio.environment().home)
+    {
+        WindowJoins::joinSidebar(*this, studio);
+    }
 };
 
 } // namespace SidebarTest

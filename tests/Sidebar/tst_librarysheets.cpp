@@ -26,7 +26,7 @@ struct Window
         sidebar.show();
         sidebar.activateWindow();
     }
-    LibrarySidebar sidebar;
+    SidebarTest::JoinedSidebar sidebar;
 };
 
 // Waits until the sheet is up and is the window that takes the keys (a server without a window

@@ -188,7 +188,7 @@ void TestLibrarySidebar::listsSections()
         scripts.append(setup.project(QString::fromLatin1(name)));
     Studio &studio = setup.start(scripts);
     LibraryModel &library = studio.library();
-    LibrarySidebar sidebar(studio);
+    SidebarTest::JoinedSidebar sidebar(studio);
     sidebar.resize(280, 600);
     sidebar.show();
 
@@ -244,7 +244,7 @@ void TestLibrarySidebar::countsTheWholeLibrary()
     for (int i = 0; i < projects; ++i)
         scripts.append(setup.project(QStringLiteral("Project %1").arg(i)));
     Studio &studio = setup.start(scripts);
-    LibrarySidebar sidebar(studio);
+    SidebarTest::JoinedSidebar sidebar(studio);
     for (int i = 0; i < hidden; ++i)
         studio.library().hide(projectNamed(studio.library(), QStringLiteral("Project %1").arg(i)));
     if (showAll)
@@ -260,7 +260,7 @@ void TestLibrarySidebar::emptyLibraryShowsThePlaceholder()
 {
     SidebarTest::Library setup;
     Studio &studio = setup.start({});
-    LibrarySidebar sidebar(studio);
+    SidebarTest::JoinedSidebar sidebar(studio);
     sidebar.resize(280, 500);
     sidebar.show();
     QVERIFY(sidebar.emptyState()->isVisible());
@@ -298,7 +298,7 @@ void TestLibrarySidebar::rowsSayWhatTheirProjectIs()
     Studio &studio = setup.start({gear, gearLid, gone, copy, hidden});
     LibraryModel &library = studio.library();
     library.hide(projectNamed(library, QStringLiteral("Quiet")));
-    LibrarySidebar sidebar(studio);
+    SidebarTest::JoinedSidebar sidebar(studio);
     QTest::mouseClick(sidebar.allButton(), Qt::LeftButton);
     SidebarItems &items = *sidebar.items();
     QTRY_VERIFY(rowOf(items, QStringLiteral("Quiet"), SidebarRow::Kind::project) >= 0);
@@ -379,7 +379,7 @@ void TestLibrarySidebar::clicksOpenFoldAndFavourite()
     Studio &studio = setup.start({alpha, beta});
     LibraryModel &library = studio.library();
     fileIntoGroups(library, {QStringLiteral("Parts=Beta")});
-    LibrarySidebar sidebar(studio);
+    SidebarTest::JoinedSidebar sidebar(studio);
     sidebar.resize(280, 500);
     sidebar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
@@ -462,7 +462,7 @@ void TestLibrarySidebar::contextMenuChangesTheLibrary()
         scripts.append(setup.project(QString::fromLatin1(name)));
     Studio &studio = setup.start(scripts);
     fileIntoGroups(studio.library(), {QStringLiteral("Parts=Gamma")});
-    LibrarySidebar sidebar(studio);
+    SidebarTest::JoinedSidebar sidebar(studio);
     SidebarItems &items = *sidebar.items();
     QTRY_COMPARE(
         rowTexts(items), (QStringList {"G:Parts 1", "P:Gamma", "H:Projects", "P:Alpha", "P:Beta"}));
@@ -486,7 +486,7 @@ void TestLibrarySidebar::contextMenuOpensTheSheets()
     StudioTest::Home::write(loose, StudioTest::boxScript());
     Studio &studio = setup.start({alpha, loose});
     LibraryModel &library = studio.library();
-    LibrarySidebar sidebar(studio);
+    SidebarTest::JoinedSidebar sidebar(studio);
     sidebar.show();
     SidebarItems &items = *sidebar.items();
     QTRY_VERIFY(rowOf(items, "loose", SidebarRow::Kind::project) >= 0);
@@ -537,7 +537,7 @@ void TestLibrarySidebar::userTextIsShownAsTyped()
     Studio &studio = setup.start({main, other});
     LibraryModel &library = studio.library();
     fileIntoGroups(library, {QStringLiteral("Q&A=<b>R&D")});
-    LibrarySidebar sidebar(studio);
+    SidebarTest::JoinedSidebar sidebar(studio);
     SidebarItems &items = *sidebar.items();
     QTRY_COMPARE(rowTexts(items), (QStringList {"G:Q&A 1", "P:<b>R&D"}));
 
@@ -578,7 +578,7 @@ void TestLibrarySidebar::sortMenuFollowsTheOrder()
             QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
     }
     Studio &studio = setup.start({older, newer, gone});
-    LibrarySidebar sidebar(studio);
+    SidebarTest::JoinedSidebar sidebar(studio);
     QToolButton *sort = sidebar.footer()->sortButton();
     QCOMPARE(sort->toolTip(), QStringLiteral("Sort projects by name"));
     QTRY_COMPARE(
@@ -614,7 +614,7 @@ void TestLibrarySidebar::screenshot()
     fileIntoGroups(
         library, {QStringLiteral("Workshop=Bracket"), QStringLiteral("Workshop=Gear Train")});
     library.hide(projectNamed(library, QStringLiteral("Planter")));
-    LibrarySidebar sidebar(studio);
+    SidebarTest::JoinedSidebar sidebar(studio);
     QTest::mouseClick(sidebar.allButton(), Qt::LeftButton);
     QVERIFY(StudioTest::opened(studio, scripts[0]));
     sidebar.resize(300, 560);
