@@ -54,8 +54,7 @@ void attach(MainWindow &window, Studio &studio)
 {
     // Made in this order, so the batch overlay stands above the quick look.
     auto *quickLook = new QuickLookOverlay(studio.quickLook(), studio.history(), studio.builds(),
-        studio.stageTools(),
-        studio.scriptModel(), studio.services(), &window.layoutOfPanes());
+        studio.stageTools(), studio.scriptModel(), studio.services(), &window.layoutOfPanes());
     WindowJoins::joinQuickLook(*quickLook, studio);
     new BatchOverlay(studio.batches(), &window.layoutOfPanes());
     // The sheets show while their models ask for them.
