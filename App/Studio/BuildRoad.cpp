@@ -161,9 +161,9 @@ QCoro::Task<> BuildsModel::buildTask(TaskSlot::Ticket ticket, BuildOrder order)
     std::optional<Stored> stored;
     try {
         auto storing = OffThread::run(
-            [store = m_studio.store(), run, built = *built, png,
-                keep = historyKeep(m_studio.settings().defaults().intValue(QStringLiteral(
-                    "historyLimit")))] { return storeBuild(store, run, built, png, keep); });
+            [store = m_studio.store(), run, built = *built, png, keep = historyLimit()] {
+                return storeBuild(store, run, built, png, keep);
+            });
         stored = co_await std::move(storing);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
@@ -252,13 +252,27 @@ int BuildsModel::historyKeep(std::optional<qint64> stored)
     return int(std::clamp<qint64>(limit, historyFloor, std::numeric_limits<int>::max()));
 }
 
+int BuildsModel::historyLimit() const
+{
+    return historyKeep(m_studio.settings().defaults().intValue(historyLimitKey));
+}
+
+void BuildsModel::setHistoryLimit(int builds)
+{
+    m_studio.settings().writeInt(historyLimitKey, builds);
+}
+
 int BuildsModel::previewFacets() const
 {
-    const qint64 stored
-        = m_studio.settings().defaults().intValue(QStringLiteral("previewFacets")).value_or(0);
+    const qint64 stored = m_studio.settings().defaults().intValue(previewFacetsKey).value_or(0);
     if (stored == 0)
         return PreviewQuality::defaultFacets;
     return int(std::clamp<qint64>(stored, PreviewQuality::minFacets, PreviewQuality::maxFacets));
+}
+
+void BuildsModel::setPreviewFacets(int facets)
+{
+    m_studio.settings().writeInt(previewFacetsKey, facets);
 }
 
 std::optional<QString> BuildsModel::previewKey(const std::optional<QString> &source) const

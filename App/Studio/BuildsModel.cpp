@@ -26,12 +26,18 @@ BuildsModel::BuildsModel(Studio &studio)
     , m_studio(studio)
 {
     // Read on the way, not written back.
-    m_previewing
-        = studio.settings().defaults().boolValue(QStringLiteral("previewQuality")).value_or(false);
+    const UserDefaults &defaults = studio.settings().defaults();
+    m_previewing = defaults.boolValue(previewQualityKey).value_or(false);
     m_previewTick.setSingleShot(true);
     connect(&m_previewTick, &QTimer::timeout, this, &BuildsModel::livePreviewDue);
     connect(&studio.scriptModel(), &ScriptModel::sourceKeyChanged, this,
         &BuildsModel::startPendingImport);
+    connect(&defaults, &UserDefaults::changed, this, [this](const QString &key) {
+        if (key == previewFacetsKey)
+            Q_EMIT previewFacetsChanged();
+        else if (key == historyLimitKey)
+            Q_EMIT historyLimitChanged();
+    });
 }
 
 std::optional<Run> BuildsModel::preferred(
@@ -100,7 +106,7 @@ void BuildsModel::setPreviewing(bool on)
     if (on == m_previewing)
         return;
     changeField(this, m_previewing, on, &BuildsModel::previewingChanged);
-    m_studio.settings().writeBool(QStringLiteral("previewQuality"), on);
+    m_studio.settings().writeBool(previewQualityKey, on);
     m_previewTick.stop();
     const ScriptModel &script = m_studio.scriptModel();
     // Switching live preview during a batch takes effect with the next value change after it.

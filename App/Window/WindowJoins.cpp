@@ -8,6 +8,7 @@
 #include "App/Sidebar/LibraryPanels.h"
 #include "App/Stage/Stage.h"
 #include "App/Window/ExportMenu.h"
+#include "App/Window/LayoutSettings.h"
 #include "App/Window/MainLayout.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/MainWindow.h"
@@ -56,8 +57,9 @@ void joinWindow(
         [&window] { releaseTextFocus(window); });
 
     // Either fix button shows the agent's pane first, so the user sees the request go out.
-    const auto fix = [&studio, providers = panes.providers](const QList<ScadFinding> &findings) {
-        studio.settings().writeBool(MainLayout::showAgentKey, true);
+    const auto fix = [&studio, &layout = window.layoutSettings(), providers = panes.providers](
+                         const QList<ScadFinding> &findings) {
+        layout.setShown(LayoutSettings::Toggled::agent, true);
         if (providers)
             studio.chat().askAgentToFix(findings, *providers);
     };
