@@ -23,7 +23,7 @@
 #include "App/Stage/PaintBar.h"
 #include "App/Stage/PreviewView.h"
 #include "App/Stage/QuickLookOverlay.h"
-#include "App/Theme/AppearanceSetting.h"
+#include "App/Window/MainLayout.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/StatusPill.h"
 #include "App/Window/WindowActions.h"

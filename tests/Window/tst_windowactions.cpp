@@ -12,6 +12,7 @@
 #include "App/Theme/Accent.h"
 #include "App/Window/ExportMenu.h"
 #include "App/Window/LogView.h"
+#include "App/Window/MainLayout.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/MainWindow.h"
 #include "App/Window/PrinterPicker.h"
