@@ -8,7 +8,7 @@ export CCACHE_NOHASHDIR := true
 # Without these ccache refuses every source that includes a precompiled header.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps configure build run test format check-format check-coroutines clean
+.PHONY: all deps configure build run test format check-format check-coroutines check-settings-keys clean
 
 all: build
 
@@ -25,7 +25,7 @@ build: configure
 run: build
 	@exec "$(BUILD_DIR)/App/tolvan"
 
-test: build check-format check-coroutines
+test: build check-format check-coroutines check-settings-keys
 	@ctest --preset $(PRESET)
 
 # Rewrites every tracked source file in the project's .clang-format style.
@@ -38,6 +38,10 @@ check-format: deps
 # GCC 12 can destroy a temporary made inside a co_await twice: every task is awaited by name.
 check-coroutines:
 	@tools/check-coroutines
+
+# Each settings key has one home, the model that keeps it; nothing else in App/ names it.
+check-settings-keys:
+	@tools/check-settings-keys
 
 clean:
 	rm -rf build

@@ -2,13 +2,14 @@
 
 #include "App/Printing/ColourSwatches.h"
 #include "App/Settings/FormSection.h"
+#include "App/Settings/ThemeSettings.h"
 #include "App/Stage/SegmentedPicker.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/ScriptModel.h"
+#include "App/Studio/ServiceSettings.h"
 #include "App/Theme/Accent.h"
 #include "App/Theme/AppearanceSetting.h"
 #include "App/Theme/SelectableText.h"
-
-#include "WexaCore/Support/UserDefaults.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -76,9 +77,13 @@ const QString GeneralPane::usageText = QStringLiteral(
     "and the system's name and version. No file names, paths, parameters or errors leave this "
     "computer.");
 
-GeneralPane::GeneralPane(Studio &studio, QWidget *parent)
+GeneralPane::GeneralPane(ThemeSettings &theme, ScriptModel &script, BuildsModel &builds,
+    ServiceSettings &services, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_theme(theme)
+    , m_script(script)
+    , m_builds(builds)
+    , m_services(services)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -88,10 +93,8 @@ GeneralPane::GeneralPane(Studio &studio, QWidget *parent)
     QStringList blank;
     for ([[maybe_unused]] AppearanceSetting setting : AppearanceSettings::all)
         blank.append(QString());
-    m_appearance = new SegmentedPicker(blank, 120, [this](int index) {
-        m_studio.settings().writeString(
-            AppearanceSettings::key, AppearanceSettings::raw(AppearanceSettings::all[index]));
-    });
+    m_appearance = new SegmentedPicker(
+        blank, 120, [this](int index) { m_theme.setAppearance(AppearanceSettings::all[index]); });
     for (int at = 0; at < int(std::size(AppearanceSettings::all)); ++at) {
         const AppearanceSetting setting = AppearanceSettings::all[at];
         QString name = AppearanceSettings::raw(setting);
@@ -102,32 +105,28 @@ GeneralPane::GeneralPane(Studio &studio, QWidget *parent)
     }
     look->addRow(QStringLiteral("Appearance"), m_appearance);
     m_accent = new ColourSwatches(Accent::presets(), Qt::CaseSensitive);
-    connect(m_accent, &ColourSwatches::picked, this,
-        [this](const QString &hex) { m_studio.settings().writeString(Accent::key, hex); });
+    connect(m_accent, &ColourSwatches::picked, &theme, &ThemeSettings::setAccent);
     look->addRow(QStringLiteral("Accent"), m_accent);
     column->addWidget(look);
 
-    auto *builds = new FormSection({}, this);
+    auto *building = new FormSection({}, this);
     m_formatOnSave = new QCheckBox;
-    connect(m_formatOnSave, &QCheckBox::toggled, this,
-        [this](bool on) { m_studio.settings().writeBool(formatOnSaveKey, on); });
-    builds->addRow(QStringLiteral("Format on save"), m_formatOnSave,
+    connect(m_formatOnSave, &QCheckBox::toggled, &script, &ScriptModel::setFormatOnSave);
+    building->addRow(QStringLiteral("Format on save"), m_formatOnSave,
         QStringLiteral("Re-indents by brackets and trims trailing spaces when you save. It never "
                        "reorders code."));
     m_facets = new QSpinBox;
     m_facets->setRange(fewestFacets, mostFacets);
     m_facets->setFont(Theme::Fonts::mono());
     m_facets->setKeyboardTracking(false);
-    connect(m_facets, &QSpinBox::valueChanged, this,
-        [this](int facets) { m_studio.settings().writeInt(previewFacetsKey, facets); });
-    builds->addRow(QStringLiteral("Preview facets"), m_facets,
+    connect(m_facets, &QSpinBox::valueChanged, &builds, &BuildsModel::setPreviewFacets);
+    building->addRow(QStringLiteral("Preview facets"), m_facets,
         QStringLiteral("Facets per curve in a preview. Lower is faster and rougher. Previews "
                        "never export."));
-    column->addWidget(builds);
+    column->addWidget(building);
 
     auto *usage = new FormSection({}, this);
     m_shareUsage = new QCheckBox;
-    ServiceSettings &services = studio.services();
     connect(m_shareUsage, &QCheckBox::toggled, &services, &ServiceSettings::setShareUsage);
     connect(&services, &ServiceSettings::shareUsageChanged, this, &GeneralPane::follow);
     usage->addRow(QStringLiteral("Share anonymous usage counts"), m_shareUsage, usageText);
@@ -141,12 +140,10 @@ GeneralPane::GeneralPane(Studio &studio, QWidget *parent)
     column->addWidget(about);
     column->addStretch(1);
 
-    connect(
-        &studio.settings().defaults(), &UserDefaults::changed, this, [this](const QString &key) {
-            if (key == AppearanceSettings::key || key == Accent::key || key == formatOnSaveKey
-                || key == previewFacetsKey)
-                follow();
-        });
+    connect(&theme, &ThemeSettings::appearanceChanged, this, &GeneralPane::follow);
+    connect(&theme, &ThemeSettings::accentChanged, this, &GeneralPane::follow);
+    connect(&script, &ScriptModel::formatOnSaveChanged, this, &GeneralPane::follow);
+    connect(&builds, &BuildsModel::previewFacetsChanged, this, &GeneralPane::follow);
     follow();
     tintIcons();
 }
@@ -183,19 +180,15 @@ QString GeneralPane::appVersion()
 
 void GeneralPane::follow()
 {
-    const UserDefaults &defaults = m_studio.settings().defaults();
-    const AppearanceSetting appearance
-        = AppearanceSettings::fromRaw(defaults.stringValue(AppearanceSettings::key));
+    const AppearanceSetting appearance = m_theme.appearance();
     m_appearance->follow(int(std::find(std::begin(AppearanceSettings::all),
                                  std::end(AppearanceSettings::all), appearance)
         - std::begin(AppearanceSettings::all)));
-    m_accent->setColour(defaults.stringValue(Accent::key).value_or(Accent::defaultHex()));
+    m_accent->setColour(m_theme.accent());
     const QSignalBlocker quietSwitch(m_formatOnSave);
-    m_formatOnSave->setChecked(defaults.boolValue(formatOnSaveKey).value_or(false));
+    m_formatOnSave->setChecked(m_script.formatOnSave());
     const QSignalBlocker quietFacets(m_facets);
-    const qint64 facets = defaults.intValue(previewFacetsKey).value_or(0);
-    m_facets->setValue(
-        facets == 0 ? defaultFacets : int(std::clamp<qint64>(facets, fewestFacets, mostFacets)));
+    m_facets->setValue(m_builds.previewFacets());
     const QSignalBlocker quietUsage(m_shareUsage);
-    m_shareUsage->setChecked(m_studio.services().shareUsage());
+    m_shareUsage->setChecked(m_services.shareUsage());
 }

@@ -5,32 +5,34 @@
 
 #include <optional>
 
+class BuildsModel;
 class ColourSwatches;
 class QCheckBox;
 class QLabel;
 class QSpinBox;
+class ScriptModel;
 class SegmentedPicker;
-class Studio;
+class ServiceSettings;
+class ThemeSettings;
 
 // The General pane of the settings window: the appearance, the accent colour, format on save,
 // the facets of a preview, the switch of the usage counts and the version. Every control writes
-// its setting at once (the usage switch through the window model, which also clears the queued
-// counts), and the controls follow the settings, however they change.
+// its setting at once through the model that keeps it (the usage switch through the services,
+// which also clear the queued counts), and the controls follow the settings, however they
+// change.
 class GeneralPane : public QWidget
 {
     Q_OBJECT
 
 public:
-    static inline const QString formatOnSaveKey = QStringLiteral("formatOnSave");
-    static inline const QString previewFacetsKey = QStringLiteral("previewFacets");
-    // The facets shown while none is stored (or 0 is), as a preview uses them.
-    static constexpr int defaultFacets = 24;
     static constexpr int fewestFacets = 3;
     static constexpr int mostFacets = 64;
     // What the usage switch's text says is sent, every kind of event and every field.
     static const QString usageText;
 
-    explicit GeneralPane(Studio &studio, QWidget *parent = nullptr);
+    // None is owned; all must outlive the pane.
+    GeneralPane(ThemeSettings &theme, ScriptModel &script, BuildsModel &builds,
+        ServiceSettings &services, QWidget *parent = nullptr);
 
     // "dev" without a version, the version, then the build in parentheses when there is one.
     static QString appVersion(
@@ -53,7 +55,10 @@ private:
     // The appearance symbols in the text colour of the appearance shown.
     void tintIcons();
 
-    Studio &m_studio;
+    ThemeSettings &m_theme;
+    ScriptModel &m_script;
+    BuildsModel &m_builds;
+    ServiceSettings &m_services;
     SegmentedPicker *m_appearance;
     ColourSwatches *m_accent;
     QCheckBox *m_formatOnSave;

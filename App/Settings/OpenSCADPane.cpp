@@ -27,12 +27,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString historyKey = QStringLiteral("historyLimit");
-
-} // namespace
-
 OpenSCADPane::OpenSCADPane(Studio &studio, QWidget *parent)
     : QWidget(parent)
     , m_studio(studio)
@@ -42,11 +36,7 @@ OpenSCADPane::OpenSCADPane(Studio &studio, QWidget *parent)
     setObjectName(QStringLiteral("openscadPane"));
     build();
     m_path->setText(storedPath());
-    connect(
-        &studio.settings().defaults(), &UserDefaults::changed, this, [this](const QString &key) {
-            if (key == historyKey)
-                follow();
-        });
+    connect(&studio.builds(), &BuildsModel::historyLimitChanged, this, &OpenSCADPane::follow);
     connect(&studio, &Studio::openscadPathChanged, this, &OpenSCADPane::follow);
     for (auto signal : {&OpenSCADInstaller::runningChanged, &OpenSCADInstaller::stepChanged,
              &OpenSCADInstaller::problemChanged})
@@ -112,8 +102,7 @@ void OpenSCADPane::build()
     m_history->setSuffix(QStringLiteral(" builds per script"));
     m_history->setKeyboardTracking(false);
     m_history->setToolTip(QStringLiteral("Exported and pinned builds are always kept"));
-    connect(m_history, &QSpinBox::valueChanged, this,
-        [this](int value) { m_studio.settings().writeInt(historyKey, value); });
+    connect(m_history, &QSpinBox::valueChanged, &m_studio.builds(), &BuildsModel::setHistoryLimit);
     auto *historyLine = new QHBoxLayout;
     historyLine->addWidget(m_history);
     historyLine->addStretch(1);
@@ -305,8 +294,7 @@ void OpenSCADPane::follow()
         QStringLiteral("Install OpenSCAD for this user:\n") + m_installer->plan().join(u'\n')));
 
     const QSignalBlocker quiet(m_history);
-    m_history->setValue(
-        BuildsModel::historyKeep(m_studio.settings().defaults().intValue(historyKey)));
+    m_history->setValue(m_studio.builds().historyLimit());
     m_footer->setText(found
             ? QStringLiteral("Tolvan finds OpenSCAD itself unless you choose a binary.")
             : QStringLiteral(

@@ -24,12 +24,13 @@ class ThemedLabel;
 // in the standard places), its --version check, the check for a newer release, installing
 // OpenSCAD, the guided set-up sheet, and how many builds the history keeps per script.
 //
-// It works on two settings only, "openscadPath" and "historyLimit", written through the window
-// model's settings writer, and never stores a path that does not resolve: what it writes is the
-// empty text (find OpenSCAD automatically) or the absolute path of an executable that resolved
-// then. Everything else is view state that ends with the pane. The executable is looked up afresh
-// at every update, and once a second while the pane is shown, so it shows the disk as it is.
-// Main thread only; the version run and the release check are awaited, never waited for.
+// It works on two settings only, the OpenSCAD path and the history's limit, written through the
+// window model and its builds, which keep them, and never stores a path that does not resolve:
+// what it writes is the empty text (find OpenSCAD automatically) or the absolute path of an
+// executable that resolved then. Everything else is view state that ends with the pane. The
+// executable is looked up afresh at every update, and once a second while the pane is shown, so it
+// shows the disk as it is. Main thread only; the version run and the release check are awaited,
+// never waited for.
 class OpenSCADPane : public QWidget
 {
     Q_OBJECT

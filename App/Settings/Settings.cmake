@@ -1,6 +1,7 @@
 # The settings window: its sidebar of panes, the General, Providers and External MCP panes, and
-# the add-provider popover; it places the printing and library panes beside them. A library the
-# tests link; the application opens the window.
+# the add-provider popover; it places the printing and library panes beside them. Also the
+# theme's settings, which the General pane shows. A library the tests link; the application
+# opens the window.
 set(TOLVAN_BUILD_NUMBER "" CACHE STRING "The build number the settings show after the version")
 
 add_library(tolvan_settings
@@ -12,6 +13,7 @@ add_library(tolvan_settings
     ${TOLVAN_FOLDER}/ProvidersPane.cpp ${TOLVAN_FOLDER}/ProvidersPane.h
     ${TOLVAN_FOLDER}/SettingsSection.cpp ${TOLVAN_FOLDER}/SettingsSection.h
     ${TOLVAN_FOLDER}/SettingsWindow.cpp ${TOLVAN_FOLDER}/SettingsWindow.h
+    ${TOLVAN_FOLDER}/ThemeSettings.cpp ${TOLVAN_FOLDER}/ThemeSettings.h
 )
 target_include_directories(tolvan_settings PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_settings PUBLIC tolvan_theme tolvan_inspector tolvan_stageviews

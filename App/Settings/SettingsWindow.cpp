@@ -18,9 +18,11 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 
-SettingsWindow::SettingsWindow(Studio &studio, ProvidersModel &providers, QWidget *parent)
+SettingsWindow::SettingsWindow(
+    Studio &studio, ThemeSettings &theme, ProvidersModel &providers, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_studio(studio)
+    , m_theme(theme)
     , m_providers(providers)
     , m_sidebar(new QListWidget(this))
     , m_panes(new QStackedWidget(this))
@@ -130,5 +132,5 @@ QWidget *SettingsWindow::makePane(SettingsSection section)
     case SettingsSection::mcp:
         return new McpPane(m_studio);
     }
-    return new GeneralPane(m_studio);
+    return new GeneralPane(m_theme, m_studio.scriptModel(), m_studio.builds(), m_studio.services());
 }

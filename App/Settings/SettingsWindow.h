@@ -8,6 +8,7 @@ class ProvidersModel;
 class QListWidget;
 class QStackedWidget;
 class Studio;
+class ThemeSettings;
 
 // The settings window, the application's second window beside the main one: a sidebar of the
 // panes on the left and the chosen pane on the right. Not modal. Every pane writes through to the
@@ -22,8 +23,9 @@ public:
     static constexpr QSize fixedSize {800, 560};
     static constexpr int sidebarWidth = 168;
 
-    // Neither is owned; both must outlive the window.
-    SettingsWindow(Studio &studio, ProvidersModel &providers, QWidget *parent = nullptr);
+    // None is owned; all must outlive the window.
+    SettingsWindow(
+        Studio &studio, ThemeSettings &theme, ProvidersModel &providers, QWidget *parent = nullptr);
 
     SettingsSection section() const { return m_section; }
     void select(SettingsSection section);
@@ -44,6 +46,7 @@ private:
     void tintSidebar();
 
     Studio &m_studio;
+    ThemeSettings &m_theme;
     ProvidersModel &m_providers;
     QListWidget *m_sidebar;
     QStackedWidget *m_panes;

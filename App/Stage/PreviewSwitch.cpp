@@ -36,7 +36,7 @@ PreviewSwitch::PreviewSwitch(Studio &studio, QWidget *parent)
     connect(this, &QAbstractButton::clicked, this,
         [&builds] { builds.setPreviewing(!builds.previewing()); });
     connect(&builds, &BuildsModel::previewingChanged, this, &PreviewSwitch::follow);
-    connect(&studio.settings().defaults(), &UserDefaults::changed, this, &PreviewSwitch::follow);
+    connect(&builds, &BuildsModel::previewFacetsChanged, this, &PreviewSwitch::follow);
     follow();
 }
 

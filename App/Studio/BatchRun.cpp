@@ -9,7 +9,6 @@
 #include "WexaCore/Builds/BatchRunner.h"
 #include "WexaCore/Stage/MeshScenePicture.h"
 #include "WexaCore/Support/OffThread.h"
-#include "WexaCore/Support/UserDefaults.h"
 
 #include <QPointer>
 
@@ -54,8 +53,7 @@ QCoro::Task<std::optional<BatchOutcome>> BatchModel::batchTask(BatchPlan plan)
         co_return std::nullopt;
     }
     const QString path = *script.script();
-    const int keep = BuildsModel::historyKeep(
-        m_studio.settings().defaults().intValue(QStringLiteral("historyLimit")));
+    const int keep = builds.historyLimit();
     const int total = plan.count();
     const TaskSlot::Ticket ticket = m_studio.tasks().batch.begin();
     m_cancel = ticket.cancel;

@@ -60,10 +60,16 @@ BuildsModel::BuildsModel(Studio &studio)
     , m_studio(studio)
 {
     // Read on the way, not written back.
-    m_previewing
-        = studio.settings().defaults().boolValue(QStringLiteral("previewQuality")).value_or(false);
+    const UserDefaults &defaults = studio.settings().defaults();
+    m_previewing = defaults.boolValue(previewQualityKey).value_or(false);
     m_previewTick.setSingleShot(true);
     connect(&m_previewTick, &QTimer::timeout, this, &BuildsModel::livePreviewDue);
+    connect(&defaults, &UserDefaults::changed, this, [this](const QString &key) {
+        if (key == previewFacetsKey)
+            Q_EMIT previewFacetsChanged();
+        else if (key == historyLimitKey)
+            Q_EMIT historyLimitChanged();
+    });
 }
 
 std::optional<Run> BuildsModel::preferred(
@@ -130,7 +136,7 @@ void BuildsModel::setPreviewing(bool on)
     if (on == m_previewing)
         return;
     changeField(this, m_previewing, on, &BuildsModel::previewingChanged);
-    m_studio.settings().writeBool(QStringLiteral("previewQuality"), on);
+    m_studio.settings().writeBool(previewQualityKey, on);
     m_previewTick.stop();
     const ScriptModel &script = m_studio.scriptModel();
     // Switching live preview during a batch takes effect with the next value change after it.
@@ -360,8 +366,7 @@ QCoro::Task<> BuildsModel::buildTask(TaskSlot::Ticket ticket, BuildOrder order)
     try {
         auto storing = OffThread::run(
             [store = m_studio.store(), run, built = *built, png,
-                keep = historyKeep(m_studio.settings().defaults().intValue(QStringLiteral(
-                    "historyLimit")))] { return KeptBuild::store(store, run, built, png, keep); });
+                keep = historyLimit()] { return KeptBuild::store(store, run, built, png, keep); });
         stored = co_await std::move(storing);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
@@ -426,13 +431,27 @@ int BuildsModel::historyKeep(std::optional<qint64> stored)
     return int(std::clamp<qint64>(limit, historyFloor, std::numeric_limits<int>::max()));
 }
 
+int BuildsModel::historyLimit() const
+{
+    return historyKeep(m_studio.settings().defaults().intValue(historyLimitKey));
+}
+
+void BuildsModel::setHistoryLimit(int builds)
+{
+    m_studio.settings().writeInt(historyLimitKey, builds);
+}
+
 int BuildsModel::previewFacets() const
 {
-    const qint64 stored
-        = m_studio.settings().defaults().intValue(QStringLiteral("previewFacets")).value_or(0);
+    const qint64 stored = m_studio.settings().defaults().intValue(previewFacetsKey).value_or(0);
     if (stored == 0)
         return PreviewQuality::defaultFacets;
     return int(std::clamp<qint64>(stored, PreviewQuality::minFacets, PreviewQuality::maxFacets));
+}
+
+void BuildsModel::setPreviewFacets(int facets)
+{
+    m_studio.settings().writeInt(previewFacetsKey, facets);
 }
 
 std::optional<QString> BuildsModel::previewKey(const std::optional<QString> &source) const

@@ -106,14 +106,21 @@ public:
     // The source key of a preview at the current facet setting ("<key>-fn24"), none for none.
     std::optional<QString> previewKey(const std::optional<QString> &source) const;
     // The facets of a preview: the "previewFacets" setting clamped to what a preview takes, the
-    // default for 0 or none.
+    // default for 0 or none. The setting's one home, with historyLimit and the preview switch's
+    // "previewQuality": the window reads and writes them here only, and is told of every change
+    // of the first two, whoever made it, by previewFacetsChanged and historyLimitChanged.
     int previewFacets() const;
+    // Stores the count as given; previewFacets() clamps it when it is read.
+    void setPreviewFacets(int facets);
     // The current values differ from the shown build's (true when none is shown).
     bool valuesDirty() const;
     // Reads the open script's history again and points the shown run at its listed record.
     void reloadRuns();
     // The builds kept per script for a stored "historyLimit".
     static int historyKeep(std::optional<qint64> stored);
+    // The builds kept per script for the "historyLimit" setting as it is.
+    int historyLimit() const;
+    void setHistoryLimit(int builds);
     const BuildTimer &buildTimer() const { return m_buildTimer; }
     // The build slot's task, begun or stopped. Builds and the plate rebuilds of exports share
     // the slot and go through these, so a plate's progress text never outlives its task.
@@ -150,9 +157,15 @@ Q_SIGNALS:
     void statusChanged();
     void logChanged();
     void previewingChanged();
+    void previewFacetsChanged();
+    void historyLimitChanged();
     void plateProgressChanged();
 
 private:
+    static inline const QString previewQualityKey = QStringLiteral("previewQuality");
+    static inline const QString previewFacetsKey = QStringLiteral("previewFacets");
+    static inline const QString historyLimitKey = QStringLiteral("historyLimit");
+
     // What a build task carries from its request.
     struct BuildOrder
     {

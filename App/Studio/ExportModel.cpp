@@ -22,11 +22,6 @@
 
 namespace {
 
-const QString settingsPrefix = QStringLiteral("exportSettings:");
-const QString settingsDefault = QStringLiteral("exportSettings:default");
-const QString vasePrefix = QStringLiteral("vase:");
-const QString folderPrefix = QStringLiteral("exportDir:");
-const QString folderFallback = QStringLiteral("exportDir");
 constexpr int defaultWalls = 2;
 
 std::optional<ExportSettings> storedSettings(const UserDefaults &defaults, const QString &key)
@@ -55,7 +50,7 @@ void ExportModel::install()
     if (script)
         settings = storedSettings(defaults, settingsPrefix + *script);
     if (!settings)
-        settings = storedSettings(defaults, settingsDefault);
+        settings = storedSettings(defaults, defaultSettingsKey);
     ExportSettings loaded = settings.value_or(ExportSettings());
     loaded.vase = script && defaults.boolValue(vasePrefix + *script).value_or(false);
     setExportSettings(loaded);
@@ -77,7 +72,7 @@ void ExportModel::saveExportSettings(const ExportSettings &settings)
             writer.writeJson(settingsPrefix + *script, own);
             writer.writeBool(vasePrefix + *script, settings.vase);
         }
-        writer.writeJson(settingsDefault, settings.global().toJson());
+        writer.writeJson(defaultSettingsKey, settings.global().toJson());
     } catch (const PrintSettingsError &) { }
 }
 
@@ -123,7 +118,7 @@ QString ExportModel::exportFolder() const
     const QString script = m_studio.scriptModel().script().value_or(QString());
     if (const std::optional<QString> own = defaults.stringValue(folderPrefix + script))
         return *own;
-    if (const std::optional<QString> shared = defaults.stringValue(folderFallback))
+    if (const std::optional<QString> shared = defaults.stringValue(sharedFolderKey))
         return *shared;
     return m_studio.environment().home + QStringLiteral("/Documents/WexaExports");
 }
@@ -133,7 +128,7 @@ QStringList ExportModel::exportFolders() const
     const UserDefaults &defaults = m_studio.settings().defaults();
     QStringList folders {m_studio.environment().home + QStringLiteral("/Documents/WexaExports")};
     for (const QString &key : defaults.keys()) {
-        if (key == folderFallback || key.startsWith(folderPrefix)) {
+        if (key == sharedFolderKey || key.startsWith(folderPrefix)) {
             if (const std::optional<QString> folder = defaults.stringValue(key))
                 folders.append(*folder);
         }

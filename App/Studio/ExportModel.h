@@ -128,6 +128,15 @@ Q_SIGNALS:
     void exportNoticeChanged();
 
 private:
+    // The exports' settings, each kept here only: a script's print settings and vase mode and
+    // the folder its exports go to, under a prefix and the script's path; the print settings of
+    // scripts without their own; the folder of scripts without their own.
+    static inline const QString settingsPrefix = QStringLiteral("exportSettings:");
+    static inline const QString vasePrefix = QStringLiteral("vase:");
+    static inline const QString folderPrefix = QStringLiteral("exportDir:");
+    static inline const QString defaultSettingsKey = QStringLiteral("exportSettings:default");
+    static inline const QString sharedFolderKey = QStringLiteral("exportDir");
+
     // What writing one build needs, taken on the main thread.
     struct BuildFile
     {

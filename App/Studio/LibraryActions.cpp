@@ -4,7 +4,6 @@
 
 #include "App/Studio/ChangeField.h"
 #include "App/Studio/ScriptModel.h"
-#include "App/Studio/SettingsWriter.h"
 #include "App/Studio/Studio.h"
 
 #include "WexaCore/Library/Library.h"
@@ -12,7 +11,6 @@
 #include "WexaCore/Library/ProjectList.h"
 #include "WexaCore/Library/ProjectName.h"
 #include "WexaCore/Library/ProjectScaffold.h"
-#include "WexaCore/Support/UserDefaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -223,8 +221,7 @@ void LibraryModel::locate(const Project &project, const QString &chosen)
         QSet<QString> hidden = m_hidden;
         hidden.remove(identity);
         setHidden(hidden);
-        if (m_studio.settings().defaults().stringValue(QStringLiteral("lastScript")) == script.path)
-            m_studio.settings().remove(QStringLiteral("lastScript"));
+        m_studio.forgetLastScript(script.path);
         if (m_studio.scriptModel().script() == script.path)
             m_studio.closeScript();
     }

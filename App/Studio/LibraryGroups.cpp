@@ -88,7 +88,7 @@ void LibraryModel::assign(const Project &project, const std::optional<QString> &
 void LibraryModel::groupSamplesIfNeeded()
 {
     SettingsWriter &settings = m_studio.settings();
-    if (settings.defaults().boolValue(QStringLiteral("samplesGrouped")).value_or(false))
+    if (settings.defaults().boolValue(samplesGroupedKey).value_or(false))
         return;
     const QString samples = QDir::cleanPath(samplesFolder());
     QList<Project> sampleProjects;
@@ -109,5 +109,5 @@ void LibraryModel::groupSamplesIfNeeded()
         groups.assign(project.id, name);
         setGroups(groups);
     }
-    settings.writeBool(QStringLiteral("samplesGrouped"), true);
+    settings.writeBool(samplesGroupedKey, true);
 }

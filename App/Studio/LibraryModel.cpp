@@ -31,9 +31,9 @@ LibraryModel::LibraryModel(Studio &studio)
     const UserDefaults &defaults = studio.settings().defaults();
     m_libraryFolder = studio.environment().home + QStringLiteral("/Documents/Tolvan");
     // Read on the way, not written back.
-    m_projectSort = ProjectSort::fromRawValue(
-        defaults.stringValue(QStringLiteral("projectSort")).value_or(QString()))
-                        .value_or(ProjectSort::name);
+    m_projectSort
+        = ProjectSort::fromRawValue(defaults.stringValue(projectSortKey).value_or(QString()))
+              .value_or(ProjectSort::name);
 }
 
 QString LibraryModel::samplesFolder() const
@@ -47,23 +47,20 @@ void LibraryModel::readSettings()
     // The library is the largest setting: a stored list is taken as it is rather than turned
     // into JSON again, which would cost the first frame of every start. Only a value of another
     // type is replaced.
-    if (const auto imported = defaults.stringListValue(QStringLiteral("imported")))
+    if (const auto imported = defaults.stringListValue(importedKey))
         showImported(*imported);
     else
         setImported({});
-    setFavourites(
-        toSet(defaults.stringListValue(QStringLiteral("favourites")).value_or(QStringList())));
-    setHidden(toSet(defaults.stringListValue(QStringLiteral("hidden")).value_or(QStringList())));
-    setShowHidden(defaults.boolValue(QStringLiteral("showHidden")).value_or(false));
-    if (const auto stored = defaults.jsonValue(QStringLiteral("projectGroups"));
-        stored && stored->isObject()) {
+    setFavourites(toSet(defaults.stringListValue(favouritesKey).value_or(QStringList())));
+    setHidden(toSet(defaults.stringListValue(hiddenKey).value_or(QStringList())));
+    setShowHidden(defaults.boolValue(showHiddenKey).value_or(false));
+    if (const auto stored = defaults.jsonValue(projectGroupsKey); stored && stored->isObject()) {
         if (auto groups = ProjectGroups::fromJson(stored->toObject())) {
             groups->removeEmptyGroups();
             setGroups(*groups);
         }
     }
-    setCollapsedGroups(
-        toSet(defaults.stringListValue(QStringLiteral("collapsedGroups")).value_or(QStringList())));
+    setCollapsedGroups(toSet(defaults.stringListValue(collapsedGroupsKey).value_or(QStringList())));
 }
 
 void LibraryModel::mergeIdentities(const QHash<QString, QSet<QString>> &spellings)
@@ -79,10 +76,10 @@ void LibraryModel::mergeIdentities(const QHash<QString, QSet<QString>> &spelling
     Q_EMIT groupsChanged();
     SettingsWriter &settings = m_studio.settings();
     settings.batch([&] {
-        settings.writeStringList(QStringLiteral("hidden"), m_hidden.values());
-        settings.writeStringList(QStringLiteral("favourites"), m_favourites.values());
+        settings.writeStringList(hiddenKey, m_hidden.values());
+        settings.writeStringList(favouritesKey, m_favourites.values());
         storeGroups();
-        settings.writeBool(QStringLiteral("identityMerged"), true);
+        settings.writeBool(identityMergedKey, true);
     });
 }
 
@@ -92,30 +89,39 @@ void LibraryModel::foldEarlierFolders(const QStringList &earlierFolders)
     for (const QString &folder : earlierFolders)
         found += Library::scan(folder);
     setImported(Library::unique(found + m_imported));
-    m_studio.settings().remove(QStringLiteral("folders"));
+    m_studio.settings().remove(foldersKey);
+}
+
+QStringList LibraryModel::earlierFolders() const
+{
+    return m_studio.settings().defaults().stringListValue(foldersKey).value_or(QStringList());
+}
+
+bool LibraryModel::identitiesMerged() const
+{
+    return m_studio.settings().defaults().boolValue(identityMergedKey).value_or(false);
 }
 
 void LibraryModel::installSamples()
 {
     SettingsWriter &settings = m_studio.settings();
     const QString samples = samplesFolder();
-    if (!settings.defaults().boolValue(QStringLiteral("samplesInstalled")).value_or(false)) {
+    if (!settings.defaults().boolValue(samplesInstalledKey).value_or(false)) {
         Samples::install(samples);
-        settings.writeBool(QStringLiteral("samplesInstalled"), true);
+        settings.writeBool(samplesInstalledKey, true);
     }
-    if (!settings.defaults().boolValue(QStringLiteral("samplesImported")).value_or(false)) {
+    if (!settings.defaults().boolValue(samplesImportedKey).value_or(false)) {
         const QStringList found = Library::imports(samples);
         if (!found.isEmpty()) {
             setImported(Library::unique(m_imported + found));
-            settings.writeBool(QStringLiteral("samplesImported"), true);
+            settings.writeBool(samplesImportedKey, true);
         }
     }
 }
 
 void LibraryModel::settleLibraryFolder()
 {
-    if (const auto stored
-        = m_studio.settings().defaults().stringValue(QStringLiteral("libraryFolder")))
+    if (const auto stored = m_studio.settings().defaults().stringValue(libraryFolderKey))
         setLibraryFolder(*stored);
     else if (!m_imported.isEmpty())
         setLibraryFolder(Library::project(m_imported.first()).folder);
@@ -126,7 +132,7 @@ void LibraryModel::settleLibraryFolder()
 void LibraryModel::setImported(const QStringList &paths)
 {
     showImported(paths);
-    m_studio.settings().writeStringList(QStringLiteral("imported"), m_imported);
+    m_studio.settings().writeStringList(importedKey, m_imported);
 }
 
 void LibraryModel::showImported(const QStringList &paths)
@@ -138,31 +144,31 @@ void LibraryModel::showImported(const QStringList &paths)
 void LibraryModel::setLibraryFolder(const QString &folder)
 {
     changeField(this, m_libraryFolder, folder, &LibraryModel::libraryFolderChanged);
-    m_studio.settings().writeString(QStringLiteral("libraryFolder"), m_libraryFolder);
+    m_studio.settings().writeString(libraryFolderKey, m_libraryFolder);
 }
 
 void LibraryModel::setFavourites(const QSet<QString> &paths)
 {
     changeField(this, m_favourites, paths, &LibraryModel::favouritesChanged);
-    m_studio.settings().writeStringList(QStringLiteral("favourites"), m_favourites.values());
+    m_studio.settings().writeStringList(favouritesKey, m_favourites.values());
 }
 
 void LibraryModel::setHidden(const QSet<QString> &paths)
 {
     changeField(this, m_hidden, paths, &LibraryModel::hiddenChanged);
-    m_studio.settings().writeStringList(QStringLiteral("hidden"), m_hidden.values());
+    m_studio.settings().writeStringList(hiddenKey, m_hidden.values());
 }
 
 void LibraryModel::setShowHidden(bool on)
 {
     changeField(this, m_showHidden, on, &LibraryModel::showHiddenChanged);
-    m_studio.settings().writeBool(QStringLiteral("showHidden"), on);
+    m_studio.settings().writeBool(showHiddenKey, on);
 }
 
 void LibraryModel::setProjectSort(ProjectSort sort)
 {
     changeField(this, m_projectSort, sort, &LibraryModel::projectSortChanged);
-    m_studio.settings().writeString(QStringLiteral("projectSort"), sort.rawValue());
+    m_studio.settings().writeString(projectSortKey, sort.rawValue());
 }
 
 void LibraryModel::setGroups(const ProjectGroups &groups)
@@ -173,7 +179,7 @@ void LibraryModel::setGroups(const ProjectGroups &groups)
 
 void LibraryModel::storeGroups()
 {
-    m_studio.settings().writeJson(QStringLiteral("projectGroups"), m_groups.toJson());
+    m_studio.settings().writeJson(projectGroupsKey, m_groups.toJson());
 }
 
 void LibraryModel::setCollapsedGroups(const QSet<QString> &names)
@@ -184,8 +190,7 @@ void LibraryModel::setCollapsedGroups(const QSet<QString> &names)
 
 void LibraryModel::storeCollapsedGroups()
 {
-    m_studio.settings().writeStringList(
-        QStringLiteral("collapsedGroups"), m_collapsedGroups.values());
+    m_studio.settings().writeStringList(collapsedGroupsKey, m_collapsedGroups.values());
 }
 
 void LibraryModel::setNamingGroup(const std::optional<GroupNaming> &naming)

@@ -66,6 +66,11 @@ public:
     // caller, off the main thread; the marks are taken as they are now.
     void mergeIdentities(const QHash<QString, QSet<QString>> &spellings);
     void foldEarlierFolders(const QStringList &earlierFolders);
+    // The library folders an earlier version kept ("folders"), which start-up folds into the
+    // imported scripts; empty once they are folded.
+    QStringList earlierFolders() const;
+    // Whether the marks and groups are keyed by path identity already ("identityMerged").
+    bool identitiesMerged() const;
     void installSamples();
     void settleLibraryFolder();
 
@@ -192,6 +197,21 @@ Q_SIGNALS:
     void receivedFiles();
 
 private:
+    // The library's settings, each kept here only.
+    static inline const QString foldersKey = QStringLiteral("folders");
+    static inline const QString identityMergedKey = QStringLiteral("identityMerged");
+    static inline const QString projectSortKey = QStringLiteral("projectSort");
+    static inline const QString importedKey = QStringLiteral("imported");
+    static inline const QString favouritesKey = QStringLiteral("favourites");
+    static inline const QString hiddenKey = QStringLiteral("hidden");
+    static inline const QString showHiddenKey = QStringLiteral("showHidden");
+    static inline const QString projectGroupsKey = QStringLiteral("projectGroups");
+    static inline const QString collapsedGroupsKey = QStringLiteral("collapsedGroups");
+    static inline const QString samplesInstalledKey = QStringLiteral("samplesInstalled");
+    static inline const QString samplesImportedKey = QStringLiteral("samplesImported");
+    static inline const QString libraryFolderKey = QStringLiteral("libraryFolder");
+    static inline const QString samplesGroupedKey = QStringLiteral("samplesGrouped");
+
     // setImported without the write: for a list the store holds already.
     void showImported(const QStringList &paths);
     QCoro::Task<> scanTask(TaskSlot::Ticket ticket, QStringList files);

@@ -16,15 +16,6 @@
 
 #include <algorithm>
 
-namespace {
-
-const QString printersKey = QStringLiteral("printers");
-const QString seedVersionKey = QStringLiteral("printerSeedVersion");
-const QString slicersKey = QStringLiteral("slicers");
-const QString defaultSlicerKey = QStringLiteral("defaultSlicer");
-
-} // namespace
-
 void ServiceSettings::readPrinting()
 {
     const UserDefaults &defaults = m_settings.defaults();

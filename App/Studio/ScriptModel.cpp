@@ -14,6 +14,7 @@
 #include "WexaCore/Scripts/PresetFile.h"
 #include "WexaCore/Support/Error.h"
 #include "WexaCore/Support/OffThread.h"
+#include "WexaCore/Support/UserDefaults.h"
 
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -30,9 +31,24 @@ ScriptModel::ScriptModel(Studio &studio)
     m_localCheckTick.setSingleShot(true);
     m_localCheckTick.setInterval(localCheckDelayMs);
     connect(&m_localCheckTick, &QTimer::timeout, this, &ScriptModel::startLocalCheck);
+    connect(
+        &studio.settings().defaults(), &UserDefaults::changed, this, [this](const QString &key) {
+            if (key == formatOnSaveKey)
+                Q_EMIT formatOnSaveChanged();
+        });
 }
 
 ScriptModel::~ScriptModel() = default;
+
+bool ScriptModel::formatOnSave() const
+{
+    return m_studio.settings().defaults().boolValue(formatOnSaveKey).value_or(false);
+}
+
+void ScriptModel::setFormatOnSave(bool on)
+{
+    m_studio.settings().writeBool(formatOnSaveKey, on);
+}
 
 void ScriptModel::install(const QString &path, const QString &text, const ScriptSchema &schema,
     const QStringList &missingIncludes, const ScriptSettings::Loaded &settings)

@@ -136,6 +136,12 @@ public:
     std::optional<int> failedLine() const;
     bool sourceDirty() const;
 
+    // The "formatOnSave" setting: whether saving re-indents the text first. Its one home: the
+    // window reads and writes it here only, and is told of every change, whoever made it, by
+    // formatOnSaveChanged.
+    bool formatOnSave() const;
+    void setFormatOnSave(bool on);
+
 Q_SIGNALS:
     void scriptChanged();
     void sessionChanged();
@@ -152,8 +158,11 @@ Q_SIGNALS:
     void sourceKeyChanged();
     // The values file beside the open script was written.
     void settingsWritten();
+    void formatOnSaveChanged();
 
 private:
+    static inline const QString formatOnSaveKey = QStringLiteral("formatOnSave");
+
     void setSourceError(const std::optional<QString> &error);
     void setSession(const std::optional<SourceSession> &session);
     void setSourceConflict(const std::optional<SourceConflict> &conflict);

@@ -6,7 +6,6 @@
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/ChangeField.h"
 #include "App/Studio/LibraryModel.h"
-#include "App/Studio/SettingsWriter.h"
 #include "App/Studio/Studio.h"
 #include "App/Studio/WindowHost.h"
 
@@ -21,7 +20,6 @@
 #include "WexaCore/Support/BackgroundWork.h"
 #include "WexaCore/Support/ModelError.h"
 #include "WexaCore/Support/TaskCancelled.h"
-#include "WexaCore/Support/UserDefaults.h"
 
 #include <QFileInfo>
 #include <QThreadPool>
@@ -267,7 +265,7 @@ void ScriptModel::saveSource()
             return;
         }
     }
-    if (m_studio.settings().defaults().boolValue(QStringLiteral("formatOnSave")).value_or(false)) {
+    if (formatOnSave()) {
         const QString formatted = ScadFormat::format(session.buffer.text);
         if (formatted != session.buffer.text) {
             session.buffer.text = formatted;

@@ -40,14 +40,14 @@ void ServiceSettings::readSettings()
 {
     const UserDefaults &defaults = m_settings.defaults();
     // Read on the way, not written back.
-    m_webSearchEnabled = defaults.boolValue(QStringLiteral("webSearchEnabled")).value_or(false);
-    setWexaLimit(defaults.boolValue(QStringLiteral("wexaLimit")).value_or(true));
-    setShareUsage(defaults.boolValue(QStringLiteral("shareUsage")).value_or(true));
+    m_webSearchEnabled = defaults.boolValue(webSearchEnabledKey).value_or(false);
+    setWexaLimit(defaults.boolValue(wexaLimitKey).value_or(true));
+    setShareUsage(defaults.boolValue(shareUsageKey).value_or(true));
     // The port is settled before the switch, so a server switched on starts on the stored port
     // at once instead of first taking the default one.
-    const qint64 port = defaults.intValue(QStringLiteral("mcpPort")).value_or(0);
+    const qint64 port = defaults.intValue(mcpPortKey).value_or(0);
     setMcpPort(port >= 1 ? port : defaultMcpPort);
-    setMcpEnabled(defaults.boolValue(QStringLiteral("mcpEnabled")).value_or(false));
+    setMcpEnabled(defaults.boolValue(mcpEnabledKey).value_or(false));
     readPrinting();
 }
 
@@ -62,7 +62,7 @@ void ServiceSettings::sendOrClearUsage()
 void ServiceSettings::setShareUsage(bool on)
 {
     changeField(this, m_shareUsage, on, &ServiceSettings::shareUsageChanged);
-    m_settings.writeBool(QStringLiteral("shareUsage"), on);
+    m_settings.writeBool(shareUsageKey, on);
     if (!on)
         m_usage.clear();
 }
@@ -70,20 +70,20 @@ void ServiceSettings::setShareUsage(bool on)
 void ServiceSettings::setWexaLimit(bool on)
 {
     changeField(this, m_wexaLimit, on, &ServiceSettings::wexaLimitChanged);
-    m_settings.writeBool(QStringLiteral("wexaLimit"), on);
+    m_settings.writeBool(wexaLimitKey, on);
 }
 
 void ServiceSettings::setMcpEnabled(bool on)
 {
     changeField(this, m_mcpEnabled, on, &ServiceSettings::mcpEnabledChanged);
-    m_settings.writeBool(QStringLiteral("mcpEnabled"), on);
+    m_settings.writeBool(mcpEnabledKey, on);
     syncMCP();
 }
 
 void ServiceSettings::setMcpPort(qint64 port)
 {
     changeField(this, m_mcpPort, port, &ServiceSettings::mcpPortChanged);
-    m_settings.writeInt(QStringLiteral("mcpPort"), port);
+    m_settings.writeInt(mcpPortKey, port);
     if (m_mcpEnabled)
         syncMCP();
 }
@@ -91,7 +91,7 @@ void ServiceSettings::setMcpPort(qint64 port)
 void ServiceSettings::setWebSearchEnabled(bool on)
 {
     changeField(this, m_webSearchEnabled, on, &ServiceSettings::webSearchEnabledChanged);
-    m_settings.writeBool(QStringLiteral("webSearchEnabled"), on);
+    m_settings.writeBool(webSearchEnabledKey, on);
 }
 
 void ServiceSettings::syncMCP()

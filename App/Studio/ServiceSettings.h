@@ -106,6 +106,17 @@ Q_SIGNALS:
     void defaultSlicerChanged();
 
 private:
+    // The services' settings, each kept here only.
+    static inline const QString shareUsageKey = QStringLiteral("shareUsage");
+    static inline const QString wexaLimitKey = QStringLiteral("wexaLimit");
+    static inline const QString mcpEnabledKey = QStringLiteral("mcpEnabled");
+    static inline const QString mcpPortKey = QStringLiteral("mcpPort");
+    static inline const QString webSearchEnabledKey = QStringLiteral("webSearchEnabled");
+    static inline const QString printersKey = QStringLiteral("printers");
+    static inline const QString seedVersionKey = QStringLiteral("printerSeedVersion");
+    static inline const QString slicersKey = QStringLiteral("slicers");
+    static inline const QString defaultSlicerKey = QStringLiteral("defaultSlicer");
+
     QCoro::Task<> mcpStartTask(quint16 port);
     void readPrinting();
     // Without a stored list, the known slicers installed here, found off the main thread.

@@ -61,8 +61,8 @@ StageTools::StageTools(Studio &studio)
 
 void StageTools::readSettings()
 {
-    setMeasureUnit(m_studio.settings().defaults().stringValue(QStringLiteral("measureUnit"))
-                == QStringLiteral("centimetres")
+    setMeasureUnit(
+        m_studio.settings().defaults().stringValue(measureUnitKey) == QStringLiteral("centimetres")
             ? MeasureUnit::centimetres
             : MeasureUnit::millimetres);
 }
@@ -127,12 +127,12 @@ std::optional<MeasureResult> StageTools::measurement() const
 void StageTools::setMeasureUnit(MeasureUnit unit)
 {
     changeField(this, m_measureUnit, unit, &StageTools::measureUnitChanged);
-    m_studio.settings().writeString(QStringLiteral("measureUnit"), MeasureUnits::text(unit));
+    m_studio.settings().writeString(measureUnitKey, MeasureUnits::text(unit));
 }
 
 QString StageTools::placementKey() const
 {
-    return QStringLiteral("placement:") + m_studio.scriptModel().script().value_or(QString());
+    return placementPrefix + m_studio.scriptModel().script().value_or(QString());
 }
 
 void StageTools::setPlacement(const Placement &placement)

@@ -135,6 +135,11 @@ Q_SIGNALS:
     void framingRevisionChanged();
 
 private:
+    // The stage's settings, each kept here only: the unit of measurements, and the placement of
+    // each script under the prefix and the script's path.
+    static inline const QString measureUnitKey = QStringLiteral("measureUnit");
+    static inline const QString placementPrefix = QStringLiteral("placement:");
+
     void setStageTool(const std::optional<StageTool> &tool);
     void setPaintPreparing(bool preparing);
     QString placementKey() const;

@@ -54,15 +54,14 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
         if (key == openscadPathKey)
             Q_EMIT openscadPathChanged();
     });
-    const QStringList earlierFolders
-        = defaults.stringListValue(QStringLiteral("folders")).value_or(QStringList());
+    const QStringList earlierFolders = m_library.earlierFolders();
     // Each step writes back what it read or settled; a first start settles nearly every key, and
     // the file, with the whole library in it, is written once for them all.
     std::optional<QStringList> unmerged;
     m_settings.batch([&] {
         m_library.readSettings();
         m_stage.readSettings();
-        if (!defaults.boolValue(QStringLiteral("identityMerged")).value_or(false))
+        if (!m_library.identitiesMerged())
             unmerged = m_library.imported();
         if (!earlierFolders.isEmpty())
             m_library.foldEarlierFolders(earlierFolders);
@@ -92,7 +91,7 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
                 DragFile::prune(drags, now);
         });
     m_script.learnVersion();
-    const std::optional<QString> last = defaults.stringValue(QStringLiteral("lastScript"));
+    const std::optional<QString> last = defaults.stringValue(lastScriptKey);
     reopenTask(last.value_or(QString()), m_library.imported(), earlierFolders, unmerged);
     m_services.track(QStringLiteral("launch"));
     m_services.sendOrClearUsage();
@@ -161,6 +160,12 @@ QString Studio::openscadPath() const
 void Studio::setOpenscadPath(const QString &path)
 {
     m_settings.writeString(openscadPathKey, path);
+}
+
+void Studio::forgetLastScript(const QString &path)
+{
+    if (m_settings.defaults().stringValue(lastScriptKey) == path)
+        m_settings.remove(lastScriptKey);
 }
 
 std::optional<QString> Studio::locateOpenSCAD() const

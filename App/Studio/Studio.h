@@ -152,6 +152,8 @@ public:
     // Why no OpenSCAD was found, for the "openscadPath" setting as it is.
     QString openscadNotFound() const;
     static bool same(const QString &a, const QString &b);
+    // Forgets the "lastScript" setting, the script reopened at start-up, when it is this one.
+    void forgetLastScript(const QString &path);
 
 Q_SIGNALS:
     void loadingScriptChanged();
@@ -164,6 +166,7 @@ Q_SIGNALS:
 
 private:
     static inline const QString openscadPathKey = QStringLiteral("openscadPath");
+    static inline const QString lastScriptKey = QStringLiteral("lastScript");
 
     struct Loaded
     {

@@ -106,7 +106,7 @@ void Studio::install(const Loaded &loaded, const QString &path)
     m_builds.setRuns(loaded.runs);
     m_stage.install();
     m_exports.install();
-    m_settings.writeString(QStringLiteral("lastScript"), path);
+    m_settings.writeString(lastScriptKey, path);
     m_builds.setLog({});
 
     // The values file is read before the shown build is chosen, so the stage shows a build of
@@ -147,7 +147,7 @@ void Studio::closeScript()
     m_builds.clear();
     m_stage.clear();
     m_exports.install();
-    m_settings.remove(QStringLiteral("lastScript"));
+    m_settings.remove(lastScriptKey);
     settleLoad();
 }
 

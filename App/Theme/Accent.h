@@ -7,10 +7,7 @@
 // The accent setting's text form, #RRGGBB, and the readable text colour on a colour.
 namespace Accent {
 
-// The setting that holds the user's accent as "#RRGGBB".
-inline const QString key = QStringLiteral("accentHex");
-
-// "#C55100": the theme's accent, the default of the "accentHex" setting.
+// "#C55100": the theme's accent, the default of the accent setting.
 QString defaultHex();
 // The sixteen accent swatches the settings offer, in their order, the default first.
 const QStringList &presets();

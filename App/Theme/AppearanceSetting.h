@@ -4,13 +4,11 @@
 
 #include <optional>
 
-// The user's colour-scheme choice, stored under "appearance" as its raw value. `system` leaves
-// the choice to the desktop; the other two force a scheme.
+// The user's colour-scheme choice, stored as its raw value (ThemeSettings keeps it). `system`
+// leaves the choice to the desktop; the other two force a scheme.
 enum class AppearanceSetting { system, light, dark };
 
 namespace AppearanceSettings {
-
-inline const QString key = QStringLiteral("appearance");
 
 // Every case, in the order a picker offers them.
 inline constexpr AppearanceSetting all[]

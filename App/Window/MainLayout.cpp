@@ -1,14 +1,12 @@
 #include "App/Window/MainLayout.h"
 
+#include "App/Window/LayoutSettings.h"
 #include "App/Window/PaneFit.h"
 #include "App/Window/PaneSplitter.h"
 
-#include "App/Studio/Studio.h"
-
-#include "WexaCore/Support/UserDefaults.h"
+#include "App/Studio/ScriptModel.h"
 
 #include <QHBoxLayout>
-#include <QJsonValue>
 
 namespace {
 
@@ -39,9 +37,11 @@ int room(const PaneSplitter *splitter)
 
 } // namespace
 
-MainLayout::MainLayout(Studio &studio, MainPanes panes, QWidget *parent)
+MainLayout::MainLayout(
+    const ScriptModel &script, LayoutSettings &settings, MainPanes panes, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_script(script)
+    , m_settings(settings)
     , m_panes(panes)
     , m_outer(new PaneSplitter(Qt::Horizontal, this))
     , m_row(new PaneSplitter(Qt::Horizontal, m_outer))
@@ -75,35 +75,29 @@ MainLayout::MainLayout(Studio &studio, MainPanes panes, QWidget *parent)
     connect(m_row, &PaneSplitter::resized, this, &MainLayout::fitRow);
     connect(m_column, &PaneSplitter::resized, this, &MainLayout::fitColumn);
     connect(m_outer, &QSplitter::splitterMoved, this,
-        [this] { store(PaneSize::sidebar, m_panes.sidebar->width()); });
+        [this] { m_settings.setSize(PaneSize::sidebar, m_panes.sidebar->width()); });
     // A divider stores the size of the pane it stands before; the others keep theirs.
     connect(m_row, &QSplitter::splitterMoved, this, [this](int, int index) {
-        store(index == 1 ? PaneSize::params : PaneSize::agent, m_row->widget(index)->width());
+        m_settings.setSize(
+            index == 1 ? PaneSize::params : PaneSize::agent, m_row->widget(index)->width());
     });
     connect(m_column, &QSplitter::splitterMoved, this, [this](int, int index) {
-        store(index == 1 ? PaneSize::code : PaneSize::strip, m_column->widget(index)->height());
+        m_settings.setSize(
+            index == 1 ? PaneSize::code : PaneSize::strip, m_column->widget(index)->height());
     });
 
-    connect(
-        &m_studio.settings().defaults(), &UserDefaults::changed, this, [this](const QString &key) {
-            if (key == showParametersKey || key == showAgentKey || key == showCodeKey)
-                updatePanes();
-        });
-    connect(&m_studio.scriptModel(), &ScriptModel::scriptChanged, this, &MainLayout::updatePanes);
+    connect(&settings, &LayoutSettings::shownChanged, this, &MainLayout::updatePanes);
+    connect(&script, &ScriptModel::scriptChanged, this, &MainLayout::updatePanes);
     updatePanes();
-}
-
-bool MainLayout::setting(const QString &key, bool fallback) const
-{
-    return m_studio.settings().defaults().boolValue(key).value_or(fallback);
 }
 
 void MainLayout::updatePanes()
 {
-    const bool script = m_studio.scriptModel().script().has_value();
-    m_panes.inspector->setVisible(setting(showParametersKey, true));
-    m_panes.chat->setVisible(setting(showAgentKey, false));
-    m_panes.source->setVisible(script && setting(showCodeKey, false));
+    using Toggled = LayoutSettings::Toggled;
+    const bool script = m_script.script().has_value();
+    m_panes.inspector->setVisible(m_settings.shown(Toggled::parameters));
+    m_panes.chat->setVisible(m_settings.shown(Toggled::agent));
+    m_panes.source->setVisible(script && m_settings.shown(Toggled::code));
     m_panes.strip->setVisible(script);
     fitSidebar();
     fitRow();
@@ -120,18 +114,16 @@ void MainLayout::showSidebar(bool shown)
 
 QSize MainLayout::comfortableSize() const
 {
-    const UserDefaults &defaults = m_studio.settings().defaults();
-    const auto shown
-        = [](const QWidget *pane, const PaneSize &size, const UserDefaults &stored, int handle) {
-              return pane->isHidden() ? 0 : size.read(stored) + handle;
-          };
+    const auto shown = [this](const QWidget *pane, const PaneSize &size, int handle) {
+        return pane->isHidden() ? 0 : m_settings.size(size) + handle;
+    };
     const int width = stageComfort.width()
-        + shown(m_panes.sidebar, PaneSize::sidebar, defaults, m_outer->handleWidth())
-        + shown(m_panes.inspector, PaneSize::params, defaults, m_row->handleWidth())
-        + shown(m_panes.chat, PaneSize::agent, defaults, m_row->handleWidth());
+        + shown(m_panes.sidebar, PaneSize::sidebar, m_outer->handleWidth())
+        + shown(m_panes.inspector, PaneSize::params, m_row->handleWidth())
+        + shown(m_panes.chat, PaneSize::agent, m_row->handleWidth());
     const int height = stageComfort.height()
-        + shown(m_panes.source, PaneSize::code, defaults, m_column->handleWidth())
-        + shown(m_panes.strip, PaneSize::strip, defaults, m_column->handleWidth());
+        + shown(m_panes.source, PaneSize::code, m_column->handleWidth())
+        + shown(m_panes.strip, PaneSize::strip, m_column->handleWidth());
     return {width, height};
 }
 
@@ -142,21 +134,20 @@ void MainLayout::fitSidebar()
         return;
     }
     const int width = PaneFit::fit(room(m_outer), m_row->minimumSizeHint().width(),
-        {{PaneSize::sidebar.read(m_studio.settings().defaults()), PaneSize::sidebar.minimum}})
+        {{m_settings.size(PaneSize::sidebar), PaneSize::sidebar.minimum}})
                           .first();
     m_outer->setSizes({width, std::max(0, room(m_outer) - width)});
 }
 
 void MainLayout::fitRow()
 {
-    const UserDefaults &defaults = m_studio.settings().defaults();
     const bool inspector = !m_panes.inspector->isHidden();
     const bool chat = !m_panes.chat->isHidden();
     QList<PaneFit::Want> wants;
     if (inspector)
-        wants.append({PaneSize::params.read(defaults), PaneSize::params.minimum});
+        wants.append({m_settings.size(PaneSize::params), PaneSize::params.minimum});
     if (chat)
-        wants.append({PaneSize::agent.read(defaults), PaneSize::agent.minimum});
+        wants.append({m_settings.size(PaneSize::agent), PaneSize::agent.minimum});
     const int available = room(m_row);
     const QList<int> fitted = PaneFit::fit(available, stageMinimum.width(), wants);
     const int inspectorWidth = inspector ? fitted.first() : 0;
@@ -167,23 +158,17 @@ void MainLayout::fitRow()
 
 void MainLayout::fitColumn()
 {
-    const UserDefaults &defaults = m_studio.settings().defaults();
     const bool source = !m_panes.source->isHidden();
     const bool strip = !m_panes.strip->isHidden();
     QList<PaneFit::Want> wants;
     if (source)
-        wants.append({PaneSize::code.read(defaults), PaneSize::code.minimum});
+        wants.append({m_settings.size(PaneSize::code), PaneSize::code.minimum});
     if (strip)
-        wants.append({PaneSize::strip.read(defaults), PaneSize::strip.minimum});
+        wants.append({m_settings.size(PaneSize::strip), PaneSize::strip.minimum});
     const int available = room(m_column);
     const QList<int> fitted = PaneFit::fit(available, stageMinimum.height(), wants);
     const int sourceHeight = source ? fitted.first() : 0;
     const int stripHeight = strip ? fitted.last() : 0;
     m_column->setSizes(
         {std::max(0, available - sourceHeight - stripHeight), sourceHeight, stripHeight});
-}
-
-void MainLayout::store(const PaneSize &size, int pixels)
-{
-    m_studio.settings().writeJson(size.key, QJsonValue(double(pixels)));
 }

@@ -6,8 +6,9 @@
 #include <QSize>
 #include <QWidget>
 
+class LayoutSettings;
 class PaneSplitter;
-class Studio;
+class ScriptModel;
 
 // The panes of the main window: the library sidebar, then the stage column (the stage over the
 // script source and the history strip), the parameter inspector and the agent chat, each optional
@@ -15,8 +16,8 @@ class Studio;
 // stage takes the rest; when the window is too small for that the panes give way down to their
 // minimums, and the stage never goes below its own. Dragging a divider stores the pane's size.
 //
-// Which panes show follows the settings "showParameters", "showAgent" and "showCode" (the
-// source shows only while a script is open, the strip whenever one is).
+// Which panes show follows the layout settings (the source shows only while a script is open,
+// the strip whenever one is).
 class MainLayout : public QWidget
 {
     Q_OBJECT
@@ -25,11 +26,9 @@ public:
     // The smallest stage: room for its empty state and tool bars.
     static constexpr QSize stageMinimum {200, 160};
 
-    static inline const QString showParametersKey = QStringLiteral("showParameters");
-    static inline const QString showAgentKey = QStringLiteral("showAgent");
-    static inline const QString showCodeKey = QStringLiteral("showCode");
-
-    MainLayout(Studio &studio, MainPanes panes, QWidget *parent = nullptr);
+    // Neither model is owned; both must outlive the layout.
+    MainLayout(const ScriptModel &script, LayoutSettings &settings, MainPanes panes,
+        QWidget *parent = nullptr);
 
     // The room the stage is given in a window opened at its comfortable size.
     static constexpr QSize stageComfort {640, 440};
@@ -45,10 +44,9 @@ private:
     void fitRow();
     void fitColumn();
     void fitSidebar();
-    void store(const PaneSize &size, int pixels);
-    bool setting(const QString &key, bool fallback) const;
 
-    Studio &m_studio;
+    const ScriptModel &m_script;
+    LayoutSettings &m_settings;
     MainPanes m_panes;
     PaneSplitter *m_outer;
     PaneSplitter *m_row;

@@ -1,6 +1,7 @@
 #include "App/Window/MainWindow.h"
 
 #include "App/Window/DroppedFiles.h"
+#include "App/Window/LayoutSettings.h"
 #include "App/Window/MainLayout.h"
 #include "App/Window/MainMenus.h"
 #include "App/Window/MainOverlays.h"
@@ -26,8 +27,9 @@ MainWindow::MainWindow(Studio &studio, MainPanes panes, QWidget *parent)
     : QMainWindow(parent)
     , m_studio(studio)
     , m_toolbar(new QToolBar(QStringLiteral("Toolbar"), this))
-    , m_layout(new MainLayout(studio, panes, this))
-    , m_actions(new WindowActions(studio, this))
+    , m_layoutSettings(new LayoutSettings(studio.settings(), this))
+    , m_layout(new MainLayout(studio.scriptModel(), *m_layoutSettings, panes, this))
+    , m_actions(new WindowActions(studio, *m_layoutSettings, this))
 {
     setObjectName(QStringLiteral("main"));
     m_toolbar->setObjectName(QStringLiteral("toolbar"));

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class LayoutSettings;
 class MainLayout;
 class QToolBar;
 class Studio;
@@ -31,6 +32,8 @@ public:
     // "Tolvan" without a script; with one, its display name and its file name.
     static QString title(const std::optional<QString> &script);
 
+    // Which panes show and their sizes, kept in the settings.
+    LayoutSettings &layoutSettings() const { return *m_layoutSettings; }
     MainLayout &layoutOfPanes() const { return *m_layout; }
     QToolBar &toolbar() const { return *m_toolbar; }
     WindowActions &actions() const { return *m_actions; }
@@ -54,6 +57,7 @@ private:
 
     Studio &m_studio;
     QToolBar *m_toolbar;
+    LayoutSettings *m_layoutSettings;
     MainLayout *m_layout;
     WindowActions *m_actions;
 };

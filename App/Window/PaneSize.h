@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QString>
-
 #include <optional>
 
-class UserDefaults;
-
-// One stored size of a resizable pane of the main window: its settings key, the size it has
-// when none is stored, and the range a drag keeps it in. A stored value is brought into the
-// range when it is read, and one that is not a finite number counts as absent, so a hand-edited
-// or foreign setting can never squeeze the stage or hide a pane.
+// One stored size of a resizable pane of the main window: which pane it is (LayoutSettings
+// keeps the size), the size it has when none is stored, and the range a drag keeps it in. A
+// stored value is brought into the range when it is read, and one that is not a finite number
+// counts as absent, so a hand-edited or foreign setting can never squeeze the stage or hide a
+// pane.
 struct PaneSize
 {
-    QString key;
+    enum class Pane { sidebar, params, agent, code, strip };
+
+    Pane pane = Pane::sidebar;
     double fallback = 0;
     int minimum = 0;
     int maximum = 0;
@@ -30,5 +29,4 @@ struct PaneSize
 
     // The size a stored value stands for, in whole pixels within the range.
     int clamped(std::optional<double> stored) const;
-    int read(const UserDefaults &defaults) const;
 };

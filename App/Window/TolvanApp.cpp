@@ -1,6 +1,7 @@
 #include "App/Window/TolvanApp.h"
 
 #include "App/Settings/SettingsWindow.h"
+#include "App/Settings/ThemeSettings.h"
 #include "App/Theme/BundledFont.h"
 #include "App/Theme/ThemeStyle.h"
 #include "App/Window/CloseGuard.h"
@@ -112,6 +113,13 @@ ProvidersModel &TolvanApp::providers()
     return *m_providers;
 }
 
+ThemeSettings &TolvanApp::themeSettings()
+{
+    if (!m_themeSettings)
+        m_themeSettings = std::make_unique<ThemeSettings>(studio().settings());
+    return *m_themeSettings;
+}
+
 SettingsWindow *TolvanApp::settingsWindow() const
 {
     return m_settings;
@@ -121,7 +129,7 @@ void TolvanApp::openSettings()
 {
     if (!m_settings) {
         Studio &studio = this->studio();
-        m_settings = new SettingsWindow(studio, providers());
+        m_settings = new SettingsWindow(studio, themeSettings(), providers());
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
         WindowJoins::joinSettings(*m_settings, studio);
         placeOverMainWindow(*m_settings);
@@ -173,7 +181,7 @@ void TolvanApp::start(const QStringList &files)
     Studio &studio = this->studio();
     // The desktop's scheme is read before the theme replaces the palette it comes with.
     m_scheme = std::make_unique<SystemScheme>();
-    m_theme = std::make_unique<ThemeFollower>(*m_environment.defaults, *m_scheme);
+    m_theme = std::make_unique<ThemeFollower>(themeSettings(), *m_scheme);
     m_guard = std::make_unique<CloseGuard>(studio);
     m_guard->guardSession();
     // Sorted on the pool while the window is made.

@@ -19,6 +19,7 @@ class SettingsWindow;
 class Studio;
 class SystemScheme;
 class ThemeFollower;
+class ThemeSettings;
 class UserDefaults;
 class WindowPrompts;
 
@@ -59,6 +60,9 @@ public:
     // The application's one providers model, with its keys in the data folder, shared by the
     // settings window and the chat.
     ProvidersModel &providers();
+    // The theme's settings, over the window model's store, made on the first call; the theme
+    // and the settings window share them.
+    ThemeSettings &themeSettings();
     // Shows the settings window, made anew centred over the main window when none is open, else
     // raised where the user left it.
     void openSettings();
@@ -83,6 +87,7 @@ private:
     std::unique_ptr<InstanceChannel> m_channel;
     std::unique_ptr<Studio> m_studio;
     std::unique_ptr<SystemScheme> m_scheme;
+    std::unique_ptr<ThemeSettings> m_themeSettings;
     std::unique_ptr<ThemeFollower> m_theme;
     std::unique_ptr<CloseGuard> m_guard;
     std::unique_ptr<KeyMonitor> m_keys;

@@ -10,6 +10,7 @@ add_library(tolvan_window
     ${TOLVAN_FOLDER}/ExportPanel.cpp ${TOLVAN_FOLDER}/ExportPanel.h
     ${TOLVAN_FOLDER}/InstanceChannel.cpp ${TOLVAN_FOLDER}/InstanceChannel.h
     ${TOLVAN_FOLDER}/KeyMonitor.cpp ${TOLVAN_FOLDER}/KeyMonitor.h
+    ${TOLVAN_FOLDER}/LayoutSettings.cpp ${TOLVAN_FOLDER}/LayoutSettings.h
     ${TOLVAN_FOLDER}/LeaveQuestionBox.cpp ${TOLVAN_FOLDER}/LeaveQuestionBox.h
     ${TOLVAN_FOLDER}/LogView.cpp ${TOLVAN_FOLDER}/LogView.h
     ${TOLVAN_FOLDER}/MainLayout.cpp ${TOLVAN_FOLDER}/MainLayout.h

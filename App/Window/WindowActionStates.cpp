@@ -6,7 +6,6 @@
 #include "App/Theme/PlainText.h"
 #include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Theme.h"
-#include "App/Window/MainLayout.h"
 
 #include "App/Studio/Studio.h"
 
@@ -66,27 +65,26 @@ void WindowActions::refreshView()
     struct Pane
     {
         Command command;
-        QString key;
-        bool fallback;
+        LayoutSettings::Toggled toggled;
         QString name;
         QString symbol;
         QString help;
         bool needsScript;
     };
     const Pane panes[] = {
-        {C::chat, MainLayout::showAgentKey, false, QStringLiteral("Chat"),
+        {C::chat, LayoutSettings::Toggled::agent, QStringLiteral("Chat"),
             QStringLiteral("bubble.left.and.bubble.right"),
             QStringLiteral("Ask the agent to change the model (%1)"), false},
-        {C::parameters, MainLayout::showParametersKey, true, QStringLiteral("Parameters"),
+        {C::parameters, LayoutSettings::Toggled::parameters, QStringLiteral("Parameters"),
             QStringLiteral("slider.horizontal.3"),
             QStringLiteral("Show or hide the parameters (%1)"), true},
-        {C::source, MainLayout::showCodeKey, false, QStringLiteral("Source"),
+        {C::source, LayoutSettings::Toggled::code, QStringLiteral("Source"),
             QStringLiteral("chevron.left.forwardslash.chevron.right"),
             QStringLiteral("Show or hide the source (%1)"), false},
     };
     for (const Pane &pane : panes) {
         QAction *toggle = action(pane.command);
-        const bool shown = setting(pane.key, pane.fallback);
+        const bool shown = m_layout.shown(pane.toggled);
         set(toggle, !batchRuns && (script || !pane.needsScript),
             (shown ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + pane.name);
         toggle->setToolTip(pane.help.arg(keys(toggle)));

@@ -3,12 +3,9 @@
 #include "App/Sidebar/LibraryPanels.h"
 #include "App/Theme/PlainText.h"
 #include "App/Window/EditRouting.h"
-#include "App/Window/MainLayout.h"
 #include "App/Window/RenameBuildPrompt.h"
 
 #include "App/Studio/Studio.h"
-
-#include "WexaCore/Support/UserDefaults.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,9 +13,10 @@
 #include <QUndoStack>
 #include <QWidget>
 
-WindowActions::WindowActions(Studio &studio, QWidget *window)
+WindowActions::WindowActions(Studio &studio, LayoutSettings &layout, QWidget *window)
     : QObject(window)
     , m_studio(studio)
+    , m_layout(layout)
     , m_window(window)
     , m_undo(new QUndoStack(this))
 {
@@ -99,17 +97,12 @@ QList<QAction *> WindowActions::all() const
     return QList<QAction *>(m_actions.begin(), m_actions.end());
 }
 
-bool WindowActions::setting(const QString &key, bool fallback) const
-{
-    return m_studio.settings().defaults().boolValue(key).value_or(fallback);
-}
-
-void WindowActions::flip(const QString &key, bool fallback)
+void WindowActions::flip(LayoutSettings::Toggled pane)
 {
     // Also pressed through its shortcut, so the batch rule is checked here again.
     if (m_studio.batches().progress())
         return;
-    m_studio.settings().writeBool(key, !setting(key, fallback));
+    m_layout.setShown(pane, !m_layout.shown(pane));
 }
 
 void WindowActions::connectCommands()
@@ -144,15 +137,15 @@ void WindowActions::connectCommands()
     });
     on(C::parameters, [this] {
         if (m_studio.scriptModel().script())
-            flip(MainLayout::showParametersKey, true);
+            flip(LayoutSettings::Toggled::parameters);
         refresh();
     });
     on(C::chat, [this] {
-        flip(MainLayout::showAgentKey, false);
+        flip(LayoutSettings::Toggled::agent);
         refresh();
     });
     on(C::source, [this] {
-        flip(MainLayout::showCodeKey, false);
+        flip(LayoutSettings::Toggled::code);
         refresh();
     });
     const std::pair<Command, StageTool> tools[]
@@ -251,12 +244,7 @@ void WindowActions::follow()
     connect(&stage, &StageTools::picksChanged, this, again);
     connect(&stage, &StageTools::copiedPaintChanged, this, again);
     connect(&m_studio.batches(), &BatchModel::progressChanged, this, again);
-    connect(
-        &m_studio.settings().defaults(), &UserDefaults::changed, this, [this](const QString &key) {
-            if (key == MainLayout::showParametersKey || key == MainLayout::showAgentKey
-                || key == MainLayout::showCodeKey)
-                refresh();
-        });
+    connect(&m_layout, &LayoutSettings::shownChanged, this, again);
 }
 
 void WindowActions::refresh()

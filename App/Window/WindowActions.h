@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/Window/LayoutSettings.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -78,7 +80,8 @@ public:
 
     // The actions are added to `window` so their shortcuts work wherever its focus is; the
     // window also parents the choosers and prompts the commands open.
-    WindowActions(Studio &studio, QWidget *window);
+    // The pane toggles show and flip the layout settings, which must outlive the actions.
+    WindowActions(Studio &studio, LayoutSettings &layout, QWidget *window);
 
     QAction *action(Command command) const { return m_actions[size_t(command)]; }
     QList<QAction *> all() const;
@@ -101,11 +104,11 @@ private:
     void refreshView();
     void refreshBuild();
     void refreshExport();
-    void flip(const QString &key, bool fallback);
-    bool setting(const QString &key, bool fallback) const;
+    void flip(LayoutSettings::Toggled pane);
     void tint(Command command, const QString &symbol, bool accented);
 
     Studio &m_studio;
+    LayoutSettings &m_layout;
     QPointer<QWidget> m_window;
     QUndoStack *m_undo;
     std::array<QAction *, commandCount> m_actions {};

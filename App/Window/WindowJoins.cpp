@@ -10,6 +10,7 @@
 #include "App/Stage/QuickLookOverlay.h"
 #include "App/Stage/Stage.h"
 #include "App/Window/ExportMenu.h"
+#include "App/Window/LayoutSettings.h"
 #include "App/Window/MainLayout.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/MainWindow.h"
@@ -60,8 +61,9 @@ void joinWindow(
     // Either fix button shows the agent's pane first, so the user sees the request go out; a
     // window without a chat has nowhere to send it.
     const bool chats = qobject_cast<ChatPane *>(panes.chat) != nullptr;
-    const auto fix = [&studio, chats](const QList<ScadFinding> &findings) {
-        studio.settings().writeBool(MainLayout::showAgentKey, true);
+    const auto fix = [&studio, &layout = window.layoutSettings(), chats](
+                         const QList<ScadFinding> &findings) {
+        layout.setShown(LayoutSettings::Toggled::agent, true);
         if (chats)
             studio.chatFix().ask(findings);
     };

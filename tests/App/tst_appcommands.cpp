@@ -23,7 +23,6 @@
 #include "App/Stage/PaintBar.h"
 #include "App/Stage/PreviewView.h"
 #include "App/Stage/QuickLookOverlay.h"
-#include "App/Theme/AppearanceSetting.h"
 #include "App/Window/MainLayout.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/StatusPill.h"
@@ -119,7 +118,7 @@ struct Session
             return colours && colours->hasPaint();
         });
     }
-    void showSource() { studio().settings().writeBool(MainLayout::showCodeKey, true); }
+    void showSource() { studio().settings().writeBool(QStringLiteral("showCode"), true); }
     // The script pane shown, made writable with the stage's lock switch, and the text caret in
     // it, with the window active for keys.
     bool editing()
@@ -375,7 +374,7 @@ QList<Row> rows()
             QVERIFY(s.editor()->text().isEmpty());
             QVERIFY(s.editing());
             QTest::keyClicks(s.editor(), QStringLiteral("// typed "));
-            s.studio().settings().writeBool(MainLayout::showCodeKey, false);
+            s.studio().settings().writeBool(QStringLiteral("showCode"), false);
             QTRY_VERIFY(!paneShown(s.panes().source));
         },
         [](Session &s) {
@@ -1208,7 +1207,7 @@ void AppCommandsTest::dialogsInBothAppearances()
 {
     QFETCH(QString, appearance);
     Session session;
-    session.home.defaults().setString(AppearanceSettings::key, appearance);
+    session.home.defaults().setString(QStringLiteral("appearance"), appearance);
     session.home.installApplication(
         QStringLiteral("recorder"), QStringLiteral("Recorder"), threeMFTypes);
     session.script = session.home.project(QStringLiteral("Box"), boxScript());

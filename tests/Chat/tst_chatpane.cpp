@@ -15,7 +15,6 @@
 #include "App/Chat/Working.h"
 #include "App/Theme/ElidedLabel.h"
 #include "App/Theme/ThemedLabel.h"
-#include "App/Window/MainLayout.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/MainWindow.h"
 
@@ -84,7 +83,7 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         m_home = std::make_unique<Home>();
         m_home->skipSamples();
-        m_home->defaults().setBool(MainLayout::showAgentKey, true);
+        m_home->defaults().setBool(QStringLiteral("showAgent"), true);
         m_script = m_home->project(QStringLiteral("Box"), boxScript());
         m_studio = m_home->start(slowOpenSCAD(*m_home));
         QVERIFY(openedAndBuilt(*m_studio, m_script));
@@ -251,9 +250,9 @@ private Q_SLOTS:
         QTest::mouseClick(row->findChild<QAbstractButton *>(), Qt::LeftButton);
         QVERIFY(transcript().expanded().contains(QStringLiteral("call_1")));
 
-        m_home->defaults().setBool(MainLayout::showAgentKey, false);
+        m_home->defaults().setBool(QStringLiteral("showAgent"), false);
         QTRY_VERIFY(!pane().view());
-        m_home->defaults().setBool(MainLayout::showAgentKey, true);
+        m_home->defaults().setBool(QStringLiteral("showAgent"), true);
         QTRY_VERIFY(pane().view());
         QVERIFY(transcript().expanded().isEmpty());
         QCOMPARE(transcript().rows().size(), 3);

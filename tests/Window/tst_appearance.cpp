@@ -4,6 +4,9 @@
 
 #include "App/Theme/Symbols.h"
 
+#include "App/Settings/ThemeSettings.h"
+#include "App/Studio/SettingsWriter.h"
+
 #include "App/Theme/Accent.h"
 #include "App/Theme/AppearanceSetting.h"
 #include "App/Window/SystemScheme.h"
@@ -92,12 +95,14 @@ private Q_SLOTS:
         QTemporaryDir folder;
         UserDefaults defaults(UserDefaults::standardDomain, folder.path());
         SystemScheme scheme;
-        ThemeFollower follower(defaults, scheme);
+        SettingsWriter writer(&defaults);
+        ThemeSettings settings(writer);
+        ThemeFollower follower(settings, scheme);
         QCOMPARE(Theme::appearance(), Theme::Appearance::light);
         // Set while the application runs, as the settings window does.
-        defaults.setString(AppearanceSettings::key, appearance);
+        defaults.setString(QStringLiteral("appearance"), appearance);
         if (!accent.isNull())
-            defaults.setString(ThemeFollower::accentKey, accent);
+            defaults.setString(QStringLiteral("accentHex"), accent);
         QCOMPARE(Theme::appearance(), expected);
         QCOMPARE(Theme::accent().rgb() & 0xFFFFFF, expectedAccent);
         QCOMPARE(
@@ -105,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(
             QApplication::palette().color(QPalette::Highlight).rgb() & 0xFFFFFF, expectedAccent);
         // Handing the choice back to the desktop takes its scheme again.
-        defaults.setString(AppearanceSettings::key, QStringLiteral("system"));
+        defaults.setString(QStringLiteral("appearance"), QStringLiteral("system"));
         QCOMPARE(Theme::appearance(), Theme::Appearance::light);
     }
 };

@@ -7,7 +7,9 @@
 #include "../Studio/StudioFixture.h"
 
 #include "App/Stage/PreviewView.h"
+#include "App/Studio/SettingsWriter.h"
 #include "App/Theme/Accent.h"
+#include "App/Window/LayoutSettings.h"
 #include "App/Window/MainLayout.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/MainWindow.h"
@@ -53,9 +55,9 @@ Shown show(StudioEnvironment environment, QSize size)
 
 void showEveryPane(UserDefaults &defaults)
 {
-    defaults.setBool(MainLayout::showParametersKey, true);
-    defaults.setBool(MainLayout::showAgentKey, true);
-    defaults.setBool(MainLayout::showCodeKey, true);
+    defaults.setBool(QStringLiteral("showParameters"), true);
+    defaults.setBool(QStringLiteral("showAgent"), true);
+    defaults.setBool(QStringLiteral("showCode"), true);
 }
 
 // Drags the divider before `pane` by `offset` pixels along its splitter, as a hand would.
@@ -123,12 +125,11 @@ private Q_SLOTS:
         QDir().mkpath(folder);
         QFile file(folder + QStringLiteral("/Tolvan.json"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(stored.isEmpty()
-                ? QByteArray("{}")
-                : "{\"" + PaneSize::params.key.toUtf8() + "\": " + stored + "}");
+        file.write(stored.isEmpty() ? QByteArray("{}") : "{\"paramsWidth\": " + stored + "}");
         file.close();
-        const UserDefaults defaults(UserDefaults::standardDomain, folder);
-        QCOMPARE(PaneSize::params.read(defaults), expected);
+        UserDefaults defaults(UserDefaults::standardDomain, folder);
+        SettingsWriter writer(&defaults);
+        QCOMPARE(LayoutSettings(writer).size(PaneSize::params), expected);
     }
 
     void panesShareTheRoom_data()
@@ -173,10 +174,10 @@ private Q_SLOTS:
         const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
         showEveryPane(home.defaults());
         // The widest stored panes, so the layout has to give way.
-        home.defaults().setDouble(PaneSize::params.key, 560);
-        home.defaults().setDouble(PaneSize::agent.key, 560);
-        home.defaults().setDouble(PaneSize::code.key, 600);
-        home.defaults().setDouble(PaneSize::strip.key, 400);
+        home.defaults().setDouble(QStringLiteral("paramsWidth"), 560);
+        home.defaults().setDouble(QStringLiteral("agentWidth"), 560);
+        home.defaults().setDouble(QStringLiteral("codeHeight"), 600);
+        home.defaults().setDouble(QStringLiteral("stripHeight"), 400);
         home.defaults().setStringList(QStringLiteral("imported"), {script});
         Shown shown = show(home.environment(), MainWindow::designMinimum);
         QVERIFY(StudioTest::started(*shown.studio));
@@ -211,7 +212,7 @@ private Q_SLOTS:
         const int right = panes.chat->mapTo(shown.window.get(), QPoint(panes.chat->width(), 0)).x();
         QVERIFY(right <= shown.window->width());
         // Giving way leaves the stored sizes alone.
-        QCOMPARE(home.defaults().doubleValue(PaneSize::params.key), 560.0);
+        QCOMPARE(home.defaults().doubleValue(QStringLiteral("paramsWidth")), 560.0);
         QVERIFY(dividerShown(panes.strip));
         QVERIFY(WidgetTest::screenshot(*shown.window, QStringLiteral("mainwindow-smallest")));
     }
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(window.width() >= window.minimumWidth());
         // Hiding the chat gives the room back.
         const int withChat = window.minimumWidth();
-        home.defaults().setBool(MainLayout::showAgentKey, false);
+        home.defaults().setBool(QStringLiteral("showAgent"), false);
         QTRY_VERIFY(window.minimumWidth() < withChat);
     }
 
@@ -270,17 +271,20 @@ private Q_SLOTS:
         const auto tall = Qt::Vertical;
         // Away from the pane makes it larger: left for the side panes, up for the lower ones.
         QTest::newRow("inspector")
-            << "Parameters" << wide << PaneSize::params.key << -60 << 440 << 3;
-        QTest::newRow("chat") << "Agent" << wide << PaneSize::agent.key << -40 << 420 << 3;
-        QTest::newRow("source") << "Source" << tall << PaneSize::code.key << -50 << 248 << 3;
-        QTest::newRow("strip") << "History" << tall << PaneSize::strip.key << 30 << 102 << 3;
-        QTest::newRow("sidebar") << "Library" << wide << PaneSize::sidebar.key << 50 << 290 << 3;
+            << "Parameters" << wide << QStringLiteral("paramsWidth") << -60 << 440 << 3;
+        QTest::newRow("chat") << "Agent" << wide << QStringLiteral("agentWidth") << -40 << 420 << 3;
+        QTest::newRow("source") << "Source" << tall << QStringLiteral("codeHeight") << -50 << 248
+                                << 3;
+        QTest::newRow("strip") << "History" << tall << QStringLiteral("stripHeight") << 30 << 102
+                               << 3;
+        QTest::newRow("sidebar") << "Library" << wide << QStringLiteral("sidebarWidth") << 50 << 290
+                                 << 3;
         QTest::newRow("inspector stops at its largest")
-            << "Parameters" << wide << PaneSize::params.key << -400 << 560 << 0;
+            << "Parameters" << wide << QStringLiteral("paramsWidth") << -400 << 560 << 0;
         QTest::newRow("strip stops at its smallest")
-            << "History" << tall << PaneSize::strip.key << 300 << 96 << 0;
+            << "History" << tall << QStringLiteral("stripHeight") << 300 << 96 << 0;
         QTest::newRow("sidebar stops at its largest")
-            << "Library" << wide << PaneSize::sidebar.key << 400 << 340 << 0;
+            << "Library" << wide << QStringLiteral("sidebarWidth") << 400 << 340 << 0;
     }
     void dividerSizesSurviveARestart()
     {
@@ -362,7 +366,7 @@ private Q_SLOTS:
         Theme::setAppearance(appearance == QStringLiteral("dark") ? Theme::Appearance::dark
                                                                   : Theme::Appearance::light);
         Theme::setAccent(Accent::color(accent));
-        home.defaults().setBool(MainLayout::showCodeKey, true);
+        home.defaults().setBool(QStringLiteral("showCode"), true);
         Shown shown = show(home.environment(), {1280, 800});
         QVERIFY(StudioTest::started(*shown.studio));
         const QString sample = home.path(QStringLiteral("Documents/Tolvan/Samples/")

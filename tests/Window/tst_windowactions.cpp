@@ -189,7 +189,7 @@ struct Window
             studio->builds().setPreviewing(true);
             return studio->builds().previewing();
         case State::parametersHidden:
-            studio->settings().writeBool(MainLayout::showParametersKey, false);
+            studio->settings().writeBool(QStringLiteral("showParameters"), false);
             return true;
         default:
             return true;
@@ -422,7 +422,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, focus);
         Window w;
-        w.home.defaults().setBool(MainLayout::showCodeKey, true);
+        w.home.defaults().setBool(QStringLiteral("showCode"), true);
         QVERIFY(w.start(StudioTest::boxScript()));
         auto *pane = w.window->findChild<QWidget *>(focus);
         QVERIFY(pane);
@@ -443,7 +443,7 @@ private Q_SLOTS:
             // Once the keys have been taken, a second delivery would have flipped it back.
             QTRY_COMPARE(inspector->isVisible(), shownAfter);
             QCOMPARE(triggered.count(), shownAfter ? 2 : 1);
-            QCOMPARE(w.home.defaults().boolValue(MainLayout::showParametersKey), shownAfter);
+            QCOMPARE(w.home.defaults().boolValue(QStringLiteral("showParameters")), shownAfter);
             QCOMPARE(toggle->text(),
                 shownAfter ? QStringLiteral("Hide Parameters") : QStringLiteral("Show Parameters"));
         }
@@ -625,7 +625,7 @@ private Q_SLOTS:
                                                                   : Theme::Appearance::light);
         Theme::setAccent(Accent::color(QStringLiteral("#3A6FD8")));
         Window w;
-        w.home.defaults().setBool(MainLayout::showCodeKey, true);
+        w.home.defaults().setBool(QStringLiteral("showCode"), true);
         QVERIFY(w.start(StudioTest::boxScript()));
         QVERIFY(w.buildFull());
         w.studio->stageTools().toggle(StageTool::measure);
