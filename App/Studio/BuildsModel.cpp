@@ -365,8 +365,9 @@ QCoro::Task<> BuildsModel::buildTask(TaskSlot::Ticket ticket, BuildOrder order)
     std::optional<KeptBuild> stored;
     try {
         auto storing = OffThread::run(
-            [store = m_studio.store(), run, built = *built, png,
-                keep = historyLimit()] { return KeptBuild::store(store, run, built, png, keep); });
+            [store = m_studio.store(), run, built = *built, png, keep = historyLimit()] {
+                return KeptBuild::store(store, run, built, png, keep);
+            });
         stored = co_await std::move(storing);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());

@@ -61,12 +61,12 @@ void joinWindow(
     // Either fix button shows the agent's pane first, so the user sees the request go out; a
     // window without a chat has nowhere to send it.
     const bool chats = qobject_cast<ChatPane *>(panes.chat) != nullptr;
-    const auto fix = [&studio, &layout = window.layoutSettings(), chats](
-                         const QList<ScadFinding> &findings) {
-        layout.setShown(LayoutSettings::Toggled::agent, true);
-        if (chats)
-            studio.chatFix().ask(findings);
-    };
+    const auto fix
+        = [&studio, &layout = window.layoutSettings(), chats](const QList<ScadFinding> &findings) {
+              layout.setShown(LayoutSettings::Toggled::agent, true);
+              if (chats)
+                  studio.chatFix().ask(findings);
+          };
     if (auto *stage = qobject_cast<Stage *>(panes.stage)) {
         QObject::connect(stage, &Stage::settingsRequested, &window, settings);
         QObject::connect(stage, &Stage::openRequested,
