@@ -1,7 +1,7 @@
 #include "App/Settings/McpPane.h"
 
 #include "App/Settings/FormSection.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/ServiceSettings.h"
 #include "App/Theme/SelectableText.h"
 #include "App/Theme/ThemedLabel.h"
 
@@ -69,9 +69,10 @@ QToolButton *arrow(Qt::ArrowType direction, const QString &name, QWidget *parent
 
 } // namespace
 
-McpPane::McpPane(Studio &studio, QWidget *parent)
+McpPane::McpPane(ServiceSettings &services, MCPServer &server, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_services(services)
+    , m_server(server)
     , m_refresh(new QTimer(this))
 {
     auto *column = new QVBoxLayout(this);
@@ -79,7 +80,6 @@ McpPane::McpPane(Studio &studio, QWidget *parent)
     column->setSpacing(16);
     auto *section = new FormSection(QStringLiteral("External MCP"), this);
     m_section = section;
-    ServiceSettings &services = studio.services();
 
     m_webSearch = new QCheckBox;
     connect(m_webSearch, &QCheckBox::toggled, &services, &ServiceSettings::setWebSearchEnabled);
@@ -176,7 +176,7 @@ McpPane::McpPane(Studio &studio, QWidget *parent)
     for (auto signal : {&ServiceSettings::webSearchEnabledChanged,
              &ServiceSettings::mcpEnabledChanged, &ServiceSettings::mcpPortChanged})
         connect(&services, signal, this, &McpPane::follow);
-    connect(&studio.mcp(), &MCPServer::stateChanged, this, &McpPane::follow);
+    connect(&server, &MCPServer::stateChanged, this, &McpPane::follow);
     m_refresh->setInterval(refreshMs);
     connect(m_refresh, &QTimer::timeout, this, &McpPane::follow);
     follow();
@@ -189,10 +189,10 @@ quint16 McpPane::effectivePort(qint64 stored)
 
 quint16 McpPane::configPort() const
 {
-    const MCPServer &server = m_studio.mcp();
+    const MCPServer &server = m_server;
     if (server.running())
         return server.port();
-    return effectivePort(m_studio.services().mcpPort());
+    return effectivePort(m_services.mcpPort());
 }
 
 QString McpPane::configText() const
@@ -219,7 +219,7 @@ void McpPane::hideEvent(QHideEvent *event)
 
 void McpPane::follow()
 {
-    const ServiceSettings &services = m_studio.services();
+    const ServiceSettings &services = m_services;
     {
         const QSignalBlocker quietSearch(m_webSearch);
         m_webSearch->setChecked(services.webSearchEnabled());
@@ -236,7 +236,7 @@ void McpPane::follow()
     if (!on)
         return;
 
-    const MCPServer &server = m_studio.mcp();
+    const MCPServer &server = m_server;
     const bool running = server.running();
     const quint16 port = configPort();
     m_address->setText(running ? QStringLiteral("http://127.0.0.1:%1/mcp").arg(port)
@@ -261,7 +261,7 @@ void McpPane::commitPort()
     // The number shown is the port in use: committing it unchanged moves nothing.
     const std::optional<qint64> port = typedPort(m_port->text());
     if (port && *port != configPort())
-        m_studio.services().setMcpPort(*port);
+        m_services.setMcpPort(*port);
     m_port->setText(QString::number(configPort()));
 }
 
@@ -271,15 +271,15 @@ void McpPane::step(int by)
     const qint64 now = configPort();
     const qint64 next = std::clamp<qint64>(now + by, lowestPort, highestPort);
     if (next != now)
-        m_studio.services().setMcpPort(next);
+        m_services.setMcpPort(next);
 }
 
 void McpPane::issueToken()
 {
     McpToken::make();
-    if (m_studio.services().mcpEnabled()) {
-        m_studio.mcp().stop();
-        m_studio.services().syncMCP();
+    if (m_services.mcpEnabled()) {
+        m_server.stop();
+        m_services.syncMCP();
     }
     follow();
 }

@@ -9,8 +9,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class MCPServer;
 class QToolButton;
-class Studio;
+class ServiceSettings;
 
 // The External MCP pane of the settings window: the agent's web search, the local MCP server's
 // switch and, while it is on, its address, the port, the token with "New", and the client
@@ -30,7 +31,7 @@ class McpPane : public QWidget
 public:
     static constexpr int refreshMs = 400;
 
-    explicit McpPane(Studio &studio, QWidget *parent = nullptr);
+    McpPane(ServiceSettings &services, MCPServer &server, QWidget *parent = nullptr);
 
     // The stored port as the server takes it: within 1024…65535.
     static quint16 effectivePort(qint64 stored);
@@ -61,7 +62,8 @@ private:
     void step(int by);
     void issueToken();
 
-    Studio &m_studio;
+    ServiceSettings &m_services;
+    MCPServer &m_server;
     QCheckBox *m_webSearch;
     QCheckBox *m_enabled;
     QList<QWidget *> m_serverRows;

@@ -130,7 +130,7 @@ QWidget *SettingsWindow::makePane(SettingsSection section)
     case SettingsSection::providers:
         return new ProvidersPane(m_providers);
     case SettingsSection::mcp:
-        return new McpPane(m_studio);
+        return new McpPane(m_studio.services(), m_studio.mcp());
     }
     return new GeneralPane(m_theme, m_studio.scriptModel(), m_studio.builds(), m_studio.services());
 }

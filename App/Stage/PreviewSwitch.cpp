@@ -1,6 +1,6 @@
 #include "App/Stage/PreviewSwitch.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/BuildsModel.h"
 #include "App/Theme/Theme.h"
 
 namespace {
@@ -27,12 +27,11 @@ PillFace faceFor(bool previewing)
 
 } // namespace
 
-PreviewSwitch::PreviewSwitch(Studio &studio, QWidget *parent)
+PreviewSwitch::PreviewSwitch(BuildsModel &builds, QWidget *parent)
     : PillButton(faceFor(false), 12, parent)
-    , m_studio(studio)
+    , m_builds(builds)
 {
     setObjectName(QStringLiteral("previewSwitch"));
-    BuildsModel &builds = studio.builds();
     connect(this, &QAbstractButton::clicked, this,
         [&builds] { builds.setPreviewing(!builds.previewing()); });
     connect(&builds, &BuildsModel::previewingChanged, this, &PreviewSwitch::follow);
@@ -52,9 +51,9 @@ QString PreviewSwitch::help(bool previewing, int facets)
 
 void PreviewSwitch::follow()
 {
-    const bool previewing = m_studio.builds().previewing();
+    const bool previewing = m_builds.previewing();
     setFace(faceFor(previewing));
-    setToolTip(help(previewing, m_studio.builds().previewFacets()));
+    setToolTip(help(previewing, m_builds.previewFacets()));
     setAccessibleName(QStringLiteral("Preview quality"));
     setAccessibleDescription(previewing ? QStringLiteral("on") : QStringLiteral("off"));
 }

@@ -2,7 +2,7 @@
 
 #include "App/Stage/PillButton.h"
 
-class Studio;
+class BuildsModel;
 
 // The live-preview switch in the stage's bottom right corner: "Preview" with a bolt, in the
 // accent while previewing. A click switches preview the other way.
@@ -11,7 +11,7 @@ class PreviewSwitch : public PillButton
     Q_OBJECT
 
 public:
-    explicit PreviewSwitch(Studio &studio, QWidget *parent = nullptr);
+    explicit PreviewSwitch(BuildsModel &builds, QWidget *parent = nullptr);
 
     // The help text for the switch's state and the preview's facet count.
     static QString help(bool previewing, int facets);
@@ -19,5 +19,5 @@ public:
 private:
     void follow();
 
-    Studio &m_studio;
+    BuildsModel &m_builds;
 };

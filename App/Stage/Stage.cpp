@@ -124,7 +124,7 @@ Stage::Stage(ScriptModel &script, BuildsModel &builds, StageTools &tools,
     switches->setContentsMargins(0, 0, 0, 0);
     switches->setSpacing(0);
     m_lockSwitch = new LockSwitch(script, m_switches);
-    m_previewSwitch = new PreviewSwitch(studio, m_switches);
+    m_previewSwitch = new PreviewSwitch(builds, m_switches);
     switches->addWidget(m_lockSwitch);
     switches->addWidget(m_previewSwitch);
 

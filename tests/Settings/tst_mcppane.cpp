@@ -74,7 +74,7 @@ struct Bench
     {
         home.skipSamples();
         studio = std::make_unique<Studio>(home.environment());
-        pane = std::make_unique<McpPane>(*studio);
+        pane = std::make_unique<McpPane>(studio->services(), studio->mcp());
         pane->resize(620, 560);
     }
 

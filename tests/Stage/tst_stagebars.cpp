@@ -252,7 +252,7 @@ private Q_SLOTS:
             home.defaults().setInt(QStringLiteral("previewFacets"), stored);
         auto studio = home.start();
         StudioTest::started(*studio);
-        PreviewSwitch toggle(*studio);
+        PreviewSwitch toggle(studio->builds());
         QVERIFY(WidgetTest::activate(toggle));
         QCOMPARE(toggle.toolTip(), PreviewSwitch::help(false, facets));
         QTest::mouseClick(&toggle, Qt::LeftButton, {}, toggle.rect().center());
