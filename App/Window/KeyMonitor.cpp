@@ -1,6 +1,6 @@
 #include "App/Window/KeyMonitor.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/QuickLook.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -26,9 +26,9 @@ bool takesKeys(const QWidget *focus)
 
 } // namespace
 
-KeyMonitor::KeyMonitor(Studio &studio, QWidget *mainWindow, QObject *parent)
+KeyMonitor::KeyMonitor(QuickLook &quickLook, QWidget *mainWindow, QObject *parent)
     : QObject(parent)
-    , m_studio(studio)
+    , m_quickLook(quickLook)
     , m_mainWindow(mainWindow)
 {
     QCoreApplication::instance()->installEventFilter(this);
@@ -51,5 +51,5 @@ bool KeyMonitor::eventFilter(QObject *watched, QEvent *event)
     key.inMainWindow = m_mainWindow && widget->window() == m_mainWindow;
     key.sheetOpen = QApplication::activeModalWidget() != nullptr;
     key.focusTakesKeys = focus && takesKeys(focus);
-    return m_studio.quickLook().handleKey(key);
+    return m_quickLook.handleKey(key);
 }

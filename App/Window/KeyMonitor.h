@@ -4,7 +4,7 @@
 #include <QPointer>
 
 class QWidget;
-class Studio;
+class QuickLook;
 
 // Hands every key press of the application to the window model's key rules (Space and Escape
 // for Quick Look), telling them where it came from, and swallows the presses they use. One per
@@ -14,12 +14,12 @@ class KeyMonitor : public QObject
     Q_OBJECT
 
 public:
-    KeyMonitor(Studio &studio, QWidget *mainWindow, QObject *parent = nullptr);
+    KeyMonitor(QuickLook &quickLook, QWidget *mainWindow, QObject *parent = nullptr);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    Studio &m_studio;
+    QuickLook &m_quickLook;
     QPointer<QWidget> m_mainWindow;
 };

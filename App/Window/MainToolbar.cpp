@@ -1,5 +1,6 @@
 #include "App/Window/MainToolbar.h"
 
+#include "App/Studio/Studio.h"
 #include "App/Window/ExportMenu.h"
 #include "App/Window/PrinterPicker.h"
 #include "App/Window/SendMenu.h"
@@ -38,7 +39,7 @@ void menuButton(QToolBar &toolbar, QAction *action, QMenu *menu)
 Items fill(QToolBar &toolbar, Studio &studio, WindowActions &actions)
 {
     Items items;
-    items.printers = new PrinterPicker(studio, &toolbar);
+    items.printers = new PrinterPicker(studio.services(), studio.batches(), &toolbar);
     toolbar.addWidget(items.printers);
 
     // Everything after the spacer stands on the trailing side.
@@ -51,7 +52,8 @@ Items fill(QToolBar &toolbar, Studio &studio, WindowActions &actions)
     button(toolbar, actions.action(C::build), Qt::ToolButtonTextBesideIcon);
     items.exports = new ExportMenu(studio, &toolbar);
     menuButton(toolbar, actions.action(C::exportMenu), items.exports);
-    menuButton(toolbar, actions.action(C::sendMenu), new SendMenu(studio, &toolbar));
+    menuButton(toolbar, actions.action(C::sendMenu),
+        new SendMenu(studio.services(), studio.batches(), studio.exports(), &toolbar));
 
     toolbar.addSeparator();
     for (const C tool : {C::move, C::rotate, C::measure, C::paint})

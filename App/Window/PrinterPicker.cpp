@@ -1,27 +1,29 @@
 #include "App/Window/PrinterPicker.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/BatchModel.h"
+#include "App/Studio/ServiceSettings.h"
 
 #include <QSignalBlocker>
 
-PrinterPicker::PrinterPicker(Studio &studio, QWidget *parent)
+PrinterPicker::PrinterPicker(ServiceSettings &services, const BatchModel &batches, QWidget *parent)
     : QComboBox(parent)
-    , m_studio(studio)
+    , m_services(services)
+    , m_batches(batches)
 {
     setObjectName(QStringLiteral("printerPicker"));
     setAccessibleName(QStringLiteral("Printer"));
     setToolTip(QStringLiteral("Printer bed and fit check"));
     setFocusPolicy(Qt::NoFocus);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(&studio.services(), &ServiceSettings::printersChanged, this, &PrinterPicker::refresh);
-    connect(&studio.batches(), &BatchModel::progressChanged, this, &PrinterPicker::refresh);
+    connect(&services, &ServiceSettings::printersChanged, this, &PrinterPicker::refresh);
+    connect(&batches, &BatchModel::progressChanged, this, &PrinterPicker::refresh);
     connect(this, &QComboBox::activated, this, &PrinterPicker::choose);
     refresh();
 }
 
 void PrinterPicker::refresh()
 {
-    const PrinterList &printers = m_studio.services().printers();
+    const PrinterList &printers = m_services.printers();
     const QSignalBlocker blocker(this);
     clear();
     int selected = -1;
@@ -31,14 +33,14 @@ void PrinterPicker::refresh()
         addItem(printer.name, printer.id);
     }
     setCurrentIndex(selected);
-    setEnabled(!printers.items.isEmpty() && !m_studio.batches().progress());
+    setEnabled(!printers.items.isEmpty() && !m_batches.progress());
 }
 
 void PrinterPicker::choose(int index)
 {
-    if (index < 0 || m_studio.batches().progress())
+    if (index < 0 || m_batches.progress())
         return;
-    PrinterList printers = m_studio.services().printers();
+    PrinterList printers = m_services.printers();
     printers.select(itemData(index).toUuid());
-    m_studio.services().setPrinters(printers);
+    m_services.setPrinters(printers);
 }

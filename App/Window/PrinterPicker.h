@@ -2,7 +2,8 @@
 
 #include <QComboBox>
 
-class Studio;
+class BatchModel;
+class ServiceSettings;
 
 // The toolbar's printer picker: the user's printers in their order, the current one selected.
 // Choosing one makes it current and stores the list; it is off while there is no printer or a
@@ -12,11 +13,12 @@ class PrinterPicker : public QComboBox
     Q_OBJECT
 
 public:
-    explicit PrinterPicker(Studio &studio, QWidget *parent = nullptr);
+    PrinterPicker(ServiceSettings &services, const BatchModel &batches, QWidget *parent = nullptr);
 
 private:
     void refresh();
     void choose(int index);
 
-    Studio &m_studio;
+    ServiceSettings &m_services;
+    const BatchModel &m_batches;
 };

@@ -2,7 +2,8 @@
 
 #include "App/Theme/Theme.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/BuildHistory.h"
+#include "App/Studio/BuildsModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,25 +12,27 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RenameBuildPrompt *RenameBuildPrompt::open(Studio &studio, QWidget *window)
+RenameBuildPrompt *RenameBuildPrompt::open(
+    const BuildsModel &builds, BuildHistory &history, QWidget *window)
 {
-    if (!studio.builds().currentRun())
+    if (!builds.currentRun())
         return nullptr;
-    auto *prompt = new RenameBuildPrompt(studio, window);
+    auto *prompt = new RenameBuildPrompt(builds, history, window);
     prompt->QDialog::open();
     return prompt;
 }
 
-RenameBuildPrompt::RenameBuildPrompt(Studio &studio, QWidget *window)
+RenameBuildPrompt::RenameBuildPrompt(
+    const BuildsModel &builds, BuildHistory &history, QWidget *window)
     : QDialog(window)
-    , m_studio(studio)
+    , m_history(history)
     , m_field(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("renameBuild"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Name this build"));
-    const Run &run = *studio.builds().currentRun();
+    const Run &run = *builds.currentRun();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -62,6 +65,5 @@ RenameBuildPrompt::RenameBuildPrompt(Studio &studio, QWidget *window)
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(name, &QPushButton::clicked, this, &QDialog::accept);
-    connect(this, &QDialog::accepted, this,
-        [this] { m_studio.history().renameCurrent(m_field->text()); });
+    connect(this, &QDialog::accepted, this, [this] { m_history.renameCurrent(m_field->text()); });
 }

@@ -3,7 +3,8 @@
 #include <QDialog>
 
 class QLineEdit;
-class Studio;
+class BuildHistory;
+class BuildsModel;
 
 // "Name this build": the window-modal prompt that names the build on the stage. Its field holds
 // the build's name, with the build's time as placeholder; "Name" stores the text (an empty one
@@ -15,13 +16,14 @@ class RenameBuildPrompt : public QDialog
 public:
     // Opens the prompt over the window for the current build; none without one. It deletes
     // itself when it closes.
-    static RenameBuildPrompt *open(Studio &studio, QWidget *window);
+    static RenameBuildPrompt *open(
+        const BuildsModel &builds, BuildHistory &history, QWidget *window);
 
     QLineEdit &field() const { return *m_field; }
 
 private:
-    RenameBuildPrompt(Studio &studio, QWidget *window);
+    RenameBuildPrompt(const BuildsModel &builds, BuildHistory &history, QWidget *window);
 
-    Studio &m_studio;
+    BuildHistory &m_history;
     QLineEdit *m_field;
 };

@@ -2,21 +2,26 @@
 
 #include "App/Theme/PlainText.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/BatchModel.h"
+#include "App/Studio/ExportModel.h"
+#include "App/Studio/ServiceSettings.h"
 
-SendMenu::SendMenu(Studio &studio, QWidget *parent)
+SendMenu::SendMenu(const ServiceSettings &services, const BatchModel &batches, ExportModel &exports,
+    QWidget *parent)
     : QMenu(parent)
-    , m_studio(studio)
+    , m_services(services)
+    , m_batches(batches)
+    , m_exports(exports)
 {
     setObjectName(QStringLiteral("sendMenu"));
-    connect(&studio.services(), &ServiceSettings::slicersChanged, this, &SendMenu::refresh);
+    connect(&services, &ServiceSettings::slicersChanged, this, &SendMenu::refresh);
     refresh();
 }
 
 void SendMenu::refresh()
 {
     clear();
-    const QList<Slicer> &slicers = m_studio.services().slicers();
+    const QList<Slicer> &slicers = m_services.slicers();
     if (slicers.isEmpty()) {
         addAction(QStringLiteral("Add a slicer in Settings"))->setEnabled(false);
         return;
@@ -24,8 +29,8 @@ void SendMenu::refresh()
     for (const Slicer &slicer : slicers) {
         QAction *item = addAction(PlainText::action(slicer.name));
         connect(item, &QAction::triggered, this, [this, slicer] {
-            if (!m_studio.batches().progress())
-                m_studio.exports().sendToSlicer(slicer);
+            if (!m_batches.progress())
+                m_exports.sendToSlicer(slicer);
         });
     }
 }

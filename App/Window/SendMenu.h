@@ -2,7 +2,9 @@
 
 #include <QMenu>
 
-class Studio;
+class BatchModel;
+class ExportModel;
+class ServiceSettings;
 
 // The toolbar's Send menu: one item per slicer in the user's order, each handing a copy of the
 // build on the stage to that slicer. Without a slicer it holds one item that cannot be chosen.
@@ -11,10 +13,13 @@ class SendMenu : public QMenu
     Q_OBJECT
 
 public:
-    explicit SendMenu(Studio &studio, QWidget *parent = nullptr);
+    SendMenu(const ServiceSettings &services, const BatchModel &batches, ExportModel &exports,
+        QWidget *parent = nullptr);
 
 private:
     void refresh();
 
-    Studio &m_studio;
+    const ServiceSettings &m_services;
+    const BatchModel &m_batches;
+    ExportModel &m_exports;
 };

@@ -193,7 +193,7 @@ void TolvanApp::start(const QStringList &files)
     WindowJoins::joinApplication(*m_window, *this);
     m_prompts->setWindow(m_window);
     m_guard->install(m_window);
-    m_keys = std::make_unique<KeyMonitor>(studio, m_window);
+    m_keys = std::make_unique<KeyMonitor>(studio.quickLook(), m_window);
     returnHeapAfterBuilds(studio);
     if (files.isEmpty())
         m_window->show();

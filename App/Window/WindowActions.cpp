@@ -178,7 +178,7 @@ void WindowActions::connectCommands()
     });
     on(C::renameBuild, [this, batchRuns] {
         if (!batchRuns() && m_window)
-            RenameBuildPrompt::open(m_studio, m_window);
+            RenameBuildPrompt::open(m_studio.builds(), m_studio.history(), m_window);
     });
     on(C::copyTimings,
         [&studio] { QApplication::clipboard()->setText(studio.builds().buildTimer().report()); });

@@ -542,7 +542,8 @@ private Q_SLOTS:
         QTRY_COMPARE(sidebar->width(), width);
 
         // Rename Build… names the build on the stage; an empty name shows the time again.
-        RenameBuildPrompt *prompt = RenameBuildPrompt::open(*w.studio, w.window.get());
+        RenameBuildPrompt *prompt
+            = RenameBuildPrompt::open(w.studio->builds(), w.studio->history(), w.window.get());
         QVERIFY(prompt);
         QVERIFY(QTest::qWaitForWindowExposed(prompt));
         QVERIFY(WidgetTest::screenshot(*prompt, QStringLiteral("rename-build")));
