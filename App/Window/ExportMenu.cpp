@@ -1,27 +1,34 @@
 #include "App/Window/ExportMenu.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/BatchModel.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/ExportModel.h"
+#include "App/Studio/ScriptModel.h"
 
 #include "WexaCore/Meshes/MultiPlate.h"
 
 #include <QGuiApplication>
 
-ExportMenu::ExportMenu(Studio &studio, QWidget *parent)
+ExportMenu::ExportMenu(const ScriptModel &script, const BuildsModel &builds,
+    const BatchModel &batches, ExportModel &exports, QWidget *parent)
     : QMenu(parent)
-    , m_studio(studio)
+    , m_script(script)
+    , m_builds(builds)
+    , m_batches(batches)
+    , m_exports(exports)
 {
     setObjectName(QStringLiteral("exportMenu"));
     setToolTipsVisible(true);
-    connect(&studio.scriptModel(), &ScriptModel::schemaChanged, this, &ExportMenu::refresh);
-    connect(&studio.builds(), &BuildsModel::coloursRevisionChanged, this, &ExportMenu::refresh);
-    connect(&studio.builds(), &BuildsModel::meshRevisionChanged, this, &ExportMenu::refresh);
+    connect(&script, &ScriptModel::schemaChanged, this, &ExportMenu::refresh);
+    connect(&builds, &BuildsModel::coloursRevisionChanged, this, &ExportMenu::refresh);
+    connect(&builds, &BuildsModel::meshRevisionChanged, this, &ExportMenu::refresh);
     refresh();
 }
 
 void ExportMenu::refresh()
 {
     clear();
-    const std::optional<MeshColours> &colours = m_studio.builds().colours();
+    const std::optional<MeshColours> &colours = m_builds.colours();
     const bool coloured = colours && !colours->used().isEmpty();
     QAction *stl = addAction(
         coloured ? QStringLiteral("STL\u2026 (no colour)") : QStringLiteral("STL\u2026"));
@@ -32,7 +39,7 @@ void ExportMenu::refresh()
         QStringLiteral("Geometry, colour and print settings. Alt-click reuses the last settings."));
     connect(threeMF, &QAction::triggered, this, &ExportMenu::export3MF);
 
-    const qsizetype plates = MultiPlate::plates(m_studio.scriptModel().schema()).size();
+    const qsizetype plates = MultiPlate::plates(m_script.schema()).size();
     if (plates < 2)
         return;
     addSeparator();
@@ -44,25 +51,25 @@ void ExportMenu::refresh()
     for (const auto &item : items) {
         QAction *all = addAction(item.first);
         connect(all, &QAction::triggered, this, [this, format = item.second] {
-            if (!m_studio.batches().progress())
-                m_studio.exports().exportPlates(format);
+            if (!m_batches.progress())
+                m_exports.exportPlates(format);
         });
     }
 }
 
 void ExportMenu::exportBuild(const QString &format)
 {
-    const std::optional<Run> &run = m_studio.builds().currentRun();
-    if (m_studio.batches().progress() || !run)
+    const std::optional<Run> &run = m_builds.currentRun();
+    if (m_batches.progress() || !run)
         return;
-    m_studio.exports().exportBuild(*run, format);
+    m_exports.exportBuild(*run, format);
 }
 
 void ExportMenu::export3MF()
 {
     // Alt held while choosing goes straight to the file with the settings last saved.
     const bool direct = QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
-    if (direct || !m_studio.exports().bambuProfile())
+    if (direct || !m_exports.bambuProfile())
         exportBuild(QStringLiteral("3mf"));
     else
         Q_EMIT exportSheetRequested();

@@ -2,7 +2,10 @@
 
 #include <QMenu>
 
-class Studio;
+class BatchModel;
+class BuildsModel;
+class ExportModel;
+class ScriptModel;
 
 // The toolbar's Export menu: the build on the stage as STL or 3MF and, for a script of two plates
 // or more, every plate at once. Its items follow the window model: the STL item warns while the
@@ -12,7 +15,8 @@ class ExportMenu : public QMenu
     Q_OBJECT
 
 public:
-    explicit ExportMenu(Studio &studio, QWidget *parent = nullptr);
+    ExportMenu(const ScriptModel &script, const BuildsModel &builds, const BatchModel &batches,
+        ExportModel &exports, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     // "3MF…" for a printer that keeps print settings: the export sheet should open.
@@ -23,5 +27,8 @@ private:
     void exportBuild(const QString &format);
     void export3MF();
 
-    Studio &m_studio;
+    const ScriptModel &m_script;
+    const BuildsModel &m_builds;
+    const BatchModel &m_batches;
+    ExportModel &m_exports;
 };

@@ -50,7 +50,8 @@ Items fill(QToolBar &toolbar, Studio &studio, WindowActions &actions)
     items.pill = new StatusPill(studio, &toolbar);
     toolbar.addWidget(items.pill);
     button(toolbar, actions.action(C::build), Qt::ToolButtonTextBesideIcon);
-    items.exports = new ExportMenu(studio, &toolbar);
+    items.exports = new ExportMenu(
+        studio.scriptModel(), studio.builds(), studio.batches(), studio.exports(), &toolbar);
     menuButton(toolbar, actions.action(C::exportMenu), items.exports);
     menuButton(toolbar, actions.action(C::sendMenu),
         new SendMenu(studio.services(), studio.batches(), studio.exports(), &toolbar));
