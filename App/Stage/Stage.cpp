@@ -13,7 +13,11 @@
 #include "App/Stage/SizeBadge.h"
 #include "App/Stage/ViewControl.h"
 #include "App/Stage/ViewCube.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/ExportModel.h"
+#include "App/Studio/ScriptModel.h"
+#include "App/Studio/ServiceSettings.h"
+#include "App/Studio/StageTools.h"
 #include "App/Theme/Spinner.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
@@ -65,14 +69,15 @@ template <typename T> void dropLater(QPointer<T> &widget)
 } // namespace
 
 Stage::Stage(ScriptModel &script, BuildsModel &builds, StageTools &tools,
-    const ServiceSettings &services, const ExportModel &exports, Studio &studio, QWidget *parent)
+    const ServiceSettings &services, const ExportModel &exports,
+    std::function<bool()> openscadMissing, QWidget *parent)
     : QWidget(parent)
     , m_script(script)
     , m_builds(builds)
     , m_tools(tools)
     , m_services(services)
     , m_exports(exports)
-    , m_studio(studio)
+    , m_openscadMissing(std::move(openscadMissing))
 {
     setObjectName(QStringLiteral("stage"));
     m_control = new ViewControl(this);
@@ -143,8 +148,6 @@ Stage::Stage(ScriptModel &script, BuildsModel &builds, StageTools &tools,
     connect(&services, &ServiceSettings::printersChanged, this, &Stage::follow);
     connect(&services, &ServiceSettings::wexaLimitChanged, this, &Stage::follow);
     connect(&exports, &ExportModel::exportNoticeChanged, this, &Stage::follow);
-    // Whether OpenSCAD is missing follows its setting.
-    connect(&studio, &Studio::openscadPathChanged, this, &Stage::follow);
     follow();
 }
 
@@ -200,6 +203,11 @@ QList<QWidget *> Stage::notices() const
     return shown;
 }
 
+void Stage::followOpenSCAD()
+{
+    follow();
+}
+
 void Stage::follow()
 {
     followContent();
@@ -230,7 +238,7 @@ QWidget *Stage::button(const QString &title, const QString &icon)
 
 QWidget *Stage::failureActions()
 {
-    if (m_studio.openscadMissing()) {
+    if (m_openscadMissing()) {
         auto *row = new QWidget;
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -259,7 +267,7 @@ void Stage::followContent()
     m_content = contentFor(m_builds, m_script);
     QString key;
     const StudioStatus &status = m_builds.status();
-    const bool missing = m_content == Content::failure && m_studio.openscadMissing();
+    const bool missing = m_content == Content::failure && m_openscadMissing();
     const bool scriptOpen = m_script.script().has_value();
     if (m_content == Content::failure)
         key = QStringLiteral("failure:%1:%2:%3").arg(missing).arg(scriptOpen).arg(status.message);

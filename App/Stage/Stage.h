@@ -10,6 +10,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class BuildProgress;
@@ -28,7 +29,6 @@ class ServiceSettings;
 class SizeBadge;
 class Spinner;
 class StageTools;
-class Studio;
 class ViewControl;
 class ViewCube;
 
@@ -46,12 +46,15 @@ class Stage : public QWidget
 public:
     enum class Content { live, failure, openScript, build, spinner };
 
-    // `studio` gives the preview switch what it shows and tells whether OpenSCAD is missing,
-    // both of which follow settings kept there.
+    // `openscadMissing` says whether no OpenSCAD can be found, asked when a failure shows; the
+    // window calls followOpenSCAD() when the choice of OpenSCAD changes.
     Stage(ScriptModel &script, BuildsModel &builds, StageTools &tools,
-        const ServiceSettings &services, const ExportModel &exports, Studio &studio,
-        QWidget *parent = nullptr);
+        const ServiceSettings &services, const ExportModel &exports,
+        std::function<bool()> openscadMissing, QWidget *parent = nullptr);
     ~Stage() override;
+
+    // The failure's remedies follow whether OpenSCAD is missing.
+    void followOpenSCAD();
 
     // The content the window model's state calls for, by precedence.
     static Content contentFor(const BuildsModel &builds, const ScriptModel &script);
@@ -104,7 +107,7 @@ private:
     StageTools &m_tools;
     const ServiceSettings &m_services;
     const ExportModel &m_exports;
-    Studio &m_studio;
+    std::function<bool()> m_openscadMissing;
     Content m_content = Content::spinner;
     // What the placeholder was made for, so it is made again only when that changes.
     QString m_placeholderKey;

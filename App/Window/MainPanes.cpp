@@ -26,9 +26,11 @@ MainPanes MainPanes::make(Studio &studio, QWidget *parent, ProvidersModel *provi
     auto *sidebar = new LibrarySidebar(studio.library(), studio.scriptModel(), studio.batches(),
         studio.environment().home, parent);
     panes.sidebar = named(sidebar, QStringLiteral("Library"));
-    panes.stage = named(new Stage(studio.scriptModel(), studio.builds(), studio.stageTools(),
-                            studio.services(), studio.exports(), studio, parent),
-        QStringLiteral("Stage"));
+    panes.stage
+        = named(new Stage(
+                    studio.scriptModel(), studio.builds(), studio.stageTools(), studio.services(),
+                    studio.exports(), [&studio] { return studio.openscadMissing(); }, parent),
+            QStringLiteral("Stage"));
     panes.source
         = named(new ScriptPane(studio.scriptModel(), studio.builds(), studio.library(), parent),
             QStringLiteral("Source"));

@@ -72,6 +72,7 @@ void joinWindow(
         QObject::connect(stage, &Stage::openRequested,
             actions.action(WindowActions::Command::openScript), &QAction::trigger);
         QObject::connect(stage, &Stage::fixRequested, &window, fix);
+        QObject::connect(&studio, &Studio::openscadPathChanged, stage, &Stage::followOpenSCAD);
         QObject::connect(stage, &Stage::webPageRequested, &window,
             [&studio](const QUrl &url) { studio.openWebPage(url); });
     }
