@@ -1,7 +1,8 @@
 // Typing into scripts of 1,000, 10,000 and 50,000 lines in the script pane (colours, folds, the
 // window model's checks and the ruler included) against typing into a bare QPlainTextEdit
 // holding the same text and shown as the text view shows it (unwrapped, in the same font), at a
-// fast pace and at a slow one, as the longest stall of the main thread; beside it the time each
+// fast pace and at a slow one, as the longest stall of the main thread (the gap it held, see
+// StallProbe; the gap on the wall clock printed beside it); beside it the time each
 // key's own event takes, whose difference from the bare editor's is the pane's own work per key,
 // which must stay as it is in the shortest script however long the script grows.
 // Then opening a 2 MiB script in the text view against a bare QPlainTextEdit::setPlainText of
@@ -89,7 +90,9 @@ constexpr Length lengths[] = {{1000, "1,000"}, {10000, "10,000"}, {50000, "50,00
 // What one round of typing measured, in milliseconds.
 struct Typed
 {
+    // The longest gap the main thread held, and the longest on the wall clock.
     double stall = 0;
+    double wallStall = 0;
     // The median time a key's own event took to handle.
     double perKey = 0;
 };
@@ -123,7 +126,8 @@ Typed typeInto(QPlainTextEdit &editor, const Pace &pace, const std::function<boo
     for (int n = 0; n < 400 && !settled(); ++n)
         wait(25);
     BenchTiming::require(settled(), "The work started by typing did not end");
-    return {probe.stopMs(), BenchTiming::figureOf(std::move(keys)).median};
+    const double wallStall = probe.stopMs();
+    return {probe.heldMs(), wallStall, BenchTiming::figureOf(std::move(keys)).median};
 }
 
 } // namespace
@@ -192,6 +196,8 @@ int main(int argc, char **argv)
             const Pace &pace = paces[paceIndex];
             std::vector<double> stallsOurs;
             std::vector<double> stallsBare;
+            std::vector<double> wallOurs;
+            std::vector<double> wallBare;
             std::vector<double> keysOurs;
             std::vector<double> keysBare;
             std::vector<double> ownWork;
@@ -205,6 +211,8 @@ int main(int argc, char **argv)
                     "The bare editor's typing did not land");
                 stallsOurs.push_back(ours.stall);
                 stallsBare.push_back(peer.stall);
+                wallOurs.push_back(ours.wallStall);
+                wallBare.push_back(peer.wallStall);
                 keysOurs.push_back(ours.perKey);
                 keysBare.push_back(peer.perKey);
                 ownWork.push_back(ours.perKey - peer.perKey);
@@ -217,6 +225,9 @@ int main(int argc, char **argv)
                 + std::to_string(pace.keyMs) + " ms";
             BenchTiming::printPair(("longest stall, " + what).c_str(), "script pane", stallOurs,
                 "bare QPlainTextEdit", stallBare);
+            BenchTiming::printPair(("longest stall on the wall clock, " + what).c_str(),
+                "script pane", BenchTiming::figureOf(wallOurs), "bare QPlainTextEdit",
+                BenchTiming::figureOf(wallBare));
             BenchTiming::printPair(("work per key, " + what).c_str(), "script pane", keyOurs,
                 "bare QPlainTextEdit", keyBare);
             const bool paceMet = stallOurs.median <= typingLimit * stallBare.median;
