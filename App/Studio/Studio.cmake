@@ -32,7 +32,6 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/LibraryModel.cpp ${TOLVAN_FOLDER}/LibraryModel.h
     ${TOLVAN_FOLDER}/LibraryReceive.cpp
     ${TOLVAN_FOLDER}/ChangeField.h
-    ${TOLVAN_FOLDER}/PrintingSettings.cpp
     ${TOLVAN_FOLDER}/QuickLook.cpp ${TOLVAN_FOLDER}/QuickLook.h
     ${TOLVAN_FOLDER}/ScriptModel.cpp ${TOLVAN_FOLDER}/ScriptModel.h
     ${TOLVAN_FOLDER}/ScriptUpkeep.cpp
