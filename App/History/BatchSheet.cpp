@@ -2,6 +2,7 @@
 
 #include "App/History/BatchAxisRow.h"
 #include "App/Studio/BatchModel.h"
+#include "App/Studio/BatchRun.h"
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Theme/SheetParts.h"
@@ -21,10 +22,11 @@
 
 #include <algorithm>
 
-BatchSheet::BatchSheet(
-    BatchModel &batches, const ScriptModel &script, const BuildsModel &builds, QWidget *parent)
+BatchSheet::BatchSheet(BatchModel &batches, BatchRun &batchRun, const ScriptModel &script,
+    const BuildsModel &builds, QWidget *parent)
     : QDialog(parent)
     , m_batches(batches)
+    , m_batchRun(batchRun)
     , m_script(script)
     , m_builds(builds)
     , m_drafts {{QUuid::createUuid(), QString(), QString()}}
@@ -76,13 +78,14 @@ BatchSheet::BatchSheet(
     start();
 }
 
-SheetPresenter *BatchSheet::present(
-    BatchModel &batches, const ScriptModel &script, const BuildsModel &builds, QWidget *window)
+SheetPresenter *BatchSheet::present(BatchModel &batches, BatchRun &batchRun,
+    const ScriptModel &script, const BuildsModel &builds, QWidget *window)
 {
     auto *presenter = new SheetPresenter(window,
         {[&batches] { return batches.showBatch(); }, [&batches] { batches.setShowBatch(false); },
-            [&batches, &script, &builds](
-                QWidget *parent) { return new BatchSheet(batches, script, builds, parent); }});
+            [&batches, &batchRun, &script, &builds](QWidget *parent) {
+                return new BatchSheet(batches, batchRun, script, builds, parent);
+            }});
     connect(&batches, &BatchModel::showBatchChanged, presenter, &SheetPresenter::follow);
     return presenter;
 }
@@ -311,7 +314,7 @@ void BatchSheet::ask(const BatchPlan &plan)
 
 void BatchSheet::runBatch(const BatchPlan &plan)
 {
-    m_batches.run(plan);
+    m_batchRun.run(plan);
     // The model starts a batch, or refuses it, before it returns.
     if (!m_batches.progress() && m_builds.status().is(StudioStatus::Case::building)) {
         m_error = buildRunning;

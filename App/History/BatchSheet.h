@@ -12,6 +12,7 @@
 #include <optional>
 
 class BatchModel;
+class BatchRun;
 class BuildsModel;
 class QLabel;
 class QPushButton;
@@ -35,11 +36,12 @@ public:
         = QStringLiteral("Cannot start the batch while a build runs. Start it again when the "
                          "build has finished.");
 
-    BatchSheet(BatchModel &batches, const ScriptModel &script, const BuildsModel &builds,
-        QWidget *parent = nullptr);
+    // `batchRun` runs the batch the sheet plans.
+    BatchSheet(BatchModel &batches, BatchRun &batchRun, const ScriptModel &script,
+        const BuildsModel &builds, QWidget *parent = nullptr);
     // Presents the sheet on the window while the batch model's `showBatch` is on.
-    static SheetPresenter *present(
-        BatchModel &batches, const ScriptModel &script, const BuildsModel &builds, QWidget *window);
+    static SheetPresenter *present(BatchModel &batches, BatchRun &batchRun,
+        const ScriptModel &script, const BuildsModel &builds, QWidget *window);
 
     const std::optional<QString> &error() const { return m_error; }
     // The plan of the rows; throws the core's refusal.
@@ -81,6 +83,7 @@ private:
     std::optional<int> count() const;
 
     BatchModel &m_batches;
+    BatchRun &m_batchRun;
     const ScriptModel &m_script;
     const BuildsModel &m_builds;
     QList<AxisDraft> m_drafts;

@@ -1,8 +1,8 @@
 #include "App/History/BuildMenu.h"
 
+#include "App/Studio/BuildExport.h"
 #include "App/Studio/BuildHistory.h"
 #include "App/Studio/BuildsModel.h"
-#include "App/Studio/ExportModel.h"
 #include "App/Studio/QuickLook.h"
 #include "App/Studio/StageTools.h"
 
@@ -14,7 +14,7 @@ void fill(QMenu &menu, const HistoryModels &models, const Run &run, const Owner 
 {
     QuickLook &quickLook = models.quickLook;
     BuildHistory &history = models.history;
-    ExportModel &exports = models.exports;
+    BuildExport &exports = models.buildExport;
     menu.setToolTipsVisible(true);
     menu.addAction(QStringLiteral("Quick Look"), &menu, [&quickLook, run] { quickLook.open(run); });
     menu.addSeparator();

@@ -1,7 +1,7 @@
 #include "App/History/StackMenu.h"
 
 #include "App/Studio/BuildHistory.h"
-#include "App/Studio/ExportModel.h"
+#include "App/Studio/PlatesExport.h"
 #include "App/Studio/QuickLook.h"
 
 #include "WexaCore/Library/BuildCard.h"
@@ -23,7 +23,7 @@ void fill(QMenu &menu, const HistoryModels &models, const BuildCard &card)
     menu.addSeparator();
     const bool exportable = std::any_of(
         card.runs.begin(), card.runs.end(), [](const Run &run) { return run.isExportable(); });
-    ExportModel &exports = models.exports;
+    PlatesExport &exports = models.platesExport;
     menu.addAction(QStringLiteral("Export 3MF, one plate per build…"), &menu,
             [&exports, stack] { exports.exportStack(*stack, false); })
         ->setEnabled(exportable);

@@ -3,6 +3,7 @@
 #include "App/Printing/ChipRow.h"
 #include "App/Printing/ColourSwatches.h"
 #include "App/Studio/BatchModel.h"
+#include "App/Studio/BuildExport.h"
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/ExportModel.h"
 #include "App/Theme/SheetParts.h"
@@ -84,10 +85,11 @@ const QStringList &ExportSheet::titles()
     return all;
 }
 
-ExportSheet::ExportSheet(
-    ExportModel &exports, const BatchModel &batches, const BuildsModel &builds, QWidget *parent)
+ExportSheet::ExportSheet(ExportModel &exports, BuildExport &buildExport, const BatchModel &batches,
+    const BuildsModel &builds, QWidget *parent)
     : QDialog(parent)
     , m_exports(exports)
+    , m_buildExport(buildExport)
     , m_batches(batches)
     , m_builds(builds)
     , m_e(exports.exportSettings())
@@ -189,14 +191,15 @@ ExportSheet::ExportSheet(
     follow();
 }
 
-SheetPresenter *ExportSheet::present(
-    ExportModel &exports, const BatchModel &batches, const BuildsModel &builds, QWidget *window)
+SheetPresenter *ExportSheet::present(ExportModel &exports, BuildExport &buildExport,
+    const BatchModel &batches, const BuildsModel &builds, QWidget *window)
 {
     auto *presenter = new SheetPresenter(window,
         {[&exports] { return exports.showExportSheet(); },
             [&exports] { exports.setShowExportSheet(false); },
-            [&exports, &batches, &builds](
-                QWidget *parent) { return new ExportSheet(exports, batches, builds, parent); }});
+            [&exports, &buildExport, &batches, &builds](QWidget *parent) {
+                return new ExportSheet(exports, buildExport, batches, builds, parent);
+            }});
     connect(&exports, &ExportModel::showExportSheetChanged, presenter, &SheetPresenter::follow);
     return presenter;
 }
@@ -343,7 +346,7 @@ void ExportSheet::exportBuild()
         return;
     }
     accept();
-    m_exports.exportBuild(*run, QStringLiteral("3mf"));
+    m_buildExport.exportBuild(*run, QStringLiteral("3mf"));
 }
 
 void ExportSheet::keyPressEvent(QKeyEvent *event)

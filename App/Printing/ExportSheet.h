@@ -7,6 +7,7 @@
 #include <QString>
 
 class BatchModel;
+class BuildExport;
 class BuildsModel;
 class ChipRow;
 class ColourSwatches;
@@ -34,12 +35,13 @@ public:
     static inline const QString batchRunning
         = QStringLiteral("Cannot export while a batch runs. The print settings are saved.");
 
-    // `batches` tells whether a batch runs, which keeps the export from starting.
-    ExportSheet(ExportModel &exports, const BatchModel &batches, const BuildsModel &builds,
-        QWidget *parent = nullptr);
+    // `batches` tells whether a batch runs, which keeps the export from starting;
+    // `buildExport` exports the build.
+    ExportSheet(ExportModel &exports, BuildExport &buildExport, const BatchModel &batches,
+        const BuildsModel &builds, QWidget *parent = nullptr);
     // Presents the sheet on the window while the exports' `showExportSheet` is on.
-    static SheetPresenter *present(ExportModel &exports, const BatchModel &batches,
-        const BuildsModel &builds, QWidget *window);
+    static SheetPresenter *present(ExportModel &exports, BuildExport &buildExport,
+        const BatchModel &batches, const BuildsModel &builds, QWidget *window);
 
     // The working copy.
     const ExportSettings &settings() const { return m_e; }
@@ -64,6 +66,7 @@ private:
     void change(const std::function<void(ExportSettings &)> &edit);
 
     ExportModel &m_exports;
+    BuildExport &m_buildExport;
     const BatchModel &m_batches;
     const BuildsModel &m_builds;
     ExportSettings m_e;

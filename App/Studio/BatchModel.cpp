@@ -3,19 +3,24 @@
 
 #include "App/Studio/BatchModel.h"
 
+#include "App/Studio/BuildsModel.h"
 #include "App/Studio/ChangeField.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/ScriptModel.h"
+#include "App/Studio/StudioTasks.h"
 
 #include <algorithm>
 
-BatchModel::BatchModel(Studio &studio)
-    : QObject(&studio)
-    , m_studio(studio)
+BatchModel::BatchModel(
+    const BuildsModel &builds, const ScriptModel &script, StudioTasks &tasks, QObject *parent)
+    : QObject(parent)
+    , m_builds(builds)
+    , m_script(script)
+    , m_tasks(tasks)
 { }
 
 bool BatchModel::isRunning() const
 {
-    return m_studio.tasks().batch.isRunning();
+    return m_tasks.batch.isRunning();
 }
 
 void BatchModel::setShowBatch(bool shown)
@@ -30,7 +35,24 @@ void BatchModel::setProgress(const std::optional<BatchProgress> &progress)
 
 bool BatchModel::follows(quint64 generation) const
 {
-    return m_studio.tasks().batch.generation() == generation;
+    return m_tasks.batch.generation() == generation;
+}
+
+void BatchModel::begin(std::shared_ptr<CancelFlag> cancel, int total)
+{
+    m_cancel = std::move(cancel);
+    setProgress(
+        BatchProgress {0, total, QDateTime::currentDateTime(), averageBuildSeconds(), false});
+}
+
+void BatchModel::advance(quint64 generation, int done)
+{
+    // An overtaken batch's reports must not move a newer batch's count.
+    if (!follows(generation) || !m_progress)
+        return;
+    BatchProgress moved = *m_progress;
+    moved.done = done;
+    setProgress(moved);
 }
 
 void BatchModel::cancel()
@@ -50,7 +72,7 @@ void BatchModel::cancel()
 
 void BatchModel::stop()
 {
-    m_studio.tasks().batch.cancel();
+    m_tasks.batch.cancel();
     m_cancel.reset();
     setProgress(std::nullopt);
 }
@@ -58,7 +80,7 @@ void BatchModel::stop()
 QList<Parameter> BatchModel::parameters() const
 {
     QList<Parameter> varied;
-    const QList<Parameter> &all = m_studio.scriptModel().schema().parameters;
+    const QList<Parameter> &all = m_script.schema().parameters;
     std::copy_if(
         all.begin(), all.end(), std::back_inserter(varied), [](const Parameter &parameter) {
             return parameter.kind.type() != ParamKind::Type::vector;
@@ -71,7 +93,7 @@ std::optional<double> BatchModel::averageBuildSeconds() const
     static constexpr int counted = 5;
     double sum = 0;
     int count = 0;
-    for (const Run &run : m_studio.builds().runs()) {
+    for (const Run &run : m_builds.runs()) {
         if (run.preview || run.imported)
             continue;
         sum += run.duration;

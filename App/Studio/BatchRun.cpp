@@ -1,10 +1,17 @@
 // Running a batch: the refusals, the core's runner with the thumbnail and progress it is handed,
 // the pruning and counting after it, and showing its last build while the window still follows.
 
-#include "App/Studio/BatchModel.h"
+#include "App/Studio/BatchRun.h"
 
+#include "App/Studio/BatchModel.h"
+#include "App/Studio/BuildsModel.h"
 #include "App/Studio/KeptMesh.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/LibraryModel.h"
+#include "App/Studio/QuickLook.h"
+#include "App/Studio/ScriptModel.h"
+#include "App/Studio/ServiceSettings.h"
+#include "App/Studio/StageTools.h"
+#include "App/Studio/StudioTasks.h"
 
 #include "WexaCore/Builds/BatchRunner.h"
 #include "WexaCore/Stage/MeshScenePicture.h"
@@ -26,66 +33,75 @@ QCoro::Task<std::optional<QByteArray>> drawThumbnail(std::shared_ptr<const Built
 
 } // namespace
 
-void BatchModel::run(BatchPlan plan)
+BatchRun::BatchRun(BatchModel &batches, BuildsModel &builds, ScriptModel &script, StageTools &stage,
+    QuickLook &quickLook, LibraryModel &library, ServiceSettings &services, const RunStore &store,
+    StudioTasks &tasks, std::function<std::optional<QString>()> locateOpenSCAD, QObject *parent)
+    : QObject(parent)
+    , m_batches(batches)
+    , m_builds(builds)
+    , m_script(script)
+    , m_stage(stage)
+    , m_quickLook(quickLook)
+    , m_library(library)
+    , m_services(services)
+    , m_store(store)
+    , m_tasks(tasks)
+    , m_locateOpenSCAD(std::move(locateOpenSCAD))
+{ }
+
+void BatchRun::run(BatchPlan plan)
 {
     batchTask(std::move(plan));
 }
 
-QCoro::Task<std::optional<BatchOutcome>> BatchModel::runAndWait(BatchPlan plan)
+QCoro::Task<std::optional<BatchOutcome>> BatchRun::runAndWait(BatchPlan plan)
 {
     auto running = batchTask(std::move(plan));
     std::optional<BatchOutcome> outcome = co_await std::move(running);
     co_return outcome;
 }
 
-QCoro::Task<std::optional<BatchOutcome>> BatchModel::batchTask(BatchPlan plan)
+QCoro::Task<std::optional<BatchOutcome>> BatchRun::batchTask(BatchPlan plan)
 {
-    BuildsModel &builds = m_studio.builds();
-    ScriptModel &script = m_studio.scriptModel();
     // A build, a preview or another batch has OpenSCAD.
-    if (!script.script() || builds.status().is(StudioStatus::Case::building))
+    if (!m_script.script() || m_builds.status().is(StudioStatus::Case::building))
         co_return std::nullopt;
-    setShowBatch(false);
-    m_studio.quickLook().close();
-    const std::optional<QString> openscad = m_studio.locateOpenSCAD();
+    m_batches.setShowBatch(false);
+    m_quickLook.close();
+    const std::optional<QString> openscad = m_locateOpenSCAD();
     if (!openscad) {
-        builds.reportMissingOpenSCAD();
+        m_builds.reportMissingOpenSCAD();
         co_return std::nullopt;
     }
-    const QString path = *script.script();
-    const int keep = builds.historyLimit();
+    const QString path = *m_script.script();
+    const int keep = m_builds.historyLimit();
     const int total = plan.count();
-    const TaskSlot::Ticket ticket = m_studio.tasks().batch.begin();
-    m_cancel = ticket.cancel;
-    builds.yieldToBatch();
-    builds.setStatus(StudioStatus::building());
-    setProgress(
-        BatchProgress {0, total, QDateTime::currentDateTime(), averageBuildSeconds(), false});
+    const TaskSlot::Ticket ticket = m_tasks.batch.begin();
+    m_builds.yieldToBatch();
+    m_builds.setStatus(StudioStatus::building());
+    m_batches.begin(ticket.cancel, total);
 
-    QPointer<BatchModel> self(this);
+    QPointer<BatchRun> self(this);
     auto running = runTask(
-        ticket, std::move(plan), path, script.schema(), script.sourceKey(), *openscad, keep);
+        ticket, std::move(plan), path, m_script.schema(), m_script.sourceKey(), *openscad, keep);
     BatchOutcome outcome = co_await std::move(running);
     if (!self)
         co_return std::nullopt;
     co_return outcome;
 }
 
-QCoro::Task<BatchOutcome> BatchModel::runTask(TaskSlot::Ticket ticket, BatchPlan plan,
-    QString script, ScriptSchema schema, std::optional<QString> source, QString openscad, int keep)
+QCoro::Task<BatchOutcome> BatchRun::runTask(TaskSlot::Ticket ticket, BatchPlan plan, QString script,
+    ScriptSchema schema, std::optional<QString> source, QString openscad, int keep)
 {
     const TaskSlot::Frame frame(ticket);
-    QPointer<BatchModel> self(this);
+    QPointer<BatchRun> self(this);
     const quint64 generation = ticket.generation;
-    const RunStore store = m_studio.store();
-    // An overtaken batch's reports must not move a newer batch's count.
-    BatchRunner::Progress progress = [self, generation](int done) {
-        if (!self || !self->follows(generation) || !self->m_progress)
-            return;
-        BatchProgress moved = *self->m_progress;
-        moved.done = done;
-        self->setProgress(moved);
-    };
+    const RunStore store = m_store;
+    BatchRunner::Progress progress
+        = [batches = QPointer<BatchModel>(&m_batches), generation](int done) {
+              if (batches)
+                  batches->advance(generation, done);
+          };
     auto running = BatchRunner::run(std::move(plan), script, std::move(schema), std::move(source),
         std::move(openscad), store, drawThumbnail, std::move(progress), ticket.cancel);
     BatchOutcome outcome = co_await std::move(running);
@@ -100,47 +116,42 @@ QCoro::Task<BatchOutcome> BatchModel::runTask(TaskSlot::Ticket ticket, BatchPlan
     if (!self)
         co_return outcome;
     for (qsizetype built = 0; built < outcome.runs.size(); ++built)
-        m_studio.services().track(QStringLiteral("build"));
-    if (!follows(generation) || m_studio.scriptModel().script() != script)
+        m_services.track(QStringLiteral("build"));
+    if (!m_batches.follows(generation) || m_script.script() != script)
         co_return outcome;
 
-    // Ends the slot's task, also one whose flag cancel() set; a build request from here on
-    // raises the generation again, which the mesh read below is checked against.
-    m_studio.tasks().batch.cancel();
-    m_cancel.reset();
-    setProgress(std::nullopt);
-    BuildsModel &builds = m_studio.builds();
-    builds.setLog(outcome.log);
+    // Ends the slot's task, also one whose flag cancel() set, and clears its progress; a build
+    // request from here on raises the generation again, which the mesh read below is checked
+    // against.
+    m_batches.stop();
+    m_builds.setLog(outcome.log);
     if (outcome.runs.isEmpty()) {
-        builds.setStatus(
+        m_builds.setStatus(
             outcome.failure ? StudioStatus::failed(*outcome.failure) : StudioStatus::idle());
         co_return outcome;
     }
     const Run last = outcome.runs.last();
-    m_studio.library().setThumb(script, store.thumbnailURL(last));
-    builds.setRuns(store.list(script));
-    ScriptModel &values = m_studio.scriptModel();
-    values.setValues(values.schema().values(last.values));
-    values.scheduleSettingsWrite();
-    builds.setCurrentRun(last);
-    m_studio.stageTools().setPicks({});
-    showLast(m_studio.tasks().batch.generation(), script, last, outcome.failure);
+    m_library.setThumb(script, store.thumbnailURL(last));
+    m_builds.setRuns(store.list(script));
+    m_script.setValues(m_script.schema().values(last.values));
+    m_script.scheduleSettingsWrite();
+    m_builds.setCurrentRun(last);
+    m_stage.setPicks({});
+    showLast(m_tasks.batch.generation(), script, last, outcome.failure);
     co_return outcome;
 }
 
-QCoro::Task<> BatchModel::showLast(
+QCoro::Task<> BatchRun::showLast(
     quint64 generation, QString script, Run last, std::optional<QString> failure)
 {
-    QPointer<BatchModel> self(this);
-    auto reading
-        = OffThread::run([store = m_studio.store(), last] { return KeptMesh::read(store, last); });
+    QPointer<BatchRun> self(this);
+    auto reading = OffThread::run([store = m_store, last] { return KeptMesh::read(store, last); });
     KeptMesh kept = co_await std::move(reading);
-    if (!self || !follows(generation) || m_studio.scriptModel().script() != script)
+    if (!self || !m_batches.follows(generation) || m_script.script() != script)
         co_return;
-    BuildsModel &builds = m_studio.builds();
     // A build restored meanwhile keeps the stage and its status.
-    if (!builds.currentRun() || builds.currentRun()->id != last.id)
+    if (!m_builds.currentRun() || m_builds.currentRun()->id != last.id)
         co_return;
-    builds.showMesh(std::move(kept.mesh), std::move(kept.colours));
-    builds.setStatus(failure ? StudioStatus::failed(*failure) : StudioStatus::done());
+    m_builds.showMesh(std::move(kept.mesh), std::move(kept.colours));
+    m_builds.setStatus(failure ? StudioStatus::failed(*failure) : StudioStatus::done());
 }

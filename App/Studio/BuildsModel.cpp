@@ -1,34 +1,28 @@
 // The builds of the open script: the shown build, its choice, its values, and its mesh and
-// colours read off the main thread; building it, from a kept build that stands for the request or
-// else OpenSCAD, the mesh, its thumbnail and its run in the store; and the live preview that
-// follows value changes.
+// colours read off the main thread; the requests to build it, answered by a kept build that
+// stands for the request or else by a build of OpenSCAD (BuildRun's); the paint kept with the
+// shown build and its thumbnail drawn again; and the live preview that follows value changes.
 
 #include "App/Studio/BuildsModel.h"
 
+#include "App/Studio/BatchModel.h"
 #include "App/Studio/ChangeField.h"
-#include "App/Studio/KeptBuild.h"
 #include "App/Studio/KeptMesh.h"
+#include "App/Studio/LibraryModel.h"
 #include "App/Studio/ScriptModel.h"
+#include "App/Studio/ServiceSettings.h"
 #include "App/Studio/SettingsWriter.h"
 #include "App/Studio/StageTools.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/StudioTasks.h"
 
-#include "WexaCore/Builds/BuildError.h"
-#include "WexaCore/Builds/MeshBuild.h"
-#include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Library/BuildReuse.h"
 #include "WexaCore/Library/PreviewQuality.h"
 #include "WexaCore/Library/SourceKey.h"
-#include "WexaCore/Scripts/DefineError.h"
-#include "WexaCore/Scripts/Defines.h"
 #include "WexaCore/Stage/MeshScenePicture.h"
 #include "WexaCore/Support/Error.h"
 #include "WexaCore/Support/OffThread.h"
-#include "WexaCore/Support/TaskCancelled.h"
 #include "WexaCore/Support/UserDefaults.h"
 
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QPointer>
 
 #include <qcoro/qcorosignal.h>
@@ -38,29 +32,29 @@ namespace {
 const QString paintNotKept = QStringLiteral("The paint could not be kept and will be gone after a "
                                             "restart. ");
 
-const QString saveFailed = QStringLiteral("Could not save the build: ");
-const QString pruneFailed = QStringLiteral("The build is kept, but older builds could not be "
-                                           "cleared from the history: ");
-
-// The mesh of a build as the stage and the thumbnail take it, sharing the build's memory.
-std::shared_ptr<const StlMesh> meshOf(const MeshBuild &built)
-{
-    return {built.mesh, &built.mesh->mesh};
-}
-
-double secondsOf(const QElapsedTimer &clock)
-{
-    return double(clock.nsecsElapsed()) / 1e9;
-}
-
 } // namespace
 
-BuildsModel::BuildsModel(Studio &studio)
-    : QObject(&studio)
-    , m_studio(studio)
+BuildsModel::BuildsModel(SettingsWriter &settings, ScriptModel &script, StageTools &stage,
+    BatchModel &batches, LibraryModel &library, ServiceSettings &services, const RunStore &store,
+    StudioTasks &tasks, std::function<bool()> loading,
+    std::function<std::optional<QString>()> locateOpenSCAD,
+    std::function<QString()> openscadNotFound, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_script(script)
+    , m_stage(stage)
+    , m_batches(batches)
+    , m_library(library)
+    , m_services(services)
+    , m_store(store)
+    , m_tasks(tasks)
+    , m_loading(std::move(loading))
+    , m_locateOpenSCAD(std::move(locateOpenSCAD))
+    , m_openscadNotFound(std::move(openscadNotFound))
+    , m_buildRun(*this, m_buildTimer, script, stage, library, services, store, tasks)
 {
     // Read on the way, not written back.
-    const UserDefaults &defaults = studio.settings().defaults();
+    const UserDefaults &defaults = settings.defaults();
     m_previewing = defaults.boolValue(previewQualityKey).value_or(false);
     m_previewTick.setSingleShot(true);
     connect(&m_previewTick, &QTimer::timeout, this, &BuildsModel::livePreviewDue);
@@ -109,8 +103,7 @@ void BuildsModel::setLog(const QString &log)
 
 void BuildsModel::markStale()
 {
-    if (m_studio.scriptModel().script() && !m_status.is(Status::Case::building)
-        && !m_studio.loadingScript())
+    if (m_script.script() && !m_status.is(Status::Case::building) && !m_loading())
         setStatus(Status::stale());
 }
 
@@ -118,7 +111,7 @@ void BuildsModel::stopBuilding()
 {
     m_previewTick.stop();
     cancelBuildTask();
-    m_studio.tasks().mesh.cancel();
+    m_tasks.mesh.cancel();
 }
 
 void BuildsModel::clear()
@@ -136,13 +129,12 @@ void BuildsModel::setPreviewing(bool on)
     if (on == m_previewing)
         return;
     changeField(this, m_previewing, on, &BuildsModel::previewingChanged);
-    m_studio.settings().writeBool(previewQualityKey, on);
+    m_settings.writeBool(previewQualityKey, on);
     m_previewTick.stop();
-    const ScriptModel &script = m_studio.scriptModel();
     // Switching live preview during a batch takes effect with the next value change after it.
-    if (!script.script() || m_studio.batches().isRunning())
+    if (!m_script.script() || m_batches.isRunning())
         return;
-    if (script.sourceDirty())
+    if (m_script.sourceDirty())
         markStale();
     else
         build(on);
@@ -153,7 +145,7 @@ void BuildsModel::showMesh(std::shared_ptr<const StlMesh> mesh, std::optional<Me
     m_mesh = std::move(mesh);
     ++m_meshRevision;
     Q_EMIT meshRevisionChanged();
-    m_studio.stageTools().meshReplaced();
+    m_stage.meshReplaced();
     m_colours = std::move(colours);
     ++m_coloursRevision;
     Q_EMIT coloursRevisionChanged();
@@ -163,7 +155,7 @@ void BuildsModel::commitColours(const MeshColours &colours)
 {
     // While a kept build's mesh is being read the stage still shows the build before, so paint
     // made on that mesh would be kept with a build it was not made on.
-    if (!m_currentRun || m_studio.tasks().mesh.isRunning())
+    if (!m_currentRun || m_tasks.mesh.isRunning())
         return;
     m_colours = colours;
     ++m_coloursRevision;
@@ -171,15 +163,15 @@ void BuildsModel::commitColours(const MeshColours &colours)
     // Kept at once, so the next launch shows what the stage shows; when that fails the user is
     // told, as the paint would otherwise be gone after a restart without a word.
     try {
-        m_studio.store().setColours(colours, *m_currentRun);
+        m_store.setColours(colours, *m_currentRun);
         if (m_status.is(Status::Case::failed) && m_status.message.startsWith(paintNotKept))
             setStatus(Status::done());
     } catch (const TolvanError &error) {
         setStatus(Status::failed(paintNotKept + error.message()));
     }
     if (m_mesh)
-        thumbnailTask(m_studio.tasks().thumbnail.begin(), *m_currentRun, m_mesh, colours);
-    m_studio.services().track(QStringLiteral("paint"));
+        thumbnailTask(m_tasks.thumbnail.begin(), *m_currentRun, m_mesh, colours);
+    m_services.track(QStringLiteral("paint"));
 }
 
 QCoro::Task<> BuildsModel::thumbnailTask(
@@ -194,19 +186,19 @@ QCoro::Task<> BuildsModel::thumbnailTask(
         co_return;
     bool stored = true;
     try {
-        auto storing = OffThread::run(
-            [store = m_studio.store(), run, png = *png] { store.setThumbnail(run, png); });
+        auto storing
+            = OffThread::run([store = m_store, run, png = *png] { store.setThumbnail(run, png); });
         co_await std::move(storing);
     } catch (const TolvanError &) {
         stored = false;
     }
     if (ticket.isCancelled())
         co_return;
-    m_studio.tasks().thumbnail.finish(ticket);
+    m_tasks.thumbnail.finish(ticket);
     if (!stored)
         co_return;
-    const QString file = m_studio.store().thumbnailURL(run);
-    m_studio.library().setThumb(run.scriptPath, file);
+    const QString file = m_store.thumbnailURL(run);
+    m_library.setThumb(run.scriptPath, file);
     Q_EMIT thumbnailRenewed(file);
 }
 
@@ -214,25 +206,23 @@ void BuildsModel::restore(const Run &run)
 {
     m_previewTick.stop();
     cancelBuildTask();
-    m_studio.tasks().mesh.cancel();
-    ScriptModel &script = m_studio.scriptModel();
-    script.setValues(script.schema().values(run.values));
-    script.scheduleSettingsWrite();
+    m_tasks.mesh.cancel();
+    m_script.setValues(m_script.schema().values(run.values));
+    m_script.scheduleSettingsWrite();
     setCurrentRun(run);
-    m_studio.stageTools().setPicks({});
+    m_stage.setPicks({});
     setStatus(Status::opening());
-    meshTask(m_studio.tasks().mesh.begin(), run);
+    meshTask(m_tasks.mesh.begin(), run);
 }
 
 QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
 {
     const TaskSlot::Frame frame(ticket);
-    auto reading
-        = OffThread::run([store = m_studio.store(), kept] { return KeptMesh::read(store, kept); });
+    auto reading = OffThread::run([store = m_store, kept] { return KeptMesh::read(store, kept); });
     KeptMesh shown = co_await std::move(reading);
     if (ticket.isCancelled())
         co_return;
-    m_studio.tasks().mesh.finish(ticket);
+    m_tasks.mesh.finish(ticket);
     // A build that finished meanwhile shows its own run. One still running leaves the stage to
     // the run it names until it ends, so a build that fails keeps the restored run and its mesh
     // together; the status stays the build's.
@@ -248,33 +238,32 @@ QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
     showMesh(std::move(shown.mesh), std::move(shown.colours));
     // The inspector may hold other values than the build's: those of the values file when a
     // script opens on a build of other values, or a change made while the mesh was read.
-    const ScriptModel &script = m_studio.scriptModel();
     if (!building)
-        setStatus(script.values() == script.schema().values(kept.values) ? Status::done()
-                                                                         : Status::stale());
+        setStatus(m_script.values() == m_script.schema().values(kept.values) ? Status::done()
+                                                                             : Status::stale());
 }
 
 void BuildsModel::buildFinal()
 {
-    if (!m_studio.batches().isRunning())
+    if (!m_batches.isRunning())
         build(false);
 }
 
 void BuildsModel::build(std::optional<bool> preview, std::optional<QString> name)
 {
-    const ScriptModel &script = m_studio.scriptModel();
-    if (!script.script())
+    if (!m_script.script())
         return;
-    m_studio.batches().stop();
+    m_batches.stop();
     const bool coarse = preview.value_or(m_previewing);
-    std::optional<QString> key = script.sourceKey();
+    std::optional<QString> key = m_script.sourceKey();
     std::optional<Run> kept;
     if (coarse) {
         key = previewKey(key);
-        kept = PreviewReuse::existing(script.values(), key, script.scriptModified(), m_runs);
+        kept = PreviewReuse::existing(m_script.values(), key, m_script.scriptModified(), m_runs);
     } else {
         m_previewTick.stop();
-        kept = BuildReuse::existing(script.values(), false, key, script.scriptModified(), m_runs);
+        kept = BuildReuse::existing(
+            m_script.values(), false, key, m_script.scriptModified(), m_runs);
     }
     if (kept) {
         restore(*kept);
@@ -283,14 +272,14 @@ void BuildsModel::build(std::optional<bool> preview, std::optional<QString> name
     // A kept build's mesh still being read goes on: it belongs to the run the stage names.
     cancelBuildTask();
 
-    const std::optional<QString> openscad = m_studio.locateOpenSCAD();
+    const std::optional<QString> openscad = m_locateOpenSCAD();
     if (!openscad) {
         reportMissingOpenSCAD();
         return;
     }
     setStatus(Status::building());
-    buildTask(beginBuildTask(),
-        BuildOrder {*openscad, *script.script(), script.schema(), script.values(),
+    m_buildRun.run(beginBuildTask(),
+        BuildRun::Order {*openscad, *m_script.script(), m_script.schema(), m_script.values(),
             coarse ? PreviewQuality(previewFacets()).defines() : QStringList {}, coarse, key,
             name});
 }
@@ -300,11 +289,10 @@ QCoro::Task<> BuildsModel::buildAndWait()
     build(false);
     // The build it started, else the read of the mesh of the kept build that stands for the
     // values: the caller reads the window once the build it names is on the stage.
-    StudioTasks &tasks = m_studio.tasks();
-    const bool building = tasks.build.isRunning();
-    if (!building && !tasks.mesh.isRunning())
+    const bool building = m_tasks.build.isRunning();
+    if (!building && !m_tasks.mesh.isRunning())
         co_return;
-    const QPointer<TaskSlot> slot = building ? &tasks.build : &tasks.mesh;
+    const QPointer<TaskSlot> slot = building ? &m_tasks.build : &m_tasks.mesh;
     const quint64 started = slot->generation();
     quint64 ended = 0;
     do {
@@ -313,110 +301,16 @@ QCoro::Task<> BuildsModel::buildAndWait()
     } while (slot && ended != started);
 }
 
-QCoro::Task<> BuildsModel::buildTask(TaskSlot::Ticket ticket, BuildOrder order)
-{
-    // Its end is told on every way out, after what the task applied, so a waiter reads the
-    // window as the task left it.
-    const TaskSlot::Frame frame(ticket);
-    std::optional<MeshBuild> built;
-    std::optional<QString> failure;
-    std::optional<QString> failedLog;
-    try {
-        // The values' literals: a long list takes the main thread tens of milliseconds.
-        auto making = OffThread::run([schema = order.schema, values = order.values] {
-            return Defines::make(schema, values);
-        });
-        const QStringList defines = co_await std::move(making);
-        auto building = MeshBuild::run(OpenSCAD(order.openscad), order.script,
-            defines + order.quality, OpenSCAD::buildTimeout, ticket.cancel);
-        built = co_await std::move(building);
-    } catch (const TaskCancelled &) {
-    } catch (const DefineError &error) {
-        failure = error.message();
-        failedLog = QString();
-    } catch (const BuildError &error) {
-        failure = error.message();
-        failedLog = error.log();
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (ticket.isCancelled())
-        co_return;
-    if (!built) {
-        m_studio.tasks().build.finish(ticket);
-        if (failedLog)
-            setLog(*failedLog);
-        if (failure)
-            setStatus(Status::failed(*failure));
-        co_return;
-    }
-
-    const Run run = madeRun(order, *built);
-    QElapsedTimer clock;
-    clock.start();
-    auto drawing = OffThread::run([mesh = meshOf(*built), colours = built->mesh->colours] {
-        return MeshScene::thumbnail(mesh, colours);
-    });
-    const std::optional<QByteArray> png = co_await std::move(drawing);
-    const double thumbnailSeconds = secondsOf(clock);
-    if (ticket.isCancelled())
-        co_return;
-
-    std::optional<KeptBuild> stored;
-    try {
-        auto storing = OffThread::run(
-            [store = m_studio.store(), run, built = *built, png, keep = historyLimit()] {
-                return KeptBuild::store(store, run, built, png, keep);
-            });
-        stored = co_await std::move(storing);
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (ticket.isCancelled())
-        co_return;
-    m_studio.tasks().build.finish(ticket);
-    if (!stored) {
-        setStatus(Status::failed(saveFailed + *failure));
-        co_return;
-    }
-    if (png)
-        m_studio.library().setThumb(run.scriptPath, m_studio.store().thumbnailURL(run));
-    m_buildTimer.record(BuildTiming {QFileInfo(run.scriptPath).fileName(), run.date, 0,
-        built->result.duration, built->meshLoad, thumbnailSeconds, run.preview});
-    // A build of a script left meanwhile stays in that script's history only.
-    if (m_studio.scriptModel().script() != order.script)
-        co_return;
-    setRuns(stored->runs);
-    showMesh(meshOf(*built), built->mesh->colours);
-    setCurrentRun(run);
-    setLog(built->result.log);
-    // The new build is stored and shown either way; a history that could not be pruned is
-    // reported by itself, not as a build that failed to save.
-    setStatus(stored->pruneFailure ? Status::failed(pruneFailed + *stored->pruneFailure)
-                                   : Status::done());
-    m_studio.stageTools().setPicks({});
-    m_studio.services().track(QStringLiteral("build"));
-}
-
-Run BuildsModel::madeRun(const BuildOrder &order, const MeshBuild &built)
-{
-    Run run = built.madeRun(order.script, order.values);
-    run.preview = order.preview;
-    run.name = order.name;
-    run.sourceHash = order.key;
-    return run;
-}
-
 TaskSlot::Ticket BuildsModel::beginBuildTask()
 {
     setPlateProgress(std::nullopt);
-    return m_studio.tasks().build.begin();
+    return m_tasks.build.begin();
 }
 
 void BuildsModel::cancelBuildTask()
 {
     setPlateProgress(std::nullopt);
-    m_studio.tasks().build.cancel();
+    m_tasks.build.cancel();
 }
 
 void BuildsModel::setPlateProgress(const std::optional<QString> &text)
@@ -434,17 +328,17 @@ int BuildsModel::historyKeep(std::optional<qint64> stored)
 
 int BuildsModel::historyLimit() const
 {
-    return historyKeep(m_studio.settings().defaults().intValue(historyLimitKey));
+    return historyKeep(m_settings.defaults().intValue(historyLimitKey));
 }
 
 void BuildsModel::setHistoryLimit(int builds)
 {
-    m_studio.settings().writeInt(historyLimitKey, builds);
+    m_settings.writeInt(historyLimitKey, builds);
 }
 
 int BuildsModel::previewFacets() const
 {
-    const qint64 stored = m_studio.settings().defaults().intValue(previewFacetsKey).value_or(0);
+    const qint64 stored = m_settings.defaults().intValue(previewFacetsKey).value_or(0);
     if (stored == 0)
         return PreviewQuality::defaultFacets;
     return int(std::clamp<qint64>(stored, PreviewQuality::minFacets, PreviewQuality::maxFacets));
@@ -452,7 +346,7 @@ int BuildsModel::previewFacets() const
 
 void BuildsModel::setPreviewFacets(int facets)
 {
-    m_studio.settings().writeInt(previewFacetsKey, facets);
+    m_settings.writeInt(previewFacetsKey, facets);
 }
 
 std::optional<QString> BuildsModel::previewKey(const std::optional<QString> &source) const
@@ -465,7 +359,7 @@ std::optional<QString> BuildsModel::previewKey(const std::optional<QString> &sou
 void BuildsModel::reportMissingOpenSCAD()
 {
     setLog({});
-    setStatus(Status::failed(m_studio.openscadNotFound()));
+    setStatus(Status::failed(m_openscadNotFound()));
 }
 
 void BuildsModel::yieldToBatch()
@@ -477,16 +371,14 @@ void BuildsModel::yieldToBatch()
 // A preview would overtake a running batch like any build request; the batch's values win.
 void BuildsModel::scheduleLivePreview()
 {
-    const ScriptModel &script = m_studio.scriptModel();
-    if (!m_previewing || !script.script() || script.sourceDirty() || m_studio.batches().isRunning())
+    if (!m_previewing || !m_script.script() || m_script.sourceDirty() || m_batches.isRunning())
         return;
     m_previewTick.start(livePreviewDelayMs);
 }
 
 void BuildsModel::livePreviewDue()
 {
-    const ScriptModel &script = m_studio.scriptModel();
-    if (!m_previewing || !script.script() || script.sourceDirty() || m_studio.batches().isRunning())
+    if (!m_previewing || !m_script.script() || m_script.sourceDirty() || m_batches.isRunning())
         return;
     if (valuesDirty())
         build(true);
@@ -494,17 +386,16 @@ void BuildsModel::livePreviewDue()
 
 bool BuildsModel::valuesDirty() const
 {
-    const ScriptModel &script = m_studio.scriptModel();
-    if (!script.script())
+    if (!m_script.script())
         return false;
-    return !m_currentRun || m_currentRun->values != script.values();
+    return !m_currentRun || m_currentRun->values != m_script.values();
 }
 
 void BuildsModel::reloadRuns()
 {
-    const std::optional<QString> &script = m_studio.scriptModel().script();
+    const std::optional<QString> &script = m_script.script();
     if (script)
-        applyRuns(m_studio.store().list(*script));
+        applyRuns(m_store.list(*script));
 }
 
 void BuildsModel::applyRuns(const QList<Run> &runs)

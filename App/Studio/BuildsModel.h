@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Studio/BuildRun.h"
 #include "App/Studio/StudioStatus.h"
 
 #include "WexaCore/Builds/BuildTimer.h"
@@ -20,14 +21,21 @@
 #include <memory>
 #include <optional>
 
-struct MeshBuild;
-class Studio;
+class BatchModel;
+class LibraryModel;
+class RunStore;
+class ScriptModel;
+class ServiceSettings;
+class SettingsWriter;
+class StageTools;
+struct StudioTasks;
 
 // The builds of the open script: building it (or showing a kept build that stands for the
 // request), the live preview, the kept runs, the one shown with its mesh and colours read off the
 // main thread, the preview switch, the status and the log. What the history strip does with the
 // kept builds is BuildHistory's, the overlay of one is QuickLook's, the cards of the saved sets
-// are SetImport's and a build dragged out is BuildDrag's. Main thread only; the mesh and colours
+// are SetImport's, a build dragged out is BuildDrag's and running OpenSCAD for a build and
+// storing it is BuildRun's. Main thread only; the mesh and colours
 // are immutable and shared by pointer. OpenSCAD runs as a child process; reading its output,
 // drawing the thumbnail and storing the run go to the thread pool.
 class BuildsModel : public QObject
@@ -52,7 +60,13 @@ public:
     static constexpr int historyDefault = 500;
     static constexpr int historyFloor = 10;
 
-    explicit BuildsModel(Studio &studio);
+    // `loading`: a script is being opened. `locateOpenSCAD` finds the executable to build with,
+    // none when there is none; `openscadNotFound` says why there is none.
+    BuildsModel(SettingsWriter &settings, ScriptModel &script, StageTools &stage,
+        BatchModel &batches, LibraryModel &library, ServiceSettings &services,
+        const RunStore &store, StudioTasks &tasks, std::function<bool()> loading,
+        std::function<std::optional<QString>()> locateOpenSCAD,
+        std::function<QString()> openscadNotFound, QObject *parent = nullptr);
 
     // The run a script opens on: among those of the wanted values (all when none are stored),
     // the newest one that is not imported, else the newest.
@@ -166,29 +180,23 @@ private:
     static inline const QString previewFacetsKey = QStringLiteral("previewFacets");
     static inline const QString historyLimitKey = QStringLiteral("historyLimit");
 
-    // What a build task carries from its request.
-    struct BuildOrder
-    {
-        QString openscad;
-        QString script;
-        // The values are turned into defines by the task; the quality's come after them.
-        ScriptSchema schema;
-        ParamValues values;
-        QStringList quality;
-        bool preview = false;
-        std::optional<QString> key;
-        std::optional<QString> name;
-    };
-
-    QCoro::Task<> buildTask(TaskSlot::Ticket ticket, BuildOrder order);
-    static Run madeRun(const BuildOrder &order, const MeshBuild &built);
     void livePreviewDue();
 
     QCoro::Task<> meshTask(TaskSlot::Ticket ticket, Run run);
     QCoro::Task<> thumbnailTask(
         TaskSlot::Ticket ticket, Run run, std::shared_ptr<const StlMesh> mesh, MeshColours colours);
 
-    Studio &m_studio;
+    SettingsWriter &m_settings;
+    ScriptModel &m_script;
+    StageTools &m_stage;
+    BatchModel &m_batches;
+    LibraryModel &m_library;
+    ServiceSettings &m_services;
+    const RunStore &m_store;
+    StudioTasks &m_tasks;
+    std::function<bool()> m_loading;
+    std::function<std::optional<QString>()> m_locateOpenSCAD;
+    std::function<QString()> m_openscadNotFound;
     QList<Run> m_runs;
     std::optional<Run> m_currentRun;
     std::shared_ptr<const StlMesh> m_mesh;
@@ -201,4 +209,5 @@ private:
     std::optional<QString> m_plateProgress;
     QTimer m_previewTick;
     BuildTimer m_buildTimer;
+    BuildRun m_buildRun;
 };

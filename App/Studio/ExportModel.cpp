@@ -1,12 +1,13 @@
 // The exports' print settings, the current printer's slicer profile, the place an export starts
-// in, and how an export's failure and success show in the status.
+// in, and the questions an export asks.
 
 #include "App/Studio/ExportModel.h"
 
 #include "App/Studio/ChangeField.h"
 #include "App/Studio/ScriptModel.h"
+#include "App/Studio/ServiceSettings.h"
 #include "App/Studio/SettingsWriter.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/UserPrompts.h"
 
 #include "WexaCore/Printing/BambuProfiles.h"
 #include "WexaCore/Printing/PrintProfile.h"
@@ -38,14 +39,21 @@ std::optional<ExportSettings> storedSettings(const UserDefaults &defaults, const
 
 } // namespace
 
-ExportModel::ExportModel(Studio &studio)
-    : m_studio(studio)
+ExportModel::ExportModel(SettingsWriter &settings, const ScriptModel &script,
+    const ServiceSettings &services, QString home, std::function<UserPrompts *()> prompts,
+    QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_script(script)
+    , m_services(services)
+    , m_home(std::move(home))
+    , m_prompts(std::move(prompts))
 { }
 
 void ExportModel::install()
 {
-    const UserDefaults &defaults = m_studio.settings().defaults();
-    const std::optional<QString> &script = m_studio.scriptModel().script();
+    const UserDefaults &defaults = m_settings.defaults();
+    const std::optional<QString> &script = m_script.script();
     std::optional<ExportSettings> settings;
     if (script)
         settings = storedSettings(defaults, settingsPrefix + *script);
@@ -64,15 +72,14 @@ void ExportModel::setExportSettings(const ExportSettings &settings)
 void ExportModel::saveExportSettings(const ExportSettings &settings)
 {
     setExportSettings(settings);
-    SettingsWriter &writer = m_studio.settings();
     // Settings JSON cannot hold are kept in the window only.
     try {
         const QJsonObject own = settings.toJson();
-        if (const std::optional<QString> &script = m_studio.scriptModel().script()) {
-            writer.writeJson(settingsPrefix + *script, own);
-            writer.writeBool(vasePrefix + *script, settings.vase);
+        if (const std::optional<QString> &script = m_script.script()) {
+            m_settings.writeJson(settingsPrefix + *script, own);
+            m_settings.writeBool(vasePrefix + *script, settings.vase);
         }
-        writer.writeJson(defaultSettingsKey, settings.global().toJson());
+        m_settings.writeJson(defaultSettingsKey, settings.global().toJson());
     } catch (const PrintSettingsError &) { }
 }
 
@@ -83,8 +90,7 @@ void ExportModel::setShowExportSheet(bool on)
 
 std::optional<BambuProfile> ExportModel::bambuProfile() const
 {
-    const std::optional<BambuProfile> own
-        = BambuProfiles::profile(m_studio.services().printers().printer());
+    const std::optional<BambuProfile> own = BambuProfiles::profile(m_services.printers().printer());
     if (!own)
         return std::nullopt;
     return PrintProfile::applying(*own, m_exportSettings);
@@ -92,8 +98,7 @@ std::optional<BambuProfile> ExportModel::bambuProfile() const
 
 int ExportModel::profileWalls() const
 {
-    const std::optional<BambuProfile> own
-        = BambuProfiles::profile(m_studio.services().printers().printer());
+    const std::optional<BambuProfile> own = BambuProfiles::profile(m_services.printers().printer());
     if (!own)
         return defaultWalls;
     const std::optional<QJsonObject> settings = Json::parseObject(own->settings.toUtf8());
@@ -114,19 +119,19 @@ int ExportModel::profileWalls() const
 
 QString ExportModel::exportFolder() const
 {
-    const UserDefaults &defaults = m_studio.settings().defaults();
-    const QString script = m_studio.scriptModel().script().value_or(QString());
+    const UserDefaults &defaults = m_settings.defaults();
+    const QString script = m_script.script().value_or(QString());
     if (const std::optional<QString> own = defaults.stringValue(folderPrefix + script))
         return *own;
     if (const std::optional<QString> shared = defaults.stringValue(sharedFolderKey))
         return *shared;
-    return m_studio.environment().home + QStringLiteral("/Documents/WexaExports");
+    return m_home + QStringLiteral("/Documents/WexaExports");
 }
 
 QStringList ExportModel::exportFolders() const
 {
-    const UserDefaults &defaults = m_studio.settings().defaults();
-    QStringList folders {m_studio.environment().home + QStringLiteral("/Documents/WexaExports")};
+    const UserDefaults &defaults = m_settings.defaults();
+    QStringList folders {m_home + QStringLiteral("/Documents/WexaExports")};
     for (const QString &key : defaults.keys()) {
         if (key == sharedFolderKey || key.startsWith(folderPrefix)) {
             if (const std::optional<QString> folder = defaults.stringValue(key))
@@ -150,18 +155,13 @@ void ExportModel::sweep(const QStringList &folders, const QDateTime &now)
 
 void ExportModel::remember(const QString &folder)
 {
-    if (const std::optional<QString> &script = m_studio.scriptModel().script())
-        m_studio.settings().writeString(folderPrefix + *script, folder);
-}
-
-bool ExportModel::batchRuns() const
-{
-    return m_studio.tasks().batch.isRunning();
+    if (const std::optional<QString> &script = m_script.script())
+        m_settings.writeString(folderPrefix + *script, folder);
 }
 
 QCoro::Task<std::optional<QString>> ExportModel::ask(ExportPlace place)
 {
-    UserPrompts *prompts = m_studio.prompts();
+    UserPrompts *prompts = m_prompts();
     if (!prompts)
         co_return std::nullopt;
     auto asking = prompts->exportPlace(std::move(place));
@@ -173,7 +173,7 @@ QCoro::Task<std::optional<QString>> ExportModel::ask(ExportPlace place)
 
 QCoro::Task<> ExportModel::offerOpen(QString file)
 {
-    UserPrompts *prompts = m_studio.prompts();
+    UserPrompts *prompts = m_prompts();
     if (!prompts)
         co_return;
     QPointer<ExportModel> self(this);
@@ -189,53 +189,7 @@ QCoro::Task<> ExportModel::offerOpen(QString file)
         prompts->tell(*failure);
 }
 
-void ExportModel::fail(const QString &message)
-{
-    BuildsModel &builds = m_studio.builds();
-    StudioStatus before = builds.status();
-    if (m_beforePlates && m_beforePlates->first == m_studio.tasks().build.generation()
-        && before.is(StudioStatus::Case::building))
-        before = m_beforePlates->second;
-    m_beforePlates.reset();
-    // A failure shown over an earlier one still gives way to the status before both.
-    if (m_failure && builds.status() == m_failure->first)
-        before = m_failure->second;
-    const StudioStatus failed = StudioStatus::failed(message);
-    m_failure = std::pair(failed, before);
-    builds.setStatus(failed);
-}
-
-void ExportModel::failWriting(const QString &reason)
-{
-    fail(QStringLiteral("Export failed: ") + reason);
-}
-
-void ExportModel::succeeded()
-{
-    BuildsModel &builds = m_studio.builds();
-    if (m_failure && builds.status() == m_failure->first)
-        builds.setStatus(m_failure->second);
-    m_failure.reset();
-}
-
 void ExportModel::setExportNotice(const std::optional<QString> &notice)
 {
     changeField(this, m_exportNotice, notice, &ExportModel::exportNoticeChanged);
-}
-
-TaskSlot::Ticket ExportModel::beginPlates()
-{
-    BuildsModel &builds = m_studio.builds();
-    const StudioStatus before = builds.status();
-    builds.setStatus(StudioStatus::building());
-    const TaskSlot::Ticket ticket = builds.beginBuildTask();
-    m_beforePlates = std::pair(ticket.generation, before);
-    return ticket;
-}
-
-void ExportModel::platesDone()
-{
-    m_beforePlates.reset();
-    m_failure.reset();
-    m_studio.builds().setStatus(StudioStatus::done());
 }

@@ -1,9 +1,13 @@
 // Handing the shown build to a slicer: an STL copy in the export folder, the slicer started on
 // it as a program of its own, and the copy recorded on the build.
 
-#include "App/Studio/ExportModel.h"
+#include "App/Studio/SlicerHandOff.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/BatchModel.h"
+#include "App/Studio/BuildExport.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/ExportStatus.h"
+#include "App/Studio/ServiceSettings.h"
 
 #include <exception>
 
@@ -19,11 +23,21 @@ QString wantedSlicer(const ServiceSettings &services)
 
 } // namespace
 
-std::optional<Slicer> ExportModel::sendSlicer() const
+SlicerHandOff::SlicerHandOff(BuildExport &buildExport, ExportStatus &status,
+    const BuildsModel &builds, const BatchModel &batches, ServiceSettings &services,
+    std::function<void(const QString &)> tell)
+    : m_buildExport(buildExport)
+    , m_status(status)
+    , m_builds(builds)
+    , m_batches(batches)
+    , m_services(services)
+    , m_tell(std::move(tell))
+{ }
+
+std::optional<Slicer> SlicerHandOff::sendSlicer() const
 {
-    const ServiceSettings &services = m_studio.services();
-    const QList<Slicer> &slicers = services.slicers();
-    const QString wanted = wantedSlicer(services);
+    const QList<Slicer> &slicers = m_services.slicers();
+    const QString wanted = wantedSlicer(m_services);
     for (const Slicer &slicer : slicers) {
         if (slicer.name == wanted)
             return slicer;
@@ -34,29 +48,29 @@ std::optional<Slicer> ExportModel::sendSlicer() const
     return slicers.first();
 }
 
-std::optional<QString> ExportModel::missingSlicer() const
+std::optional<QString> SlicerHandOff::missingSlicer() const
 {
-    const ServiceSettings &services = m_studio.services();
-    const QString wanted = wantedSlicer(services);
-    if (wanted.isEmpty() || services.slicers().isEmpty())
+    const QString wanted = wantedSlicer(m_services);
+    if (wanted.isEmpty() || m_services.slicers().isEmpty())
         return std::nullopt;
-    for (const Slicer &slicer : services.slicers()) {
+    for (const Slicer &slicer : m_services.slicers()) {
         if (slicer.name == wanted)
             return std::nullopt;
     }
     return wanted;
 }
 
-void ExportModel::sendToSlicer(const std::optional<Slicer> &chosen)
+void SlicerHandOff::sendToSlicer(const std::optional<Slicer> &chosen)
 {
-    const std::optional<Run> run = m_studio.builds().currentRun();
-    if (batchRuns() || !run)
+    const std::optional<Run> run = m_builds.currentRun();
+    if (m_batches.isRunning() || !run)
         return;
     if (!chosen) {
         if (const std::optional<QString> missing = missingSlicer()) {
-            fail(QStringLiteral("Cannot send to “%1”. No slicer of that name is set up any more: "
-                                "choose another for this printer in Settings.")
-                     .arg(*missing));
+            m_status.fail(
+                QStringLiteral("Cannot send to “%1”. No slicer of that name is set up any more: "
+                               "choose another for this printer in Settings.")
+                    .arg(*missing));
             return;
         }
     }
@@ -64,8 +78,9 @@ void ExportModel::sendToSlicer(const std::optional<Slicer> &chosen)
     if (!slicer)
         return;
     if (!run->isExportable()) {
-        fail(QStringLiteral("A card that is not exportable cannot go to a slicer. Press Build "
-                            "for the final piece."));
+        m_status.fail(
+            QStringLiteral("A card that is not exportable cannot go to a slicer. Press Build "
+                           "for the final piece."));
         return;
     }
     try {
@@ -73,20 +88,20 @@ void ExportModel::sendToSlicer(const std::optional<Slicer> &chosen)
     } catch (const std::exception &error) {
         // A slicer that does not start is told in the window too: the user is waiting for it.
         const QString sentence = QStringLiteral("Send failed: ") + QString::fromUtf8(error.what());
-        fail(sentence);
-        m_studio.tell(sentence);
+        m_status.fail(sentence);
+        m_tell(sentence);
         return;
     }
-    succeeded();
+    m_status.succeeded();
 }
 
-QString ExportModel::handOff(const Run &run, const Slicer &slicer)
+QString SlicerHandOff::handOff(const Run &run, const Slicer &slicer)
 {
     const QString stl = QStringLiteral("stl");
     // A copy written before a failed start stays, without a record.
-    const QString copy = exportCopy(run, stl);
+    const QString copy = m_buildExport.exportCopy(run, stl);
     slicer.launch(copy);
-    record(run, stl, copy);
-    m_studio.services().track(QStringLiteral("export"));
+    m_buildExport.record(run, stl, copy);
+    m_services.track(QStringLiteral("export"));
     return copy;
 }

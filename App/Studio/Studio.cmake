@@ -8,9 +8,11 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/Approvals.cpp ${TOLVAN_FOLDER}/Approvals.h
     ${TOLVAN_FOLDER}/BatchModel.cpp ${TOLVAN_FOLDER}/BatchModel.h
     ${TOLVAN_FOLDER}/BatchProgress.h
-    ${TOLVAN_FOLDER}/BatchRun.cpp
+    ${TOLVAN_FOLDER}/BatchRun.cpp ${TOLVAN_FOLDER}/BatchRun.h
     ${TOLVAN_FOLDER}/BuildDrag.cpp ${TOLVAN_FOLDER}/BuildDrag.h
+    ${TOLVAN_FOLDER}/BuildExport.cpp ${TOLVAN_FOLDER}/BuildExport.h
     ${TOLVAN_FOLDER}/BuildHistory.cpp ${TOLVAN_FOLDER}/BuildHistory.h
+    ${TOLVAN_FOLDER}/BuildRun.cpp ${TOLVAN_FOLDER}/BuildRun.h
     ${TOLVAN_FOLDER}/BuildsModel.cpp ${TOLVAN_FOLDER}/BuildsModel.h
     ${TOLVAN_FOLDER}/ChatFixRequest.cpp ${TOLVAN_FOLDER}/ChatFixRequest.h
     ${TOLVAN_FOLDER}/ChatThreads.cpp ${TOLVAN_FOLDER}/ChatThreads.h
@@ -18,9 +20,8 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/GroupNaming.h
     ${TOLVAN_FOLDER}/ExportItem.h
     ${TOLVAN_FOLDER}/ExportModel.cpp ${TOLVAN_FOLDER}/ExportModel.h
-    ${TOLVAN_FOLDER}/ExportOne.cpp
     ${TOLVAN_FOLDER}/ExportPlace.h
-    ${TOLVAN_FOLDER}/ExportPlates.cpp
+    ${TOLVAN_FOLDER}/ExportStatus.cpp ${TOLVAN_FOLDER}/ExportStatus.h
     ${TOLVAN_FOLDER}/FreePath.h
     ${TOLVAN_FOLDER}/GroupSection.h
     ${TOLVAN_FOLDER}/OpenSCADInstaller.cpp ${TOLVAN_FOLDER}/OpenSCADInstaller.h
@@ -32,14 +33,14 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/LibraryModel.cpp ${TOLVAN_FOLDER}/LibraryModel.h
     ${TOLVAN_FOLDER}/LibraryReceive.cpp
     ${TOLVAN_FOLDER}/ChangeField.h
-    ${TOLVAN_FOLDER}/PrintingSettings.cpp
+    ${TOLVAN_FOLDER}/PlatesExport.cpp ${TOLVAN_FOLDER}/PlatesExport.h
     ${TOLVAN_FOLDER}/QuickLook.cpp ${TOLVAN_FOLDER}/QuickLook.h
     ${TOLVAN_FOLDER}/ScriptModel.cpp ${TOLVAN_FOLDER}/ScriptModel.h
     ${TOLVAN_FOLDER}/ScriptUpkeep.cpp
     ${TOLVAN_FOLDER}/SetImport.cpp ${TOLVAN_FOLDER}/SetImport.h
     ${TOLVAN_FOLDER}/ServiceSettings.cpp ${TOLVAN_FOLDER}/ServiceSettings.h
     ${TOLVAN_FOLDER}/SettingsWriter.cpp ${TOLVAN_FOLDER}/SettingsWriter.h
-    ${TOLVAN_FOLDER}/SlicerHandOff.cpp
+    ${TOLVAN_FOLDER}/SlicerHandOff.cpp ${TOLVAN_FOLDER}/SlicerHandOff.h
     ${TOLVAN_FOLDER}/StagePaint.cpp
     ${TOLVAN_FOLDER}/StagePaintAgent.cpp
     ${TOLVAN_FOLDER}/StagePaintCopy.cpp

@@ -33,15 +33,31 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     , m_library(*this)
     , m_script(*this)
     , m_stage(*this)
-    , m_builds(*this)
-    , m_batches(*this)
+    , m_builds(
+          m_settings, m_script, m_stage, m_batches, m_library, m_services, m_store, m_tasks,
+          [this] { return loadingScript().has_value(); }, [this] { return locateOpenSCAD(); },
+          [this] { return openscadNotFound(); }, this)
+    , m_batches(m_builds, m_script, m_tasks, this)
+    , m_batchRun(
+          m_batches, m_builds, m_script, m_stage, m_quickLook, m_library, m_services, m_store,
+          m_tasks, [this] { return locateOpenSCAD(); }, this)
     , m_history(m_builds, m_script, m_batches, m_store, this)
     , m_quickLook(m_builds, m_batches, m_store, m_tasks, this)
     , m_setImport(
           m_script, m_builds, m_library, m_store, m_tasks, [this] { return locateOpenSCAD(); },
           this)
     , m_buildDrag(m_builds, m_script, m_store, m_environment.dragFolder)
-    , m_exports(*this)
+    , m_exports(
+          m_settings, m_script, m_services, m_environment.home, [this] { return prompts(); }, this)
+    , m_exportStatus(m_builds, m_tasks, this)
+    , m_buildExport(m_exports, m_exportStatus, m_script, m_builds, m_batches, m_history, m_stage,
+          m_store, m_services, this)
+    , m_platesExport(
+          m_exports, m_exportStatus, m_buildExport, m_script, m_builds, m_batches, m_stage, m_store,
+          m_services, m_tasks, [this] { return locateOpenSCAD(); },
+          [this] { return openscadNotFound(); }, this)
+    , m_slicerHandOff(m_buildExport, m_exportStatus, m_builds, m_batches, m_services,
+          [this](const QString &sentence) { tell(sentence); })
     , m_services(m_settings, m_mcp, m_host, m_telemetry, m_environment.usageConfigured, this)
     , m_approvals(m_script, this)
     , m_host(*this)

@@ -3,18 +3,23 @@
 #include "App/Studio/AgentChatModel.h"
 #include "App/Studio/Approvals.h"
 #include "App/Studio/BatchModel.h"
+#include "App/Studio/BatchRun.h"
 #include "App/Studio/BuildDrag.h"
+#include "App/Studio/BuildExport.h"
 #include "App/Studio/BuildHistory.h"
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/ChatFixRequest.h"
 #include "App/Studio/ExportModel.h"
+#include "App/Studio/ExportStatus.h"
 #include "App/Studio/LibraryModel.h"
 #include "App/Studio/OpenSCADInstaller.h"
+#include "App/Studio/PlatesExport.h"
 #include "App/Studio/QuickLook.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/ServiceSettings.h"
 #include "App/Studio/SetImport.h"
 #include "App/Studio/SettingsWriter.h"
+#include "App/Studio/SlicerHandOff.h"
 #include "App/Studio/StageTools.h"
 #include "App/Studio/StudioEnvironment.h"
 #include "App/Studio/StudioTasks.h"
@@ -80,6 +85,7 @@ public:
     const BuildsModel &builds() const { return m_builds; }
     BatchModel &batches() { return m_batches; }
     const BatchModel &batches() const { return m_batches; }
+    BatchRun &batchRun() { return m_batchRun; }
     BuildHistory &history() { return m_history; }
     const BuildHistory &history() const { return m_history; }
     QuickLook &quickLook() { return m_quickLook; }
@@ -89,6 +95,9 @@ public:
     BuildDrag &buildDrag() { return m_buildDrag; }
     ExportModel &exports() { return m_exports; }
     const ExportModel &exports() const { return m_exports; }
+    BuildExport &buildExport() { return m_buildExport; }
+    PlatesExport &platesExport() { return m_platesExport; }
+    SlicerHandOff &slicerHandOff() { return m_slicerHandOff; }
     ServiceSettings &services() { return m_services; }
     const ServiceSettings &services() const { return m_services; }
     Approvals &approvals() { return m_approvals; }
@@ -214,11 +223,16 @@ private:
     StageTools m_stage;
     BuildsModel m_builds;
     BatchModel m_batches;
+    BatchRun m_batchRun;
     BuildHistory m_history;
     QuickLook m_quickLook;
     SetImport m_setImport;
     BuildDrag m_buildDrag;
     ExportModel m_exports;
+    ExportStatus m_exportStatus;
+    BuildExport m_buildExport;
+    PlatesExport m_platesExport;
+    SlicerHandOff m_slicerHandOff;
     ServiceSettings m_services;
     Approvals m_approvals;
     WindowHost m_host;

@@ -56,7 +56,7 @@ QString WindowHost::exportBuild(const QString &format)
     const std::optional<Run> run = m_studio.builds().currentRun();
     if (!run || !m_studio.scriptModel().script())
         throw ModelError::refused(QStringLiteral("Nothing to export. Build first."));
-    ExportModel &exports = m_studio.exports();
+    BuildExport &exports = m_studio.buildExport();
     QString path;
     try {
         path = exports.exportCopy(*run, format);
@@ -73,13 +73,13 @@ AgentHost::SlicerReport WindowHost::sendToSlicer()
     const std::optional<Run> run = m_studio.builds().currentRun();
     if (!run || !m_studio.scriptModel().script())
         throw ModelError::refused(QStringLiteral("Nothing to send. Build first."));
-    ExportModel &exports = m_studio.exports();
-    const std::optional<Slicer> slicer = exports.sendSlicer();
+    SlicerHandOff &handOff = m_studio.slicerHandOff();
+    const std::optional<Slicer> slicer = handOff.sendSlicer();
     if (!slicer)
         throw ModelError::refused(QStringLiteral("No slicer is configured. Add one in Settings."));
     QString file;
     try {
-        file = exports.handOff(*run, *slicer);
+        file = handOff.handOff(*run, *slicer);
     } catch (const std::exception &error) {
         throw ModelError::refused(QStringLiteral("Send failed: ") + described(error));
     }

@@ -206,7 +206,7 @@ QCoro::Task<BatchOutcome> WindowHost::buildBatch(BatchPlan plan)
     if (m_studio.builds().status().is(StudioStatus::Case::building))
         throw ModelError::refused(
             QStringLiteral("A build or batch is already running. Wait for it, then ask again."));
-    auto running = m_studio.batches().runAndWait(std::move(plan));
+    auto running = m_studio.batchRun().runAndWait(std::move(plan));
     const std::optional<BatchOutcome> outcome = co_await std::move(running);
     if (!outcome)
         throw ModelError::refused(QStringLiteral(

@@ -1,8 +1,10 @@
 #include "App/Window/ExportMenu.h"
 
 #include "App/Studio/BatchModel.h"
+#include "App/Studio/BuildExport.h"
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/ExportModel.h"
+#include "App/Studio/PlatesExport.h"
 #include "App/Studio/ScriptModel.h"
 
 #include "WexaCore/Meshes/MultiPlate.h"
@@ -10,12 +12,15 @@
 #include <QGuiApplication>
 
 ExportMenu::ExportMenu(const ScriptModel &script, const BuildsModel &builds,
-    const BatchModel &batches, ExportModel &exports, QWidget *parent)
+    const BatchModel &batches, const ExportModel &exports, BuildExport &buildExport,
+    PlatesExport &platesExport, QWidget *parent)
     : QMenu(parent)
     , m_script(script)
     , m_builds(builds)
     , m_batches(batches)
     , m_exports(exports)
+    , m_buildExport(buildExport)
+    , m_platesExport(platesExport)
 {
     setObjectName(QStringLiteral("exportMenu"));
     setToolTipsVisible(true);
@@ -52,7 +57,7 @@ void ExportMenu::refresh()
         QAction *all = addAction(item.first);
         connect(all, &QAction::triggered, this, [this, format = item.second] {
             if (!m_batches.progress())
-                m_exports.exportPlates(format);
+                m_platesExport.exportPlates(format);
         });
     }
 }
@@ -62,7 +67,7 @@ void ExportMenu::exportBuild(const QString &format)
     const std::optional<Run> &run = m_builds.currentRun();
     if (m_batches.progress() || !run)
         return;
-    m_exports.exportBuild(*run, format);
+    m_buildExport.exportBuild(*run, format);
 }
 
 void ExportMenu::export3MF()

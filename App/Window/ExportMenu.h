@@ -3,8 +3,10 @@
 #include <QMenu>
 
 class BatchModel;
+class BuildExport;
 class BuildsModel;
 class ExportModel;
+class PlatesExport;
 class ScriptModel;
 
 // The toolbar's Export menu: the build on the stage as STL or 3MF and, for a script of two plates
@@ -16,7 +18,8 @@ class ExportMenu : public QMenu
 
 public:
     ExportMenu(const ScriptModel &script, const BuildsModel &builds, const BatchModel &batches,
-        ExportModel &exports, QWidget *parent = nullptr);
+        const ExportModel &exports, BuildExport &buildExport, PlatesExport &platesExport,
+        QWidget *parent = nullptr);
 
 Q_SIGNALS:
     // "3MF…" for a printer that keeps print settings: the export sheet should open.
@@ -30,5 +33,7 @@ private:
     const ScriptModel &m_script;
     const BuildsModel &m_builds;
     const BatchModel &m_batches;
-    ExportModel &m_exports;
+    const ExportModel &m_exports;
+    BuildExport &m_buildExport;
+    PlatesExport &m_platesExport;
 };

@@ -58,8 +58,10 @@ void attach(MainWindow &window, Studio &studio)
     WindowJoins::joinQuickLook(*quickLook, studio);
     new BatchOverlay(studio.batches(), &window.layoutOfPanes());
     // The sheets show while their models ask for them.
-    BatchSheet::present(studio.batches(), studio.scriptModel(), studio.builds(), &window);
-    ExportSheet::present(studio.exports(), studio.batches(), studio.builds(), &window);
+    BatchSheet::present(
+        studio.batches(), studio.batchRun(), studio.scriptModel(), studio.builds(), &window);
+    ExportSheet::present(
+        studio.exports(), studio.buildExport(), studio.batches(), studio.builds(), &window);
     new SetupAtStart(window, studio);
     // The agent's shell commands and rewrites of read-only scripts wait on the window, each in a
     // sheet of its own.

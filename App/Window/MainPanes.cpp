@@ -35,7 +35,8 @@ MainPanes MainPanes::make(Studio &studio, QWidget *parent, ProvidersModel *provi
         = named(new ScriptPane(studio.scriptModel(), studio.builds(), studio.library(), parent),
             QStringLiteral("Source"));
     const HistoryModels history {studio.builds(), studio.history(), studio.quickLook(),
-        studio.buildDrag(), studio.exports(), studio.stageTools(), studio.store()};
+        studio.buildDrag(), studio.buildExport(), studio.platesExport(), studio.stageTools(),
+        studio.store()};
     panes.strip = named(new HistoryStrip(history, parent), QStringLiteral("History"));
     panes.inspector = named(new InspectorView(studio.scriptModel(), studio.builds(), parent),
         QStringLiteral("Parameters"));

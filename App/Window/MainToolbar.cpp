@@ -50,11 +50,11 @@ Items fill(QToolBar &toolbar, Studio &studio, WindowActions &actions)
     items.pill = new StatusPill(studio, &toolbar);
     toolbar.addWidget(items.pill);
     button(toolbar, actions.action(C::build), Qt::ToolButtonTextBesideIcon);
-    items.exports = new ExportMenu(
-        studio.scriptModel(), studio.builds(), studio.batches(), studio.exports(), &toolbar);
+    items.exports = new ExportMenu(studio.scriptModel(), studio.builds(), studio.batches(),
+        studio.exports(), studio.buildExport(), studio.platesExport(), &toolbar);
     menuButton(toolbar, actions.action(C::exportMenu), items.exports);
     menuButton(toolbar, actions.action(C::sendMenu),
-        new SendMenu(studio.services(), studio.batches(), studio.exports(), &toolbar));
+        new SendMenu(studio.services(), studio.batches(), studio.slicerHandOff(), &toolbar));
 
     toolbar.addSeparator();
     for (const C tool : {C::move, C::rotate, C::measure, C::paint})

@@ -3,15 +3,15 @@
 #include "App/Theme/PlainText.h"
 
 #include "App/Studio/BatchModel.h"
-#include "App/Studio/ExportModel.h"
 #include "App/Studio/ServiceSettings.h"
+#include "App/Studio/SlicerHandOff.h"
 
-SendMenu::SendMenu(const ServiceSettings &services, const BatchModel &batches, ExportModel &exports,
-    QWidget *parent)
+SendMenu::SendMenu(const ServiceSettings &services, const BatchModel &batches,
+    SlicerHandOff &handOff, QWidget *parent)
     : QMenu(parent)
     , m_services(services)
     , m_batches(batches)
-    , m_exports(exports)
+    , m_handOff(handOff)
 {
     setObjectName(QStringLiteral("sendMenu"));
     connect(&services, &ServiceSettings::slicersChanged, this, &SendMenu::refresh);
@@ -30,7 +30,7 @@ void SendMenu::refresh()
         QAction *item = addAction(PlainText::action(slicer.name));
         connect(item, &QAction::triggered, this, [this, slicer] {
             if (!m_batches.progress())
-                m_exports.sendToSlicer(slicer);
+                m_handOff.sendToSlicer(slicer);
         });
     }
 }

@@ -3,8 +3,8 @@
 #include <QMenu>
 
 class BatchModel;
-class ExportModel;
 class ServiceSettings;
+class SlicerHandOff;
 
 // The toolbar's Send menu: one item per slicer in the user's order, each handing a copy of the
 // build on the stage to that slicer. Without a slicer it holds one item that cannot be chosen.
@@ -13,7 +13,7 @@ class SendMenu : public QMenu
     Q_OBJECT
 
 public:
-    SendMenu(const ServiceSettings &services, const BatchModel &batches, ExportModel &exports,
+    SendMenu(const ServiceSettings &services, const BatchModel &batches, SlicerHandOff &handOff,
         QWidget *parent = nullptr);
 
 private:
@@ -21,5 +21,5 @@ private:
 
     const ServiceSettings &m_services;
     const BatchModel &m_batches;
-    ExportModel &m_exports;
+    SlicerHandOff &m_handOff;
 };

@@ -200,7 +200,7 @@ void WindowActions::connectCommands()
         on(command, [&studio, batchRuns, format = format] {
             const std::optional<Run> &run = studio.builds().currentRun();
             if (!batchRuns() && run)
-                studio.exports().exportBuild(*run, format);
+                studio.buildExport().exportBuild(*run, format);
         });
     }
     on(C::website, [&studio] { studio.openWebPage(website); });

@@ -108,7 +108,7 @@ private Q_SLOTS:
 
         ParamValues base = studio->scriptModel().values();
         base.insert(QStringLiteral("detail"), ParamValue::number(160));
-        studio->batches().run(BatchPlan(
+        studio->batchRun().run(BatchPlan(
             {{QStringLiteral("width"),
                 {ParamValue::number(10), ParamValue::number(20), ParamValue::number(30)}}},
             base));

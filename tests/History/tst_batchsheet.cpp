@@ -46,8 +46,8 @@ struct Bench
         if (!StudioTest::openedAndBuilt(*studio, script))
             return false;
         window.resize(640, 480);
-        sheets = BatchSheet::present(
-            studio->batches(), studio->scriptModel(), studio->builds(), &window);
+        sheets = BatchSheet::present(studio->batches(), studio->batchRun(), studio->scriptModel(),
+            studio->builds(), &window);
         return WidgetTest::activate(window);
     }
 

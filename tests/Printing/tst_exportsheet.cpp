@@ -48,8 +48,8 @@ struct Bench
             return false;
         studio->services().setPrinters(ExportTest::printer(QStringLiteral("Bambu A1 mini")));
         window.resize(640, 480);
-        sheets
-            = ExportSheet::present(studio->exports(), studio->batches(), studio->builds(), &window);
+        sheets = ExportSheet::present(
+            studio->exports(), studio->buildExport(), studio->batches(), studio->builds(), &window);
         return WidgetTest::activate(window);
     }
 
@@ -264,7 +264,7 @@ private Q_SLOTS:
         // A batch runs.
         ParamValues base = bench.studio->scriptModel().values();
         base.insert(QStringLiteral("detail"), ParamValue::number(160));
-        bench.studio->batches().run(BatchPlan(
+        bench.studio->batchRun().run(BatchPlan(
             {{QStringLiteral("width"), {ParamValue::number(10), ParamValue::number(20)}}}, base));
         QVERIFY(bench.studio->batches().isRunning());
         ExportSheet *sheet = bench.show();

@@ -54,6 +54,7 @@ struct Bench
     BuildsModel &builds() { return studio->builds(); }
     BuildHistory &history() { return studio->history(); }
     BatchModel &batches() { return studio->batches(); }
+    BatchRun &batchRun() { return studio->batchRun(); }
 
     // Waits until the model is neither building nor opening a kept build.
     bool settled()
@@ -145,7 +146,7 @@ void TestStudioBatch::batchShowsProgressAndKeepsItsBuilds()
     });
     const qsizetype callsBefore = builds(bench.calls).size();
 
-    bench.batches().run(bench.plan({10, 20, 30}));
+    bench.batchRun().run(bench.plan({10, 20, 30}));
     QVERIFY(bench.batches().isRunning());
     QCOMPARE(bench.builds().status(), StudioStatus::building());
     QVERIFY(bench.batches().progress().has_value());
@@ -203,7 +204,7 @@ void TestStudioBatch::cancelKeepsWhatWasBuilt()
     QFETCH(StudioStatus, status);
     Bench bench;
     QVERIFY(bench.open());
-    bench.batches().run(bench.plan({20, 30, 40, 50}, true));
+    bench.batchRun().run(bench.plan({20, 30, 40, 50}, true));
     QVERIFY(QTest::qWaitFor(
         [&] {
             return bench.batches().progress() && bench.batches().progress()->done == cancelAfter;
@@ -253,7 +254,7 @@ void TestStudioBatch::windowKeepsToTheBatch()
     QCOMPARE(bench.builds().runs().size(), 2);
     // A value change pending when the batch starts is dropped with it.
     bench.studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(45));
-    bench.batches().run(bench.plan({20, 30}, true));
+    bench.batchRun().run(bench.plan({20, 30}, true));
     QVERIFY(bench.batches().isRunning());
     const std::optional<Run> shown = bench.builds().currentRun();
     const qsizetype previews = bench.previewCalls();
@@ -292,7 +293,7 @@ void TestStudioBatch::buildRequestOvertakesTheBatch()
 {
     Bench bench;
     QVERIFY(bench.open());
-    bench.batches().run(bench.plan({20, 30, 40}, true));
+    bench.batchRun().run(bench.plan({20, 30, 40}, true));
     QVERIFY(QTest::qWaitFor(
         [&] { return bench.batches().progress() && bench.batches().progress()->done == 1; },
         buildWaitMs));
@@ -345,7 +346,7 @@ void TestStudioBatch::refused()
         bench.builds().build(false);
         break;
     case Obstacle::batch:
-        bench.batches().run(plan);
+        bench.batchRun().run(plan);
         break;
     case Obstacle::noScript:
         bench.studio->closeScript();
@@ -358,7 +359,7 @@ void TestStudioBatch::refused()
     bench.batches().setShowBatch(true);
 
     const std::optional<BatchOutcome> outcome
-        = QCoro::waitFor(bench.batches().runAndWait(bench.plan({70, 80})));
+        = QCoro::waitFor(bench.batchRun().runAndWait(bench.plan({70, 80})));
     QCOMPARE(outcome.has_value(), false);
     QCOMPARE(bench.batches().progress(), progress);
     if (obstacle == Obstacle::noOpenSCAD) {

@@ -164,7 +164,7 @@ void TestStudioExport::oneBuild()
         QVERIFY(QFile::link(elsewhere, chosen));
     }
     s->panel.path = chosen;
-    QCoro::waitFor(studio.exports().exportBuild(run, format));
+    QCoro::waitFor(studio.buildExport().exportBuild(run, format));
     QCOMPARE(QFileInfo(chosen).isSymLink(), linked);
     if (linked)
         QCOMPARE(TestFiles::read(elsewhere), TestFiles::read(chosen));
@@ -210,7 +210,7 @@ void TestStudioExport::oneBuild()
 
     // Cancelling the panel writes and records nothing.
     s->panel.path.reset();
-    QCoro::waitFor(studio.exports().exportBuild(run, format));
+    QCoro::waitFor(studio.buildExport().exportBuild(run, format));
     QCOMPARE(s->panel.asked.size(), 2);
     QCOMPARE(s->panel.asked.last().folder, s->home.path(QStringLiteral("chosen")));
     QCOMPARE(studio.store().list(s->script).first().exports.size(), 1);
@@ -223,9 +223,9 @@ void TestStudioExport::aCopyTakesAFreeName()
     Studio &studio = *s->studio;
     QVERIFY(ExportTest::built(studio));
     const Run run = *studio.builds().currentRun();
-    const QString first = studio.exports().exportCopy(run, QStringLiteral("stl"));
-    const QString second = studio.exports().exportCopy(run, QStringLiteral("stl"));
-    const QString third = studio.exports().exportCopy(run, QStringLiteral("3mf"));
+    const QString first = studio.buildExport().exportCopy(run, QStringLiteral("stl"));
+    const QString second = studio.buildExport().exportCopy(run, QStringLiteral("stl"));
+    const QString third = studio.buildExport().exportCopy(run, QStringLiteral("3mf"));
     QCOMPARE(
         QFileInfo(first).absolutePath(), s->home.path(QStringLiteral("Documents/WexaExports")));
     QCOMPARE(second, first.chopped(4) + QStringLiteral("-2.stl"));
@@ -304,7 +304,7 @@ void TestStudioExport::coarseBuildsAreRefused()
     Run run = *studio.builds().currentRun();
     run.imported = imported;
     s->panel.path = s->home.path(QStringLiteral("part.stl"));
-    QCoro::waitFor(studio.exports().exportBuild(run, QStringLiteral("stl")));
+    QCoro::waitFor(studio.buildExport().exportBuild(run, QStringLiteral("stl")));
     QCOMPARE(studio.builds().status(), StudioStatus::failed(ExportModel::coarseRefusal));
     QVERIFY(s->panel.asked.isEmpty());
     QVERIFY(!QFileInfo::exists(*s->panel.path));
@@ -340,16 +340,16 @@ void TestStudioExport::exportsAreRefusedDuringABatch()
     const TaskSlot::Ticket batch = studio.tasks().batch.begin();
     switch (kind) {
     case 0:
-        QCoro::waitFor(studio.exports().exportBuild(first, QStringLiteral("3mf")));
+        QCoro::waitFor(studio.buildExport().exportBuild(first, QStringLiteral("3mf")));
         break;
     case 1:
-        QCoro::waitFor(studio.exports().exportStack(*stack, false));
+        QCoro::waitFor(studio.platesExport().exportStack(*stack, false));
         break;
     case 2:
-        QCoro::waitFor(studio.exports().exportPlates(QStringLiteral("3mf")));
+        QCoro::waitFor(studio.platesExport().exportPlates(QStringLiteral("3mf")));
         break;
     default:
-        studio.exports().sendToSlicer();
+        studio.slicerHandOff().sendToSlicer();
         break;
     }
     QVERIFY(s->panel.asked.isEmpty());
@@ -409,11 +409,11 @@ void TestStudioExport::aGoodExportClearsAFailedOne()
         const std::optional<QUuid> stack = studio.store().stack(*studio.builds().currentRun(), run);
         QVERIFY(stack);
         studio.builds().reloadRuns();
-        QCoro::waitFor(studio.exports().exportStack(*stack, false));
+        QCoro::waitFor(studio.platesExport().exportStack(*stack, false));
     } else if (exported == QLatin1String("plates")) {
-        QCoro::waitFor(studio.exports().exportPlates(format));
+        QCoro::waitFor(studio.platesExport().exportPlates(format));
     } else {
-        QCoro::waitFor(studio.exports().exportBuild(run, format));
+        QCoro::waitFor(studio.buildExport().exportBuild(run, format));
     }
     QVERIFY(studio.builds().status().is(StudioStatus::Case::failed));
     QVERIFY2(studio.builds().status().message.startsWith(failure),
@@ -426,7 +426,7 @@ void TestStudioExport::aGoodExportClearsAFailedOne()
         studio.exports().exportFolder(), s->home.path(QStringLiteral("Documents/WexaExports")));
 
     s->panel.path = s->home.path(QStringLiteral("part.stl"));
-    QCoro::waitFor(studio.exports().exportBuild(run, QStringLiteral("stl")));
+    QCoro::waitFor(studio.buildExport().exportBuild(run, QStringLiteral("stl")));
     QCOMPARE(studio.builds().status(), StudioStatus::done());
     for (const Run &kept : studio.store().list(s->script))
         QCOMPARE(kept.exports.size(), kept.id == run.id ? 1 : 0);
@@ -491,7 +491,7 @@ void TestStudioExport::stack()
 
     const QString chosen = s->home.path(QStringLiteral("stacks/box.3mf"));
     s->panel.path = chosen;
-    QCoro::waitFor(studio.exports().exportStack(*stack, onOnePlate));
+    QCoro::waitFor(studio.platesExport().exportStack(*stack, onOnePlate));
     QCOMPARE(s->panel.asked.size(), 1);
     QCOMPARE(s->panel.asked.first().fileName, QStringLiteral("Box-stack.3mf"));
     QVERIFY(!studio.builds().plateProgress());
@@ -550,7 +550,7 @@ void TestStudioExport::plates()
     QVERIFY(TestFiles::write(users, "the user's own file"));
     s->panel.path = format == QLatin1String("stl") ? folder : folder + QStringLiteral("/b.3mf");
 
-    QCoro::waitFor(studio.exports().exportPlates(format));
+    QCoro::waitFor(studio.platesExport().exportPlates(format));
     QCOMPARE(studio.builds().status(), StudioStatus::done());
     QCOMPARE(progress, (QStringList {"Plate 1 of 2", "Plate 2 of 2"}));
     QVERIFY(!studio.builds().plateProgress());
@@ -592,7 +592,7 @@ void TestStudioExport::aBuildStopsThePlateExport()
     Studio &studio = *s->studio;
     QVERIFY(ExportTest::built(studio));
     s->panel.path = s->home.path(QStringLiteral("plates/b.3mf"));
-    auto exporting = studio.exports().exportPlates(QStringLiteral("3mf"));
+    auto exporting = studio.platesExport().exportPlates(QStringLiteral("3mf"));
     QVERIFY(QTest::qWaitFor([&] { return studio.builds().plateProgress().has_value(); }, 10000));
     studio.scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
     studio.builds().build();

@@ -125,9 +125,9 @@ void TestStudioSlicer::theSlicerOfThePrinter()
     studio->services().setSlicers(list);
     studio->services().setPrinters(printerNaming(printerNames));
     studio->services().setDefaultSlicer(defaultSlicer);
-    const std::optional<Slicer> found = studio->exports().sendSlicer();
+    const std::optional<Slicer> found = studio->slicerHandOff().sendSlicer();
     QCOMPARE(found ? std::optional(found->name) : std::nullopt, chosen);
-    QCOMPARE(studio->exports().missingSlicer(), missing);
+    QCOMPARE(studio->slicerHandOff().missingSlicer(), missing);
 
     // What was set is stored and read again by the next start.
     studio.reset();
@@ -172,7 +172,7 @@ void TestStudioSlicer::sendingStartsTheSlicerOnACopy()
     studio->services().setDefaultSlicer(QStringLiteral("Other"));
 
     const Run run = *studio->builds().currentRun();
-    studio->exports().sendToSlicer(chooseIt ? std::optional(recording) : std::nullopt);
+    studio->slicerHandOff().sendToSlicer(chooseIt ? std::optional(recording) : std::nullopt);
     QVERIFY(recorders[0].waitForRun());
     const QStringList arguments = recorders[0].arguments();
     QCOMPARE(arguments.size(), 2);
@@ -193,7 +193,7 @@ void TestStudioSlicer::sendingStartsTheSlicerOnACopy()
             QLatin1Char('"') + recorders[1].program() + QStringLiteral("\" %f"), "model/stl;"));
     }
     studio->services().setSlicers({again});
-    studio->exports().sendToSlicer(again);
+    studio->slicerHandOff().sendToSlicer(again);
     QVERIFY(recorders[1].waitForRun());
     QCOMPARE(recorders[1].arguments(), QStringList {copy.chopped(4) + QStringLiteral("-2.stl")});
     QStringList recorded;
@@ -256,7 +256,7 @@ void TestStudioSlicer::failedSends()
     studio->services().setSlicers({slicer(QStringLiteral("S"), target)});
     studio->services().setPrinters(printerNaming(printerNames));
 
-    studio->exports().sendToSlicer();
+    studio->slicerHandOff().sendToSlicer();
     QCOMPARE(studio->builds().status(), StudioStatus::failed(message));
     QCOMPARE(home.prompts().told, started ? QStringList {message} : QStringList());
     const QDir folder(home.path(QStringLiteral("Documents/WexaExports")));

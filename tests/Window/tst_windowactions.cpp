@@ -135,7 +135,7 @@ struct Window
     {
         Home::write(holdFlag, QStringLiteral("hold"));
         ParamValues base = studio->scriptModel().values();
-        studio->batches().run(BatchPlan(
+        studio->batchRun().run(BatchPlan(
             {{QStringLiteral("width"), {ParamValue::number(30), ParamValue::number(40)}}}, base));
         return studio->batches().progress().has_value()
             || QTest::qWaitFor([this] { return studio->batches().progress().has_value(); });

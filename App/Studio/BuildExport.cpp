@@ -1,12 +1,17 @@
 // Exporting one build: to a file the user chooses, or as a copy in the export folder; the
 // writer both share, and the record each leaves on the build.
 
-#include "App/Studio/ExportModel.h"
+#include "App/Studio/BuildExport.h"
 
+#include "App/Studio/BatchModel.h"
+#include "App/Studio/BuildHistory.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/ExportModel.h"
+#include "App/Studio/ExportStatus.h"
 #include "App/Studio/FreePath.h"
 #include "App/Studio/ScriptModel.h"
+#include "App/Studio/ServiceSettings.h"
 #include "App/Studio/StageTools.h"
-#include "App/Studio/Studio.h"
 
 #include "WexaCore/Library/ExportNamer.h"
 #include "WexaCore/Library/RunStore.h"
@@ -27,69 +32,83 @@ namespace {
 // Larger than any mesh the store keeps.
 constexpr qint64 meshCap = qint64(1) << 34;
 
-QString stemOf(const Studio &studio, const Run &run)
+QString stemOf(const ScriptModel &script, const Run &run)
 {
-    const ScriptModel &script = studio.scriptModel();
     return ExportNamer::name(script.script().value_or(QString()), script.schema(), run.values,
         run.date, QTimeZone::systemTimeZone());
 }
 
 } // namespace
 
-QCoro::Task<> ExportModel::exportBuild(Run run, QString format)
+BuildExport::BuildExport(ExportModel &exports, ExportStatus &status, const ScriptModel &script,
+    BuildsModel &builds, const BatchModel &batches, BuildHistory &history, const StageTools &stage,
+    const RunStore &store, ServiceSettings &services, QObject *parent)
+    : QObject(parent)
+    , m_exports(exports)
+    , m_status(status)
+    , m_script(script)
+    , m_builds(builds)
+    , m_batches(batches)
+    , m_history(history)
+    , m_stage(stage)
+    , m_store(store)
+    , m_services(services)
+{ }
+
+QCoro::Task<> BuildExport::exportBuild(Run run, QString format)
 {
-    const std::optional<QString> script = m_studio.scriptModel().script();
-    if (!script || batchRuns())
+    const std::optional<QString> script = m_script.script();
+    if (!script || m_batches.isRunning())
         co_return;
     if (!run.isExportable()) {
-        fail(coarseRefusal);
+        m_status.fail(ExportModel::coarseRefusal);
         co_return;
     }
-    QPointer<ExportModel> self(this);
-    auto asking = ask({ExportPlace::Kind::file, exportFolder(),
-        stemOf(m_studio, run) + QLatin1Char('.') + format, format, {}, {}});
+    QPointer<BuildExport> self(this);
+    auto asking = m_exports.ask({ExportPlace::Kind::file, m_exports.exportFolder(),
+        stemOf(m_script, run) + QLatin1Char('.') + format, format, {}, {}});
     const std::optional<QString> path = co_await std::move(asking);
-    if (!self || !path || m_studio.scriptModel().script() != script)
+    if (!self || !path || m_script.script() != script)
         co_return;
     auto writing = OffThread::run([file = buildFile(run, format, *path)] {
         write(file);
         return file.path;
     });
-    auto step = exportStep(std::move(writing));
+    auto step = m_status.exportStep(std::move(writing));
     const std::optional<QString> written = co_await std::move(step);
     if (!written)
         co_return;
-    remember(QFileInfo(*written).absolutePath());
+    m_exports.remember(QFileInfo(*written).absolutePath());
     auto recording = keepRecords({run}, format, {*written});
     co_await std::move(recording);
     if (!self)
         co_return;
-    m_studio.services().track(QStringLiteral("export"));
-    succeeded();
+    m_services.track(QStringLiteral("export"));
+    m_status.succeeded();
     if (format != QLatin1String("3mf"))
         co_return;
-    auto offering = offerOpen(*written);
+    auto offering = m_exports.offerOpen(*written);
     co_await std::move(offering);
 }
 
-QString ExportModel::exportCopy(const Run &run, const QString &format)
+QString BuildExport::exportCopy(const Run &run, const QString &format)
 {
-    if (!m_studio.scriptModel().script())
+    if (!m_script.script())
         throw SlicerError(QStringLiteral("No script is open."));
     if (!run.isExportable())
         throw SlicerError(QStringLiteral("That card is coarse: a preview or a set from the "
                                          "script. Press Build for the final piece."));
-    const QString folder = exportFolder();
+    const QString folder = m_exports.exportFolder();
     if (!QDir().mkpath(folder))
         throw FileError(QStringLiteral("Cannot make the export folder “%1”. Check the "
                                        "permissions of the folders above it.")
                             .arg(folder));
-    const QString path = FreePath::in(folder, stemOf(m_studio, run), format);
+    const QString path = FreePath::in(folder, stemOf(m_script, run), format);
     write(buildFile(run, format, path));
     return path;
 }
 
-QCoro::Task<> ExportModel::keepRecords(QList<Run> builds, QString format, QStringList paths)
+QCoro::Task<> BuildExport::keepRecords(QList<Run> builds, QString format, QStringList paths)
 {
     const QDateTime now = QDateTime::currentDateTime();
     QList<ExportItem> exports;
@@ -97,30 +116,30 @@ QCoro::Task<> ExportModel::keepRecords(QList<Run> builds, QString format, QStrin
         for (const QString &path : std::as_const(paths))
             exports.append({run, {now, format, path}});
     }
-    auto keeping = m_studio.history().addExports(exports);
+    auto keeping = m_history.addExports(exports);
     co_await std::move(keeping);
 }
 
-void ExportModel::record(const Run &run, const QString &format, const QString &path)
+void BuildExport::record(const Run &run, const QString &format, const QString &path)
 {
     try {
-        m_studio.store().addExport(run, {QDateTime::currentDateTime(), format, path});
+        m_store.addExport(run, {QDateTime::currentDateTime(), format, path});
     } catch (const TolvanError &) {
         // The file stays written; the strip shows what the store holds.
     }
-    m_studio.builds().reloadRuns();
+    m_builds.reloadRuns();
 }
 
-ExportModel::BuildFile ExportModel::buildFile(
+BuildExport::BuildFile BuildExport::buildFile(
     const Run &run, const QString &format, const QString &path) const
 {
-    const std::optional<QString> &script = m_studio.scriptModel().script();
-    return {m_studio.store(), run, format, path, m_studio.stageTools().placement(),
+    const std::optional<QString> &script = m_script.script();
+    return {m_store, run, format, path, m_stage.placement(),
         script ? ExportNamer::displayName(*script) : QStringLiteral("part"),
-        format == QLatin1String("3mf") ? bambuProfile() : std::nullopt};
+        format == QLatin1String("3mf") ? m_exports.bambuProfile() : std::nullopt};
 }
 
-StlMesh ExportModel::storedMesh(const RunStore &store, const Run &run)
+StlMesh BuildExport::storedMesh(const RunStore &store, const Run &run)
 {
     const QString path = store.stlURL(run);
     const RegularFile::Read read = RegularFile::map(path, meshCap);
@@ -130,7 +149,7 @@ StlMesh ExportModel::storedMesh(const RunStore &store, const Run &run)
     return StlMesh::fromData(read.bytes);
 }
 
-void ExportModel::write(const BuildFile &file)
+void BuildExport::write(const BuildFile &file)
 {
     const StlMesh placed = file.placement.applied(storedMesh(file.store, file.run));
     if (file.format == QLatin1String("3mf")) {

@@ -1,13 +1,18 @@
 // Exports of several parts: a stack of builds, and the plates of a multi-plate script, built
 // again one OpenSCAD run per plate in the build slot.
 
-#include "App/Studio/ExportModel.h"
+#include "App/Studio/PlatesExport.h"
 
+#include "App/Studio/BatchModel.h"
+#include "App/Studio/BuildExport.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/ExportModel.h"
+#include "App/Studio/ExportStatus.h"
 #include "App/Studio/FreePath.h"
 #include "App/Studio/ScriptModel.h"
-#include "App/Studio/SettingsWriter.h"
+#include "App/Studio/ServiceSettings.h"
 #include "App/Studio/StageTools.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/StudioTasks.h"
 
 #include "WexaCore/Builds/BuildError.h"
 #include "WexaCore/Builds/MeshBuild.h"
@@ -29,14 +34,34 @@
 
 namespace {
 
-QString displayName(const Studio &studio)
+QString displayName(const ScriptModel &script)
 {
-    return ExportNamer::displayName(studio.scriptModel().script().value_or(QString()));
+    return ExportNamer::displayName(script.script().value_or(QString()));
 }
 
 } // namespace
 
-QString ExportModel::buildLabel(const Run &run, qsizetype index)
+PlatesExport::PlatesExport(ExportModel &exports, ExportStatus &status, BuildExport &buildExport,
+    const ScriptModel &script, BuildsModel &builds, const BatchModel &batches,
+    const StageTools &stage, const RunStore &store, ServiceSettings &services, StudioTasks &tasks,
+    std::function<std::optional<QString>()> locateOpenSCAD,
+    std::function<QString()> openscadNotFound, QObject *parent)
+    : QObject(parent)
+    , m_exports(exports)
+    , m_status(status)
+    , m_buildExport(buildExport)
+    , m_script(script)
+    , m_builds(builds)
+    , m_batches(batches)
+    , m_stage(stage)
+    , m_store(store)
+    , m_services(services)
+    , m_tasks(tasks)
+    , m_locateOpenSCAD(std::move(locateOpenSCAD))
+    , m_openscadNotFound(std::move(openscadNotFound))
+{ }
+
+QString PlatesExport::buildLabel(const Run &run, qsizetype index)
 {
     if (run.name)
         return *run.name;
@@ -44,51 +69,52 @@ QString ExportModel::buildLabel(const Run &run, qsizetype index)
     return time.isEmpty() ? QStringLiteral("Plate ") + QString::number(index + 1) : time;
 }
 
-QCoro::Task<> ExportModel::exportStack(QUuid stack, bool onOnePlate)
+QCoro::Task<> PlatesExport::exportStack(QUuid stack, bool onOnePlate)
 {
-    const std::optional<QString> script = m_studio.scriptModel().script();
-    if (!script || batchRuns())
+    const std::optional<QString> script = m_script.script();
+    if (!script || m_batches.isRunning())
         co_return;
     QList<Run> members;
-    for (const Run &run : m_studio.builds().runs()) {
+    for (const Run &run : m_builds.runs()) {
         if (run.stack == stack && run.isExportable())
             members.append(run);
     }
     std::stable_sort(
         members.begin(), members.end(), [](const Run &a, const Run &b) { return a.date < b.date; });
     if (members.isEmpty()) {
-        fail(QStringLiteral("Nothing in that stack can be exported yet. Press Build on the "
-                            "values you want, then export."));
+        m_status.fail(
+            QStringLiteral("Nothing in that stack can be exported yet. Press Build on the "
+                           "values you want, then export."));
         co_return;
     }
-    QPointer<ExportModel> self(this);
-    auto asking = ask({ExportPlace::Kind::file, exportFolder(),
-        displayName(m_studio) + QStringLiteral("-stack.3mf"), QStringLiteral("3mf"), {}, {}});
+    QPointer<PlatesExport> self(this);
+    auto asking = m_exports.ask({ExportPlace::Kind::file, m_exports.exportFolder(),
+        displayName(m_script) + QStringLiteral("-stack.3mf"), QStringLiteral("3mf"), {}, {}});
     const std::optional<QString> path = co_await std::move(asking);
-    if (!self || !path || m_studio.scriptModel().script() != script)
+    if (!self || !path || m_script.script() != script)
         co_return;
-    setExportNotice(std::nullopt);
+    m_exports.setExportNotice(std::nullopt);
     QStringList labels;
     for (qsizetype i = 0; i < members.size(); ++i)
         labels.append(buildLabel(members.at(i), i));
 
-    const ScriptSchema schema = m_studio.scriptModel().schema();
+    const ScriptSchema schema = m_script.schema();
     const QList<qint64> plates = MultiPlate::plates(schema);
     const bool rebuilt = plates.size() >= 2;
     std::optional<QList<ThreeMFPlate>> parts;
     if (!rebuilt) {
-        auto reading = OffThread::run([store = m_studio.store(), members, labels,
-                                          placement = m_studio.stageTools().placement()] {
-            QList<ThreeMFPlate> read;
-            for (qsizetype i = 0; i < members.size(); ++i) {
-                StlMesh mesh = placement.applied(storedMesh(store, members.at(i)));
-                std::optional<MeshColours> colours
-                    = store.colours(members.at(i), mesh.triangleCount());
-                read.append(ThreeMFPlate(labels.at(i), std::move(mesh), std::move(colours)));
-            }
-            return read;
-        });
-        auto step = exportStep(std::move(reading));
+        auto reading = OffThread::run(
+            [store = m_store, members, labels, placement = m_stage.placement()] {
+                QList<ThreeMFPlate> read;
+                for (qsizetype i = 0; i < members.size(); ++i) {
+                    StlMesh mesh = placement.applied(BuildExport::storedMesh(store, members.at(i)));
+                    std::optional<MeshColours> colours
+                        = store.colours(members.at(i), mesh.triangleCount());
+                    read.append(ThreeMFPlate(labels.at(i), std::move(mesh), std::move(colours)));
+                }
+                return read;
+            });
+        auto step = m_status.exportStep(std::move(reading));
         parts = co_await std::move(step);
         if (!parts)
             co_return;
@@ -101,10 +127,10 @@ QCoro::Task<> ExportModel::exportStack(QUuid stack, bool onOnePlate)
             for (qsizetype i = 0; i < members.size(); ++i)
                 orders.append({Defines::make(schema, members.at(i).values), labels.at(i)});
         } catch (const TolvanError &error) {
-            fail(error.message());
+            m_status.fail(error.message());
             co_return;
         }
-        const TaskSlot::Ticket ticket = beginPlates();
+        const TaskSlot::Ticket ticket = m_status.beginPlates();
         auto building = buildPlates(ticket, *openscad, *script, orders, plates, true);
         parts = co_await std::move(building);
         if (!parts || !self)
@@ -115,39 +141,40 @@ QCoro::Task<> ExportModel::exportStack(QUuid stack, bool onOnePlate)
     if (!written)
         co_return;
     if (rebuilt)
-        platesDone();
+        m_status.platesDone();
     else
-        succeeded();
-    auto offering = offerOpen(*path);
+        m_status.succeeded();
+    auto offering = m_exports.offerOpen(*path);
     co_await std::move(offering);
 }
 
-QCoro::Task<> ExportModel::exportPlates(QString format)
+QCoro::Task<> PlatesExport::exportPlates(QString format)
 {
-    const std::optional<QString> script = m_studio.scriptModel().script();
-    const std::optional<Run> run = m_studio.builds().currentRun();
-    if (!script || !run || batchRuns())
+    const std::optional<QString> script = m_script.script();
+    const std::optional<Run> run = m_builds.currentRun();
+    if (!script || !run || m_batches.isRunning())
         co_return;
-    const ScriptSchema schema = m_studio.scriptModel().schema();
+    const ScriptSchema schema = m_script.schema();
     const QList<qint64> plates = MultiPlate::plates(schema);
     if (plates.size() < 2)
         co_return;
     if (!run->isExportable()) {
-        fail(coarseRefusal);
+        m_status.fail(ExportModel::coarseRefusal);
         co_return;
     }
-    const std::optional<BambuProfile> profile = bambuProfile();
+    const std::optional<BambuProfile> profile = m_exports.bambuProfile();
     const bool stl = format == QLatin1String("stl");
-    const QString name = displayName(m_studio);
-    ExportPlace place {ExportPlace::Kind::file, exportFolder(),
+    const QString name = displayName(m_script);
+    ExportPlace place {ExportPlace::Kind::file, m_exports.exportFolder(),
         name + QStringLiteral("-plates.3mf"), QStringLiteral("3mf"), {}, {}};
     if (stl)
-        place = {ExportPlace::Kind::folder, exportFolder(), {}, {}, QStringLiteral("Export Here"),
+        place = {ExportPlace::Kind::folder, m_exports.exportFolder(), {}, {},
+            QStringLiteral("Export Here"),
             QStringLiteral("One STL per plate, %1 files.").arg(plates.size())};
-    QPointer<ExportModel> self(this);
-    auto asking = ask(place);
+    QPointer<PlatesExport> self(this);
+    auto asking = m_exports.ask(place);
     const std::optional<QString> destination = co_await std::move(asking);
-    if (!self || !destination || m_studio.scriptModel().script() != script)
+    if (!self || !destination || m_script.script() != script)
         co_return;
     const std::optional<QString> openscad = locateForPlates();
     if (!openscad)
@@ -156,34 +183,34 @@ QCoro::Task<> ExportModel::exportPlates(QString format)
     try {
         defines = Defines::make(schema, run->values);
     } catch (const TolvanError &error) {
-        fail(error.message());
+        m_status.fail(error.message());
         co_return;
     }
-    const TaskSlot::Ticket ticket = beginPlates();
+    const TaskSlot::Ticket ticket = m_status.beginPlates();
     auto building = buildPlates(ticket, *openscad, *script, {{defines, {}}}, plates, false);
     const std::optional<QList<ThreeMFPlate>> parts = co_await std::move(building);
     if (!parts || !self)
         co_return;
 
     auto writing = writePlates(*parts, *destination, stl, profile);
-    auto step = exportStep(std::move(writing));
+    auto step = m_status.exportStep(std::move(writing));
     const std::optional<QStringList> outputs = co_await std::move(step);
     if (!outputs)
         co_return;
-    remember(stl ? *destination : QFileInfo(*destination).absolutePath());
-    auto recording = keepRecords({*run}, format, *outputs);
+    m_exports.remember(stl ? *destination : QFileInfo(*destination).absolutePath());
+    auto recording = m_buildExport.keepRecords({*run}, format, *outputs);
     co_await std::move(recording);
     if (!self)
         co_return;
-    platesDone();
-    m_studio.services().track(QStringLiteral("export"));
+    m_status.platesDone();
+    m_services.track(QStringLiteral("export"));
     if (stl)
         co_return;
-    auto offering = offerOpen(*destination);
+    auto offering = m_exports.offerOpen(*destination);
     co_await std::move(offering);
 }
 
-QCoro::Task<QStringList> ExportModel::writePlates(
+QCoro::Task<QStringList> PlatesExport::writePlates(
     QList<ThreeMFPlate> parts, QString destination, bool stl, std::optional<BambuProfile> profile)
 {
     if (!stl) {
@@ -207,19 +234,18 @@ QCoro::Task<QStringList> ExportModel::writePlates(
     co_return written;
 }
 
-std::optional<QString> ExportModel::locateForPlates()
+std::optional<QString> PlatesExport::locateForPlates()
 {
-    if (const std::optional<QString> openscad = m_studio.locateOpenSCAD())
+    if (const std::optional<QString> openscad = m_locateOpenSCAD())
         return openscad;
-    fail(m_studio.openscadNotFound());
+    m_status.fail(m_openscadNotFound());
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<QList<ThreeMFPlate>>> ExportModel::buildPlates(TaskSlot::Ticket ticket,
+QCoro::Task<std::optional<QList<ThreeMFPlate>>> PlatesExport::buildPlates(TaskSlot::Ticket ticket,
     QString openscad, QString script, QList<PlateOrder> orders, QList<qint64> plates, bool stack)
 {
     const TaskSlot::Frame frame(ticket);
-    BuildsModel &builds = m_studio.builds();
     const QString name = ExportNamer::displayName(script);
     QList<ThreeMFPlate> parts;
     std::optional<QString> failure;
@@ -229,7 +255,7 @@ QCoro::Task<std::optional<QList<ThreeMFPlate>>> ExportModel::buildPlates(TaskSlo
             if (ticket.isCancelled())
                 co_return std::nullopt;
             const QString plate = QStringLiteral("plate %1 of %2").arg(j + 1).arg(plates.size());
-            builds.setPlateProgress(stack
+            m_builds.setPlateProgress(stack
                     ? QStringLiteral("Build %1 of %2, ").arg(i + 1).arg(orders.size()) + plate
                     : plate.at(0).toUpper() + plate.mid(1));
             try {
@@ -252,49 +278,49 @@ QCoro::Task<std::optional<QList<ThreeMFPlate>>> ExportModel::buildPlates(TaskSlo
     }
     if (ticket.isCancelled())
         co_return std::nullopt;
-    m_studio.tasks().build.finish(ticket);
-    builds.setPlateProgress(std::nullopt);
+    m_tasks.build.finish(ticket);
+    m_builds.setPlateProgress(std::nullopt);
     if (failure) {
         if (failedLog)
-            builds.setLog(*failedLog);
-        fail(*failure);
+            m_builds.setLog(*failedLog);
+        m_status.fail(*failure);
         co_return std::nullopt;
     }
     co_return parts;
 }
 
-ExportModel::PartsFile ExportModel::partsFile(
+PlatesExport::PartsFile PlatesExport::partsFile(
     QList<ThreeMFPlate> parts, const QString &path, bool onOnePlate, const QString &title) const
 {
-    const std::optional<Printer> printer = m_studio.services().printers().printer();
-    return {std::move(parts), path, bambuProfile(),
+    const std::optional<Printer> printer = m_services.printers().printer();
+    return {std::move(parts), path, m_exports.bambuProfile(),
         printer ? std::optional(printer->bed) : std::nullopt, onOnePlate, title};
 }
 
-bool ExportModel::write(const PartsFile &file)
+bool PlatesExport::write(const PartsFile &file)
 {
     return ThreeMF::write(file.parts, file.path, file.profile, file.bed,
         file.onOnePlate ? ThreeMF::Arrangement::onePlate : ThreeMF::Arrangement::platePerBuild,
         file.title);
 }
 
-QCoro::Task<bool> ExportModel::writeStack(
+QCoro::Task<bool> PlatesExport::writeStack(
     QList<ThreeMFPlate> parts, QString script, QList<Run> builds, QString path, bool onOnePlate)
 {
     auto writing = OffThread::run(
         [file = partsFile(parts, path, onOnePlate,
              ExportNamer::displayName(script) + QStringLiteral(" stack"))] { return write(file); });
-    auto step = exportStep(std::move(writing));
+    auto step = m_status.exportStep(std::move(writing));
     const std::optional<bool> fits = co_await std::move(step);
     if (!fits)
         co_return false;
-    setExportNotice(*fits ? std::nullopt : std::optional(largeNotice));
-    remember(QFileInfo(path).absolutePath());
-    QPointer<ExportModel> self(this);
-    auto recording = keepRecords(builds, QStringLiteral("3mf"), {path});
+    m_exports.setExportNotice(*fits ? std::nullopt : std::optional(ExportModel::largeNotice));
+    m_exports.remember(QFileInfo(path).absolutePath());
+    QPointer<PlatesExport> self(this);
+    auto recording = m_buildExport.keepRecords(builds, QStringLiteral("3mf"), {path});
     co_await std::move(recording);
     if (!self)
         co_return false;
-    m_studio.services().track(QStringLiteral("export"));
+    m_services.track(QStringLiteral("export"));
     co_return true;
 }
