@@ -4,6 +4,7 @@ add_library(tolvan_editor
     ${TOLVAN_FOLDER}/ConflictSheet.cpp ${TOLVAN_FOLDER}/ConflictSheet.h
     ${TOLVAN_FOLDER}/ExternalEditor.cpp ${TOLVAN_FOLDER}/ExternalEditor.h
     ${TOLVAN_FOLDER}/FindBar.cpp ${TOLVAN_FOLDER}/FindBar.h
+    ${TOLVAN_FOLDER}/FindingsPopup.cpp ${TOLVAN_FOLDER}/FindingsPopup.h
     ${TOLVAN_FOLDER}/LineRuler.cpp ${TOLVAN_FOLDER}/LineRuler.h
     ${TOLVAN_FOLDER}/ScadHighlighter.cpp ${TOLVAN_FOLDER}/ScadHighlighter.h
     ${TOLVAN_FOLDER}/ScriptTextView.cpp ${TOLVAN_FOLDER}/ScriptTextView.h
@@ -11,6 +12,7 @@ add_library(tolvan_editor
     ${TOLVAN_FOLDER}/SourceFoldController.cpp ${TOLVAN_FOLDER}/SourceFoldController.h
     ${TOLVAN_FOLDER}/SourceFont.cpp ${TOLVAN_FOLDER}/SourceFont.h
     ${TOLVAN_FOLDER}/SourceLayout.cpp ${TOLVAN_FOLDER}/SourceLayout.h
+    ${TOLVAN_FOLDER}/TextFolds.cpp ${TOLVAN_FOLDER}/TextFolds.h
 )
 target_include_directories(tolvan_editor PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_editor PUBLIC tolvan_theme tolvan_studio wexacore_launch Qt6::Widgets)

@@ -3,6 +3,7 @@
 #include "App/Editor/ConflictSheet.h"
 #include "App/Editor/ExternalEditor.h"
 #include "App/Editor/FindBar.h"
+#include "App/Editor/FindingsPopup.h"
 #include "App/Editor/ScriptTextView.h"
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/LibraryModel.h"
@@ -34,9 +35,6 @@ namespace {
 
 enum Page { spinnerPage, emptyPage, editorPage };
 
-// The widest the problem list grows; longer messages wrap.
-constexpr int findingsWidth = 360;
-
 // Style sheets are costly to apply, and the pane refreshes on every keystroke.
 void restyle(QWidget *widget, const QString &sheet)
 {
@@ -57,20 +55,6 @@ QToolButton *iconButton(const QString &symbol, const QString &help, QWidget *par
     button->setAutoRaise(true);
     button->setIconSize(QSize(16, 16));
     return button;
-}
-
-QLabel *dot(const QColor &colour, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setFixedSize(6, 6);
-    restyle(label, QStringLiteral("background: %1; border-radius: 3px;").arg(colour.name()));
-    return label;
-}
-
-bool hasError(const QList<ScadFinding> &findings)
-{
-    return std::any_of(findings.cbegin(), findings.cend(),
-        [](const ScadFinding &f) { return f.severity == ScadFinding::Severity::error; });
 }
 
 } // namespace
@@ -118,7 +102,7 @@ ScriptPane::ScriptPane(
     m_badge->setToolTip(QStringLiteral("This script cannot be typed into. Change the values to "
                                        "change the model, or click Read only on the stage to "
                                        "edit the text."));
-    m_dirty = dot(Theme::Colors::warning, m_header);
+    m_dirty = FindingsPopup::dot(Theme::Colors::warning, m_header);
     m_dirty->setObjectName(QStringLiteral("unsaved"));
     m_dirty->setToolTip(QStringLiteral("Unsaved changes"));
     m_checks = iconButton(QStringLiteral("checkmark.seal.fill"), {}, m_header);
@@ -309,7 +293,7 @@ void ScriptPane::refreshChecks()
             ? QStringLiteral("No problems found")
             : NumberText::format(double(findings.size())) + QStringLiteral(" to check"));
     const QColor tint = findings.isEmpty() ? QColor(Theme::Colors::success)
-        : hasError(findings)               ? QColor(Theme::Colors::danger)
+        : anyError(findings)               ? QColor(Theme::Colors::danger)
                                            : QColor(Theme::Colors::warning);
     m_checks->setProperty("tint", tint);
     restyle(
@@ -468,77 +452,13 @@ void ScriptPane::showFindings()
         m_popup->close();
         return;
     }
-    const QList<ScadFinding> findings = m_model.findings();
-    auto *popup = new QFrame(this, Qt::Popup);
-    popup->setObjectName(QStringLiteral("findings"));
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setFrameShape(QFrame::StyledPanel);
-    auto *list = new QVBoxLayout(popup);
-    list->setContentsMargins(12, 12, 12, 12);
-    list->setSpacing(4);
-    // A wrapped label sizes itself for a width it guesses, which cuts its lines in a row of
-    // another width: the rows are measured on one line, the popup takes the widest (up to its
-    // limit) and each row the height its message wraps to at that width.
-    QList<QWidget *> rows;
-    int widest = 0;
-    for (const ScadFinding &finding : findings) {
-        auto *row = new QPushButton(popup);
-        row->setFlat(true);
-        row->setEnabled(finding.line.has_value());
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(4, 2, 4, 2);
-        rowLayout->setSpacing(8);
-        rowLayout->addWidget(
-            dot(finding.severity == ScadFinding::Severity::error ? Theme::Colors::danger
-                                                                 : Theme::Colors::warning,
-                row));
-        if (finding.line) {
-            auto *number = new QLabel(NumberText::format(*finding.line), row);
-            number->setFont(Theme::Fonts::mono());
-            restyle(number, colourStyle(Theme::Colors::textMuted));
-            rowLayout->addWidget(number);
-        }
-        auto *message = new QLabel(finding.message, row);
-        message->setTextFormat(Qt::PlainText);
-        message->setFont(Theme::Fonts::sm());
-        restyle(message, colourStyle(Theme::Colors::text));
-        rowLayout->addWidget(message, 1);
-        widest = std::max(widest, rowLayout->sizeHint().width());
-        message->setWordWrap(true);
-        rows.append(row);
-        const std::optional<int> line = finding.line;
-        connect(row, &QPushButton::clicked, popup, [this, popup, line] {
-            popup->close();
-            if (line && m_content->currentIndex() == editorPage)
-                m_folds.reveal(*line);
-        });
-        list->addWidget(row);
-    }
-    if (hasError(findings)) {
-        auto *divider = new QFrame(popup);
-        divider->setFrameShape(QFrame::HLine);
-        list->addWidget(divider);
-        auto *fix = new QPushButton(Symbols::icon(QStringLiteral("wand.and.stars")),
-            QStringLiteral("Fix with agent"), popup);
-        fix->setObjectName(QStringLiteral("fixWithAgent"));
-        fix->setFlat(true);
-        fix->setFont(Theme::Fonts::sm());
-        restyle(fix, colourStyle(Theme::accent()));
-        connect(fix, &QPushButton::clicked, popup, [this, popup, findings] {
-            popup->close();
-            Q_EMIT fixRequested(findings);
-        });
-        list->addWidget(fix);
-        widest = std::max(widest, fix->sizeHint().width());
-    }
-    const QMargins margins = list->contentsMargins();
-    const int around = margins.left() + margins.right() + 2 * popup->frameWidth();
-    const int width = std::min(findingsWidth, widest + around);
-    for (QWidget *row : std::as_const(rows))
-        row->setFixedHeight(row->layout()->totalHeightForWidth(width - around));
-    popup->setFixedWidth(width);
+    auto *popup = new FindingsPopup(m_model.findings(), this);
+    connect(popup, &FindingsPopup::lineChosen, this, [this](int line) {
+        if (m_content->currentIndex() == editorPage)
+            m_folds.reveal(line);
+    });
+    connect(popup, &FindingsPopup::fixRequested, this, &ScriptPane::fixRequested);
     m_popup = popup;
-    popup->adjustSize();
     popup->move(m_checks->mapToGlobal(QPoint(0, m_checks->height())));
     popup->show();
 }

@@ -5,10 +5,10 @@
 #include "App/Editor/SourceFoldController.h"
 #include "App/Editor/SourceFont.h"
 #include "App/Editor/SourceLayout.h"
+#include "App/Editor/TextFolds.h"
 #include "App/Theme/Theme.h"
 
 #include "WexaCore/Scripts/ScadFormat.h"
-#include "WexaCore/Support/BackgroundWork.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -24,21 +24,6 @@
 #include <utility>
 
 namespace {
-
-// Not a coroutine: GCC 12 can destroy a coroutine's local twice when a lambda inside it copies
-// the local, so the work is handed to the pool from a plain function.
-// The regions of the text, or none when they are those already held: most edits keep every
-// block, and thousands of regions are freed on the pool rather than between two keystrokes.
-QCoro::Task<std::optional<QList<ScadFolds::Region>>> foldRegions(
-    const QString &text, const QList<ScadFolds::Region> &held)
-{
-    return BackgroundWork::run([text, held]() -> std::optional<QList<ScadFolds::Region>> {
-        QList<ScadFolds::Region> regions = ScadFolds::regions(text);
-        if (regions == held)
-            return std::nullopt;
-        return regions;
-    });
-}
 
 // Whether the document holds the text exactly as given: it turns carriage returns, paragraph
 // separators and the two frame marks into block breaks, which read back as "\n".
@@ -60,6 +45,8 @@ ScriptTextView::ScriptTextView(QWidget *parent)
     m_highlighter = new ScadHighlighter(
         *document(), [this] { return blocksInView(); }, this);
     m_ruler = new LineRuler(*this);
+    m_folds = new TextFolds(*this, [this] { return m_refreshTick.isActive(); });
+    connect(m_folds, &TextFolds::rulerChanged, m_ruler, [this] { m_ruler->update(); });
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setFrameShape(QFrame::NoFrame);
     setFont(SourceFont::regular());
@@ -73,7 +60,7 @@ ScriptTextView::ScriptTextView(QWidget *parent)
     connect(&m_refreshTick, &QTimer::timeout, this, &ScriptTextView::refreshAfterEdit);
     connect(document(), &QTextDocument::contentsChange, this, &ScriptTextView::followChange);
     connect(this, &QPlainTextEdit::textChanged, this, &ScriptTextView::textEdited);
-    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &ScriptTextView::unfoldAtCaret);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, m_folds, &TextFolds::unfoldAtCaret);
     connect(this, &QPlainTextEdit::blockCountChanged, this, [this] {
         if (!m_settingText)
             layoutRuler();
@@ -182,17 +169,7 @@ void ScriptTextView::setText(const QString &text)
     layout->announceSize();
     viewport()->update();
     m_ruler->update();
-    ++m_foldScan;
-    if (m_folded.isEmpty() && text.size() > foldsAtOnceLimit) {
-        // No fold to keep: the chevrons of a long text follow from the scan, so that opening it
-        // takes no longer than showing it.
-        m_regions.clear();
-        applyFolds();
-        if (!m_scanning)
-            scanFolds();
-    } else {
-        adoptRegions(ScadFolds::regions(m_text));
-    }
+    m_folds->textReplaced(m_text);
     paintMarks();
     if (m_line)
         reveal(*m_line);
@@ -204,7 +181,7 @@ void ScriptTextView::textEdited()
         return;
     // The folds are found again once typing pauses, with the marks: a scan of the whole text on
     // every key would keep the pool busy for as long as the burst lasts.
-    ++m_foldScan;
+    m_folds->textEdited();
     const QList<Change> changes = std::exchange(m_changes, {});
     if (m_given) {
         // The window model holds the text as it was set, whose positions the document's line
@@ -216,15 +193,14 @@ void ScriptTextView::textEdited()
         for (const Change &change : changes)
             Q_EMIT edited(change.position, change.removed, change.inserted);
     }
-    unfoldAtCaret();
+    m_folds->unfoldAtCaret();
     m_refreshTick.start();
 }
 
 void ScriptTextView::refreshAfterEdit()
 {
     paintMarks();
-    if (!m_scanning && m_regionsScan != m_foldScan)
-        scanFolds();
+    m_folds->rescan();
 }
 
 void ScriptTextView::followChange(int position, int removed, int added)
@@ -339,175 +315,12 @@ void ScriptTextView::connectFolds(SourceFoldController &folds)
         });
 }
 
-void ScriptTextView::toggleFold(int line)
-{
-    const auto region = std::find_if(m_regions.cbegin(), m_regions.cend(),
-        [line](const ScadFolds::Region &r) { return r.openLine == line; });
-    if (region == m_regions.cend())
-        return;
-    if (!m_folded.remove(region->key))
-        m_folded.insert(region->key);
-    applyFolds();
-}
-
-void ScriptTextView::setFoldedEverything(bool folded)
-{
-    m_folded.clear();
-    if (folded) {
-        for (const ScadFolds::Region &region : m_regions)
-            m_folded.insert(region.key);
-    }
-    applyFolds();
-}
-
-QCoro::Task<> ScriptTextView::scanFolds()
-{
-    // One scan at a time: a burst of typing is scanned again, with its latest text, once the scan
-    // that was running is back.
-    m_scanning = true;
-    const QPointer<ScriptTextView> self(this);
-    while (m_regionsScan != m_foldScan) {
-        const int scan = m_foldScan;
-        auto scanning = foldRegions(text(), m_regions);
-        std::optional<QList<ScadFolds::Region>> regions = co_await std::move(scanning);
-        if (!self)
-            co_return;
-        if (scan != m_foldScan) {
-            // While typing goes on, the next pause scans its text: a scan shares the text it
-            // reads, and a key pressed during one copies the whole text to change it.
-            if (m_refreshTick.isActive())
-                break;
-            continue;
-        }
-        if (regions) {
-            adoptRegions(std::move(*regions));
-        } else {
-            // The chevrons stand; only folds changed while the scan ran are still to apply.
-            m_regionsScan = m_foldScan;
-            if (!m_folded.isEmpty() || m_anyHidden)
-                applyFolds();
-        }
-        unfoldAtCaret();
-    }
-    m_scanning = false;
-}
-
-void ScriptTextView::adoptRegions(QList<ScadFolds::Region> regions)
-{
-    m_regions = std::move(regions);
-    m_regionsScan = m_foldScan;
-    // Folds whose opening line was edited away open again.
-    QSet<QString> kept;
-    for (const ScadFolds::Region &region : m_regions) {
-        if (m_folded.contains(region.key))
-            kept.insert(region.key);
-    }
-    m_folded = std::move(kept);
-    applyFolds();
-}
-
-void ScriptTextView::applyFolds()
-{
-    // Every change of the regions or of the folded keys comes through here. The ruler is drawn
-    // again only when its chevrons or numbers change: most edits keep every block where it was.
-    QSet<int> foldable;
-    QSet<int> foldedLines;
-    for (const ScadFolds::Region &region : std::as_const(m_regions)) {
-        foldable.insert(region.openLine);
-        if (m_folded.contains(region.key))
-            foldedLines.insert(region.openLine);
-    }
-    if (foldable != m_foldableLines || foldedLines != m_foldedLines)
-        m_ruler->update();
-    m_foldableLines = std::move(foldable);
-    m_foldedLines = std::move(foldedLines);
-    // Regions by the line numbers of an older text would hide the wrong lines; the folded keys
-    // are applied when the scan of the new text is back.
-    if (m_regionsScan != m_foldScan)
-        return;
-    if (m_folded.isEmpty() && !m_anyHidden)
-        return;
-    QTextDocument *doc = document();
-    const int count = doc->blockCount();
-    // depth[n] > 0: 0-based block n lies strictly inside a folded region.
-    std::vector<int> depth(size_t(count) + 1, 0);
-    for (const ScadFolds::Region &region : m_regions) {
-        if (!m_folded.contains(region.key))
-            continue;
-        const int first = std::clamp(region.openLine, 0, count);
-        const int end = std::clamp(region.closeLine - 1, 0, count);
-        if (first >= end)
-            continue;
-        ++depth[size_t(first)];
-        --depth[size_t(end)];
-    }
-    // A fold made with the caret on a line it hides parks the caret at the end of the nearest
-    // line above that stays visible: the opening line of the outermost such fold.
-    const int caretBlock = textCursor().blockNumber();
-    int park = -1;
-    int firstChanged = -1;
-    int lastChanged = -1;
-    int inside = 0;
-    int lastVisible = 0;
-    bool anyHidden = false;
-    for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next()) {
-        const int n = block.blockNumber();
-        inside += depth[size_t(n)];
-        const bool visible = inside <= 0;
-        anyHidden = anyHidden || !visible;
-        if (visible)
-            lastVisible = n;
-        else if (n == caretBlock)
-            park = lastVisible;
-        if (block.isVisible() != visible) {
-            block.setVisible(visible);
-            block.setLineCount(visible ? std::max(block.layout()->lineCount(), 1) : 0);
-            if (firstChanged < 0)
-                firstChanged = block.position();
-            lastChanged = block.position() + block.length();
-        }
-    }
-    m_anyHidden = anyHidden;
-    if (park >= 0) {
-        QTextCursor cursor(doc->findBlockByNumber(park));
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        const QSignalBlocker blocker(this);
-        setTextCursor(cursor);
-    }
-    if (firstChanged >= 0) {
-        // The numbers jump over other lines now.
-        doc->markContentsDirty(firstChanged, lastChanged - firstChanged);
-        viewport()->update();
-        m_ruler->update();
-    }
-}
-
-void ScriptTextView::unfoldAround(int line)
-{
-    qsizetype opened = 0;
-    for (const ScadFolds::Region &region : m_regions) {
-        if (region.openLine < line && line < region.closeLine)
-            opened += m_folded.remove(region.key) ? 1 : 0;
-    }
-    if (opened > 0)
-        applyFolds();
-}
-
-void ScriptTextView::unfoldAtCaret()
-{
-    // While the folds of an edit are being found, the caret is looked at when they are back.
-    if (m_regionsScan != m_foldScan || m_folded.isEmpty() || textCursor().block().isVisible())
-        return;
-    const int line = textCursor().blockNumber() + 1;
-    unfoldAround(line);
-}
-
 void ScriptTextView::reveal(int line)
 {
     QTextBlock block = document()->findBlockByNumber(line - 1);
     if (line < 1 || !block.isValid())
         return;
-    unfoldAround(line);
+    m_folds->unfoldAround(line);
     const qreal lineHeight = std::max(QFontMetricsF(font()).lineSpacing(), 1.0);
     const int third = int(viewport()->height() / lineHeight / 3);
     verticalScrollBar()->setValue(std::max(block.firstLineNumber() - third, 0));

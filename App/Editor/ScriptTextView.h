@@ -1,9 +1,9 @@
 #pragma once
 
+#include "App/Editor/TextFolds.h"
+
 #include "WexaCore/Scripts/ScadFinding.h"
 #include "WexaCore/Scripts/ScadFolds.h"
-
-#include <qcoro/qcorotask.h>
 
 #include <QHash>
 #include <QPlainTextEdit>
@@ -26,15 +26,8 @@ class SourceFoldController;
 // never disturbs the caret, the selection or the undo history. The view keeps the text as edits
 // leave it and changes it in place, so a keystroke in a long script copies none of the rest.
 //
-// A folded block hides the lines between its opening and its closing line; both of those stay
-// visible. The hidden lines stay part of the text (saved, searched, copied, undone). When the
-// caret is on a hidden line, by a click, a search or a key, the blocks that hide it open; a fold
-// made while the caret is inside it first parks the caret at the end of the opening line.
-// Folds are kept by key, so a block stays folded while the text around it changes and opens
-// again when an edit changes its opening line. A text set from outside shows its folds at once
-// when it is short or folds are kept; the folds of a long one without, and of an edit, are found
-// off the main thread, and until they are back the hidden lines move with the text and fold
-// changes wait for them.
+// Folded blocks (see TextFolds) hide lines that stay part of the text (saved, searched, copied,
+// undone); a click, a search or a key that puts the caret on a hidden line opens them.
 //
 // Colours come lazily (see ScadHighlighter): the lines in view before each paint, the rest while
 // the event loop is idle. Main thread only.
@@ -76,15 +69,14 @@ public:
     // Installs fold all, unfold all and reveal into the controller.
     void connectFolds(SourceFoldController &folds);
 
-    const QList<ScadFolds::Region> &regions() const { return m_regions; }
-    const QSet<QString> &folded() const { return m_folded; }
-    // Opening lines of every region, and of the folded ones; kept as the folds change, since the
-    // ruler reads them on every paint.
-    const QSet<int> &foldableLines() const { return m_foldableLines; }
-    const QSet<int> &foldedLines() const { return m_foldedLines; }
-    // Folds or unfolds the block that opens on the 1-based line; nothing for other lines.
-    void toggleFold(int line);
-    void setFoldedEverything(bool folded);
+    // The folds of the text, which the ruler shows and toggles.
+    TextFolds &folds() const { return *m_folds; }
+    const QList<ScadFolds::Region> &regions() const { return m_folds->regions(); }
+    const QSet<QString> &folded() const { return m_folds->folded(); }
+    const QSet<int> &foldableLines() const { return m_folds->foldableLines(); }
+    const QSet<int> &foldedLines() const { return m_folds->foldedLines(); }
+    void toggleFold(int line) { m_folds->toggle(line); }
+    void setFoldedEverything(bool folded) { m_folds->setEverything(folded); }
     // Scrolls the line to a third of the way down, opening the folds that hide it.
     void reveal(int line);
     // Re-indents the whole text as one undoable edit; nothing while read-only.
@@ -125,13 +117,6 @@ private:
     void textEdited();
     // What follows a pause in typing: the marks painted again and the folds of the new text.
     void refreshAfterEdit();
-    // Finds the folds of the edited text off the main thread until they match the latest text.
-    QCoro::Task<> scanFolds();
-    void adoptRegions(QList<ScadFolds::Region> regions);
-    void applyFolds();
-    // Opens every fold that hides the line (1-based).
-    void unfoldAround(int line);
-    void unfoldAtCaret();
     void paintMarks();
     void applyTheme();
     void layoutRuler();
@@ -140,6 +125,7 @@ private:
 
     ScadHighlighter *m_highlighter = nullptr;
     LineRuler *m_ruler = nullptr;
+    TextFolds *m_folds = nullptr;
     QTimer m_refreshTick;
     // The document's text as the last setText() and the edits since leave it, but for the edit
     // in m_unapplied: a run of keys at one place changes it once, when the text is next read,
@@ -154,16 +140,6 @@ private:
     std::optional<int> m_line;
     QList<ScadFinding> m_findings;
     QHash<int, ScadFinding::Severity> m_issues;
-    QList<ScadFolds::Region> m_regions;
-    QSet<QString> m_folded;
-    QSet<int> m_foldableLines;
-    QSet<int> m_foldedLines;
-    // The last fold scan asked for, and the one whose regions are held.
-    int m_foldScan = 0;
-    int m_regionsScan = 0;
-    bool m_scanning = false;
-    // Whether applying the folds hid any line.
-    bool m_anyHidden = false;
     // The horizontal scroll the ruler last followed; only the rows matter to it.
     int m_rulerAcross = 0;
     bool m_settingText = false;

@@ -1,5 +1,7 @@
 #include "WexaCore/Scripts/ScadFinding.h"
 
+#include <algorithm>
+
 QDebug operator<<(QDebug debug, const ScadFinding &finding)
 {
     QDebugStateSaver saver(debug);
@@ -8,4 +10,10 @@ QDebug operator<<(QDebug debug, const ScadFinding &finding)
         debug << " on line " << *finding.line;
     debug << ": " << finding.message;
     return debug;
+}
+
+bool anyError(const QList<ScadFinding> &findings)
+{
+    return std::any_of(findings.cbegin(), findings.cend(),
+        [](const ScadFinding &f) { return f.severity == ScadFinding::Severity::error; });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDebug>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -19,3 +20,6 @@ struct ScadFinding
 };
 
 QDebug operator<<(QDebug debug, const ScadFinding &finding);
+
+// Whether any of the findings is an error.
+bool anyError(const QList<ScadFinding> &findings);
