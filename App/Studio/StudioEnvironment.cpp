@@ -1,22 +1,10 @@
 #include "App/Studio/StudioEnvironment.h"
-#include "App/Studio/StudioStatus.h"
 
 #include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Usage/Analytics.h"
 
 #include <QDir>
 #include <QStandardPaths>
-
-QDebug operator<<(QDebug debug, const StudioStatus &status)
-{
-    static const char *const names[] = {"failed", "idle", "opening", "building", "done", "stale"};
-    QDebugStateSaver saver(debug);
-    debug.nospace() << "Status(" << names[int(status.value)];
-    if (status.value == StudioStatus::Case::failed)
-        debug << ", " << status.message;
-    debug << ")";
-    return debug;
-}
 
 StudioEnvironment StudioEnvironment::standard(UserDefaults *defaults)
 {
