@@ -24,6 +24,7 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/FreePath.h
     ${TOLVAN_FOLDER}/GroupSection.h
     ${TOLVAN_FOLDER}/OpenSCADInstaller.cpp ${TOLVAN_FOLDER}/OpenSCADInstaller.h
+    ${TOLVAN_FOLDER}/OpenSCADLocation.cpp ${TOLVAN_FOLDER}/OpenSCADLocation.h
     ${TOLVAN_FOLDER}/KeptBuild.cpp ${TOLVAN_FOLDER}/KeptBuild.h
     ${TOLVAN_FOLDER}/KeptMesh.cpp ${TOLVAN_FOLDER}/KeptMesh.h
     ${TOLVAN_FOLDER}/LibraryActions.cpp

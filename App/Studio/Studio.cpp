@@ -6,7 +6,6 @@
 
 #include "WexaCore/Agent/FileTools.h"
 #include "WexaCore/Builds/MeshBuild.h"
-#include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Launch/FileReveal.h"
 #include "WexaCore/Launch/LaunchError.h"
 #include "WexaCore/Launch/XdgOpen.h"
@@ -40,6 +39,7 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
           m_environment.usageSender})
     , m_settings(m_environment.defaults)
     , m_openscadInstaller(m_environment.openscadInstall)
+    , m_openscad(m_settings, m_environment.openscad)
     , m_library(*this)
     , m_script(*this)
     , m_stage(*this)
@@ -59,11 +59,6 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     , m_chatFix(m_chat, m_script, m_builds)
 {
     m_mcp.setVersion(Analytics::version());
-    const UserDefaults &defaults = m_settings.defaults();
-    connect(&defaults, &UserDefaults::changed, this, [this](const QString &key) {
-        if (key == openscadPathKey)
-            Q_EMIT openscadPathChanged();
-    });
     const QStringList earlierFolders = m_library.earlierFolders();
     // Each step writes back what it read or settled; a first start settles nearly every key, and
     // the file, with the whole library in it, is written once for them all.
@@ -101,7 +96,7 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
                 DragFile::prune(drags, now);
         });
     m_script.learnVersion();
-    const std::optional<QString> last = defaults.stringValue(lastScriptKey);
+    const std::optional<QString> last = m_settings.defaults().stringValue(lastScriptKey);
     reopenTask(last.value_or(QString()), m_library.imported(), earlierFolders, unmerged);
     m_services.track(QStringLiteral("launch"));
     m_services.sendOrClearUsage();
@@ -113,10 +108,11 @@ Studio::~Studio()
     // The tasks are let go while events are taken; whoever listens to the models hears nothing
     // more of them, as they are about to go.
     const QSignalBlocker quiet[] {QSignalBlocker(this), QSignalBlocker(m_openscadInstaller),
-        QSignalBlocker(m_library), QSignalBlocker(m_script), QSignalBlocker(m_stage),
-        QSignalBlocker(m_builds), QSignalBlocker(m_batches), QSignalBlocker(m_history),
-        QSignalBlocker(m_quickLook), QSignalBlocker(m_setImport), QSignalBlocker(m_exports),
-        QSignalBlocker(m_services), QSignalBlocker(m_approvals), QSignalBlocker(m_chat)};
+        QSignalBlocker(m_openscad), QSignalBlocker(m_library), QSignalBlocker(m_script),
+        QSignalBlocker(m_stage), QSignalBlocker(m_builds), QSignalBlocker(m_batches),
+        QSignalBlocker(m_history), QSignalBlocker(m_quickLook), QSignalBlocker(m_setImport),
+        QSignalBlocker(m_exports), QSignalBlocker(m_services), QSignalBlocker(m_approvals),
+        QSignalBlocker(m_chat)};
     m_tasks.endAll();
 }
 
@@ -162,16 +158,6 @@ QCoro::Task<> Studio::reopenTask(QString last, QStringList imported, QStringList
     Q_EMIT started();
 }
 
-QString Studio::openscadPath() const
-{
-    return m_settings.defaults().stringValue(openscadPathKey).value_or(QString());
-}
-
-void Studio::setOpenscadPath(const QString &path)
-{
-    m_settings.writeString(openscadPathKey, path);
-}
-
 void Studio::forgetLastScript(const QString &path)
 {
     if (m_settings.defaults().stringValue(lastScriptKey) == path)
@@ -180,18 +166,12 @@ void Studio::forgetLastScript(const QString &path)
 
 std::optional<QString> Studio::locateOpenSCAD() const
 {
-    return m_environment.locateOpenSCAD(openscadPath());
-}
-
-bool Studio::openscadMissing() const
-{
-    return !locateOpenSCAD().has_value();
+    return m_openscad.locate();
 }
 
 QString Studio::openscadNotFound() const
 {
-    const QString custom = openscadPath();
-    return OpenSCAD::notFoundMessage(custom.isEmpty() ? std::nullopt : std::optional(custom));
+    return m_openscad.notFound();
 }
 
 bool Studio::same(const QString &a, const QString &b)
@@ -341,7 +321,7 @@ void Studio::install(const Loaded &loaded, const QString &path)
         m_builds.setCurrentRun(std::nullopt);
         // A script never built opens on a first preview, unless its saved sets bring their own
         // cards, the first of which is then shown.
-        if (m_setImport.missing().isEmpty() && locateOpenSCAD())
+        if (m_setImport.missing().isEmpty() && m_openscad.locate())
             m_builds.build(true, BuildName::cleaned(QStringLiteral("default")));
         else
             m_builds.setStatus(BuildsModel::Status::idle());

@@ -1,6 +1,5 @@
 #include "App/Studio/StudioEnvironment.h"
 
-#include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Usage/Analytics.h"
 
 #include <QDir>
@@ -23,13 +22,4 @@ StudioEnvironment StudioEnvironment::standard(UserDefaults *defaults)
     environment.usageEndpoint = Analytics::endpoint();
     environment.usageConfigured = Analytics::configured(environment.usageEndpoint);
     return environment;
-}
-
-std::optional<QString> StudioEnvironment::locateOpenSCAD(const QString &setting) const
-{
-    if (!setting.isEmpty())
-        return OpenSCAD::locate(setting);
-    if (openscad)
-        return OpenSCAD::resolve(*openscad);
-    return OpenSCAD::locate(std::nullopt);
 }

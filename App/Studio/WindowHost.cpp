@@ -216,8 +216,8 @@ QCoro::Task<BuildReport> WindowHost::build(ToolCaller caller)
 {
     if (!m_studio.scriptModel().script())
         throw ModelError::refused(noModel);
-    if (!m_studio.locateOpenSCAD())
-        throw ModelError::refused(m_studio.openscadNotFound());
+    if (m_studio.openscad().missing())
+        throw ModelError::refused(m_studio.openscad().notFound());
     QPointer<Studio> studio(&m_studio);
     auto building = m_studio.builds().buildAndWait();
     co_await std::move(building);
