@@ -5,8 +5,9 @@
 #include "App/Settings/OpenSCADSetup.h"
 #include "App/Settings/SettingsLines.h"
 #include "App/Settings/VersionCheck.h"
+#include "App/Studio/BuildsModel.h"
 #include "App/Studio/OpenSCADInstaller.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/OpenSCADLocation.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Spinner.h"
 #include "App/Theme/SymbolLabel.h"
@@ -27,17 +28,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-OpenSCADPane::OpenSCADPane(Studio &studio, QWidget *parent)
+OpenSCADPane::OpenSCADPane(
+    OpenSCADLocation &openscad, OpenSCADInstaller &installer, BuildsModel &builds, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
-    , m_installer(&studio.openscadInstaller())
+    , m_openscad(openscad)
+    , m_installer(&installer)
+    , m_builds(builds)
     , m_versionCheck(new VersionCheck(this))
 {
     setObjectName(QStringLiteral("openscadPane"));
     build();
     m_path->setText(storedPath());
-    connect(&studio.builds(), &BuildsModel::historyLimitChanged, this, &OpenSCADPane::follow);
-    connect(&studio, &Studio::openscadPathChanged, this, &OpenSCADPane::follow);
+    connect(&m_builds, &BuildsModel::historyLimitChanged, this, &OpenSCADPane::follow);
+    connect(&m_openscad, &OpenSCADLocation::pathChanged, this, &OpenSCADPane::follow);
     for (auto signal : {&OpenSCADInstaller::runningChanged, &OpenSCADInstaller::stepChanged,
              &OpenSCADInstaller::problemChanged})
         connect(m_installer, signal, this, &OpenSCADPane::follow);
@@ -62,8 +65,8 @@ void OpenSCADPane::build()
     header->addStretch(1);
     QPushButton *setUp = SettingsLines::button(
         QStringLiteral("Set Up OpenSCAD\u2026"), QStringLiteral("setUp"), this);
-    connect(
-        setUp, &QPushButton::clicked, this, [this] { OpenSCADSetup::present(m_studio, window()); });
+    connect(setUp, &QPushButton::clicked, this,
+        [this] { OpenSCADSetup::present(m_openscad, *m_installer, window()); });
     header->addWidget(setUp);
     column->addLayout(header);
 
@@ -102,7 +105,7 @@ void OpenSCADPane::build()
     m_history->setSuffix(QStringLiteral(" builds per script"));
     m_history->setKeyboardTracking(false);
     m_history->setToolTip(QStringLiteral("Exported and pinned builds are always kept"));
-    connect(m_history, &QSpinBox::valueChanged, &m_studio.builds(), &BuildsModel::setHistoryLimit);
+    connect(m_history, &QSpinBox::valueChanged, &m_builds, &BuildsModel::setHistoryLimit);
     auto *historyLine = new QHBoxLayout;
     historyLine->addWidget(m_history);
     historyLine->addStretch(1);
@@ -169,7 +172,7 @@ QWidget *OpenSCADPane::versionRow()
     m_get->setAutoDefault(false);
     m_get->setToolTip(QStringLiteral("A newer OpenSCAD is out. Opens the download page."));
     connect(m_get, &QPushButton::clicked, this,
-        [this] { m_studio.openWebPage(OpenSCADRelease::downloadURL()); });
+        [this] { Q_EMIT webPageRequested(OpenSCADRelease::downloadURL()); });
     line->addWidget(m_get);
     m_updateSpinner = new Spinner(14, row);
     line->addWidget(m_updateSpinner);
@@ -199,7 +202,7 @@ QWidget *OpenSCADPane::installRow()
     m_install->setObjectName(QStringLiteral("install"));
     m_install->setAutoDefault(false);
     connect(m_install, &QPushButton::clicked, this, [this] {
-        m_installer->install([store = OpenSCADInstaller::storeIn(m_studio),
+        m_installer->install([store = OpenSCADInstaller::storeIn(m_openscad),
                                  pane = QPointer<OpenSCADPane>(this)](const QString &installed) {
             store(installed);
             if (!pane)
@@ -214,24 +217,24 @@ QWidget *OpenSCADPane::installRow()
     download->setAutoDefault(false);
     download->setToolTip(QStringLiteral("Opens the OpenSCAD project's web site in your browser."));
     connect(download, &QPushButton::clicked, this,
-        [this] { m_studio.openWebPage(OpenSCADRelease::homeURL()); });
+        [this] { Q_EMIT webPageRequested(OpenSCADRelease::homeURL()); });
     line->addWidget(download);
     return row;
 }
 
 QString OpenSCADPane::storedPath() const
 {
-    return m_studio.openscadPath();
+    return m_openscad.path();
 }
 
 std::optional<QString> OpenSCADPane::binary() const
 {
-    return m_studio.environment().locateOpenSCAD(storedPath());
+    return m_openscad.locate(storedPath());
 }
 
 std::optional<QString> OpenSCADPane::draftBinary() const
 {
-    return m_studio.environment().locateOpenSCAD(m_path->text());
+    return m_openscad.locate(m_path->text());
 }
 
 QString OpenSCADPane::versionText() const
@@ -252,7 +255,7 @@ void OpenSCADPane::follow()
     const std::optional<QString> found = binary();
     const std::optional<QString> draft = draftBinary();
     const QString draftText = m_path->text();
-    const QString automatic = m_studio.environment().locateOpenSCAD(QString()).value_or(QString());
+    const QString automatic = m_openscad.locate(QString()).value_or(QString());
 
     m_path->setPlaceholderText(automatic.isEmpty() ? QStringLiteral("Not found") : automatic);
     m_found->setVisible(draft.has_value());
@@ -294,7 +297,7 @@ void OpenSCADPane::follow()
         QStringLiteral("Install OpenSCAD for this user:\n") + m_installer->plan().join(u'\n')));
 
     const QSignalBlocker quiet(m_history);
-    m_history->setValue(m_studio.builds().historyLimit());
+    m_history->setValue(m_builds.historyLimit());
     m_footer->setText(found
             ? QStringLiteral("Tolvan finds OpenSCAD itself unless you choose a binary.")
             : QStringLiteral(
@@ -309,7 +312,7 @@ void OpenSCADPane::follow()
 
 void OpenSCADPane::setStoredPath(const QString &path)
 {
-    m_studio.setOpenscadPath(path);
+    m_openscad.setPath(path);
 }
 
 void OpenSCADPane::commitPath()

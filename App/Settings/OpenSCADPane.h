@@ -10,14 +10,16 @@
 
 #include <optional>
 
+class BuildsModel;
 class OpenSCADInstaller;
+class OpenSCADLocation;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
+class QUrl;
 class Spinner;
-class Studio;
 class ThemedLabel;
 
 // The OpenSCAD pane of the settings window: which executable builds use (typed, chosen, or found
@@ -25,7 +27,7 @@ class ThemedLabel;
 // OpenSCAD, the guided set-up sheet, and how many builds the history keeps per script.
 //
 // It works on two settings only, the OpenSCAD path and the history's limit, written through the
-// window model and its builds, which keep them, and never stores a path that does not resolve:
+// OpenSCAD location and the builds, which keep them, and never stores a path that does not resolve:
 // what it writes is the empty text (find OpenSCAD automatically) or the absolute path of an
 // executable that resolved then. Everything else is view state that ends with the pane. The
 // executable is looked up afresh at every update, and once a second while the pane is shown, so it
@@ -36,8 +38,10 @@ class OpenSCADPane : public QWidget
     Q_OBJECT
 
 public:
-    // The installer and the release check are the window model's.
-    explicit OpenSCADPane(Studio &studio, QWidget *parent = nullptr);
+    // The installer and the release check are the window model's; the set-up sheet the pane opens
+    // works on the same location and installer.
+    OpenSCADPane(OpenSCADLocation &openscad, OpenSCADInstaller &installer, BuildsModel &builds,
+        QWidget *parent = nullptr);
     ~OpenSCADPane() override;
 
     // The executable builds use, and the one the typed path names.
@@ -60,6 +64,8 @@ Q_SIGNALS:
     // A check ended and its answer was applied.
     void checked();
     void updateChecked();
+    // A download button was pressed: the page should open in the desktop's browser.
+    void webPageRequested(const QUrl &url);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -79,8 +85,9 @@ private:
     QString storedPath() const;
     void answered(const QString &binary);
 
-    Studio &m_studio;
+    OpenSCADLocation &m_openscad;
     OpenSCADInstaller *m_installer;
+    BuildsModel &m_builds;
     QTimer m_poll;
 
     VersionCheck *m_versionCheck;

@@ -5,7 +5,7 @@
 #include "App/Settings/SetupStep.h"
 #include "App/Settings/VersionCheck.h"
 #include "App/Studio/OpenSCADInstaller.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/OpenSCADLocation.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/SheetParts.h"
 #include "App/Theme/Spinner.h"
@@ -21,17 +21,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-OpenSCADSetup::OpenSCADSetup(Studio &studio, QWidget *parent)
+OpenSCADSetup::OpenSCADSetup(
+    OpenSCADLocation &openscad, OpenSCADInstaller &installer, QWidget *parent)
     : QDialog(parent)
-    , m_studio(studio)
-    , m_installer(&studio.openscadInstaller())
+    , m_openscad(openscad)
+    , m_installer(&installer)
     , m_versionCheck(new VersionCheck(this))
 {
     setObjectName(QStringLiteral("openscadSetup"));
     setWindowTitle(QStringLiteral("Set up OpenSCAD"));
     setWindowModality(Qt::WindowModal);
     build();
-    connect(&studio, &Studio::openscadPathChanged, this, &OpenSCADSetup::follow);
+    connect(&m_openscad, &OpenSCADLocation::pathChanged, this, &OpenSCADSetup::follow);
     for (auto signal : {&OpenSCADInstaller::runningChanged, &OpenSCADInstaller::stepChanged,
              &OpenSCADInstaller::problemChanged})
         connect(m_installer, signal, this, &OpenSCADSetup::follow);
@@ -44,9 +45,10 @@ OpenSCADSetup::OpenSCADSetup(Studio &studio, QWidget *parent)
 
 OpenSCADSetup::~OpenSCADSetup() = default;
 
-OpenSCADSetup *OpenSCADSetup::present(Studio &studio, QWidget *window)
+OpenSCADSetup *OpenSCADSetup::present(
+    OpenSCADLocation &openscad, OpenSCADInstaller &installer, QWidget *window)
 {
-    auto *sheet = new OpenSCADSetup(studio, window);
+    auto *sheet = new OpenSCADSetup(openscad, installer, window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
     return sheet;
@@ -111,8 +113,7 @@ void OpenSCADSetup::build()
     auto *bottom = new QHBoxLayout;
     m_useFound = SettingsLines::button(
         QStringLiteral("Use the copy Tolvan finds"), QStringLiteral("useFound"), this);
-    connect(
-        m_useFound, &QPushButton::clicked, this, [this] { m_studio.setOpenscadPath(QString()); });
+    connect(m_useFound, &QPushButton::clicked, this, [this] { m_openscad.setPath(QString()); });
     bottom->addWidget(m_useFound);
     bottom->addStretch(1);
     QPushButton *done = SettingsLines::button(QStringLiteral("Done"), QStringLiteral("done"), this);
@@ -170,12 +171,12 @@ QWidget *OpenSCADSetup::foundRow()
 
 std::optional<QString> OpenSCADSetup::binary() const
 {
-    return m_studio.environment().locateOpenSCAD(m_studio.openscadPath());
+    return m_openscad.locate();
 }
 
 void OpenSCADSetup::install()
 {
-    m_installer->install(OpenSCADInstaller::storeIn(m_studio));
+    m_installer->install(OpenSCADInstaller::storeIn(m_openscad));
 }
 
 void OpenSCADSetup::openChooser()
@@ -193,7 +194,7 @@ void OpenSCADSetup::choose(const QString &file)
         return;
     }
     m_installer->setProblem(std::nullopt);
-    m_studio.setOpenscadPath(*value);
+    m_openscad.setPath(*value);
 }
 
 void OpenSCADSetup::check()
@@ -239,7 +240,7 @@ void OpenSCADSetup::follow()
     m_checkSpinner->setVisible(m_versionCheck->running());
     m_versionLabel->setText(
         version.value_or(m_versionCheck->attempted() ? QStringLiteral("No answer") : QString()));
-    m_useFound->setVisible(!m_studio.openscadPath().isEmpty());
+    m_useFound->setVisible(!m_openscad.path().isEmpty());
 
     // Checked when the sheet opens and whenever the executable changes.
     if (isVisible() && m_checkedKey != found) {

@@ -9,11 +9,11 @@
 #include <optional>
 
 class OpenSCADInstaller;
+class OpenSCADLocation;
 class QLabel;
 class QPushButton;
 class SetupStep;
 class Spinner;
-class Studio;
 class ThemedLabel;
 
 // The sheet that gets OpenSCAD onto this machine and proves that Tolvan can run it: install it
@@ -33,11 +33,14 @@ class OpenSCADSetup : public QDialog
 public:
     static constexpr int sheetWidth = 460;
 
-    explicit OpenSCADSetup(Studio &studio, QWidget *parent = nullptr);
+    // The installer is the window model's one, so an install outlives the sheet.
+    OpenSCADSetup(
+        OpenSCADLocation &openscad, OpenSCADInstaller &installer, QWidget *parent = nullptr);
     ~OpenSCADSetup() override;
 
     // A new sheet on the window, window-modal, opened with open(); it deletes itself when closed.
-    static OpenSCADSetup *present(Studio &studio, QWidget *window);
+    static OpenSCADSetup *present(
+        OpenSCADLocation &openscad, OpenSCADInstaller &installer, QWidget *window);
 
     std::optional<QString> binary() const;
     const std::optional<QString> &version() const { return m_versionCheck->version(); }
@@ -67,7 +70,7 @@ private:
     void showPath();
     void answered(const QString &binary);
 
-    Studio &m_studio;
+    OpenSCADLocation &m_openscad;
     OpenSCADInstaller *m_installer;
     QTimer m_poll;
 

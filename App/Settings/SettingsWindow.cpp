@@ -114,8 +114,13 @@ QWidget *SettingsWindow::makePane(SettingsSection section)
     switch (section) {
     case SettingsSection::general:
         break;
-    case SettingsSection::openscad:
-        return new OpenSCADPane(m_studio);
+    case SettingsSection::openscad: {
+        auto *openscad = new OpenSCADPane(
+            m_studio.openscad(), m_studio.openscadInstaller(), m_studio.builds());
+        connect(openscad, &OpenSCADPane::webPageRequested, this,
+            [this](const QUrl &url) { m_studio.openWebPage(url); });
+        return openscad;
+    }
     case SettingsSection::library: {
         auto *library = new LibraryPane(m_studio.library());
         connect(

@@ -1,6 +1,6 @@
 #include "App/Studio/OpenSCADInstaller.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/OpenSCADLocation.h"
 
 #include "WexaCore/Builds/InstallError.h"
 #include "WexaCore/Builds/OpenSCAD.h"
@@ -53,13 +53,13 @@ void OpenSCADInstaller::install(std::function<void(const QString &)> store)
     installTask(std::move(store));
 }
 
-std::function<void(const QString &)> OpenSCADInstaller::storeIn(Studio &studio)
+std::function<void(const QString &)> OpenSCADInstaller::storeIn(OpenSCADLocation &location)
 {
-    return [studio = QPointer<Studio>(&studio)](const QString &installed) {
-        if (!studio)
+    return [location = QPointer<OpenSCADLocation>(&location)](const QString &installed) {
+        if (!location)
             return;
         if (const std::optional<QString> value = OpenSCAD::committablePath(installed))
-            studio->setOpenscadPath(*value);
+            location->setPath(*value);
     };
 }
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class Studio;
+class OpenSCADLocation;
 
 // Installing OpenSCAD: one installation at a time through the core installer, its latest progress
 // text while it runs, and why it failed when it did. The window model owns the one installer, so
@@ -51,8 +51,8 @@ public:
     // installed executable once, on the main thread, after a success.
     void install(std::function<void(const QString &)> store);
     // The store action of an installation a view starts: the installed executable becomes the
-    // window model's "openscadPath" setting when it resolves.
-    static std::function<void(const QString &)> storeIn(Studio &studio);
+    // location's "openscadPath" setting when it resolves.
+    static std::function<void(const QString &)> storeIn(OpenSCADLocation &location);
 
 Q_SIGNALS:
     void runningChanged();

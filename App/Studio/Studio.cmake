@@ -25,6 +25,7 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/FreePath.h
     ${TOLVAN_FOLDER}/GroupSection.h
     ${TOLVAN_FOLDER}/OpenSCADInstaller.cpp ${TOLVAN_FOLDER}/OpenSCADInstaller.h
+    ${TOLVAN_FOLDER}/OpenSCADLocation.cpp ${TOLVAN_FOLDER}/OpenSCADLocation.h
     ${TOLVAN_FOLDER}/KeptBuild.cpp ${TOLVAN_FOLDER}/KeptBuild.h
     ${TOLVAN_FOLDER}/KeptMesh.cpp ${TOLVAN_FOLDER}/KeptMesh.h
     ${TOLVAN_FOLDER}/LibraryActions.cpp
@@ -47,17 +48,13 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/PaintMode.h
     ${TOLVAN_FOLDER}/StageTools.cpp ${TOLVAN_FOLDER}/StageTools.h
     ${TOLVAN_FOLDER}/Studio.cpp ${TOLVAN_FOLDER}/Studio.h
-    ${TOLVAN_FOLDER}/StudioEnvironment.h
+    ${TOLVAN_FOLDER}/StudioEnvironment.cpp ${TOLVAN_FOLDER}/StudioEnvironment.h
     ${TOLVAN_FOLDER}/StudioKey.h
-    ${TOLVAN_FOLDER}/StudioOpen.cpp
-    ${TOLVAN_FOLDER}/StudioStatus.h
+    ${TOLVAN_FOLDER}/StudioStatus.cpp ${TOLVAN_FOLDER}/StudioStatus.h
     ${TOLVAN_FOLDER}/StudioTasks.cpp ${TOLVAN_FOLDER}/StudioTasks.h
-    ${TOLVAN_FOLDER}/StudioTypes.cpp
     ${TOLVAN_FOLDER}/UserPrompts.h
     ${TOLVAN_FOLDER}/WriteRequest.h
-    ${TOLVAN_FOLDER}/WindowHost.h
-    ${TOLVAN_FOLDER}/WindowHostExports.cpp
-    ${TOLVAN_FOLDER}/WindowHostModels.cpp
+    ${TOLVAN_FOLDER}/WindowHost.cpp ${TOLVAN_FOLDER}/WindowHost.h
 )
 target_include_directories(tolvan_studio PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_studio PUBLIC

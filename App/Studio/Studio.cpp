@@ -1,24 +1,33 @@
-// Start-up of the window model and what it shares with every member.
+// Start-up of the window model and what it shares with every member; opening and leaving a
+// script: the request, the read off the main thread, the one-shot install of what was read into
+// the members, the end of a load, and the guard of unsaved text.
 
 #include "App/Studio/Studio.h"
 
 #include "WexaCore/Agent/FileTools.h"
 #include "WexaCore/Builds/MeshBuild.h"
-#include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Launch/FileReveal.h"
 #include "WexaCore/Launch/LaunchError.h"
 #include "WexaCore/Launch/XdgOpen.h"
+#include "WexaCore/Library/BuildName.h"
 #include "WexaCore/Library/DragFile.h"
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Library/LibraryScan.h"
+#include "WexaCore/Scripts/IncludeCheck.h"
+#include "WexaCore/Scripts/ScadParser.h"
+#include "WexaCore/Scripts/SideFileSweep.h"
+#include "WexaCore/Scripts/SourceFile.h"
 #include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/UserDefaults.h"
 #include "WexaCore/Usage/Analytics.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QThreadPool>
+
+#include <qcoro/qcorosignal.h>
 
 Studio::Studio(StudioEnvironment environment, QObject *parent)
     : QObject(parent)
@@ -30,6 +39,7 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
           m_environment.usageSender})
     , m_settings(m_environment.defaults)
     , m_openscadInstaller(m_environment.openscadInstall)
+    , m_openscad(m_settings, m_environment.openscad)
     , m_library(*this)
     , m_script(*this)
     , m_stage(*this)
@@ -65,11 +75,6 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     , m_chatFix(m_chat, m_script, m_builds)
 {
     m_mcp.setVersion(Analytics::version());
-    const UserDefaults &defaults = m_settings.defaults();
-    connect(&defaults, &UserDefaults::changed, this, [this](const QString &key) {
-        if (key == openscadPathKey)
-            Q_EMIT openscadPathChanged();
-    });
     const QStringList earlierFolders = m_library.earlierFolders();
     // Each step writes back what it read or settled; a first start settles nearly every key, and
     // the file, with the whole library in it, is written once for them all.
@@ -107,7 +112,7 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
                 DragFile::prune(drags, now);
         });
     m_script.learnVersion();
-    const std::optional<QString> last = defaults.stringValue(lastScriptKey);
+    const std::optional<QString> last = m_settings.defaults().stringValue(lastScriptKey);
     reopenTask(last.value_or(QString()), m_library.imported(), earlierFolders, unmerged);
     m_services.track(QStringLiteral("launch"));
     m_services.sendOrClearUsage();
@@ -119,10 +124,11 @@ Studio::~Studio()
     // The tasks are let go while events are taken; whoever listens to the models hears nothing
     // more of them, as they are about to go.
     const QSignalBlocker quiet[] {QSignalBlocker(this), QSignalBlocker(m_openscadInstaller),
-        QSignalBlocker(m_library), QSignalBlocker(m_script), QSignalBlocker(m_stage),
-        QSignalBlocker(m_builds), QSignalBlocker(m_batches), QSignalBlocker(m_history),
-        QSignalBlocker(m_quickLook), QSignalBlocker(m_setImport), QSignalBlocker(m_exports),
-        QSignalBlocker(m_services), QSignalBlocker(m_approvals), QSignalBlocker(m_chat)};
+        QSignalBlocker(m_openscad), QSignalBlocker(m_library), QSignalBlocker(m_script),
+        QSignalBlocker(m_stage), QSignalBlocker(m_builds), QSignalBlocker(m_batches),
+        QSignalBlocker(m_history), QSignalBlocker(m_quickLook), QSignalBlocker(m_setImport),
+        QSignalBlocker(m_exports), QSignalBlocker(m_services), QSignalBlocker(m_approvals),
+        QSignalBlocker(m_chat)};
     m_tasks.endAll();
 }
 
@@ -168,16 +174,6 @@ QCoro::Task<> Studio::reopenTask(QString last, QStringList imported, QStringList
     Q_EMIT started();
 }
 
-QString Studio::openscadPath() const
-{
-    return m_settings.defaults().stringValue(openscadPathKey).value_or(QString());
-}
-
-void Studio::setOpenscadPath(const QString &path)
-{
-    m_settings.writeString(openscadPathKey, path);
-}
-
 void Studio::forgetLastScript(const QString &path)
 {
     if (m_settings.defaults().stringValue(lastScriptKey) == path)
@@ -186,18 +182,12 @@ void Studio::forgetLastScript(const QString &path)
 
 std::optional<QString> Studio::locateOpenSCAD() const
 {
-    return m_environment.locateOpenSCAD(openscadPath());
-}
-
-bool Studio::openscadMissing() const
-{
-    return !locateOpenSCAD().has_value();
+    return m_openscad.locate();
 }
 
 QString Studio::openscadNotFound() const
 {
-    const QString custom = openscadPath();
-    return OpenSCAD::notFoundMessage(custom.isEmpty() ? std::nullopt : std::optional(custom));
+    return m_openscad.notFound();
 }
 
 bool Studio::same(const QString &a, const QString &b)
@@ -231,4 +221,214 @@ void Studio::tell(const QString &sentence)
 {
     if (UserPrompts *asker = prompts())
         asker->tell(sentence);
+}
+
+void Studio::open(const QString &path)
+{
+    openWhenLeft(path);
+}
+
+QCoro::Task<bool> Studio::openWhenLeft(QString path)
+{
+    QPointer<Studio> self(this);
+    auto asking = canLeaveOpenScript(QStringLiteral("switch models"));
+    const bool go = co_await std::move(asking);
+    if (!self || !go)
+        co_return false;
+    // The path the library holds for the file: the one spelled alike, else the same file.
+    const QList<ScriptEntry> &entries = m_library.entries();
+    auto held = std::find_if(entries.cbegin(), entries.cend(),
+        [&](const ScriptEntry &entry) { return entry.path == path; });
+    if (held == entries.cend()) {
+        const QString identity = Library::identity(path);
+        held = std::find_if(entries.cbegin(), entries.cend(),
+            [&](const ScriptEntry &entry) { return entry.identity() == identity; });
+    }
+    startLoad(held != entries.cend() ? held->path : path);
+    co_return true;
+}
+
+void Studio::leaveScript()
+{
+    m_script.writePending();
+    m_script.stopScriptWork();
+    m_builds.stopBuilding();
+    m_setImport.stop();
+    m_batches.stop();
+}
+
+void Studio::startLoad(const QString &path)
+{
+    leaveScript();
+    m_builds.setLog({});
+    const TaskSlot::Ticket ticket = m_tasks.load.begin();
+    if (m_loadingScript != path) {
+        m_loadingScript = path;
+        Q_EMIT loadingScriptChanged();
+    }
+    m_builds.setStatus(BuildsModel::Status::opening());
+    loadTask(ticket, path, m_script.libraryPaths());
+}
+
+QCoro::Task<> Studio::loadTask(TaskSlot::Ticket ticket, QString path, QStringList libraries)
+{
+    const TaskSlot::Frame frame(ticket);
+    auto reading = OffThread::run(
+        [path, store = m_store, libraries] { return read(path, store, libraries); });
+    const ReadResult result = co_await std::move(reading);
+    // Superseded by a later load or a close, or the window model is gone.
+    if (ticket.isCancelled())
+        co_return;
+    m_tasks.load.finish(ticket);
+    if (const auto *failure = std::get_if<LoadFailure>(&result)) {
+        m_builds.setStatus(BuildsModel::Status::failed(failure->message));
+        settleLoad();
+        co_return;
+    }
+    install(std::get<Loaded>(result), path);
+}
+
+Studio::ReadResult Studio::read(
+    const QString &path, const RunStore &store, const QStringList &libraries)
+{
+    Loaded loaded;
+    try {
+        loaded.text = SourceFile::read(path, ScriptModel::scriptLimit);
+    } catch (const SourceFile::Failure &failure) {
+        return LoadFailure {SourceFile::message(failure, path)};
+    } catch (...) {
+        return LoadFailure {QStringLiteral("Cannot read %1.").arg(QFileInfo(path).fileName())};
+    }
+    SideFileSweep::sweep(path);
+    loaded.schema = ScadParser::parse(loaded.text);
+    loaded.runs = store.list(path);
+    loaded.missingIncludes = IncludeCheck::unresolved(loaded.schema.includes, path, libraries);
+    loaded.settings = ScriptSettings::read(path);
+    return loaded;
+}
+
+void Studio::install(const Loaded &loaded, const QString &path)
+{
+    m_script.install(path, loaded.text, loaded.schema, loaded.missingIncludes, loaded.settings);
+    m_builds.setRuns(loaded.runs);
+    m_stage.install();
+    m_exports.install();
+    m_settings.writeString(lastScriptKey, path);
+    m_builds.setLog({});
+
+    // The values file is read before the shown build is chosen, so the stage shows a build of
+    // the values the inspector shows. Without stored values the newest build decides them; with
+    // values no build was made of, the newest build is shown, stale against them.
+    const ScriptSchema &schema = m_script.schema();
+    const bool storedValues = !loaded.settings.settings.values.isEmpty();
+    const ParamValues wanted = schema.values(loaded.settings.settings.values);
+    const std::optional<Run> matching = BuildsModel::preferred(loaded.runs,
+        [&](const Run &run) { return !storedValues || schema.values(run.values) == wanted; });
+    const std::optional<Run> shown = matching
+        ? matching
+        : BuildsModel::preferred(loaded.runs, [](const Run &) { return true; });
+    if (shown) {
+        m_builds.restore(*shown);
+        if (!matching)
+            m_script.setValues(wanted);
+    } else {
+        m_script.setValues(wanted);
+        m_builds.showMesh(nullptr, std::nullopt);
+        m_builds.setCurrentRun(std::nullopt);
+        // A script never built opens on a first preview, unless its saved sets bring their own
+        // cards, the first of which is then shown.
+        if (m_setImport.missing().isEmpty() && m_openscad.locate())
+            m_builds.build(true, BuildName::cleaned(QStringLiteral("default")));
+        else
+            m_builds.setStatus(BuildsModel::Status::idle());
+    }
+    m_setImport.start(path);
+    settleLoad();
+}
+
+void Studio::closeScript()
+{
+    leaveScript();
+    m_tasks.load.cancel();
+    m_script.clear();
+    m_builds.clear();
+    m_stage.clear();
+    m_exports.install();
+    m_settings.remove(lastScriptKey);
+    settleLoad();
+}
+
+void Studio::settleLoad()
+{
+    if (m_loadingScript) {
+        m_loadingScript.reset();
+        Q_EMIT loadingScriptChanged();
+    }
+    Q_EMIT loadSettled();
+}
+
+QCoro::Task<> Studio::waitForLoad()
+{
+    QPointer<Studio> self(this);
+    while (self && m_loadingScript) {
+        auto settling = qCoro(this, &Studio::loadSettled);
+        co_await std::move(settling);
+    }
+}
+
+QCoro::Task<bool> Studio::openAndWait(QString path)
+{
+    QPointer<Studio> self(this);
+    auto opening = openWhenLeft(std::move(path));
+    const bool started = co_await std::move(opening);
+    if (!self || !started)
+        co_return started;
+    auto settling = waitForLoad();
+    co_await std::move(settling);
+    co_return true;
+}
+
+void Studio::stopBuildsOfOpenScript()
+{
+    const bool busy = m_builds.status().is(BuildsModel::Status::Case::building)
+        || m_builds.status().is(BuildsModel::Status::Case::opening) || m_batches.isRunning();
+    m_batches.stop();
+    m_builds.stopBuilding();
+    m_setImport.stop();
+    if (busy)
+        m_builds.setStatus(BuildsModel::Status::stale());
+}
+
+QCoro::Task<bool> Studio::canLeaveOpenScript(QString action)
+{
+    const std::optional<QString> script = m_script.script();
+    if (!script || !m_script.sourceDirty())
+        co_return true;
+    UserPrompts *asker = prompts();
+    if (!asker)
+        co_return false;
+    QPointer<Studio> self(this);
+    auto asking = asker->leave(QFileInfo(*script).fileName(), std::move(action));
+    const LeaveAnswer answer = co_await std::move(asking);
+    if (!self)
+        co_return false;
+    switch (answer) {
+    case LeaveAnswer::save:
+        m_script.saveSource();
+        co_return !m_script.sourceDirty() && !m_script.sourceConflict();
+    case LeaveAnswer::discard:
+        m_script.discardSourceChanges();
+        co_return true;
+    case LeaveAnswer::cancel:
+        break;
+    }
+    co_return false;
+}
+
+UserPrompts *Studio::prompts()
+{
+    Q_ASSERT_X(m_environment.prompts, "Studio", "made without the window's prompts");
+    if (!m_environment.prompts)
+        m_builds.setStatus(StudioStatus::failed(noPrompts));
+    return m_environment.prompts;
 }

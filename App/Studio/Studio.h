@@ -13,6 +13,7 @@
 #include "App/Studio/ExportStatus.h"
 #include "App/Studio/LibraryModel.h"
 #include "App/Studio/OpenSCADInstaller.h"
+#include "App/Studio/OpenSCADLocation.h"
 #include "App/Studio/PlatesExport.h"
 #include "App/Studio/QuickLook.h"
 #include "App/Studio/ScriptModel.h"
@@ -42,11 +43,11 @@
 // The window model: the one object behind the main window and its settings. Its state lives in
 // member models, one per concern, each owning its properties and change signals: the library,
 // the open script, the stage's tools, the builds, the batches, the history of the builds, Quick
-// Look, the import of saved sets, builds dragged out, the exports, the services, the agent's
-// requests for approval and the agent chat. Views bind to the member they show; members
-// reach one another through this object, never through a view. It owns the members and the task
-// slots, and keeps what spans them: start-up, opening and leaving a script, and the guard asked
-// before unsaved text would be left.
+// Look, the import of saved sets, builds dragged out, the exports, the services, where OpenSCAD
+// is, the agent's requests for approval and the agent chat. Views bind to the member they show;
+// members reach one another through this object, never through a view. It owns the members and the
+// task slots, and keeps what spans them: start-up, opening and leaving a script, and the guard
+// asked before unsaved text would be left.
 //
 // Lives on the main thread: every property and operation is used there. Work that must not block
 // the thread (listing the library, reading a script, preparing paint regions, OpenSCAD) runs on
@@ -111,6 +112,9 @@ public:
     SettingsWriter &settings() { return m_settings; }
     // The one OpenSCAD installer of the settings pane and the set-up sheet.
     OpenSCADInstaller &openscadInstaller() { return m_openscadInstaller; }
+    // The OpenSCAD the builds use: the "openscadPath" setting and the executable it names.
+    OpenSCADLocation &openscad() { return m_openscad; }
+    const OpenSCADLocation &openscad() const { return m_openscad; }
     StudioTasks &tasks() { return m_tasks; }
     const StudioEnvironment &environment() const { return m_environment; }
     const RunStore &store() const { return m_store; }
@@ -150,15 +154,9 @@ public:
     void reveal(const QString &path);
     void openWebPage(const QUrl &url);
 
-    // The "openscadPath" setting: the OpenSCAD executable the user chose; empty when the choice is
-    // left to the environment. Its one home: the window reads and writes it here only, and is
-    // told of every change, whoever made it, by openscadPathChanged.
-    QString openscadPath() const;
-    void setOpenscadPath(const QString &path);
-    // The executable that the "openscadPath" setting, or else the environment, names.
+    // The executable openscad() locates, and why none was found: the questions the members'
+    // models are handed.
     std::optional<QString> locateOpenSCAD() const;
-    bool openscadMissing() const;
-    // Why no OpenSCAD was found, for the "openscadPath" setting as it is.
     QString openscadNotFound() const;
     static bool same(const QString &a, const QString &b);
     // Forgets the "lastScript" setting, the script reopened at start-up, when it is this one.
@@ -171,10 +169,8 @@ Q_SIGNALS:
     // Start-up ended: the marks are keyed by identity, and the last script, when the library
     // holds it, is being opened.
     void started();
-    void openscadPathChanged();
 
 private:
-    static inline const QString openscadPathKey = QStringLiteral("openscadPath");
     static inline const QString lastScriptKey = QStringLiteral("lastScript");
 
     struct Loaded
@@ -218,6 +214,7 @@ private:
     StudioTasks m_tasks;
     SettingsWriter m_settings;
     OpenSCADInstaller m_openscadInstaller;
+    OpenSCADLocation m_openscad;
     LibraryModel m_library;
     ScriptModel m_script;
     StageTools m_stage;

@@ -40,10 +40,6 @@ struct StudioEnvironment
     bool usageConfigured = false;
     Telemetry::Sender usageSender;
 
-    // The executable an "openscadPath" setting names: a non-empty setting alone, else `openscad`,
-    // else the first of the standard places. File tests only.
-    std::optional<QString> locateOpenSCAD(const QString &setting) const;
-
     // The user's own home, data folder and OpenSCAD search, with the given store.
     static StudioEnvironment standard(UserDefaults *defaults);
 };

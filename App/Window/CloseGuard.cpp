@@ -1,17 +1,16 @@
 #include "App/Window/CloseGuard.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/ScriptModel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QSessionManager>
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
-
-CloseGuard::CloseGuard(Studio &studio, QObject *parent)
+CloseGuard::CloseGuard(const ScriptModel &script, CanLeave canLeave, QObject *parent)
     : QObject(parent)
-    , m_studio(studio)
+    , m_script(script)
+    , m_canLeave(std::move(canLeave))
 { }
 
 void CloseGuard::install(QWidget *window)
@@ -36,7 +35,7 @@ void CloseGuard::guardSession()
 bool CloseGuard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_window || event->type() != QEvent::Close || m_allowed
-        || !m_studio.scriptModel().sourceDirty())
+        || !m_script.sourceDirty())
         return QObject::eventFilter(watched, event);
     event->ignore();
     if (!m_asking)
@@ -46,7 +45,7 @@ bool CloseGuard::eventFilter(QObject *watched, QEvent *event)
 
 void CloseGuard::sessionEnds(QSessionManager &manager)
 {
-    if (!m_studio.scriptModel().sourceDirty())
+    if (!m_script.sourceDirty())
         return;
     // Without leave to interact the session ends as it will; the values wait in their file.
     if (!manager.allowsInteraction())
@@ -62,7 +61,7 @@ void CloseGuard::askThenClose(QPointer<QWidget> window)
     [](CloseGuard *self, QPointer<QWidget> window) -> QCoro::Task<> {
         QPointer<CloseGuard> guard(self);
         self->m_asking = true;
-        auto asking = self->m_studio.canLeaveOpenScript(QStringLiteral("close the window"));
+        auto asking = self->m_canLeave(QStringLiteral("close the window"));
         const bool leave = co_await std::move(asking);
         if (!guard)
             co_return;
@@ -89,7 +88,7 @@ void CloseGuard::askThenQuit()
     [](CloseGuard *self) -> QCoro::Task<> {
         QPointer<CloseGuard> guard(self);
         self->m_asking = true;
-        auto asking = self->m_studio.canLeaveOpenScript(QStringLiteral("quit"));
+        auto asking = self->m_canLeave(QStringLiteral("quit"));
         const bool leave = co_await std::move(asking);
         if (!guard)
             co_return;

@@ -3,7 +3,9 @@
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/BatchModel.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/OpenSCADLocation.h"
 
 #include "WexaCore/Builds/OpenSCADRelease.h"
 
@@ -28,9 +30,12 @@ QFrame *divider(QWidget *parent)
 
 } // namespace
 
-LogView::LogView(Studio &studio, QWidget *parent)
+LogView::LogView(
+    BuildsModel &builds, BatchModel &batches, const OpenSCADLocation &openscad, QWidget *parent)
     : QWidget(parent)
-    , m_studio(studio)
+    , m_builds(builds)
+    , m_batches(batches)
+    , m_openscad(openscad)
     , m_failureRow(new QWidget(this))
     , m_failureMark(new QLabel(m_failureRow))
     , m_failure(new QLabel(m_failureRow))
@@ -73,7 +78,7 @@ LogView::LogView(Studio &studio, QWidget *parent)
     m_batchText->setTextFormat(Qt::PlainText);
     m_batchText->setFont(Theme::Fonts::sm());
     m_stopBatch->setFont(Theme::Fonts::sm());
-    connect(m_stopBatch, &QPushButton::clicked, this, [this] { m_studio.batches().cancel(); });
+    connect(m_stopBatch, &QPushButton::clicked, this, [this] { m_batches.cancel(); });
     batchRow->addWidget(m_batchText);
     batchRow->addStretch(1);
     batchRow->addWidget(m_stopBatch);
@@ -94,39 +99,38 @@ LogView::LogView(Studio &studio, QWidget *parent)
     download->setFont(Theme::Fonts::sm());
     connect(setUp, &QPushButton::clicked, this, &LogView::settingsRequested);
     connect(download, &QPushButton::clicked, this,
-        [this] { m_studio.openWebPage(OpenSCADRelease::homeURL()); });
+        [this] { Q_EMIT webPageRequested(OpenSCADRelease::homeURL()); });
     buttons->addWidget(setUp);
     buttons->addWidget(download);
     buttons->addStretch(1);
     setupLayout->addLayout(buttons);
     layout->addWidget(m_setup);
 
-    BuildsModel &builds = m_studio.builds();
-    connect(&builds, &BuildsModel::statusChanged, this, &LogView::update);
-    connect(&builds, &BuildsModel::logChanged, this, &LogView::update);
-    connect(&m_studio.batches(), &BatchModel::progressChanged, this, &LogView::update);
+    connect(&m_builds, &BuildsModel::statusChanged, this, &LogView::update);
+    connect(&m_builds, &BuildsModel::logChanged, this, &LogView::update);
+    connect(&m_batches, &BatchModel::progressChanged, this, &LogView::update);
     paintTokens();
     update();
 }
 
 void LogView::update()
 {
-    const StudioStatus &status = m_studio.builds().status();
+    const StudioStatus &status = m_builds.status();
     const bool failed = status.is(StudioStatus::Case::failed);
     m_failureRow->setVisible(failed);
     m_failure->setText(failed ? status.message : QString());
-    const QString &log = m_studio.builds().log();
+    const QString &log = m_builds.log();
     const QString shown = log.isEmpty() ? QStringLiteral("\u2014") : log;
     if (m_log->toPlainText() != shown)
         m_log->setPlainText(shown);
-    const std::optional<BatchProgress> &batch = m_studio.batches().progress();
+    const std::optional<BatchProgress> &batch = m_batches.progress();
     m_batch->setVisible(batch.has_value());
     if (batch) {
         m_batchText->setText(
             QStringLiteral("Batch: %1 of %2 built").arg(batch->done).arg(batch->total));
         m_stopBatch->setVisible(batch->done < batch->total);
     }
-    m_setup->setVisible(failed && m_studio.openscadMissing());
+    m_setup->setVisible(failed && m_openscad.missing());
 }
 
 void LogView::paintTokens()

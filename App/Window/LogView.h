@@ -2,21 +2,26 @@
 
 #include <QWidget>
 
+class BatchModel;
+class BuildsModel;
+class OpenSCADLocation;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class Studio;
+class QUrl;
 
 // The log popover's content: the failure message, the OpenSCAD log of the last build (or "—"),
 // the progress of a running batch with the button that stops it, and, when OpenSCAD cannot be
-// found, the buttons to set it up. Follows the window model live.
+// found, the buttons to set it up. Follows the builds, the batch and the OpenSCAD location live;
+// asks for the settings or a web page by its signals.
 // Every text of the user or of OpenSCAD is shown as plain text.
 class LogView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit LogView(Studio &studio, QWidget *parent = nullptr);
+    LogView(BuildsModel &builds, BatchModel &batches, const OpenSCADLocation &openscad,
+        QWidget *parent = nullptr);
 
     const QLabel &failure() const { return *m_failure; }
     const QPlainTextEdit &logText() const { return *m_log; }
@@ -27,6 +32,8 @@ public:
 
 Q_SIGNALS:
     void settingsRequested();
+    // "Download…" was chosen: the page should open in the desktop's browser.
+    void webPageRequested(const QUrl &url);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -35,7 +42,9 @@ private:
     void update();
     void paintTokens();
 
-    Studio &m_studio;
+    BuildsModel &m_builds;
+    BatchModel &m_batches;
+    const OpenSCADLocation &m_openscad;
     QWidget *m_failureRow;
     QLabel *m_failureMark;
     QLabel *m_failure;

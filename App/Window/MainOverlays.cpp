@@ -37,8 +37,9 @@ protected:
         if (watched == &m_window && event->type() == QEvent::Show) {
             m_window.removeEventFilter(this);
             deleteLater();
-            if (m_studio.openscadMissing())
-                OpenSCADSetup::present(m_studio, &m_window);
+            if (m_studio.openscad().missing())
+                OpenSCADSetup::present(
+                    m_studio.openscad(), m_studio.openscadInstaller(), &m_window);
         }
         return false;
     }

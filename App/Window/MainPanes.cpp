@@ -29,7 +29,7 @@ MainPanes MainPanes::make(Studio &studio, QWidget *parent, ProvidersModel *provi
     panes.stage
         = named(new Stage(
                     studio.scriptModel(), studio.builds(), studio.stageTools(), studio.services(),
-                    studio.exports(), [&studio] { return studio.openscadMissing(); }, parent),
+                    studio.exports(), [&studio] { return studio.openscad().missing(); }, parent),
             QStringLiteral("Stage"));
     panes.source
         = named(new ScriptPane(studio.scriptModel(), studio.builds(), studio.library(), parent),

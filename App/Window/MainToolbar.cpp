@@ -47,7 +47,7 @@ Items fill(QToolBar &toolbar, Studio &studio, WindowActions &actions)
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar.addWidget(spacer);
 
-    items.pill = new StatusPill(studio, &toolbar);
+    items.pill = new StatusPill(studio.builds(), studio.batches(), studio.openscad(), &toolbar);
     toolbar.addWidget(items.pill);
     button(toolbar, actions.action(C::build), Qt::ToolButtonTextBesideIcon);
     items.exports = new ExportMenu(studio.scriptModel(), studio.builds(), studio.batches(),

@@ -4,7 +4,8 @@
 #include "App/Theme/Theme.h"
 #include "App/Window/LogView.h"
 
-#include "App/Studio/Studio.h"
+#include "App/Studio/BatchModel.h"
+#include "App/Studio/BuildsModel.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -18,9 +19,12 @@ constexpr int markSide = 16;
 
 } // namespace
 
-StatusPill::StatusPill(Studio &studio, QWidget *parent)
+StatusPill::StatusPill(
+    BuildsModel &builds, BatchModel &batches, const OpenSCADLocation &openscad, QWidget *parent)
     : QAbstractButton(parent)
-    , m_studio(studio)
+    , m_builds(builds)
+    , m_batches(batches)
+    , m_openscad(openscad)
 {
     setObjectName(QStringLiteral("statusPill"));
     // Like every toolbar button it takes no focus, so Space stays with the window's keys.
@@ -31,20 +35,19 @@ StatusPill::StatusPill(Studio &studio, QWidget *parent)
         m_angle = (m_angle + 30) % 360;
         QWidget::update();
     });
-    BuildsModel &builds = m_studio.builds();
-    connect(&builds, &BuildsModel::statusChanged, this, &StatusPill::update);
-    connect(&builds, &BuildsModel::plateProgressChanged, this, &StatusPill::update);
-    connect(&builds, &BuildsModel::currentRunChanged, this, &StatusPill::update);
-    connect(&m_studio.batches(), &BatchModel::progressChanged, this, &StatusPill::update);
+    connect(&m_builds, &BuildsModel::statusChanged, this, &StatusPill::update);
+    connect(&m_builds, &BuildsModel::plateProgressChanged, this, &StatusPill::update);
+    connect(&m_builds, &BuildsModel::currentRunChanged, this, &StatusPill::update);
+    connect(&m_batches, &BatchModel::progressChanged, this, &StatusPill::update);
     connect(this, &QAbstractButton::clicked, this, &StatusPill::toggleLog);
     update();
 }
 
 void StatusPill::update()
 {
-    const std::optional<Run> &run = m_studio.builds().currentRun();
-    m_look = StatusLook::of(m_studio.builds().status(), m_studio.builds().plateProgress(),
-        run ? std::optional<double>(run->duration) : std::nullopt, m_studio.batches().progress());
+    const std::optional<Run> &run = m_builds.currentRun();
+    m_look = StatusLook::of(m_builds.status(), m_builds.plateProgress(),
+        run ? std::optional<double>(run->duration) : std::nullopt, m_batches.progress());
     setToolTip(m_look.toolTip);
     setAccessibleName(m_look.text.isEmpty() ? m_look.toolTip : m_look.text);
     if (m_look.spins())
@@ -124,8 +127,9 @@ void StatusPill::toggleLog()
     popover->setFrameShape(QFrame::StyledPanel);
     auto *layout = new QVBoxLayout(popover);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *log = new LogView(m_studio, popover);
+    auto *log = new LogView(m_builds, m_batches, m_openscad, popover);
     connect(log, &LogView::settingsRequested, this, &StatusPill::settingsRequested);
+    connect(log, &LogView::webPageRequested, this, &StatusPill::webPageRequested);
     layout->addWidget(log);
     m_popover = popover;
     popover->adjustSize();

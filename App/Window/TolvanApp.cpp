@@ -182,7 +182,8 @@ void TolvanApp::start(const QStringList &files)
     // The desktop's scheme is read before the theme replaces the palette it comes with.
     m_scheme = std::make_unique<SystemScheme>();
     m_theme = std::make_unique<ThemeFollower>(themeSettings(), *m_scheme);
-    m_guard = std::make_unique<CloseGuard>(studio);
+    m_guard = std::make_unique<CloseGuard>(studio.scriptModel(),
+        [&studio](QString action) { return studio.canLeaveOpenScript(std::move(action)); });
     m_guard->guardSession();
     // Sorted on the pool while the window is made.
     if (!files.isEmpty())

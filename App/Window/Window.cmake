@@ -36,7 +36,7 @@ add_library(tolvan_window
     ${TOLVAN_FOLDER}/TolvanApp.cpp ${TOLVAN_FOLDER}/TolvanApp.h
     ${TOLVAN_FOLDER}/WindowJoins.cpp ${TOLVAN_FOLDER}/WindowJoins.h
     ${TOLVAN_FOLDER}/WindowPrompts.cpp ${TOLVAN_FOLDER}/WindowPrompts.h
-    ${TOLVAN_FOLDER}/WindowActions.cpp ${TOLVAN_FOLDER}/WindowActionStates.cpp ${TOLVAN_FOLDER}/WindowActions.h
+    ${TOLVAN_FOLDER}/WindowActions.cpp ${TOLVAN_FOLDER}/WindowActions.h
 )
 target_include_directories(tolvan_window PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_window PUBLIC tolvan_theme tolvan_chat tolvan_inspector tolvan_editor

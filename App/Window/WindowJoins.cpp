@@ -53,6 +53,8 @@ void joinWindow(
     QObject::connect(&actions, &WindowActions::sidebarShownChanged, &window.layoutOfPanes(),
         &MainLayout::showSidebar);
     QObject::connect(items.pill, &StatusPill::settingsRequested, &window, settings);
+    QObject::connect(items.pill, &StatusPill::webPageRequested, &window,
+        [&studio](const QUrl &url) { studio.openWebPage(url); });
     QObject::connect(items.exports, &ExportMenu::exportSheetRequested, &window,
         [&studio] { studio.exports().setShowExportSheet(true); });
     QObject::connect(&studio.quickLook(), &QuickLook::textFocusReleaseWanted, &window,
@@ -72,7 +74,8 @@ void joinWindow(
         QObject::connect(stage, &Stage::openRequested,
             actions.action(WindowActions::Command::openScript), &QAction::trigger);
         QObject::connect(stage, &Stage::fixRequested, &window, fix);
-        QObject::connect(&studio, &Studio::openscadPathChanged, stage, &Stage::followOpenSCAD);
+        QObject::connect(
+            &studio.openscad(), &OpenSCADLocation::pathChanged, stage, &Stage::followOpenSCAD);
         QObject::connect(stage, &Stage::webPageRequested, &window,
             [&studio](const QUrl &url) { studio.openWebPage(url); });
     }

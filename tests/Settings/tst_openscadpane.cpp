@@ -33,7 +33,8 @@ struct Bench
         StudioEnvironment environment = home.environment(program);
         environment.openscadInstall = std::move(options);
         studio = std::make_unique<Studio>(std::move(environment));
-        pane = std::make_unique<OpenSCADPane>(*studio);
+        pane = std::make_unique<OpenSCADPane>(
+            studio->openscad(), studio->openscadInstaller(), studio->builds());
         pane->resize(632, 560);
     }
 

@@ -30,7 +30,7 @@ struct Bench
         if (!stored.isEmpty())
             home.defaults().setString(QStringLiteral("openscadPath"), stored);
         studio = std::make_unique<Studio>(home.environment(program));
-        sheet = std::make_unique<OpenSCADSetup>(*studio);
+        sheet = std::make_unique<OpenSCADSetup>(studio->openscad(), studio->openscadInstaller());
     }
 
     QString stored()

@@ -73,7 +73,8 @@ private Q_SLOTS:
         QFETCH(Theme::Appearance, appearance);
         Theme::setAppearance(appearance);
         Stage stage(m_studio->scriptModel(), m_studio->builds(), m_studio->stageTools(),
-            m_studio->services(), m_studio->exports(), [&] { return m_studio->openscadMissing(); });
+            m_studio->services(), m_studio->exports(),
+            [&] { return m_studio->openscad().missing(); });
         stage.resize(900, 600);
         QVERIFY(WidgetTest::activate(stage));
         LockSwitch *lock = stage.lockSwitch();

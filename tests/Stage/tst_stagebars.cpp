@@ -110,7 +110,7 @@ private Q_SLOTS:
         std::unique_ptr<Studio> studio = built(home);
         QVERIFY(studio);
         Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
-            studio->services(), studio->exports(), [&] { return studio->openscadMissing(); });
+            studio->services(), studio->exports(), [&] { return studio->openscad().missing(); });
         stage.resize(900, 600);
         QVERIFY(WidgetTest::activate(stage));
         studio->stageTools().toggle(StageTool::paint);
@@ -198,7 +198,7 @@ private Q_SLOTS:
         std::unique_ptr<Studio> studio = built(home);
         QVERIFY(studio);
         Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
-            studio->services(), studio->exports(), [&] { return studio->openscadMissing(); });
+            studio->services(), studio->exports(), [&] { return studio->openscad().missing(); });
         stage.resize(900, 600);
         QVERIFY(WidgetTest::activate(stage));
         StageTools &tools = studio->stageTools();

@@ -208,7 +208,7 @@ private Q_SLOTS:
         std::unique_ptr<Studio> studio = arrange(home, setup);
         QVERIFY(studio);
         Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
-            studio->services(), studio->exports(), [&] { return studio->openscadMissing(); });
+            studio->services(), studio->exports(), [&] { return studio->openscad().missing(); });
         stage.resize(900, 600);
         QVERIFY(WidgetTest::activate(stage));
 
@@ -294,7 +294,7 @@ private Q_SLOTS:
         std::unique_ptr<Studio> studio = arrange(home, Setup::failed);
         QVERIFY(studio);
         Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
-            studio->services(), studio->exports(), [&] { return studio->openscadMissing(); });
+            studio->services(), studio->exports(), [&] { return studio->openscad().missing(); });
         QSignalSpy fix(&stage, &Stage::fixRequested);
         auto *button = qobject_cast<QPushButton *>(stage.placeholder()->action());
         QVERIFY(button);
@@ -307,7 +307,7 @@ private Q_SLOTS:
         std::unique_ptr<Studio> missing = arrange(other, Setup::missingOpenSCAD);
         QVERIFY(missing);
         Stage missingStage(missing->scriptModel(), missing->builds(), missing->stageTools(),
-            missing->services(), missing->exports(), [&] { return missing->openscadMissing(); });
+            missing->services(), missing->exports(), [&] { return missing->openscad().missing(); });
         QSignalSpy settings(&missingStage, &Stage::settingsRequested);
         const auto remedies = missingStage.placeholder()->action()->findChildren<QPushButton *>();
         QCOMPARE(remedies.size(), 2);
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QVERIFY(stale->builds().previewing());
         third.defaults().remove(QStringLiteral("openscadPath"));
         Stage staleStage(stale->scriptModel(), stale->builds(), stale->stageTools(),
-            stale->services(), stale->exports(), [&] { return stale->openscadMissing(); });
+            stale->services(), stale->exports(), [&] { return stale->openscad().missing(); });
         QCOMPARE(staleStage.content(), Stage::Content::build);
         qobject_cast<QPushButton *>(staleStage.placeholder()->action())->click();
         QVERIFY(StudioTest::settledBuild(*stale));
@@ -333,7 +333,7 @@ private Q_SLOTS:
         Home fourth;
         std::unique_ptr<Studio> empty = arrange(fourth, Setup::noScript);
         Stage emptyStage(empty->scriptModel(), empty->builds(), empty->stageTools(),
-            empty->services(), empty->exports(), [&] { return empty->openscadMissing(); });
+            empty->services(), empty->exports(), [&] { return empty->openscad().missing(); });
         QSignalSpy open(&emptyStage, &Stage::openRequested);
         qobject_cast<QPushButton *>(emptyStage.placeholder()->action())->click();
         QCOMPARE(open.count(), 1);
@@ -346,7 +346,7 @@ private Q_SLOTS:
         std::unique_ptr<Studio> studio = arrange(home, Setup::coarse);
         QVERIFY(studio);
         Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
-            studio->services(), studio->exports(), [&] { return studio->openscadMissing(); });
+            studio->services(), studio->exports(), [&] { return studio->openscad().missing(); });
         stage.resize(800, 500);
         QVERIFY(WidgetTest::activate(stage));
         const qint64 framing = studio->stageTools().framingRevision();

@@ -119,7 +119,7 @@ private Q_SLOTS:
         Home home;
         home.skipSamples();
         Studio studio(home.environment());
-        StatusPill pill(studio);
+        StatusPill pill(studio.builds(), studio.batches(), studio.openscad());
         pill.resize(pill.sizeHint());
         put(studio, status, plate, duration);
         QCOMPARE(pill.look().symbol, symbol);
@@ -211,7 +211,7 @@ private Q_SLOTS:
         Home home;
         home.skipSamples();
         Studio studio(home.environment(openscad));
-        StatusPill pill(studio);
+        StatusPill pill(studio.builds(), studio.batches(), studio.openscad());
         pill.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pill));
         QTest::mouseClick(&pill, Qt::LeftButton);
@@ -244,7 +244,7 @@ private Q_SLOTS:
         Home home;
         home.skipSamples();
         Studio studio(home.environment());
-        StatusPill pill(studio);
+        StatusPill pill(studio.builds(), studio.batches(), studio.openscad());
         put(studio, StudioStatus::done(), QString(), 1.25);
         pill.resize(pill.sizeHint());
         QVERIFY(WidgetTest::screenshot(pill, QStringLiteral("statuspill-done")));
