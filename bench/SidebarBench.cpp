@@ -147,8 +147,9 @@ int main(int argc, char **argv)
     const qint64 idleStall = probe.stop();
 
     // Ours: the sidebar as the window shows it.
-    LibrarySidebar sidebar(
-        studio.library(), studio.scriptModel(), studio.batches(), studio.environment().home);
+    LibrarySidebar sidebar(studio.library(), studio.libraryGroups(), studio.newModelForm(),
+        studio.projectActions(), studio.receiver(), studio.scriptModel(), studio.batches(),
+        studio.environment().home);
     WindowJoins::joinSidebar(sidebar, studio);
     sidebar.resize(280, 800);
     const auto oursShown = [&] {

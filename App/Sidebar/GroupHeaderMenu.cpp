@@ -1,18 +1,17 @@
 #include "App/Sidebar/GroupHeaderMenu.h"
 
-#include "App/Studio/LibraryModel.h"
+#include "App/Studio/LibraryGroups.h"
 
 #include <QMenu>
 
 namespace GroupHeaderMenu {
 
-void fill(QMenu &menu, LibraryModel &library, const QString &group)
+void fill(QMenu &menu, LibraryGroups &groups, const QString &group)
 {
     menu.addAction(QStringLiteral("Rename Group…"),
-        [&library, group] { library.setNamingGroup(GroupNaming::renaming(group)); });
+        [&groups, group] { groups.setNamingGroup(GroupNaming::renaming(group)); });
     menu.addSeparator();
-    menu.addAction(
-        QStringLiteral("Delete Group"), [&library, group] { library.deleteGroup(group); });
+    menu.addAction(QStringLiteral("Delete Group"), [&groups, group] { groups.deleteGroup(group); });
 }
 
 } // namespace GroupHeaderMenu

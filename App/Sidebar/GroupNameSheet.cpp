@@ -1,6 +1,6 @@
 #include "App/Sidebar/GroupNameSheet.h"
 
-#include "App/Studio/LibraryModel.h"
+#include "App/Studio/LibraryGroups.h"
 #include "App/Theme/SheetParts.h"
 
 #include "WexaCore/Support/Error.h"
@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-GroupNameSheet::GroupNameSheet(LibraryModel &library, GroupNaming naming, QWidget *parent)
+GroupNameSheet::GroupNameSheet(LibraryGroups &groups, GroupNaming naming, QWidget *parent)
     : QDialog(parent)
-    , m_library(library)
+    , m_groups(groups)
     , m_naming(std::move(naming))
 {
     const bool renaming = m_naming.kind == GroupNaming::Kind::rename;
@@ -60,9 +60,9 @@ void GroupNameSheet::commit()
     SheetParts::showError(m_error, std::nullopt);
     try {
         if (m_naming.kind == GroupNaming::Kind::rename)
-            m_library.renameGroup(m_naming.value, m_field->text());
+            m_groups.renameGroup(m_naming.value, m_field->text());
         else
-            m_library.createGroup(m_field->text());
+            m_groups.createGroup(m_field->text());
     } catch (const TolvanError &error) {
         SheetParts::showError(m_error, error.message());
         m_field->setFocus(Qt::OtherFocusReason);

@@ -1,6 +1,5 @@
 #include "App/Sidebar/LibraryNameSheet.h"
 
-#include "App/Studio/LibraryModel.h"
 #include "App/Theme/SheetParts.h"
 
 #include <QFormLayout>
@@ -36,15 +35,15 @@ LibraryNameSheet::LibraryNameSheet(const QString &title, const QString &note, Qt
     m_column->addLayout(m_form);
 }
 
-void LibraryNameSheet::addButtons(LibraryModel &library, const QString &confirmText,
-    void (LibraryModel::*confirm)(), void (LibraryModel::*setName)(const QString &))
+void LibraryNameSheet::addButtons(QObject *model, const QString &confirmText,
+    std::function<void()> confirm, std::function<void(const QString &)> setName)
 {
     m_error = SheetParts::error(this);
     m_column->addWidget(m_error);
     m_confirm = SheetParts::buttons(this, m_column, confirmText);
-    connect(m_confirm, &QPushButton::clicked, &library, confirm);
-    connect(m_field, &QLineEdit::returnPressed, &library, confirm);
-    connect(m_field, &QLineEdit::textEdited, &library, setName);
+    connect(m_confirm, &QPushButton::clicked, model, [confirm] { confirm(); });
+    connect(m_field, &QLineEdit::returnPressed, model, confirm);
+    connect(m_field, &QLineEdit::textEdited, model, std::move(setName));
 }
 
 void LibraryNameSheet::showName(

@@ -2,9 +2,9 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 
-class LibraryModel;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
@@ -27,9 +27,10 @@ protected:
     QVBoxLayout *column() const { return m_column; }
     QFormLayout *form() const { return m_form; }
     // Ends the sheet with the refusal and the buttons: the confirming button and Return in the
-    // field call `confirm`, and each edit of the field goes to `setName`.
-    void addButtons(LibraryModel &library, const QString &confirmText,
-        void (LibraryModel::*confirm)(), void (LibraryModel::*setName)(const QString &));
+    // field call `confirm`, and each edit of the field goes to `setName`, while `model`, which
+    // keeps the name, lives.
+    void addButtons(QObject *model, const QString &confirmText, std::function<void()> confirm,
+        std::function<void(const QString &)> setName);
     // Shows the library's name, leaving the field alone while it reads so, whether it can be
     // confirmed, and the refusal.
     void showName(const QString &name, bool confirmable, const std::optional<QString> &error);

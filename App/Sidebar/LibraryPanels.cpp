@@ -2,6 +2,7 @@
 
 #include "App/Studio/BatchModel.h"
 #include "App/Studio/LibraryModel.h"
+#include "App/Studio/LibraryReceiver.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>
@@ -19,15 +20,15 @@ QFileDialog *chooser(const LibraryModel &library, QWidget *window, const QString
     return dialog;
 }
 
-void chooseScripts(
-    LibraryModel &library, const BatchModel &batches, QWidget *window, const QString &accept)
+void chooseScripts(const LibraryModel &library, LibraryReceiver &receiver,
+    const BatchModel &batches, QWidget *window, const QString &accept)
 {
     if (batches.isRunning())
         return;
     QFileDialog *dialog = chooser(library, window, accept);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilter(QStringLiteral("OpenSCAD scripts (*.scad *.SCAD)"));
-    QPointer<LibraryModel> guard(&library);
+    QPointer<LibraryReceiver> guard(&receiver);
     QObject::connect(
         dialog, &QFileDialog::filesSelected, dialog, [guard](const QStringList &files) {
             if (guard && !files.isEmpty())
@@ -40,17 +41,20 @@ void chooseScripts(
 
 namespace LibraryPanels {
 
-void openScripts(LibraryModel &library, const BatchModel &batches, QWidget *window)
+void openScripts(const LibraryModel &library, LibraryReceiver &receiver, const BatchModel &batches,
+    QWidget *window)
 {
-    chooseScripts(library, batches, window, QStringLiteral("Open"));
+    chooseScripts(library, receiver, batches, window, QStringLiteral("Open"));
 }
 
-void importScripts(LibraryModel &library, const BatchModel &batches, QWidget *window)
+void importScripts(const LibraryModel &library, LibraryReceiver &receiver,
+    const BatchModel &batches, QWidget *window)
 {
-    chooseScripts(library, batches, window, QStringLiteral("Import"));
+    chooseScripts(library, receiver, batches, window, QStringLiteral("Import"));
 }
 
-void chooseFolders(LibraryModel &library, const BatchModel &batches, QWidget *window)
+void chooseFolders(const LibraryModel &library, LibraryReceiver &receiver,
+    const BatchModel &batches, QWidget *window)
 {
     if (batches.isRunning())
         return;
@@ -61,7 +65,7 @@ void chooseFolders(LibraryModel &library, const BatchModel &batches, QWidget *wi
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     for (auto *view : dialog->findChildren<QAbstractItemView *>())
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    QPointer<LibraryModel> guard(&library);
+    QPointer<LibraryReceiver> guard(&receiver);
     QObject::connect(
         dialog, &QFileDialog::filesSelected, dialog, [guard](const QStringList &folders) {
             if (guard && !folders.isEmpty())

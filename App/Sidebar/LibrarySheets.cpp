@@ -3,7 +3,10 @@
 #include "App/Sidebar/GroupNameSheet.h"
 #include "App/Sidebar/NewModelSheet.h"
 #include "App/Sidebar/RenameSheet.h"
+#include "App/Studio/LibraryGroups.h"
 #include "App/Studio/LibraryModel.h"
+#include "App/Studio/NewModelForm.h"
+#include "App/Studio/ProjectActions.h"
 
 #include <QWidget>
 
@@ -29,15 +32,19 @@ template <typename Sheet> void dismiss(QPointer<Sheet> &sheet)
 
 } // namespace
 
-LibrarySheets::LibrarySheets(LibraryModel &library, QString home, QWidget *window)
+LibrarySheets::LibrarySheets(LibraryModel &library, LibraryGroups &groups, NewModelForm &newModel,
+    ProjectActions &actions, QString home, QWidget *window)
     : QObject(window)
     , m_library(library)
+    , m_groups(groups)
+    , m_newModelForm(newModel)
+    , m_actions(actions)
     , m_home(std::move(home))
     , m_window(window)
 {
-    connect(&library, &LibraryModel::namingGroupChanged, this, &LibrarySheets::followGroup);
-    connect(&library, &LibraryModel::showNewModelChanged, this, &LibrarySheets::followNewModel);
-    connect(&library, &LibraryModel::renamingChanged, this, &LibrarySheets::followRename);
+    connect(&groups, &LibraryGroups::namingGroupChanged, this, &LibrarySheets::followGroup);
+    connect(&newModel, &NewModelForm::showNewModelChanged, this, &LibrarySheets::followNewModel);
+    connect(&actions, &ProjectActions::renamingChanged, this, &LibrarySheets::followRename);
     followGroup();
     followNewModel();
     followRename();
@@ -45,51 +52,51 @@ LibrarySheets::LibrarySheets(LibraryModel &library, QString home, QWidget *windo
 
 void LibrarySheets::followGroup()
 {
-    const std::optional<GroupNaming> &naming = m_library.namingGroup();
+    const std::optional<GroupNaming> &naming = m_groups.namingGroup();
     if (m_group && naming && m_group->naming() == *naming)
         return;
     dismiss(m_group);
     if (!naming)
         return;
-    m_group = present(new GroupNameSheet(m_library, *naming, m_window));
+    m_group = present(new GroupNameSheet(m_groups, *naming, m_window));
     connect(m_group, &QDialog::finished, this, [this, sheet = m_group.data()] {
         if (m_group == sheet) {
             m_group = nullptr;
-            m_library.setNamingGroup(std::nullopt);
+            m_groups.setNamingGroup(std::nullopt);
         }
     });
 }
 
 void LibrarySheets::followNewModel()
 {
-    const bool shown = m_library.showNewModel();
+    const bool shown = m_newModelForm.showNewModel();
     if (bool(m_newModel) == shown)
         return;
     dismiss(m_newModel);
     if (!shown)
         return;
-    m_newModel = present(new NewModelSheet(m_library, m_home, m_window));
+    m_newModel = present(new NewModelSheet(m_library, m_newModelForm, m_home, m_window));
     connect(m_newModel, &QDialog::finished, this, [this, sheet = m_newModel.data()] {
         if (m_newModel == sheet) {
             m_newModel = nullptr;
-            m_library.setShowNewModel(false);
+            m_newModelForm.setShowNewModel(false);
         }
     });
 }
 
 void LibrarySheets::followRename()
 {
-    const std::optional<Project> &renaming = m_library.renaming();
+    const std::optional<Project> &renaming = m_actions.renaming();
     if (m_rename && renaming && m_rename->project() == *renaming)
         return;
     dismiss(m_rename);
     if (!renaming)
         return;
-    m_rename = present(new RenameSheet(m_library, *renaming, m_window));
+    m_rename = present(new RenameSheet(m_actions, *renaming, m_window));
     connect(m_rename, &QDialog::finished, this, [this, sheet = m_rename.data()] {
         if (m_rename == sheet) {
             m_rename = nullptr;
-            m_library.setRenaming(std::nullopt);
+            m_actions.setRenaming(std::nullopt);
         }
     });
 }

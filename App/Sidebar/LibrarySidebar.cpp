@@ -9,7 +9,9 @@
 #include "App/Sidebar/SidebarFooter.h"
 #include "App/Sidebar/SidebarItems.h"
 #include "App/Studio/BatchModel.h"
+#include "App/Studio/LibraryGroups.h"
 #include "App/Studio/LibraryModel.h"
+#include "App/Studio/NewModelForm.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 
@@ -38,10 +40,15 @@ QToolButton *segment(const QString &text, QWidget *parent)
 
 } // namespace
 
-LibrarySidebar::LibrarySidebar(LibraryModel &library, const ScriptModel &script,
+LibrarySidebar::LibrarySidebar(LibraryModel &library, LibraryGroups &groups, NewModelForm &newModel,
+    ProjectActions &actions, LibraryReceiver &receiver, const ScriptModel &script,
     const BatchModel &batches, QString home, QWidget *parent)
     : QWidget(parent)
     , m_library(library)
+    , m_groups(groups)
+    , m_newModelForm(newModel)
+    , m_actions(actions)
+    , m_receiver(receiver)
     , m_batches(batches)
 {
     auto *column = new QVBoxLayout(this);
@@ -84,8 +91,8 @@ LibrarySidebar::LibrarySidebar(LibraryModel &library, const ScriptModel &script,
     topBar->addWidget(m_newModel);
     column->addLayout(topBar);
 
-    m_items = new SidebarItems(library, script, home, this);
-    m_delegate = new SidebarDelegate(library, this);
+    m_items = new SidebarItems(library, groups, script, home, this);
+    m_delegate = new SidebarDelegate(library, actions, this);
     m_list = new QListView(this);
     m_list->setModel(m_items);
     m_list->setItemDelegate(m_delegate);
@@ -116,22 +123,22 @@ LibrarySidebar::LibrarySidebar(LibraryModel &library, const ScriptModel &script,
     m_stack->addWidget(m_empty);
     column->addWidget(m_stack, 1);
 
-    m_footer = new SidebarFooter(library, batches, *m_items, this);
+    m_footer = new SidebarFooter(library, newModel, receiver, batches, *m_items, this);
     column->addWidget(m_footer);
 
-    m_sheets = new LibrarySheets(library, std::move(home), this);
+    m_sheets = new LibrarySheets(library, groups, newModel, actions, std::move(home), this);
     m_spinner = new QTimer(this);
     m_spinner->setInterval(50);
     connect(m_spinner, &QTimer::timeout, m_list->viewport(), qOverload<>(&QWidget::update));
 
     const auto startNewModel = [this] {
         if (!m_batches.isRunning())
-            m_library.startNewModel();
+            m_newModelForm.startNewModel();
     };
     connect(m_newModel, &QToolButton::clicked, this, startNewModel);
     connect(emptyNew, &QPushButton::clicked, this, startNewModel);
     connect(emptyImport, &QPushButton::clicked, this,
-        [this] { LibraryPanels::chooseFolders(m_library, m_batches, window()); });
+        [this] { LibraryPanels::chooseFolders(m_library, m_receiver, m_batches, window()); });
     connect(m_search, &QLineEdit::textEdited, &library, &LibraryModel::setSearch);
     connect(m_all, &QAbstractButton::toggled, &library, &LibraryModel::setShowHidden);
     connect(m_list, &QListView::clicked, this, &LibrarySidebar::activate);
@@ -186,7 +193,7 @@ void LibrarySidebar::activate(const QModelIndex &index)
         return;
     const SidebarRow &row = m_items->row(index.row());
     if (row.kind == SidebarRow::Kind::group) {
-        m_library.toggleCollapsed(row.title);
+        m_groups.toggleCollapsed(row.title);
     } else if (row.kind == SidebarRow::Kind::project && !m_library.isOpen(row.project)) {
         Q_EMIT openRequested(row.project.preferred().path);
     }
@@ -201,9 +208,9 @@ QMenu *LibrarySidebar::contextMenu(const QModelIndex &index)
         return nullptr;
     auto *menu = new QMenu(this);
     if (row.kind == SidebarRow::Kind::group)
-        GroupHeaderMenu::fill(*menu, m_library, row.title);
+        GroupHeaderMenu::fill(*menu, m_groups, row.title);
     else
-        ProjectRowMenu::fill(*menu, m_library, row.project, window(),
+        ProjectRowMenu::fill(*menu, m_library, m_groups, m_actions, row.project, window(),
             {[this](const QString &path) { Q_EMIT openRequested(path); },
                 [this](const QString &path) { Q_EMIT revealRequested(path); }});
     return menu;

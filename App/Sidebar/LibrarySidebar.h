@@ -4,7 +4,9 @@
 
 class BatchModel;
 class EmptyState;
+class LibraryGroups;
 class LibraryModel;
+class LibraryReceiver;
 class LibrarySheets;
 class QAbstractButton;
 class QLineEdit;
@@ -14,6 +16,8 @@ class QModelIndex;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class NewModelForm;
+class ProjectActions;
 class ScriptModel;
 class SidebarDelegate;
 class SidebarFooter;
@@ -22,9 +26,10 @@ class SidebarItems;
 // The library column of the main window: the search field, the Visible/All switch and the new
 // model button, the list of projects in sections (Favourites, the groups, the rest), the empty
 // state of a library without projects, and the footer. It keeps no state of its own: every
-// control is bound to the library and every action calls it, but for opening a script and
-// showing a file in the file manager, which it asks of the window. It presents the library's
-// sheets (group name, new model, rename) on its window.
+// control is bound to the library or one of its job models (its groups, the new model form, the
+// project actions, the receiver of chosen files) and every action calls one of them, but for
+// opening a script and showing a file in the file manager, which it asks of the window. It presents
+// the library's sheets (group name, new model, rename) on its window.
 //
 // The list is one list view over SidebarItems, painted by SidebarDelegate, so a library of
 // thousands of projects costs a row model, not a widget per row.
@@ -35,8 +40,9 @@ class LibrarySidebar : public QWidget
 public:
     // `script` is the open script; while a batch of `batches` runs, the new model and import
     // commands do nothing; `home` is the home folder the rows shorten to "~".
-    LibrarySidebar(LibraryModel &library, const ScriptModel &script, const BatchModel &batches,
-        QString home, QWidget *parent = nullptr);
+    LibrarySidebar(LibraryModel &library, LibraryGroups &groups, NewModelForm &newModel,
+        ProjectActions &actions, LibraryReceiver &receiver, const ScriptModel &script,
+        const BatchModel &batches, QString home, QWidget *parent = nullptr);
 
     QLineEdit *searchField() const { return m_search; }
     QAbstractButton *visibleButton() const;
@@ -68,6 +74,10 @@ private:
     void showContextMenu(const QPoint &position);
 
     LibraryModel &m_library;
+    LibraryGroups &m_groups;
+    NewModelForm &m_newModelForm;
+    ProjectActions &m_actions;
+    LibraryReceiver &m_receiver;
     const BatchModel &m_batches;
     QLineEdit *m_search;
     QAbstractButton *m_visible;

@@ -2,6 +2,7 @@
 
 #include "App/Sidebar/TildePath.h"
 #include "App/Studio/LibraryModel.h"
+#include "App/Studio/NewModelForm.h"
 #include "App/Theme/ElidedLabel.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
@@ -14,14 +15,16 @@
 #include <QPointer>
 #include <QPushButton>
 
-NewModelSheet::NewModelSheet(LibraryModel &library, QString home, QWidget *parent)
+NewModelSheet::NewModelSheet(
+    LibraryModel &library, NewModelForm &newModel, QString home, QWidget *parent)
     : LibraryNameSheet(QStringLiteral("New Model"),
         // A fixed sentence of ours; only its file name is set in the monospaced font.
         QStringLiteral("A folder with <span style=\"font-family:'%1'\">src/main.scad</span>"
                        ", ready to build.")
             .arg(Theme::Fonts::mono().family()),
-        Qt::RichText, library.newModelName(), QStringLiteral("New Model"), parent)
+        Qt::RichText, newModel.newModelName(), QStringLiteral("New Model"), parent)
     , m_library(library)
+    , m_newModelForm(newModel)
     , m_home(std::move(home))
 {
     form()->setVerticalSpacing(12);
@@ -37,12 +40,13 @@ NewModelSheet::NewModelSheet(LibraryModel &library, QString home, QWidget *paren
     folderRow->addWidget(change);
     form()->addRow(QStringLiteral("Folder"), folderRow);
 
-    addButtons(library, QStringLiteral("Create"), &LibraryModel::createModel,
-        &LibraryModel::setNewModelName);
+    addButtons(
+        &newModel, QStringLiteral("Create"), [&newModel] { newModel.createModel(); },
+        [&newModel](const QString &name) { newModel.setNewModelName(name); });
     connect(change, &QPushButton::clicked, this, &NewModelSheet::chooseFolder);
-    for (auto signal : {&LibraryModel::newModelNameChanged, &LibraryModel::newModelErrorChanged,
-             &LibraryModel::libraryFolderChanged})
-        connect(&library, signal, this, &NewModelSheet::follow);
+    for (auto signal : {&NewModelForm::newModelNameChanged, &NewModelForm::newModelErrorChanged})
+        connect(&newModel, signal, this, &NewModelSheet::follow);
+    connect(&library, &LibraryModel::libraryFolderChanged, this, &NewModelSheet::follow);
     follow();
 }
 
@@ -55,8 +59,8 @@ void NewModelSheet::follow()
 {
     m_folder->setText(shortened(m_library.libraryFolder(), m_home));
     m_folder->setToolTip(PlainText::toolTip(m_library.libraryFolder()));
-    showName(m_library.newModelName(), !Blanks::trimmed(m_library.newModelName()).isEmpty(),
-        m_library.newModelError());
+    showName(m_newModelForm.newModelName(),
+        !Blanks::trimmed(m_newModelForm.newModelName()).isEmpty(), m_newModelForm.newModelError());
 }
 
 void NewModelSheet::chooseFolder()

@@ -4,9 +4,10 @@
 
 class ElidedLabel;
 class LibraryModel;
+class NewModelForm;
 
 // The sheet that makes a new project in the library folder. Its name field, its message and
-// whether it is shown are the library's: it edits `newModelName`, shows `newModelError` and
+// whether it is shown are the new model form's: it edits `newModelName`, shows `newModelError` and
 // Create and Return call createModel(), which closes the sheet when the project is made.
 class NewModelSheet : public LibraryNameSheet
 {
@@ -14,7 +15,9 @@ class NewModelSheet : public LibraryNameSheet
 
 public:
     // `home`: the home folder, shortened to "~" where the sheet shows the library folder.
-    NewModelSheet(LibraryModel &library, QString home, QWidget *parent = nullptr);
+    // `library` keeps the library folder, shown and changed here.
+    NewModelSheet(
+        LibraryModel &library, NewModelForm &newModel, QString home, QWidget *parent = nullptr);
 
     // The folder as the sheet shows it: the home folder shortened to "~".
     static QString shortened(const QString &folder, const QString &home);
@@ -26,6 +29,7 @@ private:
     void follow();
 
     LibraryModel &m_library;
+    const NewModelForm &m_newModelForm;
     QString m_home;
     ElidedLabel *m_folder;
 };

@@ -1,6 +1,8 @@
 #include "App/Sidebar/ProjectRowMenu.h"
 
+#include "App/Studio/LibraryGroups.h"
 #include "App/Studio/LibraryModel.h"
+#include "App/Studio/ProjectActions.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Symbols.h"
 
@@ -15,7 +17,7 @@
 namespace {
 
 // "Find the File…": a window-modal chooser of one script, starting in the project's folder.
-void locate(LibraryModel &library, const Project &project, QWidget *window)
+void locate(ProjectActions &actions, const Project &project, QWidget *window)
 {
     const QString start = Library::isDirectory(project.id) ? project.id : project.folder;
     auto *dialog = new QFileDialog(window, QString(), start,
@@ -24,7 +26,7 @@ void locate(LibraryModel &library, const Project &project, QWidget *window)
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Use This File"));
     dialog->setWindowModality(Qt::WindowModal);
-    QPointer<LibraryModel> guard(&library);
+    QPointer<ProjectActions> guard(&actions);
     QObject::connect(
         dialog, &QFileDialog::fileSelected, dialog, [guard, project](const QString &file) {
             if (guard && !file.isEmpty())
@@ -33,31 +35,31 @@ void locate(LibraryModel &library, const Project &project, QWidget *window)
     dialog->open();
 }
 
-void fillGroups(QMenu &menu, LibraryModel &library, const Project &project)
+void fillGroups(QMenu &menu, LibraryGroups &groups, const Project &project)
 {
-    const std::optional<QString> current = library.groups().group(project.id);
-    for (const QString &name : library.groups().names()) {
+    const std::optional<QString> current = groups.groups().group(project.id);
+    for (const QString &name : groups.groups().names()) {
         QAction *item = menu.addAction(
-            PlainText::action(name), [&library, project, name] { library.assign(project, name); });
+            PlainText::action(name), [&groups, project, name] { groups.assign(project, name); });
         if (current == name)
             item->setIcon(Symbols::icon(QStringLiteral("checkmark")));
     }
     if (current) {
         menu.addSeparator();
         menu.addAction(QStringLiteral("Remove from Group"),
-            [&library, project] { library.assign(project, std::nullopt); });
+            [&groups, project] { groups.assign(project, std::nullopt); });
     }
     menu.addSeparator();
     menu.addAction(QStringLiteral("New Group…"),
-        [&library, project] { library.setNamingGroup(GroupNaming::forProject(project.id)); });
+        [&groups, project] { groups.setNamingGroup(GroupNaming::forProject(project.id)); });
 }
 
 } // namespace
 
 namespace ProjectRowMenu {
 
-void fill(
-    QMenu &menu, LibraryModel &library, const Project &project, QWidget *window, const Owner &owner)
+void fill(QMenu &menu, LibraryModel &library, LibraryGroups &groups, ProjectActions &actions,
+    const Project &project, QWidget *window, const Owner &owner)
 {
     if (project.scripts.size() >= 2) {
         QMenu *open = menu.addMenu(QStringLiteral("Open"));
@@ -70,14 +72,14 @@ void fill(
     }
     if (project.missing() && library.isImported(project))
         menu.addAction(QStringLiteral("Find the File…"),
-            [&library, project, window] { locate(library, project, window); });
+            [&actions, project, window] { locate(actions, project, window); });
     const bool favourite = library.isFavourite(project);
     menu.addAction(favourite ? QStringLiteral("Unfavourite") : QStringLiteral("Favourite"),
         [&library, project] { library.toggleFavourite(project); });
-    fillGroups(*menu.addMenu(QStringLiteral("Group")), library, project);
+    fillGroups(*menu.addMenu(QStringLiteral("Group")), groups, project);
     if (Library::canRename(project)) {
         menu.addAction(
-            QStringLiteral("Rename…"), [&library, project] { library.startRename(project); });
+            QStringLiteral("Rename…"), [&actions, project] { actions.startRename(project); });
     }
     if (library.isHidden(project))
         menu.addAction(
@@ -89,7 +91,7 @@ void fill(
         [reveal = owner.reveal, path = project.id] { reveal(path); });
     menu.addSeparator();
     menu.addAction(QStringLiteral("Remove from List"),
-        [&library, project] { library.deleteProject(project); });
+        [&actions, project] { actions.deleteProject(project); });
 }
 
 } // namespace ProjectRowMenu

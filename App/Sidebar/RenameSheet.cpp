@@ -1,7 +1,7 @@
 #include "App/Sidebar/RenameSheet.h"
 
 #include "App/Sidebar/ProjectRow.h"
-#include "App/Studio/LibraryModel.h"
+#include "App/Studio/ProjectActions.h"
 #include "App/Theme/ElidedLabel.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
@@ -10,11 +10,11 @@
 
 #include <QVBoxLayout>
 
-RenameSheet::RenameSheet(LibraryModel &library, Project project, QWidget *parent)
+RenameSheet::RenameSheet(ProjectActions &actions, Project project, QWidget *parent)
     : LibraryNameSheet(QStringLiteral("Rename ") + project.name,
         QStringLiteral("The folder and its builds move together."), Qt::PlainText,
-        library.renameName(), project.name, parent)
-    , m_library(library)
+        actions.renameName(), project.name, parent)
+    , m_actions(actions)
     , m_project(std::move(project))
 {
     auto *path = new ElidedLabel(Qt::ElideMiddle, this);
@@ -24,16 +24,17 @@ RenameSheet::RenameSheet(LibraryModel &library, Project project, QWidget *parent
     path->setToolTip(PlainText::toolTip(ProjectRow::folderPath(m_project)));
     column()->addWidget(path);
 
-    addButtons(library, QStringLiteral("Rename"), &LibraryModel::renameProject,
-        &LibraryModel::setRenameName);
-    for (auto signal : {&LibraryModel::renameNameChanged, &LibraryModel::renameErrorChanged})
-        connect(&library, signal, this, &RenameSheet::follow);
+    addButtons(
+        &actions, QStringLiteral("Rename"), [&actions] { actions.renameProject(); },
+        [&actions](const QString &name) { actions.setRenameName(name); });
+    for (auto signal : {&ProjectActions::renameNameChanged, &ProjectActions::renameErrorChanged})
+        connect(&actions, signal, this, &RenameSheet::follow);
     follow();
 }
 
 void RenameSheet::follow()
 {
-    const QString &name = m_library.renameName();
+    const QString &name = m_actions.renameName();
     showName(
-        name, !Blanks::trimmed(name).isEmpty() && name != m_project.name, m_library.renameError());
+        name, !Blanks::trimmed(name).isEmpty() && name != m_project.name, m_actions.renameError());
 }

@@ -4,6 +4,7 @@
 #include "App/Sidebar/ProjectRowLayout.h"
 #include "App/Sidebar/SidebarItems.h"
 #include "App/Studio/LibraryModel.h"
+#include "App/Studio/ProjectActions.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Theme.h"
@@ -48,9 +49,10 @@ void drawSpinner(QPainter *painter, const QRect &rect, const QColor &colour)
 
 } // namespace
 
-SidebarDelegate::SidebarDelegate(LibraryModel &library, QObject *parent)
+SidebarDelegate::SidebarDelegate(LibraryModel &library, ProjectActions &actions, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_library(library)
+    , m_actions(actions)
 { }
 
 QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -290,7 +292,7 @@ bool SidebarDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
         if (part == Part::star)
             m_library.toggleFavourite(project);
         else if (project.missing())
-            m_library.deleteProject(project);
+            m_actions.deleteProject(project);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 
 class LibraryModel;
+class ProjectActions;
 
 // Paints the rows of the library sidebar (section headings, group headers, project rows) from
 // the roles of SidebarItems, and takes the clicks of a project row's own buttons (the favourite
@@ -17,7 +18,7 @@ public:
     // The parts of a project row that answer on their own.
     enum class Part { none, star, remove, status, count, hidden, subtitle };
 
-    SidebarDelegate(LibraryModel &library, QObject *parent = nullptr);
+    SidebarDelegate(LibraryModel &library, ProjectActions &actions, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override;
@@ -43,5 +44,6 @@ private:
     void paintThumb(QPainter *painter, const QRect &square, const QString &file) const;
 
     LibraryModel &m_library;
+    ProjectActions &m_actions;
     QPersistentModelIndex m_took;
 };

@@ -4,6 +4,7 @@
 #include "App/Sidebar/SidebarItems.h"
 #include "App/Studio/BatchModel.h"
 #include "App/Studio/LibraryModel.h"
+#include "App/Studio/NewModelForm.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 
@@ -32,10 +33,13 @@ QToolButton *footButton(const QString &symbol, const QString &help, QWidget *par
 
 } // namespace
 
-SidebarFooter::SidebarFooter(
-    LibraryModel &library, const BatchModel &batches, const SidebarItems &items, QWidget *parent)
+SidebarFooter::SidebarFooter(LibraryModel &library, NewModelForm &newModel,
+    LibraryReceiver &receiver, const BatchModel &batches, const SidebarItems &items,
+    QWidget *parent)
     : QWidget(parent)
     , m_library(library)
+    , m_newModelForm(newModel)
+    , m_receiver(receiver)
     , m_batches(batches)
     , m_items(items)
 {
@@ -50,13 +54,13 @@ SidebarFooter::SidebarFooter(
     auto *addMenu = new QMenu(m_add);
     addMenu->addAction(QStringLiteral("New Model…"), this, [this] {
         if (!m_batches.isRunning())
-            m_library.startNewModel();
+            m_newModelForm.startNewModel();
     });
     addMenu->addSeparator();
     addMenu->addAction(QStringLiteral("Import Scripts…"), this,
-        [this] { LibraryPanels::importScripts(m_library, m_batches, window()); });
+        [this] { LibraryPanels::importScripts(m_library, m_receiver, m_batches, window()); });
     addMenu->addAction(QStringLiteral("Import Folder…"), this,
-        [this] { LibraryPanels::chooseFolders(m_library, m_batches, window()); });
+        [this] { LibraryPanels::chooseFolders(m_library, m_receiver, m_batches, window()); });
     addMenu->addSeparator();
     addMenu->addAction(QStringLiteral("Refresh"), &library, &LibraryModel::rescan);
     m_add->setMenu(addMenu);
@@ -66,7 +70,7 @@ SidebarFooter::SidebarFooter(
         QStringLiteral("square.and.arrow.down"), QStringLiteral("Import script…"), this);
     m_import->setAccessibleName(QStringLiteral("Import script"));
     connect(m_import, &QToolButton::clicked, this,
-        [this] { LibraryPanels::importScripts(m_library, m_batches, window()); });
+        [this] { LibraryPanels::importScripts(m_library, m_receiver, m_batches, window()); });
     row->addWidget(m_import);
 
     m_sort = footButton(QStringLiteral("arrow.up.arrow.down"), QString(), this);

@@ -4,6 +4,8 @@
 
 class BatchModel;
 class LibraryModel;
+class LibraryReceiver;
+class NewModelForm;
 class QActionGroup;
 class QLabel;
 class QToolButton;
@@ -18,8 +20,8 @@ class SidebarFooter : public QWidget
 
 public:
     // While a batch of `batches` runs, the new model and import commands do nothing.
-    SidebarFooter(LibraryModel &library, const BatchModel &batches, const SidebarItems &items,
-        QWidget *parent = nullptr);
+    SidebarFooter(LibraryModel &library, NewModelForm &newModel, LibraryReceiver &receiver,
+        const BatchModel &batches, const SidebarItems &items, QWidget *parent = nullptr);
 
     QToolButton *addButton() const { return m_add; }
     QToolButton *sortButton() const { return m_sort; }
@@ -38,6 +40,8 @@ private:
     void applyColours();
 
     LibraryModel &m_library;
+    NewModelForm &m_newModelForm;
+    LibraryReceiver &m_receiver;
     const BatchModel &m_batches;
     const SidebarItems &m_items;
     QToolButton *m_add;

@@ -1,6 +1,7 @@
 #include "App/Sidebar/SidebarItems.h"
 
 #include "App/Sidebar/ProjectRow.h"
+#include "App/Studio/LibraryGroups.h"
 #include "App/Studio/LibraryModel.h"
 #include "App/Studio/ScriptModel.h"
 
@@ -8,17 +9,18 @@
 
 #include <QPointer>
 
-SidebarItems::SidebarItems(
-    const LibraryModel &library, const ScriptModel &script, QString home, QObject *parent)
+SidebarItems::SidebarItems(const LibraryModel &library, const LibraryGroups &groups,
+    const ScriptModel &script, QString home, QObject *parent)
     : QAbstractListModel(parent)
     , m_library(library)
     , m_home(std::move(home))
 {
     for (auto signal : {&LibraryModel::entriesChanged, &LibraryModel::favouritesChanged,
              &LibraryModel::hiddenChanged, &LibraryModel::showHiddenChanged,
-             &LibraryModel::projectSortChanged, &LibraryModel::groupsChanged,
-             &LibraryModel::collapsedGroupsChanged, &LibraryModel::searchChanged})
+             &LibraryModel::projectSortChanged, &LibraryModel::searchChanged})
         connect(&library, signal, this, &SidebarItems::refresh);
+    for (auto signal : {&LibraryGroups::groupsChanged, &LibraryGroups::collapsedGroupsChanged})
+        connect(&groups, signal, this, &SidebarItems::refresh);
     connect(&library, &LibraryModel::thumbsChanged, this, &SidebarItems::repaint);
     connect(&library, &LibraryModel::importedChanged, this, &SidebarItems::repaint);
     connect(&script, &ScriptModel::scriptChanged, this, &SidebarItems::repaint);

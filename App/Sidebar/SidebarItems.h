@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class LibraryGroups;
 class LibraryModel;
 class ScriptModel;
 
@@ -44,10 +45,10 @@ public:
         collapsedRole,
     };
 
-    // `script` is the open script, whose row shows open; `home` the home folder that the
-    // subtitles shorten to "~".
-    SidebarItems(const LibraryModel &library, const ScriptModel &script, QString home,
-        QObject *parent = nullptr);
+    // `groups` are the library's, whose sections the rows show; `script` is the open script,
+    // whose row shows open; `home` the home folder that the subtitles shorten to "~".
+    SidebarItems(const LibraryModel &library, const LibraryGroups &groups,
+        const ScriptModel &script, QString home, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -1,9 +1,7 @@
-// The library's project groups and the one-time grouping of the sample projects.
+#include "App/Studio/LibraryGroups.h"
 
-#include "App/Studio/LibraryModel.h"
-
+#include "App/Studio/ChangeField.h"
 #include "App/Studio/SettingsWriter.h"
-#include "App/Studio/Studio.h"
 
 #include "WexaCore/Library/ProjectList.h"
 #include "WexaCore/Support/Error.h"
@@ -11,7 +9,55 @@
 
 #include <QDir>
 
-QString LibraryModel::createGroup(const QString &typed)
+LibraryGroups::LibraryGroups(SettingsWriter &settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+{ }
+
+void LibraryGroups::readSettings()
+{
+    const UserDefaults &defaults = m_settings.defaults();
+    if (const auto stored = defaults.jsonValue(projectGroupsKey); stored && stored->isObject()) {
+        if (auto groups = ProjectGroups::fromJson(stored->toObject())) {
+            groups->removeEmptyGroups();
+            setGroups(*groups);
+        }
+    }
+    const QStringList collapsed
+        = defaults.stringListValue(collapsedGroupsKey).value_or(QStringList());
+    setCollapsedGroups(QSet<QString>(collapsed.cbegin(), collapsed.cend()));
+}
+
+void LibraryGroups::canonicalise()
+{
+    m_groups.canonicalise();
+    Q_EMIT groupsChanged();
+    storeGroups();
+}
+
+void LibraryGroups::setGroups(const ProjectGroups &groups)
+{
+    changeField(this, m_groups, groups, &LibraryGroups::groupsChanged);
+    storeGroups();
+}
+
+void LibraryGroups::storeGroups()
+{
+    m_settings.writeJson(projectGroupsKey, m_groups.toJson());
+}
+
+void LibraryGroups::setCollapsedGroups(const QSet<QString> &names)
+{
+    changeField(this, m_collapsedGroups, names, &LibraryGroups::collapsedGroupsChanged);
+    m_settings.writeStringList(collapsedGroupsKey, m_collapsedGroups.values());
+}
+
+void LibraryGroups::setNamingGroup(const std::optional<GroupNaming> &naming)
+{
+    changeField(this, m_namingGroup, naming, &LibraryGroups::namingGroupChanged);
+}
+
+QString LibraryGroups::createGroup(const QString &typed)
 {
     ProjectGroups groups = m_groups;
     QString name;
@@ -32,7 +78,7 @@ QString LibraryModel::createGroup(const QString &typed)
     return name;
 }
 
-void LibraryModel::renameGroup(const QString &oldName, const QString &typed)
+void LibraryGroups::renameGroup(const QString &oldName, const QString &typed)
 {
     ProjectGroups groups = m_groups;
     const bool existed = groups.names().contains(oldName);
@@ -58,7 +104,7 @@ void LibraryModel::renameGroup(const QString &oldName, const QString &typed)
     setNamingGroup(std::nullopt);
 }
 
-void LibraryModel::toggleCollapsed(const QString &name)
+void LibraryGroups::toggleCollapsed(const QString &name)
 {
     QSet<QString> collapsed = m_collapsedGroups;
     if (!collapsed.remove(name))
@@ -66,7 +112,7 @@ void LibraryModel::toggleCollapsed(const QString &name)
     setCollapsedGroups(collapsed);
 }
 
-void LibraryModel::deleteGroup(const QString &name)
+void LibraryGroups::deleteGroup(const QString &name)
 {
     ProjectGroups groups = m_groups;
     groups.remove(name);
@@ -76,7 +122,7 @@ void LibraryModel::deleteGroup(const QString &name)
     setCollapsedGroups(collapsed);
 }
 
-void LibraryModel::assign(const Project &project, const std::optional<QString> &groupName)
+void LibraryGroups::assign(const Project &project, const std::optional<QString> &groupName)
 {
     if (m_groups.group(project.id) == groupName)
         return;
@@ -85,14 +131,14 @@ void LibraryModel::assign(const Project &project, const std::optional<QString> &
     setGroups(groups);
 }
 
-void LibraryModel::groupSamplesIfNeeded()
+void LibraryGroups::groupSamplesIfNeeded(
+    const QList<ScriptEntry> &entries, const QString &samplesFolder)
 {
-    SettingsWriter &settings = m_studio.settings();
-    if (settings.defaults().boolValue(samplesGroupedKey).value_or(false))
+    if (m_settings.defaults().boolValue(samplesGroupedKey).value_or(false))
         return;
-    const QString samples = QDir::cleanPath(samplesFolder());
+    const QString samples = QDir::cleanPath(samplesFolder);
     QList<Project> sampleProjects;
-    for (const Project &project : Library::projects(m_entries)) {
+    for (const Project &project : Library::projects(entries)) {
         if (QDir::cleanPath(project.folder) == samples)
             sampleProjects.append(project);
     }
@@ -109,5 +155,5 @@ void LibraryModel::groupSamplesIfNeeded()
         groups.assign(project.id, name);
         setGroups(groups);
     }
-    settings.writeBool(samplesGroupedKey, true);
+    m_settings.writeBool(samplesGroupedKey, true);
 }

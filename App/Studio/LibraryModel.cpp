@@ -1,35 +1,56 @@
-// The library's stored properties, the start-up steps that read and move them, the derived lists
-// of the sidebar, and the listing made off the main thread.
-
 #include "App/Studio/LibraryModel.h"
 
 #include "App/Studio/ChangeField.h"
-#include "App/Studio/ScriptModel.h"
+#include "App/Studio/LibraryGroups.h"
 #include "App/Studio/SettingsWriter.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/StudioTasks.h"
 
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Library/LibraryScan.h"
 #include "WexaCore/Library/ProjectList.h"
+#include "WexaCore/Library/RunStore.h"
 #include "WexaCore/Library/Samples.h"
 #include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/UserDefaults.h"
 
 namespace {
 
-QSet<QString> toSet(const QStringList &list)
+QSet<QString> markSet(const QStringList &list)
 {
     return QSet<QString>(list.cbegin(), list.cend());
 }
 
+// The list with the paths appended whose file it does not hold yet, by identity, in order.
+QStringList withNewFiles(QStringList list, const QStringList &paths)
+{
+    QSet<QString> identities;
+    for (const QString &path : std::as_const(list))
+        identities.insert(Library::identity(path));
+    for (const QString &path : paths) {
+        if (!identities.contains(Library::identity(path))) {
+            identities.insert(Library::identity(path));
+            list.append(path);
+        }
+    }
+    return list;
+}
+
 } // namespace
 
-LibraryModel::LibraryModel(Studio &studio)
-    : QObject(&studio)
-    , m_studio(studio)
+LibraryModel::LibraryModel(SettingsWriter &settings, StudioTasks &tasks, const RunStore &store,
+    LibraryGroups &groups, QString home, std::function<std::optional<QString>()> loadingScript,
+    std::function<std::optional<QString>()> openScript, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_tasks(tasks)
+    , m_store(store)
+    , m_groups(groups)
+    , m_home(std::move(home))
+    , m_loadingScript(std::move(loadingScript))
+    , m_openScript(std::move(openScript))
 {
-    const UserDefaults &defaults = studio.settings().defaults();
-    m_libraryFolder = studio.environment().home + QStringLiteral("/Documents/Tolvan");
+    const UserDefaults &defaults = settings.defaults();
+    m_libraryFolder = m_home + QStringLiteral("/Documents/Tolvan");
     // Read on the way, not written back.
     m_projectSort
         = ProjectSort::fromRawValue(defaults.stringValue(projectSortKey).value_or(QString()))
@@ -38,12 +59,12 @@ LibraryModel::LibraryModel(Studio &studio)
 
 QString LibraryModel::samplesFolder() const
 {
-    return m_studio.environment().home + QStringLiteral("/Documents/Tolvan/Samples");
+    return m_home + QStringLiteral("/Documents/Tolvan/Samples");
 }
 
 void LibraryModel::readSettings()
 {
-    const UserDefaults &defaults = m_studio.settings().defaults();
+    const UserDefaults &defaults = m_settings.defaults();
     // The library is the largest setting: a stored list is taken as it is rather than turned
     // into JSON again, which would cost the first frame of every start. Only a value of another
     // type is replaced.
@@ -51,16 +72,9 @@ void LibraryModel::readSettings()
         showImported(*imported);
     else
         setImported({});
-    setFavourites(toSet(defaults.stringListValue(favouritesKey).value_or(QStringList())));
-    setHidden(toSet(defaults.stringListValue(hiddenKey).value_or(QStringList())));
+    setFavourites(markSet(defaults.stringListValue(favouritesKey).value_or(QStringList())));
+    setHidden(markSet(defaults.stringListValue(hiddenKey).value_or(QStringList())));
     setShowHidden(defaults.boolValue(showHiddenKey).value_or(false));
-    if (const auto stored = defaults.jsonValue(projectGroupsKey); stored && stored->isObject()) {
-        if (auto groups = ProjectGroups::fromJson(stored->toObject())) {
-            groups->removeEmptyGroups();
-            setGroups(*groups);
-        }
-    }
-    setCollapsedGroups(toSet(defaults.stringListValue(collapsedGroupsKey).value_or(QStringList())));
 }
 
 void LibraryModel::mergeIdentities(const QHash<QString, QSet<QString>> &spellings)
@@ -70,16 +84,13 @@ void LibraryModel::mergeIdentities(const QHash<QString, QSet<QString>> &spelling
     for (const QString &path : std::as_const(m_favourites))
         favourites.insert(Library::identity(path));
     m_favourites = favourites;
-    m_groups.canonicalise();
     Q_EMIT hiddenChanged();
     Q_EMIT favouritesChanged();
-    Q_EMIT groupsChanged();
-    SettingsWriter &settings = m_studio.settings();
-    settings.batch([&] {
-        settings.writeStringList(hiddenKey, m_hidden.values());
-        settings.writeStringList(favouritesKey, m_favourites.values());
-        storeGroups();
-        settings.writeBool(identityMergedKey, true);
+    m_settings.batch([&] {
+        m_settings.writeStringList(hiddenKey, m_hidden.values());
+        m_settings.writeStringList(favouritesKey, m_favourites.values());
+        m_groups.canonicalise();
+        m_settings.writeBool(identityMergedKey, true);
     });
 }
 
@@ -89,50 +100,49 @@ void LibraryModel::foldEarlierFolders(const QStringList &earlierFolders)
     for (const QString &folder : earlierFolders)
         found += Library::scan(folder);
     setImported(Library::unique(found + m_imported));
-    m_studio.settings().remove(foldersKey);
+    m_settings.remove(foldersKey);
 }
 
 QStringList LibraryModel::earlierFolders() const
 {
-    return m_studio.settings().defaults().stringListValue(foldersKey).value_or(QStringList());
+    return m_settings.defaults().stringListValue(foldersKey).value_or(QStringList());
 }
 
 bool LibraryModel::identitiesMerged() const
 {
-    return m_studio.settings().defaults().boolValue(identityMergedKey).value_or(false);
+    return m_settings.defaults().boolValue(identityMergedKey).value_or(false);
 }
 
 void LibraryModel::installSamples()
 {
-    SettingsWriter &settings = m_studio.settings();
     const QString samples = samplesFolder();
-    if (!settings.defaults().boolValue(samplesInstalledKey).value_or(false)) {
+    if (!m_settings.defaults().boolValue(samplesInstalledKey).value_or(false)) {
         Samples::install(samples);
-        settings.writeBool(samplesInstalledKey, true);
+        m_settings.writeBool(samplesInstalledKey, true);
     }
-    if (!settings.defaults().boolValue(samplesImportedKey).value_or(false)) {
+    if (!m_settings.defaults().boolValue(samplesImportedKey).value_or(false)) {
         const QStringList found = Library::imports(samples);
         if (!found.isEmpty()) {
             setImported(Library::unique(m_imported + found));
-            settings.writeBool(samplesImportedKey, true);
+            m_settings.writeBool(samplesImportedKey, true);
         }
     }
 }
 
 void LibraryModel::settleLibraryFolder()
 {
-    if (const auto stored = m_studio.settings().defaults().stringValue(libraryFolderKey))
+    if (const auto stored = m_settings.defaults().stringValue(libraryFolderKey))
         setLibraryFolder(*stored);
     else if (!m_imported.isEmpty())
         setLibraryFolder(Library::project(m_imported.first()).folder);
     else
-        setLibraryFolder(m_studio.environment().home + QStringLiteral("/Documents/Tolvan"));
+        setLibraryFolder(m_home + QStringLiteral("/Documents/Tolvan"));
 }
 
 void LibraryModel::setImported(const QStringList &paths)
 {
     showImported(paths);
-    m_studio.settings().writeStringList(importedKey, m_imported);
+    m_settings.writeStringList(importedKey, m_imported);
 }
 
 void LibraryModel::showImported(const QStringList &paths)
@@ -144,58 +154,31 @@ void LibraryModel::showImported(const QStringList &paths)
 void LibraryModel::setLibraryFolder(const QString &folder)
 {
     changeField(this, m_libraryFolder, folder, &LibraryModel::libraryFolderChanged);
-    m_studio.settings().writeString(libraryFolderKey, m_libraryFolder);
+    m_settings.writeString(libraryFolderKey, m_libraryFolder);
 }
 
 void LibraryModel::setFavourites(const QSet<QString> &paths)
 {
     changeField(this, m_favourites, paths, &LibraryModel::favouritesChanged);
-    m_studio.settings().writeStringList(favouritesKey, m_favourites.values());
+    m_settings.writeStringList(favouritesKey, m_favourites.values());
 }
 
 void LibraryModel::setHidden(const QSet<QString> &paths)
 {
     changeField(this, m_hidden, paths, &LibraryModel::hiddenChanged);
-    m_studio.settings().writeStringList(hiddenKey, m_hidden.values());
+    m_settings.writeStringList(hiddenKey, m_hidden.values());
 }
 
 void LibraryModel::setShowHidden(bool on)
 {
     changeField(this, m_showHidden, on, &LibraryModel::showHiddenChanged);
-    m_studio.settings().writeBool(showHiddenKey, on);
+    m_settings.writeBool(showHiddenKey, on);
 }
 
 void LibraryModel::setProjectSort(ProjectSort sort)
 {
     changeField(this, m_projectSort, sort, &LibraryModel::projectSortChanged);
-    m_studio.settings().writeString(projectSortKey, sort.rawValue());
-}
-
-void LibraryModel::setGroups(const ProjectGroups &groups)
-{
-    changeField(this, m_groups, groups, &LibraryModel::groupsChanged);
-    storeGroups();
-}
-
-void LibraryModel::storeGroups()
-{
-    m_studio.settings().writeJson(projectGroupsKey, m_groups.toJson());
-}
-
-void LibraryModel::setCollapsedGroups(const QSet<QString> &names)
-{
-    changeField(this, m_collapsedGroups, names, &LibraryModel::collapsedGroupsChanged);
-    storeCollapsedGroups();
-}
-
-void LibraryModel::storeCollapsedGroups()
-{
-    m_studio.settings().writeStringList(collapsedGroupsKey, m_collapsedGroups.values());
-}
-
-void LibraryModel::setNamingGroup(const std::optional<GroupNaming> &naming)
-{
-    changeField(this, m_namingGroup, naming, &LibraryModel::namingGroupChanged);
+    m_settings.writeString(projectSortKey, sort.rawValue());
 }
 
 void LibraryModel::setSearch(const QString &text)
@@ -205,8 +188,8 @@ void LibraryModel::setSearch(const QString &text)
 
 LibraryLists::Source LibraryModel::listSource() const
 {
-    return {m_entries, m_search, m_favourites, m_hidden, m_showHidden, m_projectSort, m_groups,
-        m_collapsedGroups};
+    return {m_entries, m_search, m_favourites, m_hidden, m_showHidden, m_projectSort,
+        m_groups.groups(), m_groups.collapsedGroups()};
 }
 
 QList<Project> LibraryModel::visibleProjects() const
@@ -246,14 +229,14 @@ bool LibraryModel::isHidden(const Project &project) const
 
 bool LibraryModel::isOpen(const Project &project) const
 {
-    const std::optional<QString> path
-        = m_studio.loadingScript() ? m_studio.loadingScript() : m_studio.scriptModel().script();
+    const std::optional<QString> loading = m_loadingScript();
+    const std::optional<QString> path = loading ? loading : m_openScript();
     return path && project.holds(*path);
 }
 
 bool LibraryModel::isLoading(const Project &project) const
 {
-    const std::optional<QString> &loading = m_studio.loadingScript();
+    const std::optional<QString> loading = m_loadingScript();
     return loading && project.holds(*loading);
 }
 
@@ -282,7 +265,7 @@ std::optional<QString> LibraryModel::thumb(const Project &project) const
 
 QList<ScriptEntry> LibraryModel::projectScripts() const
 {
-    const std::optional<QString> &script = m_studio.scriptModel().script();
+    const std::optional<QString> script = m_openScript();
     if (!script)
         return {};
     const QString id = Library::projectFolder(*script).value_or(*script);
@@ -302,14 +285,14 @@ void LibraryModel::setThumb(const QString &script, const QString &file)
 
 void LibraryModel::rescan()
 {
-    scanTask(m_studio.tasks().scan.begin(), m_imported);
+    scanTask(m_tasks.scan.begin(), m_imported);
 }
 
 QCoro::Task<> LibraryModel::scanTask(TaskSlot::Ticket ticket, QStringList files)
 {
     const TaskSlot::Frame frame(ticket);
     using Listing = std::pair<QList<ScriptEntry>, QHash<QString, QString>>;
-    auto listing = OffThread::run([files, store = m_studio.store()] {
+    auto listing = OffThread::run([files, store = m_store] {
         QList<ScriptEntry> entries = Library::entries({}, files);
         QHash<QString, QString> thumbs = Library::thumbnails(entries, store);
         return Listing(std::move(entries), std::move(thumbs));
@@ -318,9 +301,53 @@ QCoro::Task<> LibraryModel::scanTask(TaskSlot::Ticket ticket, QStringList files)
     // Replaced by a later listing, or the window model is gone.
     if (ticket.isCancelled())
         co_return;
-    m_studio.tasks().scan.finish(ticket);
+    m_tasks.scan.finish(ticket);
     changeField(this, m_entries, listed.first, &LibraryModel::entriesChanged);
     changeField(this, m_thumbs, listed.second, &LibraryModel::thumbsChanged);
-    groupSamplesIfNeeded();
+    m_groups.groupSamplesIfNeeded(m_entries, samplesFolder());
     Q_EMIT rescanned();
+}
+
+void LibraryModel::include(const QString &folder)
+{
+    includeScripts(Library::imports(folder));
+}
+
+bool LibraryModel::includeScripts(const QStringList &scripts)
+{
+    const QStringList working = withNewFiles(m_imported, scripts);
+    if (working.size() == m_imported.size()) {
+        rescan();
+        return false;
+    }
+    setImported(working);
+    return true;
+}
+
+void LibraryModel::toggleFavourite(const Project &project)
+{
+    QSet<QString> favourites = m_favourites;
+    if (isFavourite(project)) {
+        for (const ScriptEntry &entry : project.scripts)
+            favourites.remove(entry.identity());
+    } else if (!project.scripts.isEmpty()) {
+        favourites.insert(project.preferred().identity());
+    }
+    setFavourites(favourites);
+}
+
+void LibraryModel::hide(const Project &project)
+{
+    QSet<QString> hidden = m_hidden;
+    for (const ScriptEntry &entry : project.scripts)
+        hidden.insert(entry.identity());
+    setHidden(hidden);
+}
+
+void LibraryModel::unhide(const Project &project)
+{
+    QSet<QString> hidden = m_hidden;
+    for (const ScriptEntry &entry : project.scripts)
+        hidden.remove(entry.identity());
+    setHidden(hidden);
 }

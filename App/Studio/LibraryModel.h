@@ -1,12 +1,9 @@
 #pragma once
 
-#include "App/Studio/GroupNaming.h"
 #include "App/Studio/GroupSection.h"
 #include "App/Studio/LibraryLists.h"
 
 #include "WexaCore/Library/Project.h"
-#include "WexaCore/Library/ProjectGroups.h"
-#include "WexaCore/Library/ProjectRename.h"
 #include "WexaCore/Library/ProjectSort.h"
 #include "WexaCore/Library/ScriptEntry.h"
 #include "WexaCore/Support/TaskSlot.h"
@@ -19,14 +16,18 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
-class Studio;
+class LibraryGroups;
+class RunStore;
+class SettingsWriter;
+struct StudioTasks;
 
-// The library: the scripts the user added, the sidebar's projects, marks and groups, the listing
-// made off the main thread, and the sheets for a new model and a rename. Stored properties write
+// The library: the scripts the user added, the sidebar's projects and marks, the lists derived
+// from them with the groups, and the listing made off the main thread. Stored properties write
 // their key on every assignment, also of an unchanged value; a change signal is sent only for a
-// real change. Main thread only; reaches the open script and the settings through its Studio.
+// real change. Main thread only.
 class LibraryModel : public QObject
 {
     Q_OBJECT
@@ -39,25 +40,16 @@ class LibraryModel : public QObject
     Q_PROPERTY(bool showHidden READ showHidden WRITE setShowHidden NOTIFY showHiddenChanged)
     Q_PROPERTY(
         ProjectSort projectSort READ projectSort WRITE setProjectSort NOTIFY projectSortChanged)
-    Q_PROPERTY(ProjectGroups groups READ groups WRITE setGroups NOTIFY groupsChanged)
-    Q_PROPERTY(QSet<QString> collapsedGroups READ collapsedGroups WRITE setCollapsedGroups NOTIFY
-            collapsedGroupsChanged)
-    Q_PROPERTY(std::optional<GroupNaming> namingGroup READ namingGroup WRITE setNamingGroup NOTIFY
-            namingGroupChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(QList<ScriptEntry> entries READ entries NOTIFY entriesChanged)
     Q_PROPERTY(QHash<QString, QString> thumbs READ thumbs NOTIFY thumbsChanged)
-    Q_PROPERTY(bool showNewModel READ showNewModel WRITE setShowNewModel NOTIFY showNewModelChanged)
-    Q_PROPERTY(
-        QString newModelName READ newModelName WRITE setNewModelName NOTIFY newModelNameChanged)
-    Q_PROPERTY(std::optional<QString> newModelError READ newModelError NOTIFY newModelErrorChanged)
-    Q_PROPERTY(
-        std::optional<Project> renaming READ renaming WRITE setRenaming NOTIFY renamingChanged)
-    Q_PROPERTY(QString renameName READ renameName WRITE setRenameName NOTIFY renameNameChanged)
-    Q_PROPERTY(std::optional<QString> renameError READ renameError NOTIFY renameErrorChanged)
 
 public:
-    explicit LibraryModel(Studio &studio);
+    // `home` is the home folder the library folder and the samples lie in; `loadingScript` is
+    // the script being read until its load has settled, and `openScript` the open script.
+    LibraryModel(SettingsWriter &settings, StudioTasks &tasks, const RunStore &store,
+        LibraryGroups &groups, QString home, std::function<std::optional<QString>()> loadingScript,
+        std::function<std::optional<QString>()> openScript, QObject *parent = nullptr);
 
     // --- Start-up: the stored lists and marks, the move of earlier settings, the samples.
     void readSettings();
@@ -88,12 +80,6 @@ public:
     void setShowHidden(bool on);
     ProjectSort projectSort() const { return m_projectSort; }
     void setProjectSort(ProjectSort sort);
-    const ProjectGroups &groups() const { return m_groups; }
-    void setGroups(const ProjectGroups &groups);
-    const QSet<QString> &collapsedGroups() const { return m_collapsedGroups; }
-    void setCollapsedGroups(const QSet<QString> &names);
-    const std::optional<GroupNaming> &namingGroup() const { return m_namingGroup; }
-    void setNamingGroup(const std::optional<GroupNaming> &naming);
     const QString &search() const { return m_search; }
     void setSearch(const QString &text);
     const QList<ScriptEntry> &entries() const { return m_entries; }
@@ -122,55 +108,14 @@ public:
     // --- Actions
     // A new listing of `imported` off the main thread; a later one supersedes it.
     void rescan();
-    // Dropped or handed-over files and folders: folders are imported, scripts added, and the
-    // first script among them opened by the path the library holds for it.
-    void add(const QStringList &paths);
-    void importFolders(const QStringList &folders);
-    // Files and folders from outside the window (a drop, the command line, a second start):
-    // the folders are scanned off the main thread, taking at most maxReceivedPerFolder scripts
-    // of each, the scripts join the library and the last one named is opened. Unlike an import,
-    // this leaves the library folder as it is. Ends with receivedFiles().
-    void receive(const QStringList &paths);
-    static constexpr qsizetype maxReceivedPerFolder = 2000;
-    // A folder or a ".scad" file (any case) on disk: what receive() takes in.
-    static bool usable(const QString &path);
     // Adds the scripts of a folder (a new project) to the library.
     void include(const QString &folder);
-    void startNewModel();
-    void createModel();
-    // Rename…: opens the rename sheet for the project, its name in the field and no error.
-    void startRename(const Project &project);
-    void renameProject();
-    void deleteProject(const Project &project);
-    // Find the File…: `chosen` replaces the project's missing scripts and is opened.
-    void locate(const Project &project, const QString &chosen);
+    // Adds the scripts the library does not hold yet (by identity, in order), or lists the
+    // library again when it holds them all; true when any was added.
+    bool includeScripts(const QStringList &scripts);
     void toggleFavourite(const Project &project);
     void hide(const Project &project);
     void unhide(const Project &project);
-    void forget(const QString &path);
-    void forgetRows(const Project &project);
-    // After a rename: the marks, the groups and each moved script's chat follow the new paths.
-    void followRename(const RenamedProject &renamed, const QString &oldProjectId);
-
-    // --- Groups; create and rename throw ModelError with the sentence for the sheet.
-    QString createGroup(const QString &typed);
-    void renameGroup(const QString &oldName, const QString &typed);
-    void toggleCollapsed(const QString &name);
-    void deleteGroup(const QString &name);
-    void assign(const Project &project, const std::optional<QString> &groupName);
-    void groupSamplesIfNeeded();
-
-    // --- Sheets
-    bool showNewModel() const { return m_showNewModel; }
-    void setShowNewModel(bool shown);
-    const QString &newModelName() const { return m_newModelName; }
-    void setNewModelName(const QString &name);
-    const std::optional<QString> &newModelError() const { return m_newModelError; }
-    const std::optional<Project> &renaming() const { return m_renaming; }
-    void setRenaming(const std::optional<Project> &project);
-    const QString &renameName() const { return m_renameName; }
-    void setRenameName(const QString &name);
-    const std::optional<QString> &renameError() const { return m_renameError; }
 
 Q_SIGNALS:
     void importedChanged();
@@ -179,22 +124,11 @@ Q_SIGNALS:
     void hiddenChanged();
     void showHiddenChanged();
     void projectSortChanged();
-    void groupsChanged();
-    void collapsedGroupsChanged();
-    void namingGroupChanged();
     void searchChanged();
     void entriesChanged();
     void thumbsChanged();
-    void showNewModelChanged();
-    void newModelNameChanged();
-    void newModelErrorChanged();
-    void renamingChanged();
-    void renameNameChanged();
-    void renameErrorChanged();
     // A library listing was applied (also when nothing in it changed).
     void rescanned();
-    // Files from outside were taken in; the script to open, if any, is being opened.
-    void receivedFiles();
 
 private:
     // The library's settings, each kept here only.
@@ -205,40 +139,29 @@ private:
     static inline const QString favouritesKey = QStringLiteral("favourites");
     static inline const QString hiddenKey = QStringLiteral("hidden");
     static inline const QString showHiddenKey = QStringLiteral("showHidden");
-    static inline const QString projectGroupsKey = QStringLiteral("projectGroups");
-    static inline const QString collapsedGroupsKey = QStringLiteral("collapsedGroups");
     static inline const QString samplesInstalledKey = QStringLiteral("samplesInstalled");
     static inline const QString samplesImportedKey = QStringLiteral("samplesImported");
     static inline const QString libraryFolderKey = QStringLiteral("libraryFolder");
-    static inline const QString samplesGroupedKey = QStringLiteral("samplesGrouped");
 
     // setImported without the write: for a list the store holds already.
     void showImported(const QStringList &paths);
     QCoro::Task<> scanTask(TaskSlot::Ticket ticket, QStringList files);
-    QCoro::Task<> receiveTask(TaskSlot::Ticket ticket, QStringList paths);
-    QCoro::Task<> renameTask(Project project, bool heldOpen);
-    QCoro::Task<> deleteTask(Project project, bool heldOpen);
-    void storeGroups();
-    void storeCollapsedGroups();
     QString samplesFolder() const;
 
-    Studio &m_studio;
+    SettingsWriter &m_settings;
+    StudioTasks &m_tasks;
+    const RunStore &m_store;
+    LibraryGroups &m_groups;
+    QString m_home;
+    std::function<std::optional<QString>()> m_loadingScript;
+    std::function<std::optional<QString>()> m_openScript;
     QStringList m_imported;
     QString m_libraryFolder;
     QSet<QString> m_favourites;
     QSet<QString> m_hidden;
     bool m_showHidden = false;
     ProjectSort m_projectSort;
-    ProjectGroups m_groups;
-    QSet<QString> m_collapsedGroups;
-    std::optional<GroupNaming> m_namingGroup;
     QString m_search;
     QList<ScriptEntry> m_entries;
     QHash<QString, QString> m_thumbs;
-    bool m_showNewModel = false;
-    QString m_newModelName;
-    std::optional<QString> m_newModelError;
-    std::optional<Project> m_renaming;
-    QString m_renameName;
-    std::optional<QString> m_renameError;
 };

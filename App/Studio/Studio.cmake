@@ -28,13 +28,14 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/OpenSCADLocation.cpp ${TOLVAN_FOLDER}/OpenSCADLocation.h
     ${TOLVAN_FOLDER}/KeptBuild.cpp ${TOLVAN_FOLDER}/KeptBuild.h
     ${TOLVAN_FOLDER}/KeptMesh.cpp ${TOLVAN_FOLDER}/KeptMesh.h
-    ${TOLVAN_FOLDER}/LibraryActions.cpp
-    ${TOLVAN_FOLDER}/LibraryGroups.cpp
+    ${TOLVAN_FOLDER}/LibraryGroups.cpp ${TOLVAN_FOLDER}/LibraryGroups.h
     ${TOLVAN_FOLDER}/LibraryLists.cpp ${TOLVAN_FOLDER}/LibraryLists.h
     ${TOLVAN_FOLDER}/LibraryModel.cpp ${TOLVAN_FOLDER}/LibraryModel.h
-    ${TOLVAN_FOLDER}/LibraryReceive.cpp
+    ${TOLVAN_FOLDER}/LibraryReceiver.cpp ${TOLVAN_FOLDER}/LibraryReceiver.h
+    ${TOLVAN_FOLDER}/NewModelForm.cpp ${TOLVAN_FOLDER}/NewModelForm.h
     ${TOLVAN_FOLDER}/ChangeField.h
     ${TOLVAN_FOLDER}/PlatesExport.cpp ${TOLVAN_FOLDER}/PlatesExport.h
+    ${TOLVAN_FOLDER}/ProjectActions.cpp ${TOLVAN_FOLDER}/ProjectActions.h
     ${TOLVAN_FOLDER}/QuickLook.cpp ${TOLVAN_FOLDER}/QuickLook.h
     ${TOLVAN_FOLDER}/ScriptModel.cpp ${TOLVAN_FOLDER}/ScriptModel.h
     ${TOLVAN_FOLDER}/ScriptUpkeep.cpp

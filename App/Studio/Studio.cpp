@@ -40,8 +40,16 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     , m_settings(m_environment.defaults)
     , m_openscadInstaller(m_environment.openscadInstall)
     , m_openscad(m_settings, m_environment.openscad)
-    , m_library(*this)
+    , m_libraryGroups(m_settings, this)
+    , m_library(
+          m_settings, m_tasks, m_store, m_libraryGroups, m_environment.home,
+          [this] { return loadingScript(); }, [this] { return m_script.script(); }, this)
+    , m_newModelForm(
+          m_library, [this](const QString &path) { open(path); }, this)
     , m_script(*this)
+    , m_receiver(
+          m_library, m_script, m_tasks, [this](const QString &path) { open(path); },
+          [this](const QString &sentence) { tell(sentence); }, this)
     , m_stage(*this)
     , m_builds(
           m_settings, m_script, m_stage, m_batches, m_library, m_services, m_store, m_tasks,
@@ -72,6 +80,12 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     , m_approvals(m_script, this)
     , m_host(*this)
     , m_chat(m_host)
+    , m_projectActions(m_library, m_libraryGroups, m_script, m_chat, m_store,
+          {[this](const QString &path) { open(path); }, [this] { closeScript(); },
+              [this](QString action) { return canLeaveOpenScript(std::move(action)); },
+              [this] { stopBuildsOfOpenScript(); },
+              [this](const QString &path) { forgetLastScript(path); }},
+          this)
     , m_chatFix(m_chat, m_script, m_builds)
 {
     m_mcp.setVersion(Analytics::version());
@@ -81,6 +95,7 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
     std::optional<QStringList> unmerged;
     m_settings.batch([&] {
         m_library.readSettings();
+        m_libraryGroups.readSettings();
         m_stage.readSettings();
         if (!m_library.identitiesMerged())
             unmerged = m_library.imported();
@@ -128,7 +143,8 @@ Studio::~Studio()
         QSignalBlocker(m_stage), QSignalBlocker(m_builds), QSignalBlocker(m_batches),
         QSignalBlocker(m_history), QSignalBlocker(m_quickLook), QSignalBlocker(m_setImport),
         QSignalBlocker(m_exports), QSignalBlocker(m_services), QSignalBlocker(m_approvals),
-        QSignalBlocker(m_chat)};
+        QSignalBlocker(m_chat), QSignalBlocker(m_libraryGroups), QSignalBlocker(m_newModelForm),
+        QSignalBlocker(m_receiver), QSignalBlocker(m_projectActions)};
     m_tasks.endAll();
 }
 

@@ -11,10 +11,14 @@
 #include "App/Studio/ChatFixRequest.h"
 #include "App/Studio/ExportModel.h"
 #include "App/Studio/ExportStatus.h"
+#include "App/Studio/LibraryGroups.h"
 #include "App/Studio/LibraryModel.h"
+#include "App/Studio/LibraryReceiver.h"
+#include "App/Studio/NewModelForm.h"
 #include "App/Studio/OpenSCADInstaller.h"
 #include "App/Studio/OpenSCADLocation.h"
 #include "App/Studio/PlatesExport.h"
+#include "App/Studio/ProjectActions.h"
 #include "App/Studio/QuickLook.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/ServiceSettings.h"
@@ -42,12 +46,13 @@
 
 // The window model: the one object behind the main window and its settings. Its state lives in
 // member models, one per concern, each owning its properties and change signals: the library,
-// the open script, the stage's tools, the builds, the batches, the history of the builds, Quick
-// Look, the import of saved sets, builds dragged out, the exports, the services, where OpenSCAD
-// is, the agent's requests for approval and the agent chat. Views bind to the member they show;
-// members reach one another through this object, never through a view. It owns the members and the
-// task slots, and keeps what spans them: start-up, opening and leaving a script, and the guard
-// asked before unsaved text would be left.
+// its groups, the files it receives, the new model sheet, the actions on its projects, the open
+// script, the stage's tools, the builds, the batches, the history of the builds, Quick Look, the
+// import of saved sets, builds dragged out, the exports, the services, where OpenSCAD is, the
+// agent's requests for approval and the agent chat. Views bind to the member they show; each member
+// is handed the members it uses when it is made, never a view. It owns the members and the task
+// slots, and keeps what spans them: start-up, opening and leaving a script, and the guard asked
+// before unsaved text would be left.
 //
 // Lives on the main thread: every property and operation is used there. Work that must not block
 // the thread (listing the library, reading a script, preparing paint regions, OpenSCAD) runs on
@@ -78,6 +83,15 @@ public:
 
     LibraryModel &library() { return m_library; }
     const LibraryModel &library() const { return m_library; }
+    LibraryGroups &libraryGroups() { return m_libraryGroups; }
+    const LibraryGroups &libraryGroups() const { return m_libraryGroups; }
+    // Scripts and folders handed to the library from outside it or chosen in its panels.
+    LibraryReceiver &receiver() { return m_receiver; }
+    NewModelForm &newModelForm() { return m_newModelForm; }
+    const NewModelForm &newModelForm() const { return m_newModelForm; }
+    // Rename, remove, locate and forget, on the library's projects.
+    ProjectActions &projectActions() { return m_projectActions; }
+    const ProjectActions &projectActions() const { return m_projectActions; }
     ScriptModel &scriptModel() { return m_script; }
     const ScriptModel &scriptModel() const { return m_script; }
     StageTools &stageTools() { return m_stage; }
@@ -215,8 +229,11 @@ private:
     SettingsWriter m_settings;
     OpenSCADInstaller m_openscadInstaller;
     OpenSCADLocation m_openscad;
+    LibraryGroups m_libraryGroups;
     LibraryModel m_library;
+    NewModelForm m_newModelForm;
     ScriptModel m_script;
+    LibraryReceiver m_receiver;
     StageTools m_stage;
     BuildsModel m_builds;
     BatchModel m_batches;
@@ -234,6 +251,7 @@ private:
     Approvals m_approvals;
     WindowHost m_host;
     AgentChatModel m_chat;
+    ProjectActions m_projectActions;
     ChatFixRequest m_chatFix;
     std::optional<QString> m_loadingScript;
 };

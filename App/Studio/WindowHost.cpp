@@ -169,7 +169,7 @@ void WindowHost::show(const QString &path)
 
 void WindowHost::forget(const QString &path)
 {
-    m_studio.library().forget(path);
+    m_studio.projectActions().forget(path);
 }
 
 void WindowHost::checkForgettable(const QString &path)

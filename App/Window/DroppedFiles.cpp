@@ -1,6 +1,6 @@
 #include "App/Window/DroppedFiles.h"
 
-#include "App/Studio/LibraryModel.h"
+#include "App/Studio/LibraryReceiver.h"
 
 #include <QMimeData>
 #include <QUrl>
@@ -13,7 +13,7 @@ QStringList usable(const QMimeData *data)
     if (!data || !data->hasUrls())
         return paths;
     for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile() && LibraryModel::usable(url.toLocalFile()))
+        if (url.isLocalFile() && LibraryReceiver::usable(url.toLocalFile()))
             paths.append(url.toLocalFile());
     }
     return paths;

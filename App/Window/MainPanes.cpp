@@ -23,8 +23,9 @@ QWidget *named(QWidget *pane, const QString &name)
 MainPanes MainPanes::make(Studio &studio, QWidget *parent, ProvidersModel *providers)
 {
     MainPanes panes;
-    auto *sidebar = new LibrarySidebar(studio.library(), studio.scriptModel(), studio.batches(),
-        studio.environment().home, parent);
+    auto *sidebar = new LibrarySidebar(studio.library(), studio.libraryGroups(),
+        studio.newModelForm(), studio.projectActions(), studio.receiver(), studio.scriptModel(),
+        studio.batches(), studio.environment().home, parent);
     panes.sidebar = named(sidebar, QStringLiteral("Library"));
     panes.stage
         = named(new Stage(

@@ -130,5 +130,5 @@ void MainWindow::dropEvent(QDropEvent *event)
         return;
     }
     event->acceptProposedAction();
-    m_studio.library().receive(paths);
+    m_studio.receiver().receive(paths);
 }

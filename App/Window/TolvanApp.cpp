@@ -187,7 +187,7 @@ void TolvanApp::start(const QStringList &files)
     m_guard->guardSession();
     // Sorted on the pool while the window is made.
     if (!files.isEmpty())
-        studio.library().receive(files);
+        studio.receiver().receive(files);
 
     m_window = new MainWindow(studio, MainPanes::make(studio, nullptr, &providers()));
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -248,7 +248,7 @@ void TolvanApp::showHeldWindow()
 void TolvanApp::receive(const QStringList &files)
 {
     if (!files.isEmpty())
-        studio().library().receive(files);
+        studio().receiver().receive(files);
     if (m_window) {
         m_window->show();
         m_window->raise();

@@ -139,11 +139,12 @@ void WindowActions::connectCommands()
 
     on(C::newModel, [&studio, batchRuns] {
         if (!batchRuns())
-            studio.library().startNewModel();
+            studio.newModelForm().startNewModel();
     });
     on(C::openScript, [this] {
         if (m_window)
-            LibraryPanels::openScripts(m_studio.library(), m_studio.batches(), m_window);
+            LibraryPanels::openScripts(
+                m_studio.library(), m_studio.receiver(), m_studio.batches(), m_window);
     });
     on(C::saveScript, [&studio] { studio.scriptModel().saveSource(); });
     on(C::preferences, [this] { Q_EMIT settingsRequested(); });

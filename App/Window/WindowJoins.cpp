@@ -129,11 +129,13 @@ void joinSettings(SettingsWindow &settings, Studio &studio)
 {
     QObject::connect(
         &settings, &SettingsWindow::importScriptsAsked, &settings, [&studio, &settings] {
-            LibraryPanels::importScripts(studio.library(), studio.batches(), &settings);
+            LibraryPanels::importScripts(
+                studio.library(), studio.receiver(), studio.batches(), &settings);
         });
     QObject::connect(
         &settings, &SettingsWindow::importFolderAsked, &settings, [&studio, &settings] {
-            LibraryPanels::chooseFolders(studio.library(), studio.batches(), &settings);
+            LibraryPanels::chooseFolders(
+                studio.library(), studio.receiver(), studio.batches(), &settings);
         });
 }
 

@@ -239,7 +239,7 @@ private Q_SLOTS:
 
         const QString a = bench.home.project(QStringLiteral("Alpha"), QStringLiteral("cube(1);"));
         const QString b = bench.home.project(QStringLiteral("Beta"), QStringLiteral("cube(2);"));
-        library.add({a, b});
+        bench.studio->receiver().add({a, b});
         QTRY_COMPARE(pane.projectCount()->text(), QStringLiteral("2"));
 
         QCOMPARE(pane.folder()->text(), library.libraryFolder());

@@ -75,8 +75,9 @@ class JoinedSidebar : public LibrarySidebar
 {
 public:
     explicit JoinedSidebar(Studio &studio)
-        : LibrarySidebar(
-            studio.library(), studio.scriptModel(), studio.batches(), studio.environment().home)
+        : LibrarySidebar(studio.library(), studio.libraryGroups(), studio.newModelForm(),
+            studio.projectActions(), studio.receiver(), studio.scriptModel(), studio.batches(),
+            studio.environment().home)
     {
         WindowJoins::joinSidebar(*this, studio);
     }

@@ -115,7 +115,7 @@ void TestLibrarySheets::groupSheetRefuses()
     Window window(studio);
     QVERIFY(QTest::qWaitForWindowActive(&window.sidebar));
     const QString gear = library.visibleProjects().first().id;
-    library.setNamingGroup(GroupNaming::forProject(gear));
+    studio.libraryGroups().setNamingGroup(GroupNaming::forProject(gear));
     GroupNameSheet *sheet = window.sidebar.sheets()->groupSheet();
     QVERIFY(active(sheet));
     auto *field = sheet->findChild<QLineEdit *>();
@@ -130,8 +130,8 @@ void TestLibrarySheets::groupSheetRefuses()
     QVERIFY(sheet->isVisible());
     QCOMPARE(field->text(), typed);
     QCOMPARE(QApplication::focusWidget(), field);
-    QVERIFY(library.groups().names().isEmpty());
-    QCOMPARE(library.namingGroup(), GroupNaming::forProject(gear));
+    QVERIFY(studio.libraryGroups().groups().names().isEmpty());
+    QCOMPARE(studio.libraryGroups().namingGroup(), GroupNaming::forProject(gear));
     if (QTest::currentDataTag() == QLatin1String("a slash"))
         QVERIFY(WidgetTest::screenshot(*sheet, QStringLiteral("group-sheet-refused")));
 
@@ -139,9 +139,9 @@ void TestLibrarySheets::groupSheetRefuses()
     typeInto(field, QString(40, QLatin1Char('g')));
     QTest::keyClick(field, Qt::Key_Return);
     QTRY_VERIFY(!window.sidebar.sheets()->groupSheet());
-    QCOMPARE(library.groups().names(), QStringList {QString(40, QLatin1Char('g'))});
-    QCOMPARE(library.groups().group(gear), QString(40, QLatin1Char('g')));
-    QVERIFY(!library.namingGroup());
+    QCOMPARE(studio.libraryGroups().groups().names(), QStringList {QString(40, QLatin1Char('g'))});
+    QCOMPARE(studio.libraryGroups().groups().group(gear), QString(40, QLatin1Char('g')));
+    QVERIFY(!studio.libraryGroups().namingGroup());
 }
 
 void TestLibrarySheets::groupSheetRenames()
@@ -154,15 +154,15 @@ void TestLibrarySheets::groupSheetRenames()
         {std::pair {"Alpha", "Gear"}, std::pair {"Beta", "Hinge"}}) {
         for (const Project &listed : library.visibleProjects()) {
             if (listed.name == QLatin1String(project))
-                library.setNamingGroup(GroupNaming::forProject(listed.id));
+                studio.libraryGroups().setNamingGroup(GroupNaming::forProject(listed.id));
         }
-        library.createGroup(QString::fromLatin1(group));
+        studio.libraryGroups().createGroup(QString::fromLatin1(group));
     }
-    library.toggleCollapsed(QStringLiteral("Alpha"));
+    studio.libraryGroups().toggleCollapsed(QStringLiteral("Alpha"));
     Window window(studio);
     QVERIFY(QTest::qWaitForWindowActive(&window.sidebar));
 
-    library.setNamingGroup(GroupNaming::renaming(QStringLiteral("Alpha")));
+    studio.libraryGroups().setNamingGroup(GroupNaming::renaming(QStringLiteral("Alpha")));
     GroupNameSheet *sheet = window.sidebar.sheets()->groupSheet();
     QVERIFY(active(sheet));
     QCOMPARE(sheet->windowTitle(), QStringLiteral("Rename Group"));
@@ -175,24 +175,24 @@ void TestLibrarySheets::groupSheetRenames()
     QTest::mouseClick(confirmOf(sheet), Qt::LeftButton);
     QCOMPARE(shownError(sheet), QStringLiteral("There is already a group called Beta."));
     QVERIFY(sheet->isVisible());
-    QCOMPARE(library.groups().names(), (QStringList {"Alpha", "Beta"}));
+    QCOMPARE(studio.libraryGroups().groups().names(), (QStringList {"Alpha", "Beta"}));
 
     // Escape closes the sheet and changes nothing.
     QTest::keyClick(field, Qt::Key_Escape);
     QTRY_VERIFY(!window.sidebar.sheets()->groupSheet());
-    QVERIFY(!library.namingGroup());
-    QCOMPARE(library.groups().names(), (QStringList {"Alpha", "Beta"}));
+    QVERIFY(!studio.libraryGroups().namingGroup());
+    QCOMPARE(studio.libraryGroups().groups().names(), (QStringList {"Alpha", "Beta"}));
 
     // A change of case is a rename of the same group, which stays collapsed.
-    library.setNamingGroup(GroupNaming::renaming(QStringLiteral("Alpha")));
+    studio.libraryGroups().setNamingGroup(GroupNaming::renaming(QStringLiteral("Alpha")));
     sheet = window.sidebar.sheets()->groupSheet();
     QVERIFY(active(sheet));
     field = sheet->findChild<QLineEdit *>();
     typeInto(field, QStringLiteral("alpha "));
     QTest::keyClick(field, Qt::Key_Return);
     QTRY_VERIFY(!window.sidebar.sheets()->groupSheet());
-    QCOMPARE(library.groups().names(), (QStringList {"alpha", "Beta"}));
-    QCOMPARE(library.collapsedGroups(), QSet<QString> {QStringLiteral("alpha")});
+    QCOMPARE(studio.libraryGroups().groups().names(), (QStringList {"alpha", "Beta"}));
+    QCOMPARE(studio.libraryGroups().collapsedGroups(), QSet<QString> {QStringLiteral("alpha")});
 }
 
 void TestLibrarySheets::newModelSheetRefuses_data()
@@ -247,13 +247,13 @@ void TestLibrarySheets::newModelSheetRefuses()
     QVERIFY(confirmOf(sheet)->isEnabled());
 
     typeInto(field, typed);
-    QCOMPARE(library.newModelName(), typed);
+    QCOMPARE(studio.newModelForm().newModelName(), typed);
     QCOMPARE(confirmOf(sheet)->isEnabled(), !typed.trimmed().isEmpty());
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(
         shownError(sheet), QString(expected).replace(QStringLiteral("%1"), setup.home().path()));
     QVERIFY(sheet->isVisible());
-    QVERIFY(library.showNewModel());
+    QVERIFY(studio.newModelForm().showNewModel());
     QCOMPARE(field->text(), typed);
     // Editing the name leaves the message until the next attempt.
     QTest::keyClicks(field, QStringLiteral("x"));
@@ -269,7 +269,7 @@ void TestLibrarySheets::newModelSheetCreates()
     Window window(studio);
     QVERIFY(QTest::qWaitForWindowActive(&window.sidebar));
 
-    library.startNewModel();
+    studio.newModelForm().startNewModel();
     NewModelSheet *sheet = window.sidebar.sheets()->newModelSheet();
     QVERIFY(active(sheet));
     auto *field = sheet->findChild<QLineEdit *>();
@@ -283,11 +283,11 @@ void TestLibrarySheets::newModelSheetCreates()
     // Escape closes it and makes nothing.
     QTest::keyClick(field, Qt::Key_Escape);
     QTRY_VERIFY(!window.sidebar.sheets()->newModelSheet());
-    QVERIFY(!library.showNewModel());
+    QVERIFY(!studio.newModelForm().showNewModel());
 
     // The home folder itself reads "~".
     library.setLibraryFolder(setup.home().path());
-    library.startNewModel();
+    studio.newModelForm().startNewModel();
     sheet = window.sidebar.sheets()->newModelSheet();
     QVERIFY(active(sheet));
     QCOMPARE(sheet->findChild<ElidedLabel *>()->text(), QStringLiteral("~"));
@@ -331,7 +331,7 @@ void TestLibrarySheets::renameSheetRefuses()
     QVERIFY(QTest::qWaitForWindowActive(&window.sidebar));
     const Project gear = library.visibleProjects().first();
     QCOMPARE(gear.name, QStringLiteral("Gear"));
-    library.startRename(gear);
+    studio.projectActions().startRename(gear);
     RenameSheet *sheet = window.sidebar.sheets()->renameSheet();
     QVERIFY(active(sheet));
     auto *field = sheet->findChild<QLineEdit *>();
@@ -345,7 +345,7 @@ void TestLibrarySheets::renameSheetRefuses()
     QCOMPARE(shownError(sheet), expected);
     QVERIFY(sheet->isVisible());
     QVERIFY(QFileInfo(gear.id).isDir());
-    QCOMPARE(library.renaming(), gear);
+    QCOMPARE(studio.projectActions().renaming(), gear);
 }
 
 void TestLibrarySheets::renameSheetRenames()
@@ -356,7 +356,7 @@ void TestLibrarySheets::renameSheetRenames()
     Window window(studio);
     QVERIFY(QTest::qWaitForWindowActive(&window.sidebar));
     const Project gear = library.visibleProjects().first();
-    library.startRename(gear);
+    studio.projectActions().startRename(gear);
     RenameSheet *sheet = window.sidebar.sheets()->renameSheet();
     QVERIFY(active(sheet));
     auto *field = sheet->findChild<QLineEdit *>();
@@ -370,14 +370,14 @@ void TestLibrarySheets::renameSheetRenames()
     QVERIFY(QFileInfo(gear.id).isDir());
 
     // Return with the name unchanged renames to the same name and closes.
-    library.startRename(gear);
+    studio.projectActions().startRename(gear);
     sheet = window.sidebar.sheets()->renameSheet();
     QVERIFY(active(sheet));
     QTest::keyClick(sheet->findChild<QLineEdit *>(), Qt::Key_Return);
     QTRY_VERIFY(!window.sidebar.sheets()->renameSheet());
 
     // A new name moves the folder and the library follows it.
-    library.startRename(gear);
+    studio.projectActions().startRename(gear);
     sheet = window.sidebar.sheets()->renameSheet();
     QVERIFY(active(sheet));
     field = sheet->findChild<QLineEdit *>();
@@ -389,7 +389,7 @@ void TestLibrarySheets::renameSheetRenames()
     QVERIFY(QFileInfo(moved).isFile());
     QVERIFY(!QFileInfo(gear.id).exists());
     QCOMPARE(library.imported(), QStringList {moved});
-    QVERIFY(!library.renaming());
+    QVERIFY(!studio.projectActions().renaming());
 }
 
 TOLVAN_WIDGET_TEST_MAIN(TestLibrarySheets)

@@ -90,12 +90,13 @@ QStringList shownTexts(QMenu *menu)
 }
 
 // Files the named projects into groups: "Group=Project".
-void fileIntoGroups(LibraryModel &library, const QStringList &memberships)
+void fileIntoGroups(Studio &studio, const QStringList &memberships)
 {
     for (const QString &membership : memberships) {
         const QStringList parts = membership.split(QLatin1Char('='));
-        library.setNamingGroup(GroupNaming::forProject(projectNamed(library, parts[1]).id));
-        library.createGroup(parts[0]);
+        studio.libraryGroups().setNamingGroup(
+            GroupNaming::forProject(projectNamed(studio.library(), parts[1]).id));
+        studio.libraryGroups().createGroup(parts[0]);
     }
 }
 
@@ -194,9 +195,9 @@ void TestLibrarySidebar::listsSections()
 
     for (const QString &name : favourites)
         library.toggleFavourite(projectNamed(library, name));
-    fileIntoGroups(library, groups);
+    fileIntoGroups(studio, groups);
     for (const QString &name : collapsed)
-        library.toggleCollapsed(name);
+        studio.libraryGroups().toggleCollapsed(name);
     for (const QString &name : hidden)
         library.hide(projectNamed(library, name));
     if (showAll)
@@ -274,8 +275,8 @@ void TestLibrarySidebar::emptyLibraryShowsThePlaceholder()
     QVERIFY(newModel);
     QCOMPARE(newModel->text(), QStringLiteral("New Model…"));
     QTest::mouseClick(newModel, Qt::LeftButton);
-    QVERIFY(studio.library().showNewModel());
-    QCOMPARE(studio.library().newModelName(), QStringLiteral("New Model"));
+    QVERIFY(studio.newModelForm().showNewModel());
+    QCOMPARE(studio.newModelForm().newModelName(), QStringLiteral("New Model"));
 
     // A project joining the library takes the placeholder away.
     const QString gear = setup.project(QStringLiteral("Gear"));
@@ -378,7 +379,7 @@ void TestLibrarySidebar::clicksOpenFoldAndFavourite()
     const QString beta = setup.project(QStringLiteral("Beta"));
     Studio &studio = setup.start({alpha, beta});
     LibraryModel &library = studio.library();
-    fileIntoGroups(library, {QStringLiteral("Parts=Beta")});
+    fileIntoGroups(studio, {QStringLiteral("Parts=Beta")});
     SidebarTest::JoinedSidebar sidebar(studio);
     sidebar.resize(280, 500);
     sidebar.show();
@@ -419,11 +420,11 @@ void TestLibrarySidebar::clicksOpenFoldAndFavourite()
     QTRY_COMPARE(rowTexts(items), (QStringList {"G:Parts 1", "P:Beta", "H:Projects", "P:Alpha"}));
     QCOMPARE(items.index(0).data(Qt::ToolTipRole).toString(), QStringLiteral("Collapse Parts"));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0));
-    QCOMPARE(library.collapsedGroups(), QSet<QString> {QStringLiteral("Parts")});
+    QCOMPARE(studio.libraryGroups().collapsedGroups(), QSet<QString> {QStringLiteral("Parts")});
     QTRY_COMPARE(rowTexts(items), (QStringList {"G:Parts 1", "H:Projects", "P:Alpha"}));
     QCOMPARE(items.index(0).data(Qt::ToolTipRole).toString(), QStringLiteral("Expand Parts"));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0));
-    QVERIFY(library.collapsedGroups().isEmpty());
+    QVERIFY(studio.libraryGroups().collapsedGroups().isEmpty());
 }
 
 void TestLibrarySidebar::contextMenuChangesTheLibrary_data()
@@ -461,7 +462,7 @@ void TestLibrarySidebar::contextMenuChangesTheLibrary()
     for (const char *name : {"Alpha", "Beta", "Gamma"})
         scripts.append(setup.project(QString::fromLatin1(name)));
     Studio &studio = setup.start(scripts);
-    fileIntoGroups(studio.library(), {QStringLiteral("Parts=Gamma")});
+    fileIntoGroups(studio, {QStringLiteral("Parts=Gamma")});
     SidebarTest::JoinedSidebar sidebar(studio);
     SidebarItems &items = *sidebar.items();
     QTRY_COMPARE(
@@ -500,24 +501,25 @@ void TestLibrarySidebar::contextMenuOpensTheSheets()
 
     // Rename… opens the rename sheet with the current name and no message.
     actionAt(menuOf("Alpha").get(), {"Rename…"})->trigger();
-    QCOMPARE(library.renaming()->name, QStringLiteral("Alpha"));
-    QCOMPARE(library.renameName(), QStringLiteral("Alpha"));
-    QVERIFY(!library.renameError());
+    QCOMPARE(studio.projectActions().renaming()->name, QStringLiteral("Alpha"));
+    QCOMPARE(studio.projectActions().renameName(), QStringLiteral("Alpha"));
+    QVERIFY(!studio.projectActions().renameError());
     QTRY_VERIFY(sidebar.sheets()->renameSheet() && sidebar.sheets()->renameSheet()->isVisible());
     QCOMPARE(sidebar.sheets()->renameSheet()->windowModality(), Qt::WindowModal);
     // Clearing the field closes it.
-    library.setRenaming(std::nullopt);
+    studio.projectActions().setRenaming(std::nullopt);
     QTRY_VERIFY(!sidebar.sheets()->renameSheet());
 
     // New Group… opens the group sheet for this project; creating puts the project in it.
     actionAt(menuOf("Alpha").get(), {"Group", "New Group…"})->trigger();
-    QCOMPARE(library.namingGroup(), GroupNaming::forProject(projectNamed(library, "Alpha").id));
+    QCOMPARE(studio.libraryGroups().namingGroup(),
+        GroupNaming::forProject(projectNamed(library, "Alpha").id));
     QTRY_VERIFY(sidebar.sheets()->groupSheet() && sidebar.sheets()->groupSheet()->isVisible());
     auto *field = sidebar.sheets()->groupSheet()->findChild<QLineEdit *>();
     QTest::keyClicks(field, QStringLiteral("Gears"));
     QTest::keyClick(field, Qt::Key_Return);
     QTRY_VERIFY(!sidebar.sheets()->groupSheet());
-    QVERIFY(!library.namingGroup());
+    QVERIFY(!studio.libraryGroups().namingGroup());
     QTRY_COMPARE(rowTexts(items), (QStringList {"G:Gears 1", "P:Alpha", "H:Projects", "P:loose"}));
 
     // Rename Group… on the header opens the sheet filled with the group's name.
@@ -535,8 +537,7 @@ void TestLibrarySidebar::userTextIsShownAsTyped()
     const QString main = setup.project(QStringLiteral("<b>R&D"));
     const QString other = setup.script(QStringLiteral("<b>R&D"), QStringLiteral("a&b.scad"));
     Studio &studio = setup.start({main, other});
-    LibraryModel &library = studio.library();
-    fileIntoGroups(library, {QStringLiteral("Q&A=<b>R&D")});
+    fileIntoGroups(studio, {QStringLiteral("Q&A=<b>R&D")});
     SidebarTest::JoinedSidebar sidebar(studio);
     SidebarItems &items = *sidebar.items();
     QTRY_COMPARE(rowTexts(items), (QStringList {"G:Q&A 1", "P:<b>R&D"}));
@@ -612,7 +613,7 @@ void TestLibrarySidebar::screenshot()
     LibraryModel &library = studio.library();
     library.toggleFavourite(projectNamed(library, QStringLiteral("Hinge")));
     fileIntoGroups(
-        library, {QStringLiteral("Workshop=Bracket"), QStringLiteral("Workshop=Gear Train")});
+        studio, {QStringLiteral("Workshop=Bracket"), QStringLiteral("Workshop=Gear Train")});
     library.hide(projectNamed(library, QStringLiteral("Planter")));
     SidebarTest::JoinedSidebar sidebar(studio);
     QTest::mouseClick(sidebar.allButton(), Qt::LeftButton);

@@ -334,7 +334,7 @@ void TestStudioBuild::renamingTheProjectStopsItsBuild()
     const QString taken = home.project(QStringLiteral("Taken"), StudioTest::boxScript());
     auto studio = home.start();
     LibraryModel &library = studio->library();
-    library.add({home.path(QStringLiteral("Documents/Tolvan"))});
+    studio->receiver().add({home.path(QStringLiteral("Documents/Tolvan"))});
     QVERIFY(QTest::qWaitFor([&] { return library.visibleProjects().size() == 2; }));
     QVERIFY(StudioTest::opened(*studio, script));
     const QList<Project> projects = library.visibleProjects();
@@ -350,14 +350,14 @@ void TestStudioBuild::renamingTheProjectStopsItsBuild()
     QCOMPARE(model.status(), StudioStatus::building());
     // Whether the build still ran when the project had moved and the sheet closed.
     std::optional<bool> buildingWhenMoved;
-    connect(&library, &LibraryModel::renamingChanged, this, [&] {
-        if (!library.renaming())
+    connect(&studio->projectActions(), &ProjectActions::renamingChanged, this, [&] {
+        if (!studio->projectActions().renaming())
             buildingWhenMoved = studio->tasks().build.isRunning();
     });
-    library.setRenaming(project);
-    library.setRenameName(name);
-    library.renameProject();
-    QCOMPARE(library.renameError().has_value(), !renamed);
+    studio->projectActions().setRenaming(project);
+    studio->projectActions().setRenameName(name);
+    studio->projectActions().renameProject();
+    QCOMPARE(studio->projectActions().renameError().has_value(), !renamed);
     if (renamed)
         QCOMPARE(buildingWhenMoved, std::optional(false));
     QVERIFY(!studio->tasks().build.isRunning());

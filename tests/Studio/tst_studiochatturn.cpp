@@ -277,7 +277,7 @@ private Q_SLOTS:
         {
             auto studio = home.start();
             LibraryModel &library = studio->library();
-            library.add({home.path(QStringLiteral("Documents/Tolvan"))});
+            studio->receiver().add({home.path(QStringLiteral("Documents/Tolvan"))});
             QVERIFY(QTest::qWaitFor([&] { return library.visibleProjects().size() == 1; }));
             QVERIFY(opened(*studio, script));
             ChatTest::ModelServer server(
@@ -293,16 +293,17 @@ private Q_SLOTS:
             connect(&chat, &AgentChatModel::textAppended, this, [&] {
                 if (streamingAtRename)
                     return;
-                library.setRenaming(library.visibleProjects().first());
-                library.setRenameName(QStringLiteral("Crate"));
-                library.renameProject();
+                studio->projectActions().setRenaming(library.visibleProjects().first());
+                studio->projectActions().setRenameName(QStringLiteral("Crate"));
+                studio->projectActions().renameProject();
                 streamingAtRename = chat.streaming() && QFileInfo::exists(crate);
             });
             chat.setDraft(QStringLiteral("Rename it."));
             chat.send();
             QVERIFY(ended(chat));
             QCOMPARE(streamingAtRename, std::optional(true));
-            QVERIFY2(!library.renameError(), qPrintable(library.renameError().value_or("")));
+            QVERIFY2(!studio->projectActions().renameError(),
+                qPrintable(studio->projectActions().renameError().value_or("")));
 
             thread = chat.thread(crate);
             QCOMPARE(describe(thread),

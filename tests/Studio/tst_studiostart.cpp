@@ -52,7 +52,7 @@ void TestStudioStart::firstStartGivesTheDefaults()
     QVERIFY(!studio->builds().previewing());
     QVERIFY(studio->services().wexaLimit());
     QCOMPARE(studio->stageTools().measureUnit(), MeasureUnit::millimetres);
-    QVERIFY(studio->library().groups().names().isEmpty());
+    QVERIFY(studio->libraryGroups().groups().names().isEmpty());
     QVERIFY(studio->services().shareUsage());
     QVERIFY(!studio->services().mcpEnabled());
     QCOMPARE(studio->services().mcpPort(), 8765);
@@ -82,14 +82,14 @@ void TestStudioStart::firstStartGivesTheDefaults()
     QSignalSpy listed(&studio->library(), &LibraryModel::rescanned);
     QVERIFY(listed.wait(10000));
     QCOMPARE(studio->library().entries().size(), 8);
-    QCOMPARE(studio->library().groups().names(), QStringList {QStringLiteral("Samples")});
+    QCOMPARE(studio->libraryGroups().groups().names(), QStringList {QStringLiteral("Samples")});
     QCOMPARE(studio->library().groupSections().size(), 1);
     QCOMPARE(studio->library().groupSections().first().projects.size(), 8);
     QCOMPARE(stored.boolValue(QStringLiteral("samplesGrouped")), true);
-    studio->library().deleteGroup(QStringLiteral("Samples"));
+    studio->libraryGroups().deleteGroup(QStringLiteral("Samples"));
     studio->library().rescan();
     QVERIFY(listed.wait(10000));
-    QVERIFY(studio->library().groups().names().isEmpty());
+    QVERIFY(studio->libraryGroups().groups().names().isEmpty());
 }
 
 void TestStudioStart::secondStartReopensTheLastScript()
@@ -405,7 +405,7 @@ void TestStudioStart::libraryActionsKeepTheListAndMarks()
 
     // A folder brings its projects and becomes the library folder; the first script opens.
     QSignalSpy settledSpy(studio.get(), &Studio::loadSettled);
-    studio->library().add(
+    studio->receiver().add(
         {home.path(QStringLiteral("Documents/Tolvan")), home.path(QStringLiteral("notes.txt"))});
     QCOMPARE(studio->library().imported(), (QStringList {box, lid}));
     QCOMPARE(studio->library().libraryFolder(), home.path(QStringLiteral("Documents/Tolvan")));
@@ -414,7 +414,7 @@ void TestStudioStart::libraryActionsKeepTheListAndMarks()
     QVERIFY(home.prompts().told.isEmpty());
     // A folder without scripts says so and changes nothing else.
     QVERIFY(QDir().mkpath(home.path(QStringLiteral("Empty"))));
-    studio->library().importFolders({home.path(QStringLiteral("Empty"))});
+    studio->receiver().importFolders({home.path(QStringLiteral("Empty"))});
     QCOMPARE(home.prompts().told,
         QStringList {QStringLiteral("No OpenSCAD scripts were found in \u201CEmpty\u201D.")});
     QCOMPARE(studio->library().imported(), (QStringList {box, lid}));
@@ -437,13 +437,13 @@ void TestStudioStart::libraryActionsKeepTheListAndMarks()
 
     // Remove from List forgets the rows, their marks and group, and closes the script it holds
     // open; nothing leaves the disk.
-    studio->library().setNamingGroup(GroupNaming::forProject(lidProject.id));
-    studio->library().createGroup(QStringLiteral("Parts"));
-    QCOMPARE(studio->library().groups().group(lidProject.id), QStringLiteral("Parts"));
+    studio->libraryGroups().setNamingGroup(GroupNaming::forProject(lidProject.id));
+    studio->libraryGroups().createGroup(QStringLiteral("Parts"));
+    QCOMPARE(studio->libraryGroups().groups().group(lidProject.id), QStringLiteral("Parts"));
     QVERIFY(StudioTest::opened(*studio, lid));
-    studio->library().deleteProject(lidProject);
+    studio->projectActions().deleteProject(lidProject);
     QVERIFY(!studio->scriptModel().script());
-    QVERIFY(!studio->library().groups().group(lidProject.id));
+    QVERIFY(!studio->libraryGroups().groups().group(lidProject.id));
     QCOMPARE(studio->library().imported(), QStringList {box});
     QVERIFY(studio->library().favourites().isEmpty());
     QVERIFY(studio->library().hidden().isEmpty());
@@ -456,31 +456,32 @@ void TestStudioStart::libraryActionsKeepTheListAndMarks()
     const Project boxProject = studio->library().visibleProjects().first();
     studio->library().toggleFavourite(boxProject);
     studio->library().hide(boxProject);
-    studio->library().setNamingGroup(GroupNaming::forProject(boxProject.id));
-    studio->library().createGroup(QStringLiteral("Parts"));
+    studio->libraryGroups().setNamingGroup(GroupNaming::forProject(boxProject.id));
+    studio->libraryGroups().createGroup(QStringLiteral("Parts"));
     QVERIFY(StudioTest::opened(*studio, box));
-    studio->library().setRenaming(boxProject);
-    studio->library().setRenameName(QStringLiteral("Crate"));
-    studio->library().renameProject();
-    QVERIFY2(!studio->library().renameError(),
-        qPrintable(studio->library().renameError().value_or(QString())));
+    studio->projectActions().setRenaming(boxProject);
+    studio->projectActions().setRenameName(QStringLiteral("Crate"));
+    studio->projectActions().renameProject();
+    QVERIFY2(!studio->projectActions().renameError(),
+        qPrintable(studio->projectActions().renameError().value_or(QString())));
     const QString crate = home.path(QStringLiteral("Documents/Tolvan/Crate/src/main.scad"));
     QCOMPARE(studio->library().imported(), QStringList {crate});
     QCOMPARE(studio->library().favourites(), QSet<QString> {Library::identity(crate)});
     QCOMPARE(studio->library().hidden(), QSet<QString> {Library::identity(crate)});
-    QCOMPARE(studio->library().groups().group(home.path(QStringLiteral("Documents/Tolvan/Crate"))),
+    QCOMPARE(
+        studio->libraryGroups().groups().group(home.path(QStringLiteral("Documents/Tolvan/Crate"))),
         QStringLiteral("Parts"));
-    QVERIFY(!studio->library().renaming());
+    QVERIFY(!studio->projectActions().renaming());
     QVERIFY(settledSpy.wait(10000));
     QCOMPARE(studio->scriptModel().script(), crate);
     studio->library().unhide(studio->library().visibleProjects().value(0, boxProject));
 
     // New Model suggests a free name, makes the project and opens its script.
-    studio->library().startNewModel();
-    QVERIFY(studio->library().showNewModel());
-    QCOMPARE(studio->library().newModelName(), QStringLiteral("New Model"));
-    studio->library().createModel();
-    QVERIFY(!studio->library().showNewModel());
+    studio->newModelForm().startNewModel();
+    QVERIFY(studio->newModelForm().showNewModel());
+    QCOMPARE(studio->newModelForm().newModelName(), QStringLiteral("New Model"));
+    studio->newModelForm().createModel();
+    QVERIFY(!studio->newModelForm().showNewModel());
     const QString created = home.path(QStringLiteral("Documents/Tolvan/New Model/src/main.scad"));
     QVERIFY(studio->library().imported().contains(created));
     QVERIFY(settledSpy.wait(10000));
@@ -494,12 +495,12 @@ void TestStudioStart::libraryActionsKeepTheListAndMarks()
     };
     while (!listsCreated())
         QVERIFY(listed.wait(10000));
-    studio->library().startNewModel();
-    QCOMPARE(studio->library().newModelName(), QStringLiteral("New Model 2"));
-    studio->library().setNewModelName(QStringLiteral("New Model"));
-    studio->library().createModel();
-    QVERIFY(studio->library().newModelError().has_value());
-    QVERIFY(studio->library().showNewModel());
+    studio->newModelForm().startNewModel();
+    QCOMPARE(studio->newModelForm().newModelName(), QStringLiteral("New Model 2"));
+    studio->newModelForm().setNewModelName(QStringLiteral("New Model"));
+    studio->newModelForm().createModel();
+    QVERIFY(studio->newModelForm().newModelError().has_value());
+    QVERIFY(studio->newModelForm().showNewModel());
 }
 
 void TestStudioStart::groupsFollowTheirRules()
@@ -515,29 +516,31 @@ void TestStudioStart::groupsFollowTheirRules()
     const QList<Project> projects = studio->library().visibleProjects();
     QCOMPARE(projects.size(), 2);
 
-    studio->library().setNamingGroup(GroupNaming::forProject(projects[0].id));
-    QCOMPARE(studio->library().createGroup(QStringLiteral("  Parts ")), QStringLiteral("Parts"));
-    QVERIFY(!studio->library().namingGroup());
-    studio->library().setNamingGroup(GroupNaming::forProject(projects[1].id));
-    QCOMPARE(studio->library().createGroup(QStringLiteral("PARTS")), QStringLiteral("Parts"));
-    QCOMPARE(studio->library().groups().names(), QStringList {QStringLiteral("Parts")});
+    studio->libraryGroups().setNamingGroup(GroupNaming::forProject(projects[0].id));
+    QCOMPARE(
+        studio->libraryGroups().createGroup(QStringLiteral("  Parts ")), QStringLiteral("Parts"));
+    QVERIFY(!studio->libraryGroups().namingGroup());
+    studio->libraryGroups().setNamingGroup(GroupNaming::forProject(projects[1].id));
+    QCOMPARE(studio->libraryGroups().createGroup(QStringLiteral("PARTS")), QStringLiteral("Parts"));
+    QCOMPARE(studio->libraryGroups().groups().names(), QStringList {QStringLiteral("Parts")});
     QCOMPARE(studio->library().groupSections().first().projects.size(), 2);
 
-    studio->library().setNamingGroup(GroupNaming::forProject(projects[0].id));
-    QVERIFY_THROWS_EXCEPTION(TolvanError, studio->library().createGroup(QStringLiteral("a/b")));
-    QVERIFY(studio->library().namingGroup().has_value());
+    studio->libraryGroups().setNamingGroup(GroupNaming::forProject(projects[0].id));
+    QVERIFY_THROWS_EXCEPTION(
+        TolvanError, studio->libraryGroups().createGroup(QStringLiteral("a/b")));
+    QVERIFY(studio->libraryGroups().namingGroup().has_value());
 
-    studio->library().toggleCollapsed(QStringLiteral("Parts"));
-    studio->library().renameGroup(QStringLiteral("Parts"), QStringLiteral(" Pieces "));
-    QCOMPARE(studio->library().collapsedGroups(), QSet<QString> {QStringLiteral("Pieces")});
+    studio->libraryGroups().toggleCollapsed(QStringLiteral("Parts"));
+    studio->libraryGroups().renameGroup(QStringLiteral("Parts"), QStringLiteral(" Pieces "));
+    QCOMPARE(studio->libraryGroups().collapsedGroups(), QSet<QString> {QStringLiteral("Pieces")});
     QVERIFY(studio->library().groupSections().first().collapsed);
     const auto stored = home.defaults().jsonValue(QStringLiteral("projectGroups"));
     QVERIFY(stored && stored->isObject());
-    QCOMPARE(ProjectGroups::fromJson(stored->toObject()), studio->library().groups());
+    QCOMPARE(ProjectGroups::fromJson(stored->toObject()), studio->libraryGroups().groups());
 
-    studio->library().assign(projects[0], std::nullopt);
-    studio->library().assign(projects[1], std::nullopt);
-    QVERIFY(studio->library().groups().names().isEmpty());
+    studio->libraryGroups().assign(projects[0], std::nullopt);
+    studio->libraryGroups().assign(projects[1], std::nullopt);
+    QVERIFY(studio->libraryGroups().groups().names().isEmpty());
 }
 
 TOLVAN_TEST_MAIN(TestStudioStart)

@@ -89,7 +89,7 @@ private Q_SLOTS:
         QVERIFY(StudioTest::started(studio));
         const QString libraryFolder = studio.library().libraryFolder();
         MainWindow window(studio, MainPanes::make(studio, nullptr));
-        QSignalSpy received(&studio.library(), &LibraryModel::receivedFiles);
+        QSignalSpy received(&studio.receiver(), &LibraryReceiver::receivedFiles);
         const WidgetTest::Dropped result = WidgetTest::dropUrls(window, files(under(dropped)));
         QCOMPARE(result.enterAccepted, accepted);
         QCOMPARE(result.dropAccepted, accepted);
@@ -114,17 +114,17 @@ private Q_SLOTS:
         home.skipSamples();
         const QString folder = home.path(QStringLiteral("many"));
         QDir().mkpath(folder);
-        const qsizetype count = LibraryModel::maxReceivedPerFolder + 5;
+        const qsizetype count = LibraryReceiver::maxReceivedPerFolder + 5;
         for (qsizetype i = 0; i < count; ++i)
             Home::write(folder + QStringLiteral("/part%1.scad").arg(i, 5, 10, QLatin1Char('0')),
                 QStringLiteral("cube(1);\n"));
         Studio studio(home.environment());
         QVERIFY(StudioTest::started(studio));
         MainWindow window(studio, MainPanes::make(studio, nullptr));
-        QSignalSpy received(&studio.library(), &LibraryModel::receivedFiles);
+        QSignalSpy received(&studio.receiver(), &LibraryReceiver::receivedFiles);
         QVERIFY(WidgetTest::dropUrls(window, files({folder})).dropAccepted);
         QVERIFY(received.wait(30000));
-        QCOMPARE(studio.library().imported().size(), LibraryModel::maxReceivedPerFolder);
+        QCOMPARE(studio.library().imported().size(), LibraryReceiver::maxReceivedPerFolder);
     }
 };
 
