@@ -7,6 +7,8 @@
 #include "App/Settings/SetupStep.h"
 #include "App/Settings/VersionCheck.h"
 #include "App/Studio/OpenSCADInstaller.h"
+#include "App/Studio/OpenSCADLocation.h"
+#include "App/Studio/SettingsWriter.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/MainWindow.h"
 
@@ -29,8 +31,9 @@ struct Bench
         home.skipSamples();
         if (!stored.isEmpty())
             home.defaults().setString(QStringLiteral("openscadPath"), stored);
-        studio = std::make_unique<Studio>(home.environment(program));
-        sheet = std::make_unique<OpenSCADSetup>(studio->openscad(), studio->openscadInstaller());
+        settings = std::make_unique<SettingsWriter>(&home.defaults());
+        location = std::make_unique<OpenSCADLocation>(*settings, program);
+        sheet = std::make_unique<OpenSCADSetup>(*location, installer);
     }
 
     QString stored()
@@ -68,7 +71,9 @@ struct Bench
     }
 
     Home home;
-    std::unique_ptr<Studio> studio;
+    std::unique_ptr<SettingsWriter> settings;
+    std::unique_ptr<OpenSCADLocation> location;
+    OpenSCADInstaller installer;
     std::unique_ptr<OpenSCADSetup> sheet;
 };
 
