@@ -56,15 +56,21 @@ void ProjectActions::renameProject()
     renameTask(*m_renaming, script && m_renaming->holds(*script));
 }
 
+QCoro::Task<bool> ProjectActions::mayLeave(bool heldOpen, QString action)
+{
+    if (!heldOpen)
+        co_return true;
+    auto asking = m_openScript.canLeave(std::move(action));
+    co_return co_await std::move(asking);
+}
+
 QCoro::Task<> ProjectActions::renameTask(Project project, bool heldOpen)
 {
     QPointer<ProjectActions> self(this);
-    if (heldOpen) {
-        auto asking = m_openScript.canLeave(QStringLiteral("rename this project"));
-        const bool left = co_await std::move(asking);
-        if (!left || !self)
-            co_return;
-    }
+    auto asking = mayLeave(heldOpen, QStringLiteral("rename this project"));
+    const bool left = co_await std::move(asking);
+    if (!left || !self)
+        co_return;
     // A build or batch of the open script reads the folder being moved and would store its runs
     // under the history key the move takes away. Stopped, they leave nothing on the stage built.
     if (heldOpen)
@@ -101,12 +107,10 @@ void ProjectActions::deleteProject(const Project &project)
 QCoro::Task<> ProjectActions::deleteTask(Project project, bool heldOpen)
 {
     QPointer<ProjectActions> self(this);
-    if (heldOpen) {
-        auto asking = m_openScript.canLeave(QStringLiteral("remove it from the list"));
-        const bool left = co_await std::move(asking);
-        if (!left || !self)
-            co_return;
-    }
+    auto asking = mayLeave(heldOpen, QStringLiteral("remove it from the list"));
+    const bool left = co_await std::move(asking);
+    if (!left || !self)
+        co_return;
     forgetRows(project);
     m_library.rescan();
 }

@@ -72,6 +72,8 @@ Q_SIGNALS:
     void renameErrorChanged();
 
 private:
+    // Asks to leave the open script when the project holds it; true when it may go on.
+    QCoro::Task<bool> mayLeave(bool heldOpen, QString action);
     QCoro::Task<> renameTask(Project project, bool heldOpen);
     QCoro::Task<> deleteTask(Project project, bool heldOpen);
 
