@@ -15,7 +15,7 @@
 #include "App/Theme/PlainText.h"
 #include "App/Theme/Theme.h"
 
-#include "WexaCore/Builds/BuildTimer.h"
+#include "WexaCore/Builds/BuildStrip.h"
 #include "WexaCore/Library/RunStore.h"
 
 #include <QApplication>
