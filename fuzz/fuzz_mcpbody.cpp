@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     AgentFixture::World &shared = world();
     const QByteArray body = fuzzInput(data, size);
     const std::optional<QByteArray> reply
-        = QCoro::waitFor(MCP::respond(QByteArray(body.constData(), body.size()), shared.host.get(),
-            QStringLiteral("fuzz"), {ToolCaller::Kind::mcpClient}));
+        = QCoro::waitFor(McpProtocol::respond(QByteArray(body.constData(), body.size()),
+            shared.host.get(), QStringLiteral("fuzz"), {ToolCaller::Kind::mcpClient}));
     if (!reply)
         return 0;
     const std::optional<QJsonObject> object = Json::parseObject(*reply);

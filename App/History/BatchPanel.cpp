@@ -5,7 +5,7 @@
 #include "App/Theme/Theme.h"
 #include "App/Theme/ThemedLabel.h"
 
-#include "WexaCore/Builds/BatchValues.h"
+#include "WexaCore/Builds/BatchFormat.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

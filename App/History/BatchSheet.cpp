@@ -10,6 +10,7 @@
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 
+#include "WexaCore/Builds/BatchFormat.h"
 #include "WexaCore/Builds/BatchValues.h"
 
 #include <QKeyEvent>

@@ -4,8 +4,6 @@
 #include "App/History/BuildMenu.h"
 #include "App/History/CardText.h"
 #include "App/History/HistoryCards.h"
-#include "App/History/NameField.h"
-#include "App/History/NotePopover.h"
 #include "App/History/StackColumn.h"
 #include "App/History/StackMenu.h"
 #include "App/History/ThumbnailCache.h"
@@ -13,9 +11,8 @@
 #include "App/Studio/BuildHistory.h"
 #include "App/Studio/BuildsModel.h"
 #include "App/Theme/PlainText.h"
-#include "App/Theme/Theme.h"
 
-#include "WexaCore/Builds/BuildTimer.h"
+#include "WexaCore/Builds/BuildStrip.h"
 #include "WexaCore/Library/RunStore.h"
 
 #include <QApplication>
@@ -55,6 +52,7 @@ CardView::CardView(const HistoryModels &models, QWidget *parent)
     , m_dragOut(new BuildDragOut(models.drag, this))
     , m_scroll(new QVariantAnimation(this))
     , m_rest(new QTimer(this))
+    , m_editors(*this, models.history, m_state)
 {
     m_delegate = new CardDelegate(*m_cards, models.store, *m_thumbnails, m_state, this);
     setModel(m_cards);
@@ -102,13 +100,6 @@ CardView::CardView(const HistoryModels &models, QWidget *parent)
     // card would otherwise keep the old one until the strip next scrolls.
     connect(&builds, &BuildsModel::thumbnailRenewed, m_thumbnails,
         [this](const QString &file) { m_thumbnails->image(file); });
-}
-
-CardView::~CardView()
-{
-    // The note editor is a child, destroyed after this view's members, and it tells this view
-    // when it goes.
-    delete m_notePopover;
 }
 
 QRect CardView::cardRect(const QString &cardId) const
@@ -177,7 +168,7 @@ void CardView::scrollToCentre(const QString &cardId)
 void CardView::cardsChanged()
 {
     if (!m_state.renaming.isEmpty() && m_cards->rowOf(m_state.renaming) < 0)
-        endRenaming();
+        m_editors.endRenaming();
     if (m_stackColumn) {
         const BuildCard *card = cardWithId(m_openStack);
         if (card && card->isStack())
@@ -188,7 +179,7 @@ void CardView::cardsChanged()
     if (!m_state.hovered.isEmpty() && m_cards->rowOf(m_state.hovered) < 0)
         m_state.hovered.clear();
     executeDelayedItemsLayout();
-    placeEditors();
+    m_editors.place();
     m_rest->start();
 }
 
@@ -231,49 +222,11 @@ void CardView::startRenaming(const QString &cardId)
     const BuildCard *card = cardWithId(cardId);
     if (!card || card->isStack())
         return;
-    if (m_nameField)
-        endRenaming();
-    const Run run = card->cover();
-    m_state.renaming = cardId;
-    auto *field = new NameField(
-        run.name.value_or(QString()), QStringLiteral("Build name"), Theme::Fonts::xs(), viewport());
-    m_nameField = field;
-    connect(field, &NameField::committed, this, [this, run](const QString &text) {
-        m_models.history.rename(run, text);
-        endRenaming();
-    });
-    connect(field, &NameField::cancelled, this, &CardView::endRenaming);
+    NameField *field = m_editors.rename(cardId, card->cover());
     executeDelayedItemsLayout();
-    placeEditors();
+    m_editors.place();
     field->begin(field->geometry());
     viewport()->update();
-}
-
-void CardView::endRenaming()
-{
-    m_state.renaming.clear();
-    if (NameField *field = m_nameField) {
-        m_nameField.clear();
-        // An edit the owner ends (its card is gone) reports nothing more.
-        disconnect(field, nullptr, this, nullptr);
-        field->hide();
-        field->deleteLater();
-    }
-    viewport()->update();
-}
-
-void CardView::placeEditors()
-{
-    if (!m_nameField)
-        return;
-    const QRect card = cardRect(m_state.renaming);
-    if (card.isEmpty())
-        return;
-    QRect line = CardDelegate::nameRect(card, m_state.side);
-    const int height = std::max(line.height(), m_nameField->fontMetrics().height() + 4);
-    line.setTop(line.center().y() - height / 2);
-    line.setHeight(height);
-    m_nameField->setGeometry(line);
 }
 
 void CardView::startNote(const QString &cardId)
@@ -281,17 +234,7 @@ void CardView::startNote(const QString &cardId)
     const BuildCard *card = cardWithId(cardId);
     if (!card || card->isStack())
         return;
-    const Run run = card->cover();
-    if (m_notePopover)
-        m_notePopover->close();
-    auto *popover = new NotePopover(run.note.value_or(QString()), this);
-    m_notePopover = popover;
-    m_noting = cardId;
-    connect(popover, &NotePopover::submitted, this,
-        [this, run](const QString &text) { m_models.history.setNote(run, text); });
-    connect(popover, &QObject::destroyed, this, [this] { m_noting.clear(); });
-    QRect rect = cardRect(cardId);
-    popover->open(QRect(viewport()->mapToGlobal(rect.topLeft()), rect.size()));
+    m_editors.note(cardId, card->cover());
 }
 
 void CardView::openStack(const QString &cardId)
@@ -491,14 +434,14 @@ bool CardView::viewportEvent(QEvent *event)
 void CardView::scrollContentsBy(int dx, int dy)
 {
     QListView::scrollContentsBy(dx, dy);
-    placeEditors();
+    m_editors.place();
     m_rest->start();
 }
 
 void CardView::updateGeometries()
 {
     QListView::updateGeometries();
-    placeEditors();
+    m_editors.place();
     m_rest->start();
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "App/History/CardDelegate.h"
+#include "App/History/CardEditors.h"
 #include "App/History/HistoryModels.h"
-#include "App/History/NameField.h"
-#include "App/History/NotePopover.h"
 #include "App/History/StackColumn.h"
 
 #include <QListView>
@@ -27,7 +26,6 @@ class CardView : public QListView
 
 public:
     explicit CardView(const HistoryModels &models, QWidget *parent = nullptr);
-    ~CardView() override;
 
     HistoryCards &cards() { return *m_cards; }
     ThumbnailCache &thumbnails() { return *m_thumbnails; }
@@ -41,8 +39,8 @@ public:
     void click(const QString &cardId);
     void startRenaming(const QString &cardId);
     void startNote(const QString &cardId);
-    NameField *nameField() const { return m_nameField; }
-    NotePopover *notePopover() const { return m_notePopover; }
+    NameField *nameField() const { return m_editors.nameField(); }
+    NotePopover *notePopover() const { return m_editors.notePopover(); }
     StackColumn *stackColumn() const { return m_stackColumn; }
 
 Q_SIGNALS:
@@ -74,8 +72,6 @@ private:
     void followCurrent();
     void scrollToCentre(const QString &cardId);
     void cardsChanged();
-    void placeEditors();
-    void endRenaming();
     void openStack(const QString &cardId);
     // Asks for the thumbnails of the cards in view and of half a view's width either side, and
     // lets go of the others.
@@ -94,9 +90,7 @@ private:
     QTimer *m_rest;
     QPoint m_pressAt;
     QString m_pressed;
-    QPointer<NameField> m_nameField;
-    QPointer<NotePopover> m_notePopover;
-    QString m_noting;
+    CardEditors m_editors;
     QPointer<StackColumn> m_stackColumn;
     QString m_openStack;
 };

@@ -5,6 +5,7 @@ add_library(tolvan_history
     ${TOLVAN_FOLDER}/BuildDragOut.cpp ${TOLVAN_FOLDER}/BuildDragOut.h
     ${TOLVAN_FOLDER}/BuildMenu.cpp ${TOLVAN_FOLDER}/BuildMenu.h
     ${TOLVAN_FOLDER}/CardDelegate.cpp ${TOLVAN_FOLDER}/CardDelegate.h
+    ${TOLVAN_FOLDER}/CardEditors.cpp ${TOLVAN_FOLDER}/CardEditors.h
     ${TOLVAN_FOLDER}/CardText.cpp ${TOLVAN_FOLDER}/CardText.h
     ${TOLVAN_FOLDER}/CardView.cpp ${TOLVAN_FOLDER}/CardView.h
     ${TOLVAN_FOLDER}/ExportList.cpp ${TOLVAN_FOLDER}/ExportList.h

@@ -3,7 +3,6 @@
 add_library(tolvan_stage
     ${TOLVAN_FOLDER}/PreviewState.h
     ${TOLVAN_FOLDER}/PreviewView.cpp ${TOLVAN_FOLDER}/PreviewView.h
-    ${TOLVAN_FOLDER}/PreviewViewInput.cpp
     ${TOLVAN_FOLDER}/StageRenderThread.cpp ${TOLVAN_FOLDER}/StageRenderThread.h
     ${TOLVAN_FOLDER}/StageRenderer.cpp ${TOLVAN_FOLDER}/StageRenderer.h
     ${TOLVAN_FOLDER}/StageShaders.cpp ${TOLVAN_FOLDER}/StageShaders.h

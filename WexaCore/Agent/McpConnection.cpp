@@ -206,9 +206,9 @@ void McpConnection::decide(McpRequest request)
     }
     // Closing the connection before the reply drops the reply and cancels the caller: a tool
     // that has started finishes, but what waits on that caller (a question, a command) ends.
-    QCoro::connect(
-        MCP::respond(std::move(request.body), m_settings.host, m_settings.version, m_caller), this,
-        [this](const std::optional<QByteArray> &reply) {
+    QCoro::connect(McpProtocol::respond(
+                       std::move(request.body), m_settings.host, m_settings.version, m_caller),
+        this, [this](const std::optional<QByteArray> &reply) {
             if (reply)
                 answer(200, *reply);
             else

@@ -27,10 +27,10 @@ QJsonObject initializeResult(const QString &version)
 {
     const QJsonObject tools {{QStringLiteral("listChanged"), false}};
     return {
-        {QStringLiteral("protocolVersion"), QLatin1String(MCP::protocolVersion)},
+        {QStringLiteral("protocolVersion"), QLatin1String(McpProtocol::protocolVersion)},
         {QStringLiteral("capabilities"), QJsonObject {{QStringLiteral("tools"), tools}}},
         {QStringLiteral("serverInfo"),
-            QJsonObject {{QStringLiteral("name"), QLatin1String(MCP::serverName)},
+            QJsonObject {{QStringLiteral("name"), QLatin1String(McpProtocol::serverName)},
                 {QStringLiteral("version"), version}}},
     };
 }
@@ -73,24 +73,24 @@ bool isSilentNotification(const QString &method)
 
 } // namespace
 
-QByteArray MCP::encode(const QJsonObject &object)
+QByteArray McpProtocol::encode(const QJsonObject &object)
 {
     return Json::compact(object);
 }
 
-QByteArray MCP::reply(const QJsonValue &id, const QJsonObject &result)
+QByteArray McpProtocol::reply(const QJsonValue &id, const QJsonObject &result)
 {
     return encodedReply(id, encode(result));
 }
 
-QByteArray MCP::error(const QJsonValue &id, int code, const QString &message)
+QByteArray McpProtocol::error(const QJsonValue &id, int code, const QString &message)
 {
     const QJsonObject error {{QStringLiteral("code"), code}, {QStringLiteral("message"), message}};
     return encode({{QStringLiteral("jsonrpc"), QStringLiteral("2.0")}, {QStringLiteral("id"), id},
         {QStringLiteral("error"), error}});
 }
 
-QCoro::Task<std::optional<QByteArray>> MCP::respond(
+QCoro::Task<std::optional<QByteArray>> McpProtocol::respond(
     QByteArray body, AgentHost *host, QString version, ToolCaller caller)
 {
     QJsonParseError parsing;

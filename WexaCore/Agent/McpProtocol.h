@@ -17,7 +17,7 @@ class AgentHost;
 // the bytes of its reply out, or no reply for a notification. It answers initialize, ping,
 // tools/list with the agent's tool catalogue and tools/call through the same call path as the
 // in-window chat. It knows nothing of HTTP, connections or tokens.
-namespace MCP {
+namespace McpProtocol {
 
 // The one protocol version this server speaks.
 inline constexpr auto protocolVersion = "2025-06-18";
@@ -38,4 +38,4 @@ QByteArray error(const QJsonValue &id, int code, const QString &message);
 // Compact JSON with keys sorted at every level and "/" not escaped.
 QByteArray encode(const QJsonObject &object);
 
-} // namespace MCP
+} // namespace McpProtocol

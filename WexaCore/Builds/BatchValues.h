@@ -23,10 +23,3 @@ QList<ParamValue> parse(const QString &text, const Parameter &parameter);
 QString suggestion(const Parameter &parameter);
 
 } // namespace BatchValues
-
-// The clock read-out of the batch overlay and its estimate: "m:ss", from an hour "h:mm:ss".
-namespace BatchFormat {
-
-QString clock(double seconds);
-
-} // namespace BatchFormat

@@ -40,9 +40,3 @@ QString BuildTimer::report() const
     }
     return lines.join(u'\n');
 }
-
-double BuildStrip::thumbSide(double rowHeight)
-{
-    const double side = rowHeight - labelHeight - bottomPadding;
-    return std::isnan(side) || side < minimumSide ? minimumSide : side;
-}

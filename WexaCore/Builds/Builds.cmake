@@ -3,11 +3,13 @@
 tolvan_core_library(wexacore_builds
     SOURCES
         ${TOLVAN_FOLDER}/AppImageRun.cpp ${TOLVAN_FOLDER}/AppImageRun.h
+        ${TOLVAN_FOLDER}/BatchFormat.cpp ${TOLVAN_FOLDER}/BatchFormat.h
         ${TOLVAN_FOLDER}/BatchOutcome.h
         ${TOLVAN_FOLDER}/BatchRunner.cpp ${TOLVAN_FOLDER}/BatchRunner.h
         ${TOLVAN_FOLDER}/BatchPlan.cpp ${TOLVAN_FOLDER}/BatchPlan.h
         ${TOLVAN_FOLDER}/BatchValues.cpp ${TOLVAN_FOLDER}/BatchValues.h
         ${TOLVAN_FOLDER}/BuildError.h
+        ${TOLVAN_FOLDER}/BuildStrip.cpp ${TOLVAN_FOLDER}/BuildStrip.h
         ${TOLVAN_FOLDER}/BuildTimer.cpp ${TOLVAN_FOLDER}/BuildTimer.h
         ${TOLVAN_FOLDER}/BuildTiming.h
         ${TOLVAN_FOLDER}/CommandDefines.cpp ${TOLVAN_FOLDER}/CommandDefines.h
@@ -24,9 +26,6 @@ tolvan_core_library(wexacore_builds
         ${TOLVAN_FOLDER}/MeshBuild.cpp ${TOLVAN_FOLDER}/MeshBuild.h
         ${TOLVAN_FOLDER}/OpenSCAD.cpp ${TOLVAN_FOLDER}/OpenSCAD.h
         ${TOLVAN_FOLDER}/OpenSCADAbilities.h
-        ${TOLVAN_FOLDER}/OpenSCADBuild.cpp
-        ${TOLVAN_FOLDER}/OpenSCADQuery.cpp
-        ${TOLVAN_FOLDER}/ParseCheck.cpp
         ${TOLVAN_FOLDER}/VersionMemo.cpp ${TOLVAN_FOLDER}/VersionMemo.h
     DEPENDS wexacore_support wexacore_tasks wexacore_childprocess wexacore_scripts
             wexacore_scripttext wexacore_meshes wexacore_plates wexacore_runs

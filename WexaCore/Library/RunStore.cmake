@@ -17,9 +17,9 @@ tolvan_core_library(wexacore_runs
         ${TOLVAN_FOLDER}/RunCards.cpp ${TOLVAN_FOLDER}/RunCards.h
         ${TOLVAN_FOLDER}/RunDrag.cpp ${TOLVAN_FOLDER}/RunDrag.h
         ${TOLVAN_FOLDER}/RunIndex.cpp ${TOLVAN_FOLDER}/RunIndex.h
-        ${TOLVAN_FOLDER}/RunStacks.cpp
+        ${TOLVAN_FOLDER}/RunRecords.cpp ${TOLVAN_FOLDER}/RunRecords.h
         ${TOLVAN_FOLDER}/RunStore.cpp ${TOLVAN_FOLDER}/RunStore.h
-        ${TOLVAN_FOLDER}/RunSweep.cpp
+        ${TOLVAN_FOLDER}/RunSweep.cpp ${TOLVAN_FOLDER}/RunSweep.h
         ${TOLVAN_FOLDER}/RunStoreError.h
         ${TOLVAN_FOLDER}/SourceKey.cpp ${TOLVAN_FOLDER}/SourceKey.h
         ${TOLVAN_FOLDER}/StoreDate.cpp ${TOLVAN_FOLDER}/StoreDate.h

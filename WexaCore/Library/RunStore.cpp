@@ -1,9 +1,12 @@
 #include "WexaCore/Library/RunStore.h"
 
+#include "WexaCore/Library/BuildName.h"
 #include "WexaCore/Library/ExportNamer.h"
 #include "WexaCore/Library/HistoryLock.h"
 #include "WexaCore/Library/RunIndex.h"
+#include "WexaCore/Library/RunRecords.h"
 #include "WexaCore/Library/RunStoreError.h"
+#include "WexaCore/Library/RunSweep.h"
 #include "WexaCore/Meshes/ColourError.h"
 #include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/Error.h"
@@ -16,10 +19,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <utility>
 
 namespace {
 
@@ -223,33 +227,6 @@ void RunStore::update(const Run &run) const
     commit(historyFolder(run.scriptPath), read, read.runs);
 }
 
-namespace {
-
-// Drops the records of `ids` and dissolves every stack that is left with a single member.
-void dropRuns(QList<Run> &runs, const QList<QUuid> &ids)
-{
-    QList<QUuid> stacks;
-    for (const Run &run : runs) {
-        if (ids.contains(run.id) && run.stack)
-            stacks.append(*run.stack);
-    }
-    runs.removeIf([&ids](const Run &run) { return ids.contains(run.id); });
-    for (const QUuid &stack : stacks) {
-        const auto members = std::count_if(
-            runs.begin(), runs.end(), [&stack](const Run &run) { return run.stack == stack; });
-        if (members >= 2)
-            continue;
-        for (Run &run : runs) {
-            if (run.stack == stack) {
-                run.stack.reset();
-                run.stackName.reset();
-            }
-        }
-    }
-}
-
-} // namespace
-
 void RunStore::remove(const Run &run) const
 {
     const HistoryLock lock(lockPath(run.scriptPath));
@@ -257,7 +234,7 @@ void RunStore::remove(const Run &run) const
     refuseUnread(read);
     // A folder already gone, or one that cannot be removed, still lets the record go.
     QDir(runFolder(run)).removeRecursively();
-    dropRuns(read.runs, {run.id});
+    RunRecords::drop(read.runs, {run.id});
     commit(historyFolder(run.scriptPath), read, read.runs);
 }
 
@@ -279,7 +256,7 @@ void RunStore::prune(const QString &scriptPath, int keep) const
     }
     if (doomed.isEmpty())
         return;
-    dropRuns(read.runs, doomed);
+    RunRecords::drop(read.runs, doomed);
     commit(historyFolder(scriptPath), read, read.runs);
 }
 
@@ -311,4 +288,118 @@ std::optional<MeshColours> RunStore::colours(const Run &run, qint64 triangles) c
     } catch (const ColourError &) {
         return std::nullopt;
     }
+}
+
+std::optional<QUuid> RunStore::stack(const Run &moving, const Run &target) const
+{
+    if (moving.scriptPath != target.scriptPath || moving.id == target.id)
+        return target.stack;
+    const HistoryLock lock(lockPath(target.scriptPath));
+    RunIndex::Contents read = RunIndex::read(indexPath(target.scriptPath));
+    const std::optional<QUuid> stackId = RunRecords::join(read.runs, moving.id, target.id);
+    if (!stackId)
+        return std::nullopt;
+    commit(historyFolder(target.scriptPath), read, read.runs);
+    return stackId;
+}
+
+void RunStore::unstack(const Run &run) const
+{
+    const HistoryLock lock(lockPath(run.scriptPath));
+    RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
+    if (!RunRecords::leave(read.runs, run.id))
+        return;
+    commit(historyFolder(run.scriptPath), read, read.runs);
+}
+
+void RunStore::renameStack(
+    const QUuid &stack, const QString &scriptPath, const QString &typed) const
+{
+    const HistoryLock lock(lockPath(scriptPath));
+    RunIndex::Contents read = RunIndex::read(indexPath(scriptPath));
+    if (!RunRecords::nameStack(read.runs, stack, BuildName::cleaned(typed)))
+        return;
+    commit(historyFolder(scriptPath), read, read.runs);
+}
+
+void RunStore::changeRecord(const Run &run, const std::function<bool(Run &)> &change) const
+{
+    const HistoryLock lock(lockPath(run.scriptPath));
+    RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
+    Run *stored = RunRecords::find(read.runs, run.id);
+    if (!stored || !change(*stored))
+        return;
+    commit(historyFolder(run.scriptPath), read, read.runs);
+}
+
+void RunStore::rename(const Run &run, const QString &typed) const
+{
+    changeRecord(run, [name = BuildName::cleaned(typed)](Run &stored) {
+        stored.name = name;
+        return true;
+    });
+}
+
+void RunStore::setNote(const Run &run, const QString &typed) const
+{
+    const QString note = typed.trimmed();
+    changeRecord(run, [&note](Run &stored) {
+        stored.note = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
+        return true;
+    });
+}
+
+void RunStore::setPinned(const Run &run, bool pinned) const
+{
+    changeRecord(run, [pinned](Run &stored) {
+        if (stored.pinned == pinned)
+            return false;
+        stored.pinned = pinned;
+        return true;
+    });
+}
+
+void RunStore::addExport(const Run &run, const ExportRecord &record) const
+{
+    changeRecord(run, [&record](Run &stored) {
+        stored.exports.append(record);
+        return true;
+    });
+}
+
+bool RunStore::moveHistory(const QString &from, const QString &to) const
+{
+    if (from == to || key(from) == key(to))
+        return false;
+    const QString oldFolder = historyFolder(from);
+    const QString newFolder = historyFolder(to);
+    try {
+        // Both histories are held, always in the same order, so two moves cannot deadlock.
+        const bool fromFirst = key(from) < key(to);
+        const HistoryLock first(lockPath(fromFirst ? from : to));
+        const HistoryLock second(lockPath(fromFirst ? to : from));
+        if (!QFileInfo(oldFolder).isDir() || QFileInfo::exists(newFolder)
+            || QFileInfo(newFolder).isSymLink())
+            return false;
+        RunIndex::Contents read = RunIndex::read(indexPath(from));
+        if (read.state == RunIndex::Contents::State::refused
+            || !QDir().rename(oldFolder, newFolder))
+            return false;
+        try {
+            for (Run &run : read.runs)
+                run.scriptPath = to;
+            commit(newFolder, read, read.runs);
+            return true;
+        } catch (const std::exception &) {
+            QDir().rename(newFolder, oldFolder);
+            return false;
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void RunStore::sweep() const
+{
+    RunSweep::sweep(*this);
 }

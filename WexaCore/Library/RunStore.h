@@ -114,6 +114,8 @@ public:
     // whose writer holds it is left for a later sweep; nothing else is touched. Meant for the
     // start, off the main thread. Never throws.
     void sweep() const;
+    // The lock that the writers of the history folder named `key` take turns through.
+    QString lockPathOfKey(const QString &key) const;
 
 private:
     void store(const Run &run, const std::function<void(const QString &)> &placeMesh,
@@ -122,7 +124,6 @@ private:
     QString historyFolder(const QString &scriptPath) const;
     QString indexPath(const QString &scriptPath) const;
     QString lockPath(const QString &scriptPath) const;
-    QString lockPathOfKey(const QString &key) const;
     QString runFolder(const Run &run) const;
     // Changes the stored record of the run under the history's lock, from the index as it is on
     // disk so other writers' changes are kept; writes only when `change` says it changed it.

@@ -1,10 +1,8 @@
-// The sweep of what killed writes leave in the store.
-
-#include "WexaCore/Library/RunStore.h"
+#include "WexaCore/Library/RunSweep.h"
 
 #include "WexaCore/Library/HistoryLock.h"
 #include "WexaCore/Library/RunIndex.h"
-
+#include "WexaCore/Library/RunStore.h"
 #include "WexaCore/Support/TemporarySweep.h"
 
 #include <QDateTime>
@@ -62,16 +60,16 @@ std::optional<QSet<QString>> heldRuns(const QString &folder)
 
 } // namespace
 
-void RunStore::sweep() const
+void RunSweep::sweep(const RunStore &store)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QStringList histories
-        = QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        = QDir(store.root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString &key : histories) {
-        const QString folder = m_root + QLatin1Char('/') + key;
+        const QString folder = store.root() + QLatin1Char('/') + key;
         try {
             // A writer that holds the history is mid-change; its files are not leftovers.
-            const HistoryLock lock(lockPathOfKey(key));
+            const HistoryLock lock(store.lockPathOfKey(key));
             removeTemporaries(folder, {indexName}, now);
             const std::optional<QSet<QString>> held = heldRuns(folder);
             const QFileInfoList runs

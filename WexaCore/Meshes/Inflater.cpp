@@ -13,92 +13,9 @@ constexpr qsizetype piece = 128 * 1024;
 // time.
 constexpr qsizetype slack = 2 + 258 + 16;
 
-constexpr int literalRoot = 10;
-constexpr int distanceRoot = 8;
-constexpr int codeLengthRoot = 7;
-constexpr int longestCode = 15;
-
-using Entry = quint32;
-
-constexpr Entry entry(quint32 kind, quint32 value, quint32 extra = 0)
-{
-    return value << 16 | kind << 12 | extra << 8;
-}
-
-constexpr quint32 codeBits(Entry e)
-{
-    return e & 0xFF;
-}
-
-constexpr quint32 extraBits(Entry e)
-{
-    return (e >> 8) & 0xF;
-}
-
-constexpr quint32 kindOf(Entry e)
-{
-    return (e >> 12) & 0x7;
-}
-
-constexpr quint32 valueOf(Entry e)
-{
-    return e >> 16;
-}
-
-constexpr quint64 lowBits(quint32 count)
-{
-    return (quint64(1) << count) - 1;
-}
-
-// What each symbol of the three alphabets decodes to. Literal and length codes share one
-// alphabet; 286 and 287 exist only to complete the fixed code and are refused when used.
-enum : quint32 { literalKind, lengthKind, endKind, subtableKind, invalidKind };
-
-constexpr std::array<Entry, 288> literalSymbols = [] {
-    constexpr quint32 base[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43,
-        51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-    constexpr quint32 extra[29]
-        = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    std::array<Entry, 288> symbols {};
-    for (quint32 s = 0; s < 256; ++s)
-        symbols[s] = entry(literalKind, s);
-    symbols[256] = entry(endKind, 0);
-    for (quint32 s = 0; s < 29; ++s)
-        symbols[257 + s] = entry(lengthKind, base[s], extra[s]);
-    symbols[286] = symbols[287] = entry(invalidKind, 0);
-    return symbols;
-}();
-
-constexpr std::array<Entry, 32> distanceSymbols = [] {
-    constexpr quint32 base[30] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257,
-        385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-    std::array<Entry, 32> symbols {};
-    for (quint32 s = 0; s < 30; ++s)
-        symbols[s] = entry(lengthKind, base[s], s < 2 ? 0 : s / 2 - 1);
-    symbols[30] = symbols[31] = entry(invalidKind, 0);
-    return symbols;
-}();
-
-constexpr std::array<Entry, 19> codeLengthSymbols = [] {
-    std::array<Entry, 19> symbols {};
-    for (quint32 s = 0; s < 19; ++s)
-        symbols[s] = entry(literalKind, s);
-    return symbols;
-}();
-
 // The order in which a dynamic block gives the code lengths of the code-length alphabet.
 constexpr int codeLengthOrder[19]
     = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-
-quint32 reversed(quint32 code, int bits)
-{
-    quint32 result = 0;
-    for (int i = 0; i < bits; ++i) {
-        result = result << 1 | (code & 1);
-        code >>= 1;
-    }
-    return result;
-}
 
 quint64 load64(const quint8 *p)
 {
@@ -141,6 +58,7 @@ bool Inflater::read(char *out, qsizetype capacity, qsizetype *count)
 
 void Inflater::refill()
 {
+    using namespace InflateTables;
     if (m_inEnd - m_in >= 8) {
         // Whole bytes up to 56 or more bits; the bits above the count repeat the bytes still
         // unread, so the next load ORs the same bits over them.
@@ -161,6 +79,7 @@ void Inflater::refill()
 
 quint32 Inflater::take(int bits)
 {
+    using namespace InflateTables;
     if (m_bitCount < bits)
         refill();
     const auto value = quint32(m_bits & lowBits(quint32(bits)));
@@ -247,6 +166,7 @@ bool Inflater::copyStored()
 
 void Inflater::readFixedTables()
 {
+    using namespace InflateTables;
     quint8 lengths[288 + 32];
     std::fill(lengths, lengths + 144, 8);
     std::fill(lengths + 144, lengths + 256, 9);
@@ -254,14 +174,15 @@ void Inflater::readFixedTables()
     std::fill(lengths + 280, lengths + 288, 8);
     std::fill(lengths + 288, lengths + 320, 5);
     // The fixed codes are complete prefix codes, which always build.
-    buildTable(
+    InflateTables::build(
         lengths, 288, literalRoot, literalSymbols.data(), m_literals.data(), m_literals.size());
-    buildTable(lengths + 288, 32, distanceRoot, distanceSymbols.data(), m_distances.data(),
-        m_distances.size());
+    InflateTables::build(lengths + 288, 32, distanceRoot, distanceSymbols.data(),
+        m_distances.data(), m_distances.size());
 }
 
 bool Inflater::readDynamicTables()
 {
+    using namespace InflateTables;
     const int literals = int(take(5)) + 257;
     const int distances = int(take(5)) + 1;
     const int codeLengths = int(take(4)) + 4;
@@ -271,7 +192,7 @@ bool Inflater::readDynamicTables()
     for (int i = 0; i < codeLengths; ++i)
         codeLengthLengths[codeLengthOrder[i]] = quint8(take(3));
     Entry codeLengthTable[1 << codeLengthRoot];
-    if (!buildTable(codeLengthLengths, 19, codeLengthRoot, codeLengthSymbols.data(),
+    if (!InflateTables::build(codeLengthLengths, 19, codeLengthRoot, codeLengthSymbols.data(),
             codeLengthTable, std::size(codeLengthTable))) {
         return false;
     }
@@ -309,97 +230,15 @@ bool Inflater::readDynamicTables()
     }
     if (overran() || lengths[256] == 0)
         return false; // a block that cannot end
-    return buildTable(lengths, literals, literalRoot, literalSymbols.data(), m_literals.data(),
-               m_literals.size())
-        && buildTable(lengths + literals, distances, distanceRoot, distanceSymbols.data(),
+    return InflateTables::build(lengths, literals, literalRoot, literalSymbols.data(),
+               m_literals.data(), m_literals.size())
+        && InflateTables::build(lengths + literals, distances, distanceRoot, distanceSymbols.data(),
             m_distances.data(), m_distances.size());
-}
-
-bool Inflater::buildTable(const quint8 *lengths, int count, int rootBits, const Entry *symbols,
-    Entry *table, size_t capacity)
-{
-    int remaining[longestCode + 1] = {};
-    for (int s = 0; s < count; ++s)
-        ++remaining[lengths[s]];
-    remaining[0] = 0;
-    int longest = longestCode;
-    while (longest > 0 && remaining[longest] == 0)
-        --longest;
-    const size_t rootSize = size_t(1) << rootBits;
-    std::fill(table, table + rootSize, entry(invalidKind, 0));
-    if (longest == 0)
-        return true; // no codes: any use of the table is refused
-    int left = 1;
-    for (int length = 1; length <= longestCode; ++length) {
-        left = left * 2 - remaining[length];
-        if (left < 0)
-            return false; // over-subscribed
-    }
-    // An incomplete code is taken only as a single one-bit code, as zlib takes it, and never for
-    // the code lengths.
-    if (left > 0 && (longest != 1 || symbols == codeLengthSymbols.data()))
-        return false;
-    // The symbols in canonical order: by code length, then by symbol.
-    int offsets[longestCode + 2] = {};
-    for (int length = 1; length <= longestCode; ++length)
-        offsets[length + 1] = offsets[length] + remaining[length];
-    quint16 sorted[288];
-    for (int s = 0; s < count; ++s) {
-        if (lengths[s] != 0)
-            sorted[offsets[lengths[s]]++] = quint16(s);
-    }
-    const int used = offsets[longestCode];
-    size_t next = rootSize; // where the next subtable goes
-    quint32 prefix = ~0u; // the root index of the current subtable
-    size_t subStart = 0;
-    int subBits = 0;
-    quint32 code = 0;
-    int length = lengths[sorted[0]];
-    for (int i = 0; i < used; ++i) {
-        const quint16 symbol = sorted[i];
-        if (lengths[symbol] > length) {
-            code <<= lengths[symbol] - length;
-            length = lengths[symbol];
-        }
-        const quint32 bits = reversed(code, length);
-        const Entry value = symbols[symbol] | quint32(length);
-        if (length <= rootBits) {
-            for (quint32 at = bits; at < rootSize; at += quint32(1) << length)
-                table[at] = value;
-        } else {
-            const quint32 root = bits & quint32(lowBits(quint32(rootBits)));
-            if (root != prefix) {
-                // The subtable is as wide as the codes of this prefix need: grown while the
-                // longer codes still to come would not fit.
-                subBits = length - rootBits;
-                int room = 1 << subBits;
-                while (subBits + rootBits < longest) {
-                    room -= remaining[subBits + rootBits];
-                    if (room <= 0)
-                        break;
-                    ++subBits;
-                    room <<= 1;
-                }
-                subStart = next;
-                next += size_t(1) << subBits;
-                if (next > capacity)
-                    return false;
-                std::fill(table + subStart, table + next, entry(invalidKind, 0));
-                table[root] = entry(subtableKind, quint32(subStart), quint32(subBits));
-                prefix = root;
-            }
-            const int step = length - rootBits;
-            for (quint32 at = bits >> rootBits; at < (quint32(1) << subBits); at += 1u << step)
-                table[subStart + at] = value;
-        }
-        --remaining[length];
-        ++code;
-    }
-    return true;
 }
 
 bool Inflater::decodeSymbols()
 {
+    using namespace InflateTables;
     // The state is kept in locals so the compiler holds it in registers through the loop.
     const char *const base = m_buffer.data();
     const char *const limit = base + window + piece;

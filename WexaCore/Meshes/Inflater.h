@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WexaCore/Meshes/InflateTables.h"
+
 #include <QByteArrayView>
 #include <QtGlobal>
 
@@ -30,11 +32,7 @@ public:
     bool read(char *out, qsizetype capacity, qsizetype *count);
 
 private:
-    // A decoding table's entry: bits 0-7 the bits the code takes, 8-11 the extra bits after it
-    // (or a subtable's index bits), 12-14 its kind, 16-31 its value (a literal, a base length or
-    // distance, a subtable's start).
-    using Entry = quint32;
-    enum Kind : quint32 { literal, length, endOfBlock, subtable, invalid };
+    using Entry = InflateTables::Entry;
 
     // Decodes at least one more symbol's output into the buffer, stopping at a symbol's end once
     // a piece is there; false when the stream is damaged.
@@ -44,10 +42,6 @@ private:
     bool startBlock();
     bool readDynamicTables();
     void readFixedTables();
-    // Builds a canonical Huffman table of `rootBits` (subtables for longer codes) from the code
-    // lengths; false for lengths that make no prefix code zlib would accept.
-    static bool buildTable(const quint8 *lengths, int count, int rootBits, const Entry *symbols,
-        Entry *table, size_t capacity);
 
     void refill();
     quint32 take(int bits);

@@ -4,6 +4,7 @@ tolvan_core_library(wexacore_meshes
         ${TOLVAN_FOLDER}/BuiltMesh.h
         ${TOLVAN_FOLDER}/ColourError.cpp ${TOLVAN_FOLDER}/ColourError.h
         ${TOLVAN_FOLDER}/FloatText.cpp ${TOLVAN_FOLDER}/FloatText.h
+        ${TOLVAN_FOLDER}/InflateTables.cpp ${TOLVAN_FOLDER}/InflateTables.h
         ${TOLVAN_FOLDER}/Inflater.cpp ${TOLVAN_FOLDER}/Inflater.h
         ${TOLVAN_FOLDER}/LargeBuffer.cpp ${TOLVAN_FOLDER}/LargeBuffer.h
         ${TOLVAN_FOLDER}/MeshColours.cpp ${TOLVAN_FOLDER}/MeshColours.h
@@ -16,6 +17,7 @@ tolvan_core_library(wexacore_meshes
         ${TOLVAN_FOLDER}/ThreeMFError.cpp ${TOLVAN_FOLDER}/ThreeMFError.h
         ${TOLVAN_FOLDER}/ThreeMFRead.cpp ${TOLVAN_FOLDER}/ThreeMFRead.h
         ${TOLVAN_FOLDER}/XmlEntities.cpp ${TOLVAN_FOLDER}/XmlEntities.h
+        ${TOLVAN_FOLDER}/XmlScanner.h
         ${TOLVAN_FOLDER}/Zip.cpp ${TOLVAN_FOLDER}/Zip.h
         ${TOLVAN_FOLDER}/ZipStream.cpp ${TOLVAN_FOLDER}/ZipStream.h
         ${TOLVAN_FOLDER}/ZipArchive.cpp ${TOLVAN_FOLDER}/ZipArchive.h

@@ -4,42 +4,16 @@
 #include "WexaCore/Meshes/LargeBuffer.h"
 #include "WexaCore/Meshes/MeshColours.h"
 #include "WexaCore/Meshes/ThreeMFError.h"
-#include "WexaCore/Meshes/XmlEntities.h"
 
 #include <QLocale>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <string.h> // memmem
 
 namespace {
 
-constexpr qsizetype maxDepth = 256;
 constexpr qint64 largestSlot = 65'534;
 constexpr RGB white(255, 255, 255);
-
-// Character classes of the scanner, looked up rather than compared in its inner loops.
-enum : unsigned char { space = 1, nameEnd = 2 };
-
-constexpr std::array<unsigned char, 256> classes = [] {
-    std::array<unsigned char, 256> table {};
-    for (const unsigned char c : {' ', '\t', '\n', '\r'})
-        table[c] = space | nameEnd;
-    for (const unsigned char c : {'/', '>', '='})
-        table[c] = nameEnd;
-    return table;
-}();
-
-bool isSpace(char c)
-{
-    return classes[static_cast<unsigned char>(c)] & space;
-}
-
-bool endsName(char c)
-{
-    return classes[static_cast<unsigned char>(c)] & nameEnd;
-}
 
 // The name without its namespace prefix: the last non-empty piece between colons.
 std::string_view localName(std::string_view name)
@@ -70,7 +44,7 @@ template <size_t N> bool skipText(const char *&p, const char *end, const char (&
 // Spaces, then the end of an empty element.
 bool skipEmptyEnd(const char *&p, const char *end)
 {
-    while (p < end && isSpace(*p))
+    while (p < end && XmlScanner<ModelReader>::isSpace(*p))
         ++p;
     return skipText(p, end, "/>");
 }
@@ -99,14 +73,6 @@ bool readIndex(const char *&p, const char *end, qint64 &out)
     ++p;
     out = value;
     return true;
-}
-
-QString quoted(std::string_view text)
-{
-    constexpr size_t shown = 60;
-    return QStringLiteral("“")
-        + QString::fromUtf8(text.data(), qsizetype(std::min(text.size(), shown)))
-        + QStringLiteral("”");
 }
 
 } // namespace
@@ -181,217 +147,9 @@ void ModelReader::fillLater()
     }
 }
 
-void ModelReader::fail(const QString &reason)
+bool ModelReader::readPlain()
 {
-    if (!m_failure)
-        m_failure = reason;
-}
-
-void ModelReader::failXml(const QString &what)
-{
-    fail(QStringLiteral("the XML is not readable: %1 at byte %2.")
-             .arg(what, QString::number(m_base + (m_p - m_begin))));
-}
-
-bool ModelReader::starved()
-{
-    m_starved = !m_last;
-    return m_starved;
-}
-
-std::string_view ModelReader::innermost() const
-{
-    return std::string_view(m_openNames).substr(m_openStarts.back());
-}
-
-void ModelReader::scan(const char *begin, const char *end, bool last)
-{
-    m_begin = begin;
-    m_p = begin;
-    m_end = end;
-    m_last = last;
-    m_starved = false;
-    if (!m_started) {
-        if (m_end - m_p < 3 && starved())
-            return;
-        if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
-            m_p += 3;
-        m_started = true;
-    }
-    run();
-    if (m_last && !m_failure && !m_openStarts.empty()) {
-        failXml(QStringLiteral("the document ends before %1 is closed").arg(quoted(innermost())));
-    }
-}
-
-void ModelReader::run()
-{
-    while (!m_failure && !m_starved) {
-        // Between elements there is mostly a line break and some indentation.
-        while (m_p < m_end && *m_p != '<')
-            ++m_p;
-        if (m_p == m_end)
-            return;
-        if (m_end - m_p < 2) {
-            if (!starved())
-                failXml(QStringLiteral("the document ends inside a tag"));
-            return;
-        }
-        const char next = m_p[1];
-        if (next == '?')
-            skipPast("?>", "a processing instruction");
-        else if (next == '!')
-            readMarkup();
-        else if (next == '/')
-            readEndTag();
-        else if (!readPlainVertex() && !readPlainTriangle())
-            readStartTag();
-    }
-}
-
-bool ModelReader::skipPast(std::string_view terminator, const char *what)
-{
-    const auto *found = static_cast<const char *>(
-        memmem(m_p + 2, size_t(m_end - m_p - 2), terminator.data(), terminator.size()));
-    if (!found) {
-        if (!starved())
-            failXml(QStringLiteral("%1 is not closed").arg(QLatin1String(what)));
-        return false;
-    }
-    m_p = found + terminator.size();
-    return true;
-}
-
-bool ModelReader::readMarkup()
-{
-    const std::string_view rest(m_p, size_t(m_end - m_p));
-    if (rest.size() < std::string_view("<![CDATA[").size() && starved())
-        return false;
-    if (rest.starts_with("<!--"))
-        return skipPast("-->", "a comment");
-    if (rest.starts_with("<![CDATA["))
-        return skipPast("]]>", "a CDATA section");
-    if (rest.starts_with("<!DOCTYPE")) {
-        // A document type can declare entities that expand without bound or reach outside files.
-        fail(QStringLiteral("it has a document type declaration, which a 3MF model must not "
-                            "have."));
-        return false;
-    }
-    failXml(QStringLiteral("unknown markup"));
-    return false;
-}
-
-bool ModelReader::readStartTag()
-{
-    const char *p = m_p + 1;
-    const char *nameBegin = p;
-    while (p < m_end && !endsName(*p))
-        ++p;
-    const std::string_view name(nameBegin, size_t(p - nameBegin));
-    if (name.empty()) {
-        failXml(QStringLiteral("a tag has no name"));
-        return false;
-    }
-    m_attributes.clear();
-    bool selfClosing = false;
-    while (true) {
-        const char *before = p;
-        while (p < m_end && isSpace(*p))
-            ++p;
-        if (p == m_end) {
-            if (!starved())
-                failXml(QStringLiteral("the document ends inside %1").arg(quoted(name)));
-            return false;
-        }
-        if (*p == '>') {
-            ++p;
-            break;
-        }
-        if (*p == '/') {
-            if (m_end - p < 2 && starved())
-                return false;
-            if (m_end - p < 2 || p[1] != '>') {
-                failXml(QStringLiteral("a stray “/” stands in %1").arg(quoted(name)));
-                return false;
-            }
-            p += 2;
-            selfClosing = true;
-            break;
-        }
-        const char *attributeBegin = p;
-        while (p < m_end && !endsName(*p))
-            ++p;
-        const std::string_view attributeName(attributeBegin, size_t(p - attributeBegin));
-        while (p < m_end && isSpace(*p))
-            ++p;
-        if (p == m_end && !attributeName.empty() && before != attributeBegin && starved())
-            return false;
-        if (attributeName.empty() || before == attributeBegin || p == m_end || *p != '=') {
-            failXml(QStringLiteral("an attribute of %1 is malformed").arg(quoted(name)));
-            return false;
-        }
-        ++p;
-        while (p < m_end && isSpace(*p))
-            ++p;
-        if (p == m_end && starved())
-            return false;
-        if (p == m_end || (*p != '"' && *p != '\'')) {
-            failXml(QStringLiteral("an attribute of %1 is not quoted").arg(quoted(name)));
-            return false;
-        }
-        const char quote = *p++;
-        // Values are short (mostly numbers), so a plain loop beats a library search here.
-        const char *close = p;
-        while (close < m_end && *close != quote && *close != '<')
-            ++close;
-        if (close == m_end && starved())
-            return false;
-        if (close == m_end || *close != quote) {
-            failXml(QStringLiteral("an attribute of %1 is not closed").arg(quoted(name)));
-            return false;
-        }
-        m_attributes.push_back({attributeName, std::string_view(p, size_t(close - p))});
-        p = close + 1;
-    }
-    m_p = p;
-    if (!selfClosing) {
-        if (m_openStarts.size() >= maxDepth) {
-            failXml(QStringLiteral("elements are nested more than %1 deep").arg(maxDepth));
-            return false;
-        }
-        m_openStarts.push_back(m_openNames.size());
-        m_openNames.append(name);
-    }
-    startElement(name);
-    if (selfClosing)
-        endElement(name);
-    return !m_failure;
-}
-
-bool ModelReader::readEndTag()
-{
-    const char *p = m_p + 2;
-    const char *nameBegin = p;
-    while (p < m_end && !endsName(*p))
-        ++p;
-    const std::string_view name(nameBegin, size_t(p - nameBegin));
-    while (p < m_end && isSpace(*p))
-        ++p;
-    if (p == m_end && starved())
-        return false;
-    if (p == m_end || *p != '>') {
-        failXml(QStringLiteral("the end tag of %1 is malformed").arg(quoted(name)));
-        return false;
-    }
-    if (m_openStarts.empty() || innermost() != name) {
-        failXml(QStringLiteral("the end tag %1 closes no open element").arg(quoted(name)));
-        return false;
-    }
-    m_openNames.resize(m_openStarts.back());
-    m_openStarts.pop_back();
-    m_p = p + 1;
-    endElement(name);
-    return true;
+    return readPlainVertex() || readPlainTriangle();
 }
 
 void ModelReader::startElement(std::string_view name)
@@ -592,26 +350,6 @@ void ModelReader::colour()
         rgb = RGB::fromHex(QString::fromUtf8(text->data(), qsizetype(text->size())));
     // A colour that cannot be read still takes its place, so the indices after it keep meaning.
     m_parsed.palette.append(rgb.value_or(white));
-}
-
-std::optional<std::string_view> ModelReader::attribute(std::string_view name)
-{
-    for (const Attribute &attribute : m_attributes) {
-        if (attribute.name == name)
-            return decoded(attribute.value, m_scratch);
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string_view> ModelReader::decoded(std::string_view value, std::string &scratch)
-{
-    if (value.find('&') == std::string_view::npos)
-        return value;
-    if (!XmlEntities::decode(value, scratch)) {
-        failXml(QStringLiteral("an attribute uses an unknown entity"));
-        return std::nullopt;
-    }
-    return std::string_view(scratch);
 }
 
 // Numbers are read as they stand first: an entity reference in one is rare enough that looking

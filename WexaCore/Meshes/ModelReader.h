@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WexaCore/Meshes/RGB.h"
+#include "WexaCore/Meshes/XmlScanner.h"
 
 #include <QList>
 #include <QString>
@@ -11,15 +12,13 @@
 #include <utility>
 #include <vector>
 
-// The one streaming pass over a 3MF model part behind ThreeMFRead. It scans the XML itself,
-// because a general parser that builds UTF-16 text for every attribute is several times slower
-// than inflating the part, and builds meshes of millions of triangles are the common case. It
-// checks that the document is well formed (tags nested and closed, attributes quoted), refuses a
-// document type declaration, and ignores namespaces: "m:colorgroup" and "colorgroup" are the
-// same element. The part comes in pieces, so its text is never held whole: an element that a
-// piece cuts off is read again from its start once the next piece is there. A fresh reader is
-// made for every model; it keeps no shared state.
-class ModelReader
+// The one streaming pass over a 3MF model part behind ThreeMFRead. It scans the XML itself
+// (XmlScanner), because a general parser that builds UTF-16 text for every attribute is several
+// times slower than inflating the part, and builds meshes of millions of triangles are the common
+// case. It ignores namespaces: "m:colorgroup" and "colorgroup" are the same element. The part
+// comes in pieces, so its text is never held whole. A fresh reader is made for every model; it
+// keeps no shared state.
+class ModelReader : private XmlScanner<ModelReader>
 {
 public:
     // Where a mesh's vertices start (counted in vertices) and where its triangles' corners do.
@@ -58,21 +57,15 @@ public:
     static Parsed parse(qint64 size, const Source &source);
 
 private:
+    friend class XmlScanner<ModelReader>;
+
     explicit ModelReader(qint64 size);
 
-    struct Attribute
-    {
-        std::string_view name;
-        std::string_view value;
-    };
-
-    // Reads the elements that lie whole in [begin, end); `last` when the part ends there.
-    void scan(const char *begin, const char *end, bool last);
-    void run();
-    bool starved();
-    std::string_view innermost() const;
+    // What the scanner calls; see XmlScanner.
+    bool readPlain();
     void startElement(std::string_view name);
     void endElement(std::string_view name);
+
     void vertex();
     void triangle();
     void addTriangle(const qint64 (&indices)[3], quint16 colourSlot);
@@ -82,43 +75,15 @@ private:
     quint16 slot(std::optional<std::string_view> p1, std::optional<std::string_view> pid);
     void colour();
 
-    // The scanner's steps; each returns false after recording a failure.
-    bool skipPast(std::string_view terminator, const char *what);
-    bool readStartTag();
-    bool readEndTag();
-    bool readMarkup();
-
-    std::optional<std::string_view> attribute(std::string_view name);
-    // The value with its entity references replaced (in `scratch` when there are any); nothing
-    // after recording a failure for an unknown reference.
-    std::optional<std::string_view> decoded(std::string_view value, std::string &scratch);
     std::optional<float> floatValue(std::optional<std::string_view> value);
     std::optional<qint64> intValue(std::optional<std::string_view> value);
-    void fail(const QString &reason);
-    void failXml(const QString &what);
 
-    // The piece being read; m_p is the first byte not yet taken, and m_base counts the bytes of
-    // the part before m_begin, for the byte offsets that failures name.
-    const char *m_begin = nullptr;
-    const char *m_end = nullptr;
-    const char *m_p = nullptr;
-    qint64 m_base = 0;
-    bool m_last = false;
-    bool m_starved = false; // the piece ends inside an element and more is to come
-    bool m_started = false; // past the byte order mark, if any
     Parsed m_parsed;
     // The corners left for later: the corner's number and its index as written.
     std::vector<std::pair<qint64, qint64>> m_later;
     std::vector<std::pair<std::string, qint64>> m_groups; // id, palette index of its first colour
     std::optional<std::string> m_openGroup;
-    // The names of the elements not yet closed, one after another, and where each starts: they
-    // outlive the piece their start tags came in.
-    std::string m_openNames;
-    std::vector<size_t> m_openStarts;
-    std::vector<Attribute> m_attributes; // of the start tag being handled
-    std::string m_scratch; // attribute values with their entity references replaced
     std::string m_idScratch;
-    std::optional<QString> m_failure;
     bool m_sawModel = false;
     bool m_coloured = false;
 };

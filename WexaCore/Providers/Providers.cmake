@@ -19,7 +19,6 @@ tolvan_core_library(wexacore_providers
         ${TOLVAN_FOLDER}/OutputLimits.cpp ${TOLVAN_FOLDER}/OutputLimits.h
         ${TOLVAN_FOLDER}/Provider.cpp ${TOLVAN_FOLDER}/Provider.h
         ${TOLVAN_FOLDER}/ProviderClient.cpp ${TOLVAN_FOLDER}/ProviderClient.h
-        ${TOLVAN_FOLDER}/ProviderClientLists.cpp
         ${TOLVAN_FOLDER}/ProviderError.cpp ${TOLVAN_FOLDER}/ProviderError.h
         ${TOLVAN_FOLDER}/ProvidersModel.cpp ${TOLVAN_FOLDER}/ProvidersModel.h
         ${TOLVAN_FOLDER}/ReplyStream.cpp ${TOLVAN_FOLDER}/ReplyStream.h

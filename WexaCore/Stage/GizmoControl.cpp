@@ -25,7 +25,7 @@ void GizmoControl::setScene(std::optional<StageScene> scene)
     m_gizmo.reset();
     if (m_scene && m_scene->mesh) {
         const StlMesh::Point size = m_scene->mesh->size();
-        m_gizmo = MeshScene::gizmo(*std::max_element(size.begin(), size.end()));
+        m_gizmo = MeshSceneGizmo::gizmo(*std::max_element(size.begin(), size.end()));
     }
     applyTool();
     applyPlacement();
@@ -173,7 +173,7 @@ void GizmoControl::applyPlacement()
     if (!m_scene)
         return;
     const double drop = this->drop();
-    MeshScene::applyPlacement(m_placement, drop, *m_scene);
+    MeshSceneGizmo::applyPlacement(m_placement, drop, *m_scene);
     if (m_gizmo)
         m_gizmo->position = pivot(drop);
 }

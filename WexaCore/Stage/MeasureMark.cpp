@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-MeasureMark MeshScene::measureMark(
-    const QList<MeasurePoint> &picks, const StlMesh &mesh, RGB accent)
+MeasureMark MeasureMark::of(const QList<MeasurePoint> &picks, const StlMesh &mesh, RGB accent)
 {
     const StlMesh::Point size = mesh.size();
     const float largest = float(std::max({size[0], size[1], size[2]}));

@@ -21,14 +21,10 @@ struct MeasureMark
     std::optional<SceneLines> line;
     RGB colour;
 
+    // The marks of the picks on the mesh in the accent colour. The spheres' radius is 0.6 mm, or
+    // 0.7 % of the mesh's largest size where that is more (parts over about 86 mm), so they stay
+    // visible on a big part without hiding a small one.
+    static MeasureMark of(const QList<MeasurePoint> &picks, const StlMesh &mesh, RGB accent);
+
     friend bool operator==(const MeasureMark &, const MeasureMark &) = default;
 };
-
-namespace MeshScene {
-
-// The marks of the picks on the mesh in the accent colour. The spheres' radius is 0.6 mm, or
-// 0.7 % of the mesh's largest size where that is more (parts over about 86 mm), so they stay
-// visible on a big part without hiding a small one.
-MeasureMark measureMark(const QList<MeasurePoint> &picks, const StlMesh &mesh, RGB accent);
-
-} // namespace MeshScene

@@ -45,7 +45,7 @@ void addRound(
 
 } // namespace
 
-Gizmo MeshScene::gizmo(double extent)
+Gizmo MeshSceneGizmo::gizmo(double extent)
 {
     // NaN is no size either.
     const float e = extent >= 1 ? float(extent) : 1.0f;
@@ -70,7 +70,7 @@ Gizmo MeshScene::gizmo(double extent)
     return gizmo;
 }
 
-StlMesh MeshScene::axisArrow(float length, float radius)
+StlMesh MeshSceneGizmo::axisArrow(float length, float radius)
 {
     const double shaftTop = 0.78 * double(length);
     std::vector<float> positions;
@@ -80,7 +80,7 @@ StlMesh MeshScene::axisArrow(float length, float radius)
     return StlMesh(std::move(positions));
 }
 
-StlMesh MeshScene::ring(float radius, float tube)
+StlMesh MeshSceneGizmo::ring(float radius, float tube)
 {
     const int n = Gizmo::ringSegments;
     const int m = Gizmo::tubeSegments;
@@ -101,7 +101,7 @@ StlMesh MeshScene::ring(float radius, float tube)
     return StlMesh(std::move(positions));
 }
 
-void MeshScene::applyPlacement(const Placement &placement, double drop, StageScene &scene)
+void MeshSceneGizmo::applyPlacement(const Placement &placement, double drop, StageScene &scene)
 {
     const auto [x, y, z] = placement.basis();
     scene.part = Mat4::fromColumns(

@@ -7,7 +7,7 @@
 
 // The builders of the move and turn gizmo and the placing of the part, beside the scene's other
 // builders. Stateless; any thread may call them.
-namespace MeshScene {
+namespace MeshSceneGizmo {
 
 // The gizmo for a part whose bounding box's largest side is `extent` millimetres (1 for a part
 // without size), hidden until a tool is applied, standing at the origin. In 32-bit floats:
@@ -28,4 +28,4 @@ StlMesh ring(float radius, float tube);
 // `drop` is Placement::drop of the shown mesh.
 void applyPlacement(const Placement &placement, double drop, StageScene &scene);
 
-} // namespace MeshScene
+} // namespace MeshSceneGizmo

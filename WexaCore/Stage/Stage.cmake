@@ -6,10 +6,7 @@ tolvan_core_library(wexacore_stage
         ${TOLVAN_FOLDER}/Camera.cpp ${TOLVAN_FOLDER}/Camera.h
         ${TOLVAN_FOLDER}/ColourGroup.h
         ${TOLVAN_FOLDER}/Mat4.cpp ${TOLVAN_FOLDER}/Mat4.h
-        ${TOLVAN_FOLDER}/MeshScene.h
-        ${TOLVAN_FOLDER}/MeshSceneCamera.cpp
-        ${TOLVAN_FOLDER}/MeshSceneMake.cpp
-        ${TOLVAN_FOLDER}/MeshScenePlate.cpp
+        ${TOLVAN_FOLDER}/MeshScene.cpp ${TOLVAN_FOLDER}/MeshScene.h
         ${TOLVAN_FOLDER}/NamedView.cpp ${TOLVAN_FOLDER}/NamedView.h
         ${TOLVAN_FOLDER}/Ray.h
         ${TOLVAN_FOLDER}/SceneLines.h

@@ -21,7 +21,7 @@ ToolCaller client()
 QString replyTo(const QByteArray &body, AgentHost *host)
 {
     const std::optional<QByteArray> reply
-        = QCoro::waitFor(MCP::respond(body, host, QStringLiteral("1.2.3"), client()));
+        = QCoro::waitFor(McpProtocol::respond(body, host, QStringLiteral("1.2.3"), client()));
     return reply ? QString::fromUtf8(*reply) : QStringLiteral("(no reply)");
 }
 
@@ -176,10 +176,10 @@ private Q_SLOTS:
     void encodedSortedAndCompact()
     {
         QCOMPARE(
-            MCP::reply(5,
+            McpProtocol::reply(5,
                 QJsonObject {{u"b"_s, u"a/b"_s}, {u"a"_s, QJsonObject {{u"z"_s, 1}, {u"y"_s, 2}}}}),
             QByteArray(R"({"id":5,"jsonrpc":"2.0","result":{"a":{"y":2,"z":1},"b":"a/b"}})"));
-        QCOMPARE(MCP::error(u"x"_s, -1, u"m"_s),
+        QCOMPARE(McpProtocol::error(u"x"_s, -1, u"m"_s),
             QByteArray(R"({"error":{"code":-1,"message":"m"},"id":"x","jsonrpc":"2.0"})"));
     }
 };

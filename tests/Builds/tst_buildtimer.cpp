@@ -1,5 +1,6 @@
 #include "TolvanTest.h"
 
+#include "WexaCore/Builds/BuildStrip.h"
 #include "WexaCore/Builds/BuildTimer.h"
 
 Q_DECLARE_METATYPE(BuildTiming)

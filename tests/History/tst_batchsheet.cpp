@@ -10,7 +10,7 @@
 #include "App/History/BatchSheet.h"
 #include "App/Theme/SheetPresenter.h"
 
-#include "WexaCore/Builds/BatchValues.h"
+#include "WexaCore/Builds/BatchFormat.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -121,7 +121,7 @@ void GizmoTest::sizes()
     QFETCH(float, thickness);
     QFETCH(float, ringRadius);
 
-    const Gizmo gizmo = MeshScene::gizmo(extent);
+    const Gizmo gizmo = MeshSceneGizmo::gizmo(extent);
     QCOMPARE(gizmo.length, length);
     QCOMPARE(gizmo.thickness, thickness);
     QCOMPARE(gizmo.ringRadius, ringRadius);
@@ -171,7 +171,7 @@ void GizmoTest::handles()
     QFETCH(Vec3, axis);
     QFETCH(RGB, colour);
 
-    const Gizmo gizmo = MeshScene::gizmo(40);
+    const Gizmo gizmo = MeshSceneGizmo::gizmo(40);
     QCOMPARE(gizmo.handles.size(), size_t(6));
     const Gizmo::Handle &found = handleOf(gizmo, handle);
     QCOMPARE(found.name(), name);
@@ -232,12 +232,12 @@ void GizmoTest::shapesFaceOutward()
     const double round = polygonShare(Gizmo::roundSegments);
     const double shaft = std::numbers::pi * radius * radius * 0.78 * length;
     const double head = std::numbers::pi * std::pow(3.2 * radius, 2) * 0.22 * length / 3;
-    const double arrow = signedVolume(MeshScene::axisArrow(length, radius));
+    const double arrow = signedVolume(MeshSceneGizmo::axisArrow(length, radius));
     QVERIFY2(std::abs(arrow / ((shaft + head) * round) - 1) < 1e-3, QByteArray::number(arrow));
 
     const float ringRadius = 40.48f, tube = 0.4f;
     const double torus = 2 * std::numbers::pi * std::numbers::pi * ringRadius * tube * tube;
-    const double ring = signedVolume(MeshScene::ring(ringRadius, tube));
+    const double ring = signedVolume(MeshSceneGizmo::ring(ringRadius, tube));
     const double share = polygonShare(Gizmo::ringSegments) * polygonShare(Gizmo::tubeSegments);
     QVERIFY2(std::abs(ring / (torus * share) - 1) < 1e-2, QByteArray::number(ring));
 }
@@ -263,7 +263,7 @@ void GizmoTest::toolShowsItsGroup()
     QFETCH(bool, moveShown);
     QFETCH(bool, rotateShown);
 
-    Gizmo gizmo = MeshScene::gizmo(20);
+    Gizmo gizmo = MeshSceneGizmo::gizmo(20);
     QVERIFY(!gizmo.shown);
     // Every tool from every other: what shows depends on the last tool alone.
     for (const QString &before : {QString(), QStringLiteral("move"), QStringLiteral("rotate")}) {

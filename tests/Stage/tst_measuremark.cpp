@@ -39,8 +39,7 @@ void MeasureMarkTest::marksEachPick()
     QList<MeasurePoint> picks;
     for (int i = 0; i < count; ++i)
         picks.append(MeasurePoint({float(i), 2, -3}, {0, 0, 2}, PickKind::face));
-    const MeasureMark mark
-        = MeshScene::measureMark(picks, BoxMesh::box({0, 0, 0}, {20, 20, 20}), accent);
+    const MeasureMark mark = MeasureMark::of(picks, BoxMesh::box({0, 0, 0}, {20, 20, 20}), accent);
     QCOMPARE(mark.colour, accent);
     QCOMPARE(qsizetype(mark.centres.size()), picks.size());
     for (qsizetype i = 0; i < picks.size(); ++i)
@@ -72,7 +71,7 @@ void MeasureMarkTest::radiusFollowsThePartsSize()
 
     // The largest size on any axis counts.
     const StlMesh mesh = BoxMesh::box({0, 0, 0}, {1, largest, 0.5f});
-    const MeasureMark mark = MeshScene::measureMark(
+    const MeasureMark mark = MeasureMark::of(
         {MeasurePoint({0, 0, 0}, {0, 1, 0}, PickKind::point)}, mesh, StagePalette().accent);
     QCOMPARE(mark.radius, radius);
 }
