@@ -180,7 +180,7 @@ bool scrollEndToEnd(QScrollBar *bar)
 HistoryModels stripModels(Studio &studio)
 {
     return {studio.builds(), studio.history(), studio.quickLook(), studio.buildDrag(),
-        studio.buildExport(), studio.platesExport(), studio.stageTools(), studio.store()};
+        studio.buildExport(), studio.platesExport(), studio.stagePaint(), studio.store()};
 }
 
 Scroll oursRun(Studio &studio)

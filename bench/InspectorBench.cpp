@@ -87,7 +87,7 @@ int round(int numbers)
         QTemporaryDir empty;
         const std::unique_ptr<UserDefaults> none = BenchHome::defaults(empty, {});
         Studio warm(BenchHome::environment(empty, none.get(), QStringLiteral("/nonexistent")));
-        InspectorView shown(warm.scriptModel(), warm.builds());
+        InspectorView shown(warm.scriptModel(), warm.parameters(), warm.builds());
         shown.resize(380, 800);
         shown.show();
         BenchLoop::spin(300);
@@ -100,7 +100,8 @@ int round(int numbers)
     // Made inside the event loop, so the probe counts the making too.
     QTimer::singleShot(0, [&] {
         studio = std::make_unique<Studio>(environment);
-        view = std::make_unique<InspectorView>(studio->scriptModel(), studio->builds());
+        view = std::make_unique<InspectorView>(
+            studio->scriptModel(), studio->parameters(), studio->builds());
         view->resize(380, 800);
         view->show();
     });
@@ -126,8 +127,8 @@ int round(int numbers)
 
     // An edit of another parameter, through the values-file write it schedules.
     probe.start();
-    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(11), first);
-    BenchLoop::spin(ScriptModel::settingsDelayMs + 500);
+    studio->parameters().set(QStringLiteral("width"), ParamValue::number(11), first);
+    BenchLoop::spin(ScriptParameters::settingsDelayMs + 500);
     const qint64 editStall = probe.stop();
 
     probe.start();

@@ -131,7 +131,7 @@ int main(int argc, char **argv)
     std::printf(
         "open %d-line script:        %5lld ms in all, longest stall %3lld ms%s (%lld params)\n",
         lines, qint64(openWall), qint64(openStall), loaded ? "" : " (not opened)",
-        qint64(studio->scriptModel().schema().parameters.size()));
+        qint64(studio->parameters().schema().parameters.size()));
     const bool ok = listed && loaded && firstStall <= startLimitMs && startStall <= startLimitMs
         && openStall <= openLimitMs;
     std::printf(

@@ -4,7 +4,7 @@
 #include "App/Studio/BatchModel.h"
 #include "App/Studio/BatchRun.h"
 #include "App/Studio/BuildsModel.h"
-#include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
 #include "App/Theme/SheetParts.h"
 #include "App/Theme/SheetPresenter.h"
 #include "App/Theme/Symbols.h"
@@ -23,12 +23,12 @@
 
 #include <algorithm>
 
-BatchSheet::BatchSheet(BatchModel &batches, BatchRun &batchRun, const ScriptModel &script,
+BatchSheet::BatchSheet(BatchModel &batches, BatchRun &batchRun, const ScriptParameters &parameters,
     const BuildsModel &builds, QWidget *parent)
     : QDialog(parent)
     , m_batches(batches)
     , m_batchRun(batchRun)
-    , m_script(script)
+    , m_parameters(parameters)
     , m_builds(builds)
     , m_drafts {{QUuid::createUuid(), QString(), QString()}}
 {
@@ -80,12 +80,12 @@ BatchSheet::BatchSheet(BatchModel &batches, BatchRun &batchRun, const ScriptMode
 }
 
 SheetPresenter *BatchSheet::present(BatchModel &batches, BatchRun &batchRun,
-    const ScriptModel &script, const BuildsModel &builds, QWidget *window)
+    const ScriptParameters &parameters, const BuildsModel &builds, QWidget *window)
 {
     auto *presenter = new SheetPresenter(window,
         {[&batches] { return batches.showBatch(); }, [&batches] { batches.setShowBatch(false); },
-            [&batches, &batchRun, &script, &builds](QWidget *parent) {
-                return new BatchSheet(batches, batchRun, script, builds, parent);
+            [&batches, &batchRun, &parameters, &builds](QWidget *parent) {
+                return new BatchSheet(batches, batchRun, parameters, builds, parent);
             }});
     connect(&batches, &BatchModel::showBatchChanged, presenter, &SheetPresenter::follow);
     return presenter;
@@ -104,7 +104,7 @@ BatchPlan BatchSheet::buildPlan() const
             continue;
         axes.append({draft.parameter, BatchValues::parse(draft.text, *parameter)});
     }
-    return BatchPlan(std::move(axes), m_script.values());
+    return BatchPlan(std::move(axes), m_parameters.values());
 }
 
 std::optional<int> BatchSheet::count() const

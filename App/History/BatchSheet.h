@@ -18,7 +18,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
-class ScriptModel;
+class ScriptParameters;
 class SheetPresenter;
 
 // The sheet that sets up a batch of the open script: up to four of its parameters to vary, the
@@ -37,11 +37,11 @@ public:
                          "build has finished.");
 
     // `batchRun` runs the batch the sheet plans.
-    BatchSheet(BatchModel &batches, BatchRun &batchRun, const ScriptModel &script,
+    BatchSheet(BatchModel &batches, BatchRun &batchRun, const ScriptParameters &parameters,
         const BuildsModel &builds, QWidget *parent = nullptr);
     // Presents the sheet on the window while the batch model's `showBatch` is on.
     static SheetPresenter *present(BatchModel &batches, BatchRun &batchRun,
-        const ScriptModel &script, const BuildsModel &builds, QWidget *window);
+        const ScriptParameters &parameters, const BuildsModel &builds, QWidget *window);
 
     const std::optional<QString> &error() const { return m_error; }
     // The plan of the rows; throws the core's refusal.
@@ -84,7 +84,7 @@ private:
 
     BatchModel &m_batches;
     BatchRun &m_batchRun;
-    const ScriptModel &m_script;
+    const ScriptParameters &m_parameters;
     const BuildsModel &m_builds;
     QList<AxisDraft> m_drafts;
     std::optional<QString> m_error;

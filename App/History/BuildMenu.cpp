@@ -4,7 +4,7 @@
 #include "App/Studio/BuildHistory.h"
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/QuickLook.h"
-#include "App/Studio/StageTools.h"
+#include "App/Studio/StagePaint.h"
 
 #include <QMenu>
 
@@ -39,12 +39,12 @@ void fill(QMenu &menu, const HistoryModels &models, const Run &run, const Owner 
         menu.addSeparator();
         const std::optional<MeshColours> &colours = models.builds.colours();
         const bool painted = colours && colours->hasPaint();
-        StageTools &stage = models.stage;
-        menu.addAction(QStringLiteral("Copy Paint"), &menu, [&stage] { stage.copyPaint(); })
+        StagePaint &paint = models.paint;
+        menu.addAction(QStringLiteral("Copy Paint"), &menu, [&paint] { paint.copyPaint(); })
             ->setEnabled(painted);
-        menu.addAction(QStringLiteral("Paste Paint"), &menu, [&stage] { stage.pastePaint(); })
-            ->setEnabled(stage.hasCopiedPaint());
-        menu.addAction(QStringLiteral("Erase Paint"), &menu, [&stage] { stage.erasePaint(); })
+        menu.addAction(QStringLiteral("Paste Paint"), &menu, [&paint] { paint.pastePaint(); })
+            ->setEnabled(paint.hasCopiedPaint());
+        menu.addAction(QStringLiteral("Erase Paint"), &menu, [&paint] { paint.erasePaint(); })
             ->setEnabled(painted);
     }
     menu.addAction(QStringLiteral("Show in File Manager"), &menu,

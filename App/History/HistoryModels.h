@@ -7,7 +7,7 @@ class BuildsModel;
 class PlatesExport;
 class QuickLook;
 class RunStore;
-class StageTools;
+class StagePaint;
 
 // The members of the window model that the history strip shows and changes, handed by the
 // window to the strip and by the strip to its cards, open stack, rows and menus: the builds, what
@@ -21,6 +21,6 @@ struct HistoryModels
     BuildDrag &drag;
     BuildExport &buildExport;
     PlatesExport &platesExport;
-    StageTools &stage;
+    StagePaint &paint;
     const RunStore &store;
 };

@@ -4,6 +4,7 @@
 #include "App/Inspector/BuildButton.h"
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
 #include "App/Theme/Symbols.h"
 
 #include <QHBoxLayout>
@@ -11,10 +12,12 @@
 
 #include <algorithm>
 
-BuildBar::BuildBar(BuildsModel &builds, const ScriptModel &script, QWidget *parent)
+BuildBar::BuildBar(BuildsModel &builds, const ScriptModel &script,
+    const ScriptParameters &parameters, QWidget *parent)
     : QWidget(parent)
     , m_builds(builds)
     , m_script(script)
+    , m_parameters(parameters)
     , m_build(new BuildButton(this))
     , m_batch(new QPushButton(QStringLiteral("Batch…"), this))
 {
@@ -31,15 +34,15 @@ BuildBar::BuildBar(BuildsModel &builds, const ScriptModel &script, QWidget *pare
 
     connect(&builds, &BuildsModel::statusChanged, this, &BuildBar::follow);
     connect(&builds, &BuildsModel::currentRunChanged, this, &BuildBar::follow);
-    connect(&script, &ScriptModel::valuesChanged, this, &BuildBar::follow);
+    connect(&parameters, &ScriptParameters::valuesChanged, this, &BuildBar::follow);
     connect(&script, &ScriptModel::sessionChanged, this, &BuildBar::follow);
-    connect(&script, &ScriptModel::schemaChanged, this, &BuildBar::follow);
+    connect(&parameters, &ScriptParameters::schemaChanged, this, &BuildBar::follow);
     follow();
 }
 
 void BuildBar::follow()
 {
-    const QList<Parameter> &parameters = m_script.schema().parameters;
+    const QList<Parameter> &parameters = m_parameters.schema().parameters;
     BuildBarLook::State state;
     state.status = m_builds.status();
     state.valuesDirty = m_builds.valuesDirty();

@@ -6,6 +6,7 @@ class BuildButton;
 class BuildsModel;
 class QPushButton;
 class ScriptModel;
+class ScriptParameters;
 
 // The foot of the inspector: the button that builds the open script with the values above it,
 // and the one that asks for the batch sheet. Every title, style, enabled state and help text is
@@ -15,7 +16,8 @@ class BuildBar : public QWidget
     Q_OBJECT
 
 public:
-    BuildBar(BuildsModel &builds, const ScriptModel &script, QWidget *parent = nullptr);
+    BuildBar(BuildsModel &builds, const ScriptModel &script, const ScriptParameters &parameters,
+        QWidget *parent = nullptr);
 
     BuildButton *buildButton() const { return m_build; }
     QPushButton *batchButton() const { return m_batch; }
@@ -30,6 +32,7 @@ private:
 
     BuildsModel &m_builds;
     const ScriptModel &m_script;
+    const ScriptParameters &m_parameters;
     BuildButton *m_build;
     QPushButton *m_batch;
 };

@@ -1,7 +1,7 @@
 #include "App/Inspector/InspectorSection.h"
 
 #include "App/Inspector/ParamRow.h"
-#include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
 #include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Theme.h"
 #include "App/Theme/ThemedLabel.h"
@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-InspectorSection::InspectorSection(
-    ScriptModel &model, InspectorGroup group, const std::optional<QString> &script, QWidget *parent)
+InspectorSection::InspectorSection(ScriptParameters &model, InspectorGroup group,
+    const std::optional<QString> &script, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_group(std::move(group))
@@ -57,7 +57,7 @@ InspectorSection::InspectorSection(
         rows->addWidget(row);
         m_rows.append(row);
     }
-    connect(&m_model, &ScriptModel::valuesChanged, this, &InspectorSection::follow);
+    connect(&m_model, &ScriptParameters::valuesChanged, this, &InspectorSection::follow);
     follow();
     setOpen(false);
 }

@@ -9,7 +9,7 @@
 
 class ParamRow;
 class QPushButton;
-class ScriptModel;
+class ScriptParameters;
 class SymbolLabel;
 class ThemedLabel;
 
@@ -22,8 +22,8 @@ class InspectorSection : public QWidget
     Q_OBJECT
 
 public:
-    InspectorSection(ScriptModel &model, InspectorGroup group, const std::optional<QString> &script,
-        QWidget *parent = nullptr);
+    InspectorSection(ScriptParameters &model, InspectorGroup group,
+        const std::optional<QString> &script, QWidget *parent = nullptr);
 
     const QString &name() const { return m_group.name; }
     bool isOpen() const { return m_open; }
@@ -40,7 +40,7 @@ Q_SIGNALS:
 private:
     void follow();
 
-    ScriptModel &m_model;
+    ScriptParameters &m_model;
     InspectorGroup m_group;
     bool m_open = false;
     QPushButton *m_header;

@@ -5,6 +5,7 @@
 #include "App/Inspector/PresetRow.h"
 #include "App/Inspector/Rule.h"
 #include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
 #include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
@@ -32,15 +33,17 @@ QWidget *ruled(QWidget *content, QWidget *parent)
 
 } // namespace
 
-InspectorView::InspectorView(ScriptModel &model, BuildsModel &builds, QWidget *parent)
+InspectorView::InspectorView(
+    const ScriptModel &script, ScriptParameters &parameters, BuildsModel &builds, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_script(script)
+    , m_parameters(parameters)
     , m_changed(new ThemedLabel(Theme::Colors::textMuted, Theme::Fonts::sm()))
     , m_resetAll(new QToolButton)
     , m_scroll(new QScrollArea(this))
-    , m_presets(new PresetRow(model))
+    , m_presets(new PresetRow(parameters))
     , m_blocks(new QVBoxLayout)
-    , m_buildBar(new BuildBar(builds, model))
+    , m_buildBar(new BuildBar(builds, script, parameters))
     , m_empty(new SymbolLabel(QStringLiteral("slider.horizontal.3"), Theme::Colors::textSubtle,
           Theme::Fonts::xl2(), this))
 {
@@ -81,12 +84,12 @@ InspectorView::InspectorView(ScriptModel &model, BuildsModel &builds, QWidget *p
 
     m_empty->setToolTip(QStringLiteral("No customizer parameters in this script"));
 
-    connect(m_resetAll, &QToolButton::clicked, this, [this] { m_model.resetAll(); });
+    connect(m_resetAll, &QToolButton::clicked, this, [this] { m_parameters.resetAll(); });
     connect(m_buildBar, &BuildBar::batchSheetRequested, this, &InspectorView::batchSheetRequested);
-    connect(&model, &ScriptModel::scriptChanged, this, &InspectorView::scheduleLayout);
-    connect(&model, &ScriptModel::schemaChanged, this, &InspectorView::scheduleLayout);
-    connect(&model, &ScriptModel::valuesChanged, this, &InspectorView::followValues);
-    connect(&model, &ScriptModel::schemaChanged, this, &InspectorView::followValues);
+    connect(&script, &ScriptModel::scriptChanged, this, &InspectorView::scheduleLayout);
+    connect(&parameters, &ScriptParameters::schemaChanged, this, &InspectorView::scheduleLayout);
+    connect(&parameters, &ScriptParameters::valuesChanged, this, &InspectorView::followValues);
+    connect(&parameters, &ScriptParameters::schemaChanged, this, &InspectorView::followValues);
     layOut();
     followValues();
 }
@@ -102,8 +105,8 @@ void InspectorView::scheduleLayout()
 void InspectorView::layOut()
 {
     m_layoutDue = false;
-    const std::optional<QString> &script = m_model.script();
-    const QList<InspectorGroup> groups = InspectorGroup::of(m_model.schema());
+    const std::optional<QString> &script = m_script.script();
+    const QList<InspectorGroup> groups = InspectorGroup::of(m_parameters.schema());
     if (!m_loaded || *m_loaded != script)
         resetOpen(groups);
 
@@ -119,7 +122,7 @@ void InspectorView::layOut()
         auto *block = new QWidget;
         auto *column = new QVBoxLayout(block);
         column->setContentsMargins(0, 8, 0, 8);
-        auto *section = new InspectorSection(m_model, groups.at(i), script, block);
+        auto *section = new InspectorSection(m_parameters, groups.at(i), script, block);
         section->setOpen(m_open.contains(section->name()));
         connect(section, &InspectorSection::toggleRequested, this, &InspectorView::toggle);
         column->addWidget(section);
@@ -131,13 +134,13 @@ void InspectorView::layOut()
     const bool open = script.has_value();
     m_presets->setVisible(open);
     m_footer->setVisible(open);
-    m_empty->setVisible(open && m_model.schema().parameters.isEmpty());
+    m_empty->setVisible(open && m_parameters.schema().parameters.isEmpty());
     placeEmptySymbol();
 }
 
 void InspectorView::resetOpen(const QList<InspectorGroup> &groups)
 {
-    m_loaded.emplace(m_model.script());
+    m_loaded.emplace(m_script.script());
     m_open.clear();
     if (!groups.isEmpty())
         m_open.insert(groups.first().name);
@@ -155,7 +158,7 @@ void InspectorView::toggle(const QString &name)
 
 void InspectorView::followValues()
 {
-    const int changed = m_model.changedCount();
+    const int changed = m_parameters.changedCount();
     m_changed->setText(QString::number(changed) + QStringLiteral(" changed"));
     m_header->setVisible(changed > 0);
 }

@@ -17,6 +17,7 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class ScriptModel;
+class ScriptParameters;
 class SymbolLabel;
 class ThemedLabel;
 
@@ -34,7 +35,8 @@ class InspectorView : public QWidget
     Q_OBJECT
 
 public:
-    InspectorView(ScriptModel &model, BuildsModel &builds, QWidget *parent = nullptr);
+    InspectorView(const ScriptModel &script, ScriptParameters &parameters, BuildsModel &builds,
+        QWidget *parent = nullptr);
 
     const QList<InspectorSection *> &sections() const { return m_sections; }
     QWidget *header() const { return m_header; }
@@ -60,7 +62,8 @@ private:
     void followValues();
     void placeEmptySymbol();
 
-    ScriptModel &m_model;
+    const ScriptModel &m_script;
+    ScriptParameters &m_parameters;
     QSet<QString> m_open;
     // The script for which m_open was last reset; an outer none stands for "never".
     std::optional<std::optional<QString>> m_loaded;

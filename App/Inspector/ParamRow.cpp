@@ -3,7 +3,7 @@
 #include "App/Inspector/ParamControl.h"
 #include "App/Inspector/VectorControl.h"
 #include "App/Inspector/VectorText.h"
-#include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
 #include "App/Theme/SymbolLabel.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 ParamRow::ParamRow(
-    ScriptModel &model, Parameter parameter, std::optional<QString> script, QWidget *parent)
+    ScriptParameters &model, Parameter parameter, std::optional<QString> script, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_parameter(std::move(parameter))
@@ -61,7 +61,7 @@ ParamRow::ParamRow(
     connect(m_reset, &QToolButton::clicked, this, [this] { m_model.reset(m_parameter.name); });
     connect(m_control, &ParamControl::edited, this,
         [this](const ParamValue &value) { m_model.set(m_parameter.name, value, m_script); });
-    connect(&m_model, &ScriptModel::valuesChanged, this, &ParamRow::follow);
+    connect(&m_model, &ScriptParameters::valuesChanged, this, &ParamRow::follow);
     follow();
 }
 

@@ -8,7 +8,7 @@
 
 class ParamControl;
 class QToolButton;
-class ScriptModel;
+class ScriptParameters;
 class SymbolLabel;
 class ThemedLabel;
 
@@ -21,7 +21,7 @@ class ParamRow : public QWidget
     Q_OBJECT
 
 public:
-    ParamRow(ScriptModel &model, Parameter parameter, std::optional<QString> script,
+    ParamRow(ScriptParameters &model, Parameter parameter, std::optional<QString> script,
         QWidget *parent = nullptr);
 
     const Parameter &parameter() const { return m_parameter; }
@@ -40,7 +40,7 @@ private:
     ParamValue value() const;
     void follow();
 
-    ScriptModel &m_model;
+    ScriptParameters &m_model;
     Parameter m_parameter;
     std::optional<QString> m_script;
     ThemedLabel *m_label;

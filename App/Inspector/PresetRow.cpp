@@ -2,7 +2,7 @@
 
 #include "App/Inspector/PresetChip.h"
 #include "App/Inspector/SavePopover.h"
-#include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 #include "App/Theme/ThemedLabel.h"
@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-PresetRow::PresetRow(ScriptModel &model, QWidget *parent)
+PresetRow::PresetRow(ScriptParameters &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_message(new ThemedLabel(Theme::Colors::warningText, Theme::Fonts::sm(), this))
@@ -43,10 +43,10 @@ PresetRow::PresetRow(ScriptModel &model, QWidget *parent)
     m_row->addWidget(m_save);
     connect(m_save, &QToolButton::clicked, this, [this] { m_popover->openBelow(m_save); });
 
-    connect(&model, &ScriptModel::presetListChanged, this, &PresetRow::followPresets);
-    connect(&model, &ScriptModel::presetMessageChanged, this, &PresetRow::followMessage);
-    connect(&model, &ScriptModel::valuesChanged, this, &PresetRow::followValues);
-    connect(&model, &ScriptModel::schemaChanged, this, &PresetRow::followValues);
+    connect(&model, &ScriptParameters::presetListChanged, this, &PresetRow::followPresets);
+    connect(&model, &ScriptParameters::presetMessageChanged, this, &PresetRow::followMessage);
+    connect(&model, &ScriptParameters::valuesChanged, this, &PresetRow::followValues);
+    connect(&model, &ScriptParameters::schemaChanged, this, &PresetRow::followValues);
     followPresets();
     followMessage();
 }

@@ -7,7 +7,7 @@ class PresetChip;
 class QHBoxLayout;
 class QToolButton;
 class SavePopover;
-class ScriptModel;
+class ScriptParameters;
 class ThemedLabel;
 
 // The presets of the open script above the inspector's sections: the last failure to read or
@@ -18,7 +18,7 @@ class PresetRow : public QWidget
     Q_OBJECT
 
 public:
-    explicit PresetRow(ScriptModel &model, QWidget *parent = nullptr);
+    explicit PresetRow(ScriptParameters &model, QWidget *parent = nullptr);
 
     ThemedLabel *message() const { return m_message; }
     const QList<PresetChip *> &chips() const { return m_chips; }
@@ -32,7 +32,7 @@ private:
     void followMessage();
     void followValues();
 
-    ScriptModel &m_model;
+    ScriptParameters &m_model;
     ThemedLabel *m_message;
     QHBoxLayout *m_row;
     QList<PresetChip *> m_chips;

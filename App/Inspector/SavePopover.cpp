@@ -1,6 +1,6 @@
 #include "App/Inspector/SavePopover.h"
 
-#include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
 #include "App/Theme/PopoverPlace.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
@@ -23,7 +23,7 @@ bool blankName(const QString &name)
 
 } // namespace
 
-SavePopover::SavePopover(ScriptModel &model, QWidget *parent)
+SavePopover::SavePopover(ScriptParameters &model, QWidget *parent)
     : QFrame(parent, Qt::Popup)
     , m_model(model)
     , m_name(new QLineEdit(this))

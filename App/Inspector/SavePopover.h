@@ -4,7 +4,7 @@
 
 class QLineEdit;
 class QToolButton;
-class ScriptModel;
+class ScriptParameters;
 
 // The small popup in which the user names the current values as a preset, with an optional
 // note and a pin that shows it as a chip. A click outside it or Escape closes it without saving;
@@ -16,7 +16,7 @@ class SavePopover : public QFrame
 public:
     static constexpr int popoverWidth = 240;
 
-    explicit SavePopover(ScriptModel &model, QWidget *parent = nullptr);
+    explicit SavePopover(ScriptParameters &model, QWidget *parent = nullptr);
 
     // Empties the fields and shows the popup below the anchor, inside the anchor's window: the
     // save button sits at the window's edge, where a popup centred on it would run past.
@@ -31,7 +31,7 @@ private:
     void save();
     void followName();
 
-    ScriptModel &m_model;
+    ScriptParameters &m_model;
     QLineEdit *m_name;
     QLineEdit *m_note;
     QToolButton *m_pin;

@@ -3,7 +3,7 @@
 #include "App/Stage/PaintSwatch.h"
 #include "App/Stage/SegmentedPicker.h"
 #include "App/Studio/BuildsModel.h"
-#include "App/Studio/StageTools.h"
+#include "App/Studio/StagePaint.h"
 #include "App/Theme/Accent.h"
 #include "App/Theme/Spinner.h"
 #include "App/Theme/SymbolLabel.h"
@@ -49,10 +49,10 @@ QIcon wellIcon(RGB colour)
 
 } // namespace
 
-PaintBar::PaintBar(StageTools &tools, const BuildsModel &builds, QWidget *parent)
+PaintBar::PaintBar(StagePaint &paint, const BuildsModel &builds, QWidget *parent)
     : StagePanel(
         Theme::Colors::surface, Theme::Colors::borderSubtle, QMargins(12, 8, 12, 8), 0, parent)
-    , m_stageTools(tools)
+    , m_paint(paint)
     , m_builds(builds)
 {
     setObjectName(QStringLiteral("paintBar"));
@@ -89,29 +89,29 @@ PaintBar::PaintBar(StageTools &tools, const BuildsModel &builds, QWidget *parent
     toolRow->addWidget(m_well);
     m_mode = new SegmentedPicker(
         {QStringLiteral("Solid"), QStringLiteral("Surface")}, 142,
-        [&tools](
-            int index) { tools.setPaintMode(index == 0 ? PaintMode::solid : PaintMode::surface); },
+        [&paint](
+            int index) { paint.setPaintMode(index == 0 ? PaintMode::solid : PaintMode::surface); },
         m_tools);
     m_mode->setObjectName(QStringLiteral("fill"));
     m_mode->setToolTip(QStringLiteral("Fill a whole solid, or the flat face under the pointer"));
     toolRow->addWidget(m_mode);
     m_fillAll = borderless(QStringLiteral("paintbrush.fill"),
         QStringLiteral("Fill every part with this colour"), m_tools);
-    connect(m_fillAll, &QToolButton::clicked, this, [&tools] { tools.fillAllPaint(); });
+    connect(m_fillAll, &QToolButton::clicked, this, [&paint] { paint.fillAllPaint(); });
     toolRow->addWidget(m_fillAll);
     m_eraser = borderless(QStringLiteral("eraser"),
         QStringLiteral("Erase the hand paint and go back to the script's colours"), m_tools);
-    connect(m_eraser, &QToolButton::clicked, this, [&tools] { tools.erasePaint(); });
+    connect(m_eraser, &QToolButton::clicked, this, [&paint] { paint.erasePaint(); });
     toolRow->addWidget(m_eraser);
     auto *hint = new ThemedLabel(Theme::Colors::textSubtle, Theme::Fonts::xs(), m_tools);
     hint->setText(QStringLiteral("Click a part"));
     toolRow->addWidget(hint);
     layout->addWidget(m_tools);
 
-    connect(&tools, &StageTools::paintPreparingChanged, this, &PaintBar::follow);
-    connect(&tools, &StageTools::paintRegionsChanged, this, &PaintBar::follow);
-    connect(&tools, &StageTools::paintColourChanged, this, &PaintBar::follow);
-    connect(&tools, &StageTools::paintModeChanged, this, &PaintBar::follow);
+    connect(&paint, &StagePaint::paintPreparingChanged, this, &PaintBar::follow);
+    connect(&paint, &StagePaint::paintRegionsChanged, this, &PaintBar::follow);
+    connect(&paint, &StagePaint::paintColourChanged, this, &PaintBar::follow);
+    connect(&paint, &StagePaint::paintModeChanged, this, &PaintBar::follow);
     connect(&builds, &BuildsModel::coloursRevisionChanged, this, &PaintBar::follow);
     connect(&builds, &BuildsModel::currentRunChanged, this, &PaintBar::followRun);
     follow();
@@ -148,19 +148,19 @@ void PaintBar::followRun()
     if (id == m_preparedFor)
         return;
     m_preparedFor = id;
-    m_stageTools.preparePaint();
+    m_paint.preparePaint();
 }
 
 void PaintBar::follow()
 {
-    const StageTools &tools = m_stageTools;
-    const bool preparing = tools.paintPreparing();
+    const StagePaint &paint = m_paint;
+    const bool preparing = paint.paintPreparing();
     m_preparing->setVisible(preparing);
-    m_tooDense->setVisible(!preparing && !tools.paintRegions());
-    m_tools->setVisible(!preparing && tools.paintRegions());
+    m_tooDense->setVisible(!preparing && !paint.paintRegions());
+    m_tools->setVisible(!preparing && paint.paintRegions());
     fillSwatches();
-    m_well->setIcon(wellIcon(tools.paintColour()));
-    m_mode->follow(tools.paintMode() == PaintMode::solid ? 0 : 1);
+    m_well->setIcon(wellIcon(paint.paintColour()));
+    m_mode->follow(paint.paintMode() == PaintMode::solid ? 0 : 1);
     const std::optional<MeshColours> &colours = m_builds.colours();
     m_eraser->setEnabled(colours && colours->hasPaint());
     adjustSize();
@@ -174,11 +174,11 @@ void PaintBar::fillSwatches()
         item->widget()->deleteLater();
         delete item;
     }
-    StageTools &tools = m_stageTools;
-    for (const RGB &colour : tools.paintPalette()) {
-        auto *swatch = new PaintSwatch(colour, colour == tools.paintColour(), m_tools);
+    StagePaint &paint = m_paint;
+    for (const RGB &colour : paint.paintPalette()) {
+        auto *swatch = new PaintSwatch(colour, colour == paint.paintColour(), m_tools);
         connect(swatch, &QAbstractButton::clicked, this,
-            [&tools, colour] { tools.setPaintColour(colour); });
+            [&paint, colour] { paint.setPaintColour(colour); });
         m_swatches->addWidget(swatch);
         swatch->show();
     }
@@ -190,14 +190,14 @@ void PaintBar::chooseColour()
         m_chooser->raise();
         return;
     }
-    const RGB current = m_stageTools.paintColour();
+    const RGB current = m_paint.paintColour();
     auto *chooser = new QColorDialog(QColor(current.r, current.g, current.b), this);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setWindowTitle(QStringLiteral("Colour"));
-    StageTools &tools = m_stageTools;
-    connect(chooser, &QColorDialog::colorSelected, this, [&tools](const QColor &picked) {
+    StagePaint &paint = m_paint;
+    connect(chooser, &QColorDialog::colorSelected, this, [&paint](const QColor &picked) {
         if (const std::optional<RGB> colour = RGB::fromHex(Accent::hex(picked)))
-            tools.setPaintColour(*colour);
+            paint.setPaintColour(*colour);
     });
     m_chooser = chooser;
     chooser->open();

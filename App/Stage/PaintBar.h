@@ -12,7 +12,7 @@ class BuildsModel;
 class QHBoxLayout;
 class QToolButton;
 class SegmentedPicker;
-class StageTools;
+class StagePaint;
 
 // The paint tool's bar: while the mesh's parts are read, a note saying so; for a mesh too dense
 // to paint, a notice; otherwise the swatches of the palette, a colour well, the fill mode, fill
@@ -23,7 +23,7 @@ class PaintBar : public StagePanel
     Q_OBJECT
 
 public:
-    PaintBar(StageTools &tools, const BuildsModel &builds, QWidget *parent = nullptr);
+    PaintBar(StagePaint &paint, const BuildsModel &builds, QWidget *parent = nullptr);
 
     // Which of the three contents shows.
     enum class Content { preparing, tooDense, tools };
@@ -46,7 +46,7 @@ private:
     void fillSwatches();
     void chooseColour();
 
-    StageTools &m_stageTools;
+    StagePaint &m_paint;
     const BuildsModel &m_builds;
     QWidget *m_preparing;
     QWidget *m_tooDense;

@@ -17,6 +17,7 @@
 #include "App/Studio/ExportModel.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/ServiceSettings.h"
+#include "App/Studio/StagePaint.h"
 #include "App/Studio/StageTools.h"
 #include "App/Theme/Spinner.h"
 #include "App/Theme/Symbols.h"
@@ -68,13 +69,14 @@ template <typename T> void dropLater(QPointer<T> &widget)
 
 } // namespace
 
-Stage::Stage(ScriptModel &script, BuildsModel &builds, StageTools &tools,
+Stage::Stage(ScriptModel &script, BuildsModel &builds, StageTools &tools, StagePaint &paint,
     const ServiceSettings &services, const ExportModel &exports,
     std::function<bool()> openscadMissing, QWidget *parent)
     : QWidget(parent)
     , m_script(script)
     , m_builds(builds)
     , m_tools(tools)
+    , m_paint(paint)
     , m_services(services)
     , m_exports(exports)
     , m_openscadMissing(std::move(openscadMissing))
@@ -86,7 +88,7 @@ Stage::Stage(ScriptModel &script, BuildsModel &builds, StageTools &tools,
     connect(m_view, &PreviewView::picked, this,
         [&tools](const MeasurePoint &point) { tools.pick(point); });
     connect(
-        m_view, &PreviewView::painted, this, [&tools](qint64 triangle) { tools.paint(triangle); });
+        m_view, &PreviewView::painted, this, [&paint](qint64 triangle) { paint.paint(triangle); });
     connect(m_view, &PreviewView::placementMoved, this,
         [&tools](const Placement &placement) { tools.setPlacement(placement); });
     connect(m_view, &PreviewView::placementEnded, this,
@@ -365,7 +367,7 @@ void Stage::followTools()
     const bool placement = scriptOpen && mesh && !tools.placement().isIdentity();
     if (paint != bool(m_paintBar)) {
         if (paint)
-            m_paintBar = new PaintBar(m_tools, m_builds, m_toolColumn);
+            m_paintBar = new PaintBar(m_paint, m_builds, m_toolColumn);
         else
             dropLater(m_paintBar);
     }

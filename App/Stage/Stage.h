@@ -28,6 +28,7 @@ class ScriptModel;
 class ServiceSettings;
 class SizeBadge;
 class Spinner;
+class StagePaint;
 class StageTools;
 class ViewControl;
 class ViewCube;
@@ -48,7 +49,7 @@ public:
 
     // `openscadMissing` says whether no OpenSCAD can be found, asked when a failure shows; the
     // window calls followOpenSCAD() when the choice of OpenSCAD changes.
-    Stage(ScriptModel &script, BuildsModel &builds, StageTools &tools,
+    Stage(ScriptModel &script, BuildsModel &builds, StageTools &tools, StagePaint &paint,
         const ServiceSettings &services, const ExportModel &exports,
         std::function<bool()> openscadMissing, QWidget *parent = nullptr);
     ~Stage() override;
@@ -105,6 +106,7 @@ private:
     ScriptModel &m_script;
     BuildsModel &m_builds;
     StageTools &m_tools;
+    StagePaint &m_paint;
     const ServiceSettings &m_services;
     const ExportModel &m_exports;
     std::function<bool()> m_openscadMissing;

@@ -5,16 +5,16 @@
 
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/ChangeField.h"
-#include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
 #include "App/Studio/StudioTasks.h"
 
 #include <algorithm>
 
-BatchModel::BatchModel(
-    const BuildsModel &builds, const ScriptModel &script, StudioTasks &tasks, QObject *parent)
+BatchModel::BatchModel(const BuildsModel &builds, const ScriptParameters &parameters,
+    StudioTasks &tasks, QObject *parent)
     : QObject(parent)
     , m_builds(builds)
-    , m_script(script)
+    , m_parameters(parameters)
     , m_tasks(tasks)
 { }
 
@@ -80,7 +80,7 @@ void BatchModel::stop()
 QList<Parameter> BatchModel::parameters() const
 {
     QList<Parameter> varied;
-    const QList<Parameter> &all = m_script.schema().parameters;
+    const QList<Parameter> &all = m_parameters.schema().parameters;
     std::copy_if(
         all.begin(), all.end(), std::back_inserter(varied), [](const Parameter &parameter) {
             return parameter.kind.type() != ParamKind::Type::vector;

@@ -12,7 +12,7 @@
 #include <optional>
 
 class BuildsModel;
-class ScriptModel;
+class ScriptParameters;
 struct StudioTasks;
 
 // The batches of the open script as the window shows them: the running batch's progress, the
@@ -29,7 +29,7 @@ class BatchModel : public QObject
     Q_PROPERTY(bool showBatch READ showBatch WRITE setShowBatch NOTIFY showBatchChanged)
 
 public:
-    BatchModel(const BuildsModel &builds, const ScriptModel &script, StudioTasks &tasks,
+    BatchModel(const BuildsModel &builds, const ScriptParameters &parameters, StudioTasks &tasks,
         QObject *parent = nullptr);
 
     // Asks the running batch to stop; it ends with the builds made so far.
@@ -67,7 +67,7 @@ private:
     void setProgress(const std::optional<BatchProgress> &progress);
 
     const BuildsModel &m_builds;
-    const ScriptModel &m_script;
+    const ScriptParameters &m_parameters;
     StudioTasks &m_tasks;
     std::optional<BatchProgress> m_progress;
     bool m_showBatch = false;

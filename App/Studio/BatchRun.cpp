@@ -9,6 +9,7 @@
 #include "App/Studio/LibraryModel.h"
 #include "App/Studio/QuickLook.h"
 #include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
 #include "App/Studio/ServiceSettings.h"
 #include "App/Studio/StageTools.h"
 #include "App/Studio/StudioTasks.h"
@@ -33,13 +34,15 @@ QCoro::Task<std::optional<QByteArray>> drawThumbnail(std::shared_ptr<const Built
 
 } // namespace
 
-BatchRun::BatchRun(BatchModel &batches, BuildsModel &builds, ScriptModel &script, StageTools &stage,
-    QuickLook &quickLook, LibraryModel &library, ServiceSettings &services, const RunStore &store,
-    StudioTasks &tasks, std::function<std::optional<QString>()> locateOpenSCAD, QObject *parent)
+BatchRun::BatchRun(BatchModel &batches, BuildsModel &builds, const ScriptModel &script,
+    ScriptParameters &parameters, StageTools &stage, QuickLook &quickLook, LibraryModel &library,
+    ServiceSettings &services, const RunStore &store, StudioTasks &tasks,
+    std::function<std::optional<QString>()> locateOpenSCAD, QObject *parent)
     : QObject(parent)
     , m_batches(batches)
     , m_builds(builds)
     , m_script(script)
+    , m_parameters(parameters)
     , m_stage(stage)
     , m_quickLook(quickLook)
     , m_library(library)
@@ -82,8 +85,8 @@ QCoro::Task<std::optional<BatchOutcome>> BatchRun::batchTask(BatchPlan plan)
     m_batches.begin(ticket.cancel, total);
 
     QPointer<BatchRun> self(this);
-    auto running = runTask(
-        ticket, std::move(plan), path, m_script.schema(), m_script.sourceKey(), *openscad, keep);
+    auto running = runTask(ticket, std::move(plan), path, m_parameters.schema(),
+        m_script.sourceKey(), *openscad, keep);
     BatchOutcome outcome = co_await std::move(running);
     if (!self)
         co_return std::nullopt;
@@ -133,8 +136,8 @@ QCoro::Task<BatchOutcome> BatchRun::runTask(TaskSlot::Ticket ticket, BatchPlan p
     const Run last = outcome.runs.last();
     m_library.setThumb(script, store.thumbnailURL(last));
     m_builds.setRuns(store.list(script));
-    m_script.setValues(m_script.schema().values(last.values));
-    m_script.scheduleSettingsWrite();
+    m_parameters.setValues(m_parameters.schema().values(last.values));
+    m_parameters.scheduleSettingsWrite();
     m_builds.setCurrentRun(last);
     m_stage.setPicks({});
     showLast(m_tasks.batch.generation(), script, last, outcome.failure);

@@ -20,6 +20,7 @@ class LibraryModel;
 class QuickLook;
 class RunStore;
 class ScriptModel;
+class ScriptParameters;
 class ServiceSettings;
 class StageTools;
 struct StudioTasks;
@@ -36,9 +37,9 @@ class BatchRun : public QObject
 
 public:
     // `locateOpenSCAD` finds the executable to build with, none when there is none.
-    BatchRun(BatchModel &batches, BuildsModel &builds, ScriptModel &script, StageTools &stage,
-        QuickLook &quickLook, LibraryModel &library, ServiceSettings &services,
-        const RunStore &store, StudioTasks &tasks,
+    BatchRun(BatchModel &batches, BuildsModel &builds, const ScriptModel &script,
+        ScriptParameters &parameters, StageTools &stage, QuickLook &quickLook,
+        LibraryModel &library, ServiceSettings &services, const RunStore &store, StudioTasks &tasks,
         std::function<std::optional<QString>()> locateOpenSCAD, QObject *parent = nullptr);
 
     // Starts a batch and returns at once; nothing starts while a build or batch runs.
@@ -57,7 +58,8 @@ private:
 
     BatchModel &m_batches;
     BuildsModel &m_builds;
-    ScriptModel &m_script;
+    const ScriptModel &m_script;
+    ScriptParameters &m_parameters;
     StageTools &m_stage;
     QuickLook &m_quickLook;
     LibraryModel &m_library;

@@ -10,6 +10,7 @@
 #include "App/Studio/ExportStatus.h"
 #include "App/Studio/FreePath.h"
 #include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
 #include "App/Studio/ServiceSettings.h"
 #include "App/Studio/StageTools.h"
 
@@ -32,21 +33,23 @@ namespace {
 // Larger than any mesh the store keeps.
 constexpr qint64 meshCap = qint64(1) << 34;
 
-QString stemOf(const ScriptModel &script, const Run &run)
+QString stemOf(const ScriptModel &script, const ScriptParameters &parameters, const Run &run)
 {
-    return ExportNamer::name(script.script().value_or(QString()), script.schema(), run.values,
+    return ExportNamer::name(script.script().value_or(QString()), parameters.schema(), run.values,
         run.date, QTimeZone::systemTimeZone());
 }
 
 } // namespace
 
 BuildExport::BuildExport(ExportModel &exports, ExportStatus &status, const ScriptModel &script,
-    BuildsModel &builds, const BatchModel &batches, BuildHistory &history, const StageTools &stage,
-    const RunStore &store, ServiceSettings &services, QObject *parent)
+    const ScriptParameters &parameters, BuildsModel &builds, const BatchModel &batches,
+    BuildHistory &history, const StageTools &stage, const RunStore &store,
+    ServiceSettings &services, QObject *parent)
     : QObject(parent)
     , m_exports(exports)
     , m_status(status)
     , m_script(script)
+    , m_parameters(parameters)
     , m_builds(builds)
     , m_batches(batches)
     , m_history(history)
@@ -66,7 +69,7 @@ QCoro::Task<> BuildExport::exportBuild(Run run, QString format)
     }
     QPointer<BuildExport> self(this);
     auto asking = m_exports.ask({ExportPlace::Kind::file, m_exports.exportFolder(),
-        stemOf(m_script, run) + QLatin1Char('.') + format, format, {}, {}});
+        stemOf(m_script, m_parameters, run) + QLatin1Char('.') + format, format, {}, {}});
     const std::optional<QString> path = co_await std::move(asking);
     if (!self || !path || m_script.script() != script)
         co_return;
@@ -103,7 +106,7 @@ QString BuildExport::exportCopy(const Run &run, const QString &format)
         throw FileError(QStringLiteral("Cannot make the export folder “%1”. Check the "
                                        "permissions of the folders above it.")
                             .arg(folder));
-    const QString path = FreePath::in(folder, stemOf(m_script, run), format);
+    const QString path = FreePath::in(folder, stemOf(m_script, m_parameters, run), format);
     write(buildFile(run, format, path));
     return path;
 }

@@ -21,6 +21,7 @@ class BuildsModel;
 class ExportModel;
 class ExportStatus;
 class ScriptModel;
+class ScriptParameters;
 class ServiceSettings;
 class StageTools;
 
@@ -34,9 +35,9 @@ class BuildExport : public QObject
 
 public:
     BuildExport(ExportModel &exports, ExportStatus &status, const ScriptModel &script,
-        BuildsModel &builds, const BatchModel &batches, BuildHistory &history,
-        const StageTools &stage, const RunStore &store, ServiceSettings &services,
-        QObject *parent = nullptr);
+        const ScriptParameters &parameters, BuildsModel &builds, const BatchModel &batches,
+        BuildHistory &history, const StageTools &stage, const RunStore &store,
+        ServiceSettings &services, QObject *parent = nullptr);
 
     // Asks where to save the build as "stl" or "3mf" (any other format is written as STL) and
     // writes it with the part's placement. On success the folder is remembered for the script,
@@ -75,6 +76,7 @@ private:
     ExportModel &m_exports;
     ExportStatus &m_status;
     const ScriptModel &m_script;
+    const ScriptParameters &m_parameters;
     BuildsModel &m_builds;
     const BatchModel &m_batches;
     BuildHistory &m_history;

@@ -4,6 +4,7 @@
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/ChangeField.h"
 #include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
 
 #include "WexaCore/Library/RunStore.h"
 #include "WexaCore/Support/Error.h"
@@ -15,10 +16,12 @@
 #include <utility>
 
 BuildHistory::BuildHistory(BuildsModel &builds, const ScriptModel &script,
-    const BatchModel &batches, const RunStore &store, QObject *parent)
+    const ScriptParameters &parameters, const BatchModel &batches, const RunStore &store,
+    QObject *parent)
     : QObject(parent)
     , m_builds(builds)
     , m_script(script)
+    , m_parameters(parameters)
     , m_batches(batches)
     , m_store(store)
 { }
@@ -54,7 +57,7 @@ QList<ExportItem> BuildHistory::exportItems() const
 QStringList BuildHistory::changes(const Run &run) const
 {
     // The defaults of the script as it is now; the values come in name order.
-    const ParamValues defaults = m_script.schema().defaults();
+    const ParamValues defaults = m_parameters.schema().defaults();
     QStringList lines;
     for (auto it = run.values.cbegin(); it != run.values.cend(); ++it) {
         const auto fallback = defaults.constFind(it.key());

@@ -18,6 +18,7 @@ class BatchModel;
 class BuildsModel;
 class RunStore;
 class ScriptModel;
+class ScriptParameters;
 
 // What the history strip does with the kept builds of the open script: which it lists, their
 // exported files, their changed values, stepping along them, and pinning, noting, naming,
@@ -36,8 +37,8 @@ class BuildHistory : public QObject
     Q_PROPERTY(bool exportedOnly READ exportedOnly WRITE setExportedOnly NOTIFY exportedOnlyChanged)
 
 public:
-    BuildHistory(BuildsModel &builds, const ScriptModel &script, const BatchModel &batches,
-        const RunStore &store, QObject *parent = nullptr);
+    BuildHistory(BuildsModel &builds, const ScriptModel &script, const ScriptParameters &parameters,
+        const BatchModel &batches, const RunStore &store, QObject *parent = nullptr);
 
     // --- What the strip lists
     // The strip lists only builds with an export; not kept between launches.
@@ -94,6 +95,7 @@ private:
 
     BuildsModel &m_builds;
     const ScriptModel &m_script;
+    const ScriptParameters &m_parameters;
     const BatchModel &m_batches;
     const RunStore &m_store;
     bool m_exportedOnly = false;

@@ -10,8 +10,10 @@
 #include "App/Studio/KeptMesh.h"
 #include "App/Studio/LibraryModel.h"
 #include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
 #include "App/Studio/ServiceSettings.h"
 #include "App/Studio/SettingsWriter.h"
+#include "App/Studio/StagePaint.h"
 #include "App/Studio/StageTools.h"
 #include "App/Studio/StudioTasks.h"
 
@@ -34,15 +36,17 @@ const QString paintNotKept = QStringLiteral("The paint could not be kept and wil
 
 } // namespace
 
-BuildsModel::BuildsModel(SettingsWriter &settings, ScriptModel &script, StageTools &stage,
-    BatchModel &batches, LibraryModel &library, ServiceSettings &services, const RunStore &store,
-    StudioTasks &tasks, std::function<bool()> loading,
-    std::function<std::optional<QString>()> locateOpenSCAD,
+BuildsModel::BuildsModel(SettingsWriter &settings, const ScriptModel &script,
+    ScriptParameters &parameters, StageTools &stage, StagePaint &paint, BatchModel &batches,
+    LibraryModel &library, ServiceSettings &services, const RunStore &store, StudioTasks &tasks,
+    std::function<bool()> loading, std::function<std::optional<QString>()> locateOpenSCAD,
     std::function<QString()> openscadNotFound, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_script(script)
+    , m_parameters(parameters)
     , m_stage(stage)
+    , m_paint(paint)
     , m_batches(batches)
     , m_library(library)
     , m_services(services)
@@ -145,7 +149,7 @@ void BuildsModel::showMesh(std::shared_ptr<const StlMesh> mesh, std::optional<Me
     m_mesh = std::move(mesh);
     ++m_meshRevision;
     Q_EMIT meshRevisionChanged();
-    m_stage.meshReplaced();
+    m_paint.meshReplaced();
     m_colours = std::move(colours);
     ++m_coloursRevision;
     Q_EMIT coloursRevisionChanged();
@@ -207,8 +211,8 @@ void BuildsModel::restore(const Run &run)
     m_previewTick.stop();
     cancelBuildTask();
     m_tasks.mesh.cancel();
-    m_script.setValues(m_script.schema().values(run.values));
-    m_script.scheduleSettingsWrite();
+    m_parameters.setValues(m_parameters.schema().values(run.values));
+    m_parameters.scheduleSettingsWrite();
     setCurrentRun(run);
     m_stage.setPicks({});
     setStatus(Status::opening());
@@ -239,8 +243,9 @@ QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
     // The inspector may hold other values than the build's: those of the values file when a
     // script opens on a build of other values, or a change made while the mesh was read.
     if (!building)
-        setStatus(m_script.values() == m_script.schema().values(kept.values) ? Status::done()
-                                                                             : Status::stale());
+        setStatus(m_parameters.values() == m_parameters.schema().values(kept.values)
+                ? Status::done()
+                : Status::stale());
 }
 
 void BuildsModel::buildFinal()
@@ -259,11 +264,12 @@ void BuildsModel::build(std::optional<bool> preview, std::optional<QString> name
     std::optional<Run> kept;
     if (coarse) {
         key = previewKey(key);
-        kept = PreviewReuse::existing(m_script.values(), key, m_script.scriptModified(), m_runs);
+        kept
+            = PreviewReuse::existing(m_parameters.values(), key, m_script.scriptModified(), m_runs);
     } else {
         m_previewTick.stop();
         kept = BuildReuse::existing(
-            m_script.values(), false, key, m_script.scriptModified(), m_runs);
+            m_parameters.values(), false, key, m_script.scriptModified(), m_runs);
     }
     if (kept) {
         restore(*kept);
@@ -279,7 +285,8 @@ void BuildsModel::build(std::optional<bool> preview, std::optional<QString> name
     }
     setStatus(Status::building());
     m_buildRun.run(beginBuildTask(),
-        BuildRun::Order {*openscad, *m_script.script(), m_script.schema(), m_script.values(),
+        BuildRun::Order {*openscad, *m_script.script(), m_parameters.schema(),
+            m_parameters.values(),
             coarse ? PreviewQuality(previewFacets()).defines() : QStringList {}, coarse, key,
             name});
 }
@@ -388,7 +395,7 @@ bool BuildsModel::valuesDirty() const
 {
     if (!m_script.script())
         return false;
-    return !m_currentRun || m_currentRun->values != m_script.values();
+    return !m_currentRun || m_currentRun->values != m_parameters.values();
 }
 
 void BuildsModel::reloadRuns()

@@ -25,8 +25,10 @@ class BatchModel;
 class LibraryModel;
 class RunStore;
 class ScriptModel;
+class ScriptParameters;
 class ServiceSettings;
 class SettingsWriter;
+class StagePaint;
 class StageTools;
 struct StudioTasks;
 
@@ -62,10 +64,10 @@ public:
 
     // `loading`: a script is being opened. `locateOpenSCAD` finds the executable to build with,
     // none when there is none; `openscadNotFound` says why there is none.
-    BuildsModel(SettingsWriter &settings, ScriptModel &script, StageTools &stage,
-        BatchModel &batches, LibraryModel &library, ServiceSettings &services,
-        const RunStore &store, StudioTasks &tasks, std::function<bool()> loading,
-        std::function<std::optional<QString>()> locateOpenSCAD,
+    BuildsModel(SettingsWriter &settings, const ScriptModel &script, ScriptParameters &parameters,
+        StageTools &stage, StagePaint &paint, BatchModel &batches, LibraryModel &library,
+        ServiceSettings &services, const RunStore &store, StudioTasks &tasks,
+        std::function<bool()> loading, std::function<std::optional<QString>()> locateOpenSCAD,
         std::function<QString()> openscadNotFound, QObject *parent = nullptr);
 
     // The run a script opens on: among those of the wanted values (all when none are stored),
@@ -187,8 +189,10 @@ private:
         TaskSlot::Ticket ticket, Run run, std::shared_ptr<const StlMesh> mesh, MeshColours colours);
 
     SettingsWriter &m_settings;
-    ScriptModel &m_script;
+    const ScriptModel &m_script;
+    ScriptParameters &m_parameters;
     StageTools &m_stage;
+    StagePaint &m_paint;
     BatchModel &m_batches;
     LibraryModel &m_library;
     ServiceSettings &m_services;

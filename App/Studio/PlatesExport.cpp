@@ -10,6 +10,7 @@
 #include "App/Studio/ExportStatus.h"
 #include "App/Studio/FreePath.h"
 #include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
 #include "App/Studio/ServiceSettings.h"
 #include "App/Studio/StageTools.h"
 #include "App/Studio/StudioTasks.h"
@@ -42,8 +43,9 @@ QString displayName(const ScriptModel &script)
 } // namespace
 
 PlatesExport::PlatesExport(ExportModel &exports, ExportStatus &status, BuildExport &buildExport,
-    const ScriptModel &script, BuildsModel &builds, const BatchModel &batches,
-    const StageTools &stage, const RunStore &store, ServiceSettings &services, StudioTasks &tasks,
+    const ScriptModel &script, const ScriptParameters &parameters, BuildsModel &builds,
+    const BatchModel &batches, const StageTools &stage, const RunStore &store,
+    ServiceSettings &services, StudioTasks &tasks,
     std::function<std::optional<QString>()> locateOpenSCAD,
     std::function<QString()> openscadNotFound, QObject *parent)
     : QObject(parent)
@@ -51,6 +53,7 @@ PlatesExport::PlatesExport(ExportModel &exports, ExportStatus &status, BuildExpo
     , m_status(status)
     , m_buildExport(buildExport)
     , m_script(script)
+    , m_parameters(parameters)
     , m_builds(builds)
     , m_batches(batches)
     , m_stage(stage)
@@ -98,7 +101,7 @@ QCoro::Task<> PlatesExport::exportStack(QUuid stack, bool onOnePlate)
     for (qsizetype i = 0; i < members.size(); ++i)
         labels.append(buildLabel(members.at(i), i));
 
-    const ScriptSchema schema = m_script.schema();
+    const ScriptSchema schema = m_parameters.schema();
     const QList<qint64> plates = MultiPlate::plates(schema);
     const bool rebuilt = plates.size() >= 2;
     std::optional<QList<ThreeMFPlate>> parts;
@@ -154,7 +157,7 @@ QCoro::Task<> PlatesExport::exportPlates(QString format)
     const std::optional<Run> run = m_builds.currentRun();
     if (!script || !run || m_batches.isRunning())
         co_return;
-    const ScriptSchema schema = m_script.schema();
+    const ScriptSchema schema = m_parameters.schema();
     const QList<qint64> plates = MultiPlate::plates(schema);
     if (plates.size() < 2)
         co_return;

@@ -23,6 +23,7 @@ class ExportModel;
 class ExportStatus;
 class RunStore;
 class ScriptModel;
+class ScriptParameters;
 class ServiceSettings;
 class StageTools;
 struct StudioTasks;
@@ -40,9 +41,10 @@ public:
     // `locateOpenSCAD` finds the executable the plates are built with, none when there is none;
     // `openscadNotFound` says why there is none.
     PlatesExport(ExportModel &exports, ExportStatus &status, BuildExport &buildExport,
-        const ScriptModel &script, BuildsModel &builds, const BatchModel &batches,
-        const StageTools &stage, const RunStore &store, ServiceSettings &services,
-        StudioTasks &tasks, std::function<std::optional<QString>()> locateOpenSCAD,
+        const ScriptModel &script, const ScriptParameters &parameters, BuildsModel &builds,
+        const BatchModel &batches, const StageTools &stage, const RunStore &store,
+        ServiceSettings &services, StudioTasks &tasks,
+        std::function<std::optional<QString>()> locateOpenSCAD,
         std::function<QString()> openscadNotFound, QObject *parent = nullptr);
 
     // Writes the exportable builds of the stack, oldest first, as one 3MF: a plate per build,
@@ -95,6 +97,7 @@ private:
     ExportStatus &m_status;
     BuildExport &m_buildExport;
     const ScriptModel &m_script;
+    const ScriptParameters &m_parameters;
     BuildsModel &m_builds;
     const BatchModel &m_batches;
     const StageTools &m_stage;

@@ -1,53 +1,68 @@
-// The open script's state: installing and clearing it, its values and presets, and the source
-// key made off the main thread.
+// The open script's text: installing and clearing it, editing and saving it, the checks, the
+// includes it misses, following changes made on disk, and the source key made off the main
+// thread.
 
 #include "App/Studio/ScriptModel.h"
 
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/ChangeField.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/LibraryModel.h"
+#include "App/Studio/ScriptParameters.h"
+#include "App/Studio/SettingsWriter.h"
+#include "App/Studio/StudioTasks.h"
+#include "App/Studio/WindowHost.h"
 
 #include "WexaCore/Builds/FileWatcher.h"
 #include "WexaCore/Builds/OpenSCAD.h"
+#include "WexaCore/Library/Library.h"
 #include "WexaCore/Library/SourceKey.h"
 #include "WexaCore/Scripts/IncludeCheck.h"
-#include "WexaCore/Scripts/PresetFile.h"
+#include "WexaCore/Scripts/ScadFormat.h"
+#include "WexaCore/Scripts/ScadParser.h"
+#include "WexaCore/Scripts/SideFileSweep.h"
+#include "WexaCore/Scripts/SourceFile.h"
 #include "WexaCore/Support/Error.h"
+#include "WexaCore/Support/ModelError.h"
 #include "WexaCore/Support/OffThread.h"
 #include "WexaCore/Support/UserDefaults.h"
 
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QThreadPool>
 
-ScriptModel::ScriptModel(Studio &studio)
-    : QObject(&studio)
-    , m_studio(studio)
+ScriptModel::ScriptModel(ScriptParameters &parameters, BuildsModel &builds, LibraryModel &library,
+    StudioTasks &tasks, SettingsWriter &settings, QString home,
+    std::function<std::optional<QString>()> locateOpenSCAD, QObject *parent)
+    : QObject(parent)
+    , m_parameters(parameters)
+    , m_builds(builds)
+    , m_library(library)
+    , m_tasks(tasks)
+    , m_settings(settings)
+    , m_home(std::move(home))
+    , m_locateOpenSCAD(std::move(locateOpenSCAD))
+    , m_checks(*this, tasks, m_locateOpenSCAD)
 {
-    m_settingsTick.setSingleShot(true);
-    m_settingsTick.setInterval(settingsDelayMs);
-    connect(&m_settingsTick, &QTimer::timeout, this, &ScriptModel::writeSettings);
-    m_checkTick.setSingleShot(true);
-    m_checkTick.setInterval(checkDelayMs);
-    m_localCheckTick.setSingleShot(true);
-    m_localCheckTick.setInterval(localCheckDelayMs);
-    connect(&m_localCheckTick, &QTimer::timeout, this, &ScriptModel::startLocalCheck);
-    connect(
-        &studio.settings().defaults(), &UserDefaults::changed, this, [this](const QString &key) {
-            if (key == formatOnSaveKey)
-                Q_EMIT formatOnSaveChanged();
-        });
+    connect(&m_checks, &ScriptChecks::found, this, &ScriptModel::setFindings);
+    connect(&settings.defaults(), &UserDefaults::changed, this, [this](const QString &key) {
+        if (key == formatOnSaveKey)
+            Q_EMIT formatOnSaveChanged();
+    });
+    // The values file holds the editing switch too, so a failed write shows with the text.
+    connect(&parameters, &ScriptParameters::settingsWriteFailed, this,
+        [this](const QString &sentence) { setSourceError(sentence); });
 }
 
 ScriptModel::~ScriptModel() = default;
 
 bool ScriptModel::formatOnSave() const
 {
-    return m_studio.settings().defaults().boolValue(formatOnSaveKey).value_or(false);
+    return m_settings.defaults().boolValue(formatOnSaveKey).value_or(false);
 }
 
 void ScriptModel::setFormatOnSave(bool on)
 {
-    m_studio.settings().writeBool(formatOnSaveKey, on);
+    m_settings.writeBool(formatOnSaveKey, on);
 }
 
 void ScriptModel::install(const QString &path, const QString &text, const ScriptSchema &schema,
@@ -57,31 +72,20 @@ void ScriptModel::install(const QString &path, const QString &text, const Script
     setSession(SourceSession(SourceBuffer(path, text)));
     setSourceError(settings.problem);
     setSourceConflict(std::nullopt);
-    changeField(this, m_schema, schema, &ScriptModel::schemaChanged);
+    m_parameters.install(path, schema);
     changeField(this, m_missingIncludes, missingIncludes, &ScriptModel::missingIncludesChanged);
     changeField(
         this, m_editingAllowed, settings.settings.editable, &ScriptModel::editingAllowedChanged);
-    readPresets(path);
     watch(path);
     refreshKey();
     checkAfresh();
 }
 
-void ScriptModel::writePending()
-{
-    if (m_settingsTick.isActive())
-        writeSettings();
-}
-
 void ScriptModel::stopScriptWork()
 {
     stopWatching();
-    m_settingsTick.stop();
-    m_checkTick.stop();
-    m_localCheckTick.stop();
-    m_studio.tasks().localCheck.cancel();
-    m_studio.tasks().check.cancel();
-    m_studio.tasks().sourceKey.cancel();
+    m_checks.stop();
+    m_tasks.sourceKey.cancel();
 }
 
 void ScriptModel::clear()
@@ -93,12 +97,8 @@ void ScriptModel::clear()
     setSourceConflict(std::nullopt);
     setFindings({});
     changeField(this, m_editingAllowed, false, &ScriptModel::editingAllowedChanged);
-    changeField(this, m_schema, ScriptSchema::empty(), &ScriptModel::schemaChanged);
-    setValues({});
+    m_parameters.clear();
     changeField(this, m_missingIncludes, QStringList(), &ScriptModel::missingIncludesChanged);
-    changeField(this, m_presets, ParameterSets::empty(), &ScriptModel::presetsChanged);
-    changeField(this, m_presetList, QList<Preset>(), &ScriptModel::presetListChanged);
-    changeField(this, m_presetMessage, std::nullopt, &ScriptModel::presetMessageChanged);
     changeField(this, m_sourceKey, std::nullopt, &ScriptModel::sourceKeyChanged);
 }
 
@@ -122,109 +122,6 @@ void ScriptModel::setFindings(const QList<ScadFinding> &findings)
     changeField(this, m_findings, findings, &ScriptModel::findingsChanged);
 }
 
-void ScriptModel::setValues(const ParamValues &values)
-{
-    changeField(this, m_values, values, &ScriptModel::valuesChanged);
-}
-
-void ScriptModel::set(
-    const QString &name, const ParamValue &value, const std::optional<QString> &forScript)
-{
-    if (forScript && forScript != m_script)
-        return;
-    if (!m_schema.defaults().contains(name))
-        return;
-    const auto held = m_values.constFind(name);
-    if (held != m_values.cend() && *held == value)
-        return;
-    ParamValues values = m_values;
-    values.insert(name, value);
-    setValues(values);
-    m_studio.builds().markStale();
-    m_studio.builds().scheduleLivePreview();
-    scheduleSettingsWrite();
-}
-
-void ScriptModel::reset(const QString &name)
-{
-    const ParamValues defaults = m_schema.defaults();
-    const auto found = defaults.constFind(name);
-    if (found != defaults.cend())
-        set(name, *found);
-}
-
-void ScriptModel::applyPreset(const Preset &preset)
-{
-    setValues(m_schema.values(preset.values));
-    m_studio.builds().markStale();
-    m_studio.builds().scheduleLivePreview();
-    scheduleSettingsWrite();
-}
-
-void ScriptModel::resetAll()
-{
-    setValues(m_schema.defaults());
-    m_studio.builds().markStale();
-    m_studio.builds().scheduleLivePreview();
-    scheduleSettingsWrite();
-}
-
-int ScriptModel::changedCount() const
-{
-    const ParamValues defaults = m_schema.defaults();
-    int count = 0;
-    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
-        const auto found = defaults.constFind(it.key());
-        count += (found == defaults.cend() || !(*found == it.value())) ? 1 : 0;
-    }
-    return count;
-}
-
-void ScriptModel::savePreset(const QString &name, const std::optional<QString> &note, bool pinned)
-{
-    if (!m_script)
-        return;
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        return;
-    Preset preset;
-    preset.name = trimmed;
-    preset.note = note;
-    preset.pinned = pinned;
-    preset.values = Preset::changed(m_values, m_schema.defaults());
-    try {
-        PresetFile::save(
-            preset, ParameterSets::url(*m_script), m_schema, QDateTime::currentDateTimeUtc());
-    } catch (const TolvanError &error) {
-        changeField(this, m_presetMessage, std::optional<QString>(error.message()),
-            &ScriptModel::presetMessageChanged);
-        return;
-    }
-    readPresets(*m_script);
-}
-
-void ScriptModel::readPresets(const QString &path)
-{
-    changeField(this, m_presetMessage, std::nullopt, &ScriptModel::presetMessageChanged);
-    changeField(this, m_presetList, QList<Preset>(), &ScriptModel::presetListChanged);
-    const QString file = ParameterSets::url(path);
-    try {
-        ParameterSets sets = ParameterSets::read(file);
-        QList<Preset> list = PresetFile::read(file, m_schema);
-        std::stable_sort(list.begin(), list.end(), [](const Preset &a, const Preset &b) {
-            if (a.pinned != b.pinned)
-                return a.pinned;
-            return a.name.toLower() < b.name.toLower();
-        });
-        changeField(this, m_presets, sets, &ScriptModel::presetsChanged);
-        changeField(this, m_presetList, list, &ScriptModel::presetListChanged);
-    } catch (const TolvanError &error) {
-        changeField(this, m_presets, ParameterSets::empty(), &ScriptModel::presetsChanged);
-        changeField(this, m_presetMessage, std::optional<QString>(error.message()),
-            &ScriptModel::presetMessageChanged);
-    }
-}
-
 std::optional<QDateTime> ScriptModel::scriptModified() const
 {
     if (!m_script)
@@ -237,24 +134,24 @@ std::optional<QDateTime> ScriptModel::scriptModified() const
 
 QStringList ScriptModel::libraryPaths() const
 {
-    return IncludeCheck::libraryPaths(QProcessEnvironment::systemEnvironment(),
-        m_studio.environment().home, m_studio.locateOpenSCAD().value_or(QString()));
+    return IncludeCheck::libraryPaths(
+        QProcessEnvironment::systemEnvironment(), m_home, m_locateOpenSCAD().value_or(QString()));
 }
 
 void ScriptModel::refreshKey()
 {
     if (!m_script || !m_session) {
-        m_studio.tasks().sourceKey.cancel();
+        m_tasks.sourceKey.cancel();
         return;
     }
     std::optional<QString> version;
-    if (const auto program = m_studio.locateOpenSCAD()) {
+    if (const auto program = m_locateOpenSCAD()) {
         if (const auto abilities = OpenSCAD::knownAbilities(*program))
             version = abilities->version;
     }
     changeField(this, m_sourceKey, std::nullopt, &ScriptModel::sourceKeyChanged);
-    keyTask(m_studio.tasks().sourceKey.begin(), *m_script, m_session->buffer.savedDiskText(),
-        libraryPaths(), version);
+    keyTask(m_tasks.sourceKey.begin(), *m_script, m_session->buffer.savedDiskText(), libraryPaths(),
+        version);
 }
 
 QCoro::Task<> ScriptModel::keyTask(TaskSlot::Ticket ticket, QString path, QString saved,
@@ -267,16 +164,16 @@ QCoro::Task<> ScriptModel::keyTask(TaskSlot::Ticket ticket, QString path, QStrin
     const QString key = co_await std::move(making);
     if (ticket.isCancelled())
         co_return;
-    m_studio.tasks().sourceKey.finish(ticket);
+    m_tasks.sourceKey.finish(ticket);
     changeField(this, m_sourceKey, std::optional<QString>(key), &ScriptModel::sourceKeyChanged);
 }
 
 void ScriptModel::learnVersion()
 {
-    const auto program = m_studio.locateOpenSCAD();
+    const auto program = m_locateOpenSCAD();
     if (!program)
         return;
-    versionTask(m_studio.tasks().version.begin(), *program);
+    versionTask(m_tasks.version.begin(), *program);
 }
 
 QCoro::Task<> ScriptModel::versionTask(TaskSlot::Ticket ticket, QString program)
@@ -286,7 +183,263 @@ QCoro::Task<> ScriptModel::versionTask(TaskSlot::Ticket ticket, QString program)
     co_await std::move(asking);
     if (ticket.isCancelled())
         co_return;
-    m_studio.tasks().version.finish(ticket);
+    m_tasks.version.finish(ticket);
     // A key made before the version was known must not match one made after.
     refreshKey();
+}
+
+void ScriptModel::setEditingAllowed(bool allowed)
+{
+    if (!m_script || allowed == m_editingAllowed)
+        return;
+    changeField(this, m_editingAllowed, allowed, &ScriptModel::editingAllowedChanged);
+    m_parameters.writeSettings();
+}
+
+bool ScriptModel::isOpen(const QString &script) const
+{
+    return m_script && Library::identity(script) == Library::identity(*m_script);
+}
+
+bool ScriptModel::editable(const QString &script) const
+{
+    if (isOpen(script))
+        return m_editingAllowed;
+    return ScriptSettings::read(script).settings.editable;
+}
+
+void ScriptModel::allowEditing(const QString &script)
+{
+    if (isOpen(script)) {
+        setEditingAllowed(true);
+        return;
+    }
+    ScriptSettings settings = ScriptSettings::read(script).settings;
+    if (settings.editable)
+        return;
+    settings.editable = true;
+    try {
+        settings.write(script);
+    } catch (const TolvanError &error) {
+        setSourceError(error.message());
+    }
+}
+
+void ScriptModel::watch(const QString &path)
+{
+    stopWatching();
+    m_watcher = std::make_unique<FileWatcher>(path, pollMs);
+    connect(m_watcher.get(), &FileWatcher::changed, this, &ScriptModel::reloadFromDisk);
+    m_watcher->start();
+}
+
+void ScriptModel::stopWatching()
+{
+    m_watcher.reset();
+}
+
+void ScriptModel::checkAfresh()
+{
+    setFindings({});
+    m_checks.schedule();
+}
+
+void ScriptModel::editSource(const QString &text)
+{
+    if (!m_session || m_session->buffer.text == text)
+        return;
+    SourceSession session = *m_session;
+    session.edit(text);
+    setSession(session);
+    m_builds.markStale();
+    m_checks.schedule();
+}
+
+void ScriptModel::replaceSource(int position, int removed, const QString &inserted)
+{
+    if (!m_session)
+        return;
+    const QString &text = m_session->buffer.text;
+    const qsizetype from = std::clamp(qsizetype(position), qsizetype(0), text.size());
+    const qsizetype replaced = std::clamp(qsizetype(removed), qsizetype(0), text.size() - from);
+    if (QStringView(text).sliced(from, replaced) == inserted)
+        return;
+    // The checks let go of the text they were given first, so the edit below finds it unshared
+    // and copies none of it.
+    m_checks.schedule();
+    m_session->edit(from, replaced, inserted);
+    Q_EMIT sessionChanged();
+    m_builds.markStale();
+}
+
+void ScriptModel::saveSource()
+{
+    if (!m_session)
+        return;
+    setSourceError(std::nullopt);
+    SourceSession session = *m_session;
+    const QString path = session.buffer.path;
+    try {
+        const QString disk = SourceFile::read(path, scriptLimit);
+        if (disk != session.buffer.savedDiskText()) {
+            const SourceSession::Remote remote = session.remote(disk);
+            if (const auto *conflict = std::get_if<SourceConflict>(&remote.value)) {
+                setSession(session);
+                setSourceConflict(*conflict);
+                return;
+            }
+            if (std::holds_alternative<SourceSession::Remote::Adopted>(remote.value)) {
+                setSession(session);
+                reparse(session.buffer.text);
+                refreshKey();
+                return;
+            }
+        }
+    } catch (const SourceFile::Failure &failure) {
+        // A file that is gone is simply written anew; one that is there but cannot be read
+        // back holds text the editor never showed, so it is not replaced.
+        if (failure.kind() != SourceFile::Failure::Kind::missing) {
+            setSourceError(
+                SourceBuffer::message(SourceBuffer::Failure::diskUnreadable(failure, path), path));
+            return;
+        }
+    }
+    if (formatOnSave()) {
+        const QString formatted = ScadFormat::format(session.buffer.text);
+        if (formatted != session.buffer.text) {
+            session.buffer.text = formatted;
+            session.stagedByAgent = false;
+        }
+    }
+    try {
+        session.save(scriptLimit);
+    } catch (const SourceBuffer::Failure &failure) {
+        setSourceError(SourceBuffer::message(failure, path));
+        return;
+    } catch (...) {
+        setSourceError(QStringLiteral("Cannot save %1. Check its permissions or that its folder "
+                                      "still exists.")
+                           .arg(QFileInfo(path).fileName()));
+        return;
+    }
+    session.stagedByAgent = false;
+    setSession(session);
+    // Our own write is not a change made outside.
+    watch(path);
+    QThreadPool::globalInstance()->start([path] { SideFileSweep::sweep(path); });
+    reparse(session.buffer.text);
+    refreshKey();
+}
+
+void ScriptModel::discardSourceChanges()
+{
+    if (!m_session)
+        return;
+    SourceSession session = *m_session;
+    session.revert();
+    setSession(session);
+    setSourceError(std::nullopt);
+    setSourceConflict(std::nullopt);
+    checkAfresh();
+}
+
+void ScriptModel::resolveSourceConflict(SourceAnswer answer)
+{
+    if (!m_session)
+        return;
+    SourceSession session = *m_session;
+    session.resolve(answer);
+    setSession(session);
+    setSourceConflict(std::nullopt);
+    refreshKey();
+    if (answer == SourceAnswer::takeTheirs)
+        reparse(session.buffer.text);
+    else
+        m_builds.markStale();
+}
+
+bool ScriptModel::stageAgentText(const QString &text, const QString &path)
+{
+    if (!m_session || !isOpen(path))
+        return false;
+    SourceSession session = *m_session;
+    if (!session.stage(text)) {
+        throw ModelError::refused(WindowHost::unsavedChanges(*m_script));
+    }
+    setSession(session);
+    m_builds.markStale();
+    return true;
+}
+
+void ScriptModel::reparse(const QString &text)
+{
+    if (!m_parameters.adopt(ScadParser::parse(text)))
+        return;
+    checkIncludes();
+    m_builds.markStale();
+}
+
+void ScriptModel::checkIncludes()
+{
+    if (!m_script) {
+        changeField(this, m_missingIncludes, QStringList(), &ScriptModel::missingIncludesChanged);
+        return;
+    }
+    changeField(this, m_missingIncludes,
+        IncludeCheck::unresolved(m_parameters.schema().includes, *m_script, libraryPaths()),
+        &ScriptModel::missingIncludesChanged);
+}
+
+void ScriptModel::reloadFromDisk()
+{
+    if (!m_script)
+        return;
+    QString disk;
+    try {
+        disk = SourceFile::read(*m_script, scriptLimit);
+    } catch (const SourceFile::Failure &failure) {
+        m_builds.setLog({});
+        m_builds.setStatus(BuildsModel::Status::failed(SourceFile::message(failure, *m_script)));
+        // A script gone from its folder is no longer followed; the library shows it missing.
+        if (failure.kind() == SourceFile::Failure::Kind::missing) {
+            stopWatching();
+            m_library.rescan();
+        }
+        return;
+    }
+    if (!m_session)
+        return;
+    SourceSession session = *m_session;
+    const SourceSession::Remote remote = session.remote(disk);
+    if (const auto *conflict = std::get_if<SourceConflict>(&remote.value)) {
+        setSession(session);
+        setSourceConflict(*conflict);
+    } else if (std::holds_alternative<SourceSession::Remote::Adopted>(remote.value)) {
+        setSession(session);
+        setSourceError(std::nullopt);
+        reparse(session.buffer.text);
+        refreshKey();
+    }
+}
+
+QString ScriptModel::source() const
+{
+    return m_session ? m_session->buffer.text : QString();
+}
+
+std::optional<int> ScriptModel::failedLine() const
+{
+    if (!m_builds.status().is(BuildsModel::Status::Case::failed) || !m_script)
+        return std::nullopt;
+    const auto spot = OpenSCAD::errorSpot(m_builds.log());
+    if (!spot)
+        return std::nullopt;
+    if (spot->file && QFileInfo(*spot->file).fileName() != QFileInfo(*m_script).fileName())
+        return std::nullopt;
+    return spot->line;
+}
+
+bool ScriptModel::sourceDirty() const
+{
+    return m_script && m_session && m_session->isDirty();
 }

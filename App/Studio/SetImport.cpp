@@ -3,6 +3,7 @@
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/LibraryModel.h"
 #include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
 #include "App/Studio/StudioTasks.h"
 
 #include "WexaCore/Builds/MeshBuild.h"
@@ -17,11 +18,12 @@
 
 #include <QDateTime>
 
-SetImport::SetImport(const ScriptModel &script, BuildsModel &builds, LibraryModel &library,
-    const RunStore &store, StudioTasks &tasks,
+SetImport::SetImport(const ScriptModel &script, const ScriptParameters &parameters,
+    BuildsModel &builds, LibraryModel &library, const RunStore &store, StudioTasks &tasks,
     std::function<std::optional<QString>()> locateOpenSCAD, QObject *parent)
     : QObject(parent)
     , m_script(script)
+    , m_parameters(parameters)
     , m_builds(builds)
     , m_library(library)
     , m_store(store)
@@ -41,10 +43,10 @@ QList<ParamImport::Missing> SetImport::missing() const
     // opening, a set whose only build is of the other kind. Each test takes every set, so the
     // limit applies to the sets both leave.
     const int all = std::numeric_limits<int>::max();
-    const QList<ParamImport::Missing> unbuilt
-        = ParamImport::missing(m_script.presets(), m_script.schema(), runs, source, modified, all);
-    const QList<ParamImport::Missing> uncarded = ParamImport::missing(
-        m_script.presets(), m_script.schema(), runs, m_builds.previewKey(source), modified, all);
+    const QList<ParamImport::Missing> unbuilt = ParamImport::missing(
+        m_parameters.presets(), m_parameters.schema(), runs, source, modified, all);
+    const QList<ParamImport::Missing> uncarded = ParamImport::missing(m_parameters.presets(),
+        m_parameters.schema(), runs, m_builds.previewKey(source), modified, all);
     QList<ParamImport::Missing> sets;
     for (const ParamImport::Missing &set : unbuilt) {
         if (sets.size() == ParamImport::limit)
@@ -94,7 +96,8 @@ void SetImport::startPending()
     if (!openscad)
         return;
     importTask(m_tasks.setImport.begin(),
-        SetOrder {*openscad, path, m_script.schema(), m_builds.previewFacets(), std::move(sets)});
+        SetOrder {
+            *openscad, path, m_parameters.schema(), m_builds.previewFacets(), std::move(sets)});
 }
 
 QCoro::Task<> SetImport::importTask(TaskSlot::Ticket ticket, SetOrder order)

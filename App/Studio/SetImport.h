@@ -18,6 +18,7 @@ class BuildsModel;
 class LibraryModel;
 class RunStore;
 class ScriptModel;
+class ScriptParameters;
 struct MeshBuild;
 struct StudioTasks;
 
@@ -32,8 +33,8 @@ class SetImport : public QObject
 
 public:
     // `locateOpenSCAD` finds the executable to build with, none when there is none.
-    SetImport(const ScriptModel &script, BuildsModel &builds, LibraryModel &library,
-        const RunStore &store, StudioTasks &tasks,
+    SetImport(const ScriptModel &script, const ScriptParameters &parameters, BuildsModel &builds,
+        LibraryModel &library, const RunStore &store, StudioTasks &tasks,
         std::function<std::optional<QString>()> locateOpenSCAD, QObject *parent = nullptr);
 
     // Builds the script's saved parameter sets that lack a build of its present source, one after
@@ -65,6 +66,7 @@ private:
         const SetOrder &order, const ParamImport::Missing &set, const MeshBuild &built) const;
 
     const ScriptModel &m_script;
+    const ScriptParameters &m_parameters;
     BuildsModel &m_builds;
     LibraryModel &m_library;
     const RunStore &m_store;

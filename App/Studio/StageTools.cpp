@@ -5,8 +5,9 @@
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/ChangeField.h"
 #include "App/Studio/ScriptModel.h"
+#include "App/Studio/ServiceSettings.h"
 #include "App/Studio/SettingsWriter.h"
-#include "App/Studio/Studio.h"
+#include "App/Studio/StagePaint.h"
 
 #include "WexaCore/Printing/FitCheck.h"
 #include "WexaCore/Support/UserDefaults.h"
@@ -47,22 +48,20 @@ private:
 
 } // namespace
 
-const QList<RGB> &StageTools::builtInPalette()
-{
-    static const QList<RGB> palette = {{217, 43, 43}, {232, 138, 46}, {227, 197, 44}, {62, 168, 90},
-        {46, 158, 176}, {59, 111, 208}, {138, 84, 200}, {242, 242, 242}};
-    return palette;
-}
-
-StageTools::StageTools(Studio &studio)
-    : QObject(&studio)
-    , m_studio(studio)
+StageTools::StageTools(const BuildsModel &builds, StagePaint &paint, const ScriptModel &script,
+    const ServiceSettings &services, SettingsWriter &settings, QObject *parent)
+    : QObject(parent)
+    , m_builds(builds)
+    , m_paint(paint)
+    , m_script(script)
+    , m_services(services)
+    , m_settings(settings)
 { }
 
 void StageTools::readSettings()
 {
     setMeasureUnit(
-        m_studio.settings().defaults().stringValue(measureUnitKey) == QStringLiteral("centimetres")
+        m_settings.defaults().stringValue(measureUnitKey) == QStringLiteral("centimetres")
             ? MeasureUnit::centimetres
             : MeasureUnit::millimetres);
 }
@@ -70,7 +69,7 @@ void StageTools::readSettings()
 void StageTools::install()
 {
     Placement placement;
-    if (const auto stored = m_studio.settings().defaults().jsonValue(placementKey());
+    if (const auto stored = m_settings.defaults().jsonValue(placementKey());
         stored && stored->isObject())
         placement = Placement::fromJson(stored->toObject()).value_or(Placement::identity());
     setPlacement(placement);
@@ -93,13 +92,13 @@ void StageTools::setStageTool(const std::optional<StageTool> &tool)
 
 void StageTools::toggle(StageTool tool)
 {
-    if (!m_studio.builds().mesh())
+    if (!m_builds.mesh())
         return;
     setStageTool(m_stageTool == tool ? std::nullopt : std::optional<StageTool>(tool));
     if (m_stageTool != StageTool::measure)
         setPicks({});
     if (tool == StageTool::paint)
-        preparePaint();
+        m_paint.preparePaint();
 }
 
 void StageTools::setPicks(const QList<MeasurePoint> &picks)
@@ -127,19 +126,19 @@ std::optional<MeasureResult> StageTools::measurement() const
 void StageTools::setMeasureUnit(MeasureUnit unit)
 {
     changeField(this, m_measureUnit, unit, &StageTools::measureUnitChanged);
-    m_studio.settings().writeString(measureUnitKey, MeasureUnits::text(unit));
+    m_settings.writeString(measureUnitKey, MeasureUnits::text(unit));
 }
 
 QString StageTools::placementKey() const
 {
-    return placementPrefix + m_studio.scriptModel().script().value_or(QString());
+    return placementPrefix + m_script.script().value_or(QString());
 }
 
 void StageTools::setPlacement(const Placement &placement)
 {
     changeField(this, m_placement, placement, &StageTools::placementChanged);
-    if (m_studio.scriptModel().script())
-        m_studio.settings().writeJson(placementKey(), placement.toJson());
+    if (m_script.script())
+        m_settings.writeJson(placementKey(), placement.toJson());
 }
 
 void StageTools::layOnPlate()
@@ -164,13 +163,12 @@ void StageTools::registerPlacementUndo(const Placement &start)
 
 FitResult StageTools::fit() const
 {
-    const std::shared_ptr<const StlMesh> &mesh = m_studio.builds().mesh();
-    const std::optional<Printer> printer = m_studio.services().printers().printer();
+    const std::shared_ptr<const StlMesh> &mesh = m_builds.mesh();
+    const std::optional<Printer> printer = m_services.printers().printer();
     if (!mesh || !printer)
         return FitResult::none();
     const StlMesh::Point size = mesh->size();
-    return FitCheck::check(
-        {size[0], size[1], size[2]}, printer->bed, m_studio.services().wexaLimit());
+    return FitCheck::check({size[0], size[1], size[2]}, printer->bed, m_services.wexaLimit());
 }
 
 void StageTools::frame()

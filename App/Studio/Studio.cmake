@@ -37,15 +37,14 @@ add_library(tolvan_studio
     ${TOLVAN_FOLDER}/PlatesExport.cpp ${TOLVAN_FOLDER}/PlatesExport.h
     ${TOLVAN_FOLDER}/ProjectActions.cpp ${TOLVAN_FOLDER}/ProjectActions.h
     ${TOLVAN_FOLDER}/QuickLook.cpp ${TOLVAN_FOLDER}/QuickLook.h
+    ${TOLVAN_FOLDER}/ScriptChecks.cpp ${TOLVAN_FOLDER}/ScriptChecks.h
     ${TOLVAN_FOLDER}/ScriptModel.cpp ${TOLVAN_FOLDER}/ScriptModel.h
-    ${TOLVAN_FOLDER}/ScriptUpkeep.cpp
+    ${TOLVAN_FOLDER}/ScriptParameters.cpp ${TOLVAN_FOLDER}/ScriptParameters.h
     ${TOLVAN_FOLDER}/SetImport.cpp ${TOLVAN_FOLDER}/SetImport.h
     ${TOLVAN_FOLDER}/ServiceSettings.cpp ${TOLVAN_FOLDER}/ServiceSettings.h
     ${TOLVAN_FOLDER}/SettingsWriter.cpp ${TOLVAN_FOLDER}/SettingsWriter.h
     ${TOLVAN_FOLDER}/SlicerHandOff.cpp ${TOLVAN_FOLDER}/SlicerHandOff.h
-    ${TOLVAN_FOLDER}/StagePaint.cpp
-    ${TOLVAN_FOLDER}/StagePaintAgent.cpp
-    ${TOLVAN_FOLDER}/StagePaintCopy.cpp
+    ${TOLVAN_FOLDER}/StagePaint.cpp ${TOLVAN_FOLDER}/StagePaint.h
     ${TOLVAN_FOLDER}/PaintMode.h
     ${TOLVAN_FOLDER}/StageTools.cpp ${TOLVAN_FOLDER}/StageTools.h
     ${TOLVAN_FOLDER}/Studio.cpp ${TOLVAN_FOLDER}/Studio.h

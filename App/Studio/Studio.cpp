@@ -46,33 +46,37 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
           [this] { return loadingScript(); }, [this] { return m_script.script(); }, this)
     , m_newModelForm(
           m_library, [this](const QString &path) { open(path); }, this)
-    , m_script(*this)
+    , m_parameters(m_script, m_builds, this)
+    , m_script(
+          m_parameters, m_builds, m_library, m_tasks, m_settings, m_environment.home,
+          [this] { return locateOpenSCAD(); }, this)
     , m_receiver(
           m_library, m_script, m_tasks, [this](const QString &path) { open(path); },
           [this](const QString &sentence) { tell(sentence); }, this)
-    , m_stage(*this)
+    , m_stagePaint(m_builds, m_tasks, this)
+    , m_stage(m_builds, m_stagePaint, m_script, m_services, m_settings, this)
     , m_builds(
-          m_settings, m_script, m_stage, m_batches, m_library, m_services, m_store, m_tasks,
-          [this] { return loadingScript().has_value(); }, [this] { return locateOpenSCAD(); },
-          [this] { return openscadNotFound(); }, this)
-    , m_batches(m_builds, m_script, m_tasks, this)
+          m_settings, m_script, m_parameters, m_stage, m_stagePaint, m_batches, m_library,
+          m_services, m_store, m_tasks, [this] { return loadingScript().has_value(); },
+          [this] { return locateOpenSCAD(); }, [this] { return openscadNotFound(); }, this)
+    , m_batches(m_builds, m_parameters, m_tasks, this)
     , m_batchRun(
-          m_batches, m_builds, m_script, m_stage, m_quickLook, m_library, m_services, m_store,
-          m_tasks, [this] { return locateOpenSCAD(); }, this)
-    , m_history(m_builds, m_script, m_batches, m_store, this)
+          m_batches, m_builds, m_script, m_parameters, m_stage, m_quickLook, m_library, m_services,
+          m_store, m_tasks, [this] { return locateOpenSCAD(); }, this)
+    , m_history(m_builds, m_script, m_parameters, m_batches, m_store, this)
     , m_quickLook(m_builds, m_batches, m_store, m_tasks, this)
     , m_setImport(
-          m_script, m_builds, m_library, m_store, m_tasks, [this] { return locateOpenSCAD(); },
-          this)
+          m_script, m_parameters, m_builds, m_library, m_store, m_tasks,
+          [this] { return locateOpenSCAD(); }, this)
     , m_buildDrag(m_builds, m_script, m_store, m_environment.dragFolder)
     , m_exports(
           m_settings, m_script, m_services, m_environment.home, [this] { return prompts(); }, this)
     , m_exportStatus(m_builds, m_tasks, this)
-    , m_buildExport(m_exports, m_exportStatus, m_script, m_builds, m_batches, m_history, m_stage,
-          m_store, m_services, this)
+    , m_buildExport(m_exports, m_exportStatus, m_script, m_parameters, m_builds, m_batches,
+          m_history, m_stage, m_store, m_services, this)
     , m_platesExport(
-          m_exports, m_exportStatus, m_buildExport, m_script, m_builds, m_batches, m_stage, m_store,
-          m_services, m_tasks, [this] { return locateOpenSCAD(); },
+          m_exports, m_exportStatus, m_buildExport, m_script, m_parameters, m_builds, m_batches,
+          m_stage, m_store, m_services, m_tasks, [this] { return locateOpenSCAD(); },
           [this] { return openscadNotFound(); }, this)
     , m_slicerHandOff(m_buildExport, m_exportStatus, m_builds, m_batches, m_services,
           [this](const QString &sentence) { tell(sentence); })
@@ -135,16 +139,17 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
 
 Studio::~Studio()
 {
-    m_script.writePending();
+    m_parameters.writePending();
     // The tasks are let go while events are taken; whoever listens to the models hears nothing
     // more of them, as they are about to go.
     const QSignalBlocker quiet[] {QSignalBlocker(this), QSignalBlocker(m_openscadInstaller),
-        QSignalBlocker(m_openscad), QSignalBlocker(m_library), QSignalBlocker(m_script),
-        QSignalBlocker(m_stage), QSignalBlocker(m_builds), QSignalBlocker(m_batches),
-        QSignalBlocker(m_history), QSignalBlocker(m_quickLook), QSignalBlocker(m_setImport),
-        QSignalBlocker(m_exports), QSignalBlocker(m_services), QSignalBlocker(m_approvals),
-        QSignalBlocker(m_chat), QSignalBlocker(m_libraryGroups), QSignalBlocker(m_newModelForm),
-        QSignalBlocker(m_receiver), QSignalBlocker(m_projectActions)};
+        QSignalBlocker(m_openscad), QSignalBlocker(m_library), QSignalBlocker(m_parameters),
+        QSignalBlocker(m_script), QSignalBlocker(m_stagePaint), QSignalBlocker(m_stage),
+        QSignalBlocker(m_builds), QSignalBlocker(m_batches), QSignalBlocker(m_history),
+        QSignalBlocker(m_quickLook), QSignalBlocker(m_setImport), QSignalBlocker(m_exports),
+        QSignalBlocker(m_services), QSignalBlocker(m_approvals), QSignalBlocker(m_chat),
+        QSignalBlocker(m_libraryGroups), QSignalBlocker(m_newModelForm), QSignalBlocker(m_receiver),
+        QSignalBlocker(m_projectActions)};
     m_tasks.endAll();
 }
 
@@ -266,7 +271,7 @@ QCoro::Task<bool> Studio::openWhenLeft(QString path)
 
 void Studio::leaveScript()
 {
-    m_script.writePending();
+    m_parameters.writePending();
     m_script.stopScriptWork();
     m_builds.stopBuilding();
     m_setImport.stop();
@@ -335,7 +340,7 @@ void Studio::install(const Loaded &loaded, const QString &path)
     // The values file is read before the shown build is chosen, so the stage shows a build of
     // the values the inspector shows. Without stored values the newest build decides them; with
     // values no build was made of, the newest build is shown, stale against them.
-    const ScriptSchema &schema = m_script.schema();
+    const ScriptSchema &schema = m_parameters.schema();
     const bool storedValues = !loaded.settings.settings.values.isEmpty();
     const ParamValues wanted = schema.values(loaded.settings.settings.values);
     const std::optional<Run> matching = BuildsModel::preferred(loaded.runs,
@@ -346,9 +351,9 @@ void Studio::install(const Loaded &loaded, const QString &path)
     if (shown) {
         m_builds.restore(*shown);
         if (!matching)
-            m_script.setValues(wanted);
+            m_parameters.setValues(wanted);
     } else {
-        m_script.setValues(wanted);
+        m_parameters.setValues(wanted);
         m_builds.showMesh(nullptr, std::nullopt);
         m_builds.setCurrentRun(std::nullopt);
         // A script never built opens on a first preview, unless its saved sets bring their own

@@ -21,10 +21,12 @@
 #include "App/Studio/ProjectActions.h"
 #include "App/Studio/QuickLook.h"
 #include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
 #include "App/Studio/ServiceSettings.h"
 #include "App/Studio/SetImport.h"
 #include "App/Studio/SettingsWriter.h"
 #include "App/Studio/SlicerHandOff.h"
+#include "App/Studio/StagePaint.h"
 #include "App/Studio/StageTools.h"
 #include "App/Studio/StudioEnvironment.h"
 #include "App/Studio/StudioTasks.h"
@@ -47,12 +49,12 @@
 // The window model: the one object behind the main window and its settings. Its state lives in
 // member models, one per concern, each owning its properties and change signals: the library,
 // its groups, the files it receives, the new model sheet, the actions on its projects, the open
-// script, the stage's tools, the builds, the batches, the history of the builds, Quick Look, the
-// import of saved sets, builds dragged out, the exports, the services, where OpenSCAD is, the
-// agent's requests for approval and the agent chat. Views bind to the member they show; each member
-// is handed the members it uses when it is made, never a view. It owns the members and the task
-// slots, and keeps what spans them: start-up, opening and leaving a script, and the guard asked
-// before unsaved text would be left.
+// script's text and its parameters, the stage's tools and its paint, the builds, the batches, the
+// history of the builds, Quick Look, the import of saved sets, builds dragged out, the exports,
+// the services, where OpenSCAD is, the agent's requests for approval and the agent chat. Views
+// bind to the member they show; each member is handed the members it uses when it is made, never
+// a view. It owns the members and the task slots, and keeps what spans them: start-up, opening
+// and leaving a script, and the guard asked before unsaved text would be left.
 //
 // Lives on the main thread: every property and operation is used there. Work that must not block
 // the thread (listing the library, reading a script, preparing paint regions, OpenSCAD) runs on
@@ -94,8 +96,12 @@ public:
     const ProjectActions &projectActions() const { return m_projectActions; }
     ScriptModel &scriptModel() { return m_script; }
     const ScriptModel &scriptModel() const { return m_script; }
+    ScriptParameters &parameters() { return m_parameters; }
+    const ScriptParameters &parameters() const { return m_parameters; }
     StageTools &stageTools() { return m_stage; }
     const StageTools &stageTools() const { return m_stage; }
+    StagePaint &stagePaint() { return m_stagePaint; }
+    const StagePaint &stagePaint() const { return m_stagePaint; }
     BuildsModel &builds() { return m_builds; }
     const BuildsModel &builds() const { return m_builds; }
     BatchModel &batches() { return m_batches; }
@@ -232,8 +238,11 @@ private:
     LibraryGroups m_libraryGroups;
     LibraryModel m_library;
     NewModelForm m_newModelForm;
+    // Before the script's text, which follows its failed writes of the values file.
+    ScriptParameters m_parameters;
     ScriptModel m_script;
     LibraryReceiver m_receiver;
+    StagePaint m_stagePaint;
     StageTools m_stage;
     BuildsModel m_builds;
     BatchModel m_batches;

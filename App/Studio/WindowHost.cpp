@@ -188,13 +188,13 @@ bool WindowHost::stage(const QString &text, const QString &path)
 
 ParamValues WindowHost::currentValues() const
 {
-    return m_studio.scriptModel().values();
+    return m_studio.parameters().values();
 }
 
 void WindowHost::setParameter(const QString &name, const ParamValue &value)
 {
-    ScriptModel &model = m_studio.scriptModel();
-    const ScriptSchema &schema = model.schema();
+    ScriptParameters &parameters = m_studio.parameters();
+    const ScriptSchema &schema = parameters.schema();
     const Parameter *parameter = schema.parameter(name);
     if (!parameter || !schema.defaults().contains(name)) {
         QStringList names;
@@ -209,7 +209,7 @@ void WindowHost::setParameter(const QString &name, const ParamValue &value)
     } catch (const TolvanError &error) {
         throw ModelError::refused(error.message());
     }
-    model.set(name, value);
+    parameters.set(name, value);
 }
 
 QCoro::Task<BuildReport> WindowHost::build(ToolCaller caller)
@@ -271,21 +271,21 @@ QCoro::Task<QByteArray> WindowHost::previewImage(QString view)
 
 QCoro::Task<PaintSummary> WindowHost::paintSummary()
 {
-    auto summing = m_studio.stageTools().paintSummary();
+    auto summing = m_studio.stagePaint().paintSummary();
     const PaintSummary summary = co_await std::move(summing);
     co_return summary;
 }
 
 QCoro::Task<PaintSummary> WindowHost::applyPaint(RGB colour, PaintTarget target)
 {
-    auto painting = m_studio.stageTools().applyPaint(colour, std::move(target));
+    auto painting = m_studio.stagePaint().applyPaint(colour, std::move(target));
     const PaintSummary summary = co_await std::move(painting);
     co_return summary;
 }
 
 PaintSummary WindowHost::erasePaintColours()
 {
-    return m_studio.stageTools().erasePaintColours();
+    return m_studio.stagePaint().erasePaintColours();
 }
 
 AgentHost::StatusReport WindowHost::statusReport() const
@@ -314,9 +314,9 @@ QString WindowHost::projectBrief() const
 {
     const ScriptModel &model = m_studio.scriptModel();
     const std::optional<Printer> printer = m_studio.services().printers().printer();
-    return ProjectBrief::of(model.script(), model.values(), m_studio.builds().currentRun(),
-        printer ? std::optional(printer->name) : std::nullopt, model.sourceDirty(),
-        model.editingAllowed());
+    return ProjectBrief::of(model.script(), m_studio.parameters().values(),
+        m_studio.builds().currentRun(), printer ? std::optional(printer->name) : std::nullopt,
+        model.sourceDirty(), model.editingAllowed());
 }
 
 QString WindowHost::exportBuild(const QString &format)

@@ -5,17 +5,17 @@
 #include "App/Studio/BuildsModel.h"
 #include "App/Studio/ExportModel.h"
 #include "App/Studio/PlatesExport.h"
-#include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
 
 #include "WexaCore/Meshes/MultiPlate.h"
 
 #include <QGuiApplication>
 
-ExportMenu::ExportMenu(const ScriptModel &script, const BuildsModel &builds,
+ExportMenu::ExportMenu(const ScriptParameters &parameters, const BuildsModel &builds,
     const BatchModel &batches, const ExportModel &exports, BuildExport &buildExport,
     PlatesExport &platesExport, QWidget *parent)
     : QMenu(parent)
-    , m_script(script)
+    , m_parameters(parameters)
     , m_builds(builds)
     , m_batches(batches)
     , m_exports(exports)
@@ -24,7 +24,7 @@ ExportMenu::ExportMenu(const ScriptModel &script, const BuildsModel &builds,
 {
     setObjectName(QStringLiteral("exportMenu"));
     setToolTipsVisible(true);
-    connect(&script, &ScriptModel::schemaChanged, this, &ExportMenu::refresh);
+    connect(&parameters, &ScriptParameters::schemaChanged, this, &ExportMenu::refresh);
     connect(&builds, &BuildsModel::coloursRevisionChanged, this, &ExportMenu::refresh);
     connect(&builds, &BuildsModel::meshRevisionChanged, this, &ExportMenu::refresh);
     refresh();
@@ -44,7 +44,7 @@ void ExportMenu::refresh()
         QStringLiteral("Geometry, colour and print settings. Alt-click reuses the last settings."));
     connect(threeMF, &QAction::triggered, this, &ExportMenu::export3MF);
 
-    const qsizetype plates = MultiPlate::plates(m_script.schema()).size();
+    const qsizetype plates = MultiPlate::plates(m_parameters.schema()).size();
     if (plates < 2)
         return;
     addSeparator();

@@ -7,7 +7,7 @@ class BuildExport;
 class BuildsModel;
 class ExportModel;
 class PlatesExport;
-class ScriptModel;
+class ScriptParameters;
 
 // The toolbar's Export menu: the build on the stage as STL or 3MF and, for a script of two plates
 // or more, every plate at once. Its items follow the window model: the STL item warns while the
@@ -17,9 +17,9 @@ class ExportMenu : public QMenu
     Q_OBJECT
 
 public:
-    ExportMenu(const ScriptModel &script, const BuildsModel &builds, const BatchModel &batches,
-        const ExportModel &exports, BuildExport &buildExport, PlatesExport &platesExport,
-        QWidget *parent = nullptr);
+    ExportMenu(const ScriptParameters &parameters, const BuildsModel &builds,
+        const BatchModel &batches, const ExportModel &exports, BuildExport &buildExport,
+        PlatesExport &platesExport, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     // "3MF…" for a printer that keeps print settings: the export sheet should open.
@@ -30,7 +30,7 @@ private:
     void exportBuild(const QString &format);
     void export3MF();
 
-    const ScriptModel &m_script;
+    const ScriptParameters &m_parameters;
     const BuildsModel &m_builds;
     const BatchModel &m_batches;
     const ExportModel &m_exports;

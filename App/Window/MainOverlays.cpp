@@ -60,7 +60,7 @@ void attach(MainWindow &window, Studio &studio)
     new BatchOverlay(studio.batches(), &window.layoutOfPanes());
     // The sheets show while their models ask for them.
     BatchSheet::present(
-        studio.batches(), studio.batchRun(), studio.scriptModel(), studio.builds(), &window);
+        studio.batches(), studio.batchRun(), studio.parameters(), studio.builds(), &window);
     ExportSheet::present(
         studio.exports(), studio.buildExport(), studio.batches(), studio.builds(), &window);
     new SetupAtStart(window, studio);

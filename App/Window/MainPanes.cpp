@@ -27,19 +27,20 @@ MainPanes MainPanes::make(Studio &studio, QWidget *parent, ProvidersModel *provi
         studio.newModelForm(), studio.projectActions(), studio.receiver(), studio.scriptModel(),
         studio.batches(), studio.environment().home, parent);
     panes.sidebar = named(sidebar, QStringLiteral("Library"));
-    panes.stage
-        = named(new Stage(
-                    studio.scriptModel(), studio.builds(), studio.stageTools(), studio.services(),
-                    studio.exports(), [&studio] { return studio.openscad().missing(); }, parent),
-            QStringLiteral("Stage"));
+    panes.stage = named(new Stage(
+                            studio.scriptModel(), studio.builds(), studio.stageTools(),
+                            studio.stagePaint(), studio.services(), studio.exports(),
+                            [&studio] { return studio.openscad().missing(); }, parent),
+        QStringLiteral("Stage"));
     panes.source
         = named(new ScriptPane(studio.scriptModel(), studio.builds(), studio.library(), parent),
             QStringLiteral("Source"));
     const HistoryModels history {studio.builds(), studio.history(), studio.quickLook(),
-        studio.buildDrag(), studio.buildExport(), studio.platesExport(), studio.stageTools(),
+        studio.buildDrag(), studio.buildExport(), studio.platesExport(), studio.stagePaint(),
         studio.store()};
     panes.strip = named(new HistoryStrip(history, parent), QStringLiteral("History"));
-    panes.inspector = named(new InspectorView(studio.scriptModel(), studio.builds(), parent),
+    panes.inspector = named(
+        new InspectorView(studio.scriptModel(), studio.parameters(), studio.builds(), parent),
         QStringLiteral("Parameters"));
     if (providers) {
         studio.chat().setProviders(*providers);

@@ -50,7 +50,7 @@ Items fill(QToolBar &toolbar, Studio &studio, WindowActions &actions)
     items.pill = new StatusPill(studio.builds(), studio.batches(), studio.openscad(), &toolbar);
     toolbar.addWidget(items.pill);
     button(toolbar, actions.action(C::build), Qt::ToolButtonTextBesideIcon);
-    items.exports = new ExportMenu(studio.scriptModel(), studio.builds(), studio.batches(),
+    items.exports = new ExportMenu(studio.parameters(), studio.builds(), studio.batches(),
         studio.exports(), studio.buildExport(), studio.platesExport(), &toolbar);
     menuButton(toolbar, actions.action(C::exportMenu), items.exports);
     menuButton(toolbar, actions.action(C::sendMenu),

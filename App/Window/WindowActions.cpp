@@ -208,15 +208,15 @@ void WindowActions::connectCommands()
         [&studio] { QApplication::clipboard()->setText(studio.builds().buildTimer().report()); });
     on(C::copyPaint, [&studio, batchRuns] {
         if (!batchRuns())
-            studio.stageTools().copyPaint();
+            studio.stagePaint().copyPaint();
     });
     on(C::pastePaint, [&studio, batchRuns] {
         if (!batchRuns())
-            studio.stageTools().pastePaint();
+            studio.stagePaint().pastePaint();
     });
     on(C::erasePaint, [&studio, batchRuns] {
         if (!batchRuns())
-            studio.stageTools().erasePaint();
+            studio.stagePaint().erasePaint();
     });
     const std::pair<Command, QString> exports[]
         = {{C::exportSTL, QStringLiteral("stl")}, {C::export3MF, QStringLiteral("3mf")}};
@@ -256,7 +256,7 @@ void WindowActions::follow()
     ScriptModel &script = m_studio.scriptModel();
     connect(&script, &ScriptModel::scriptChanged, this, again);
     connect(&script, &ScriptModel::sessionChanged, this, again);
-    connect(&script, &ScriptModel::schemaChanged, this, again);
+    connect(&m_studio.parameters(), &ScriptParameters::schemaChanged, this, again);
     BuildsModel &builds = m_studio.builds();
     connect(&builds, &BuildsModel::statusChanged, this, again);
     connect(&builds, &BuildsModel::currentRunChanged, this, again);
@@ -266,7 +266,7 @@ void WindowActions::follow()
     StageTools &stage = m_studio.stageTools();
     connect(&stage, &StageTools::stageToolChanged, this, again);
     connect(&stage, &StageTools::picksChanged, this, again);
-    connect(&stage, &StageTools::copiedPaintChanged, this, again);
+    connect(&m_studio.stagePaint(), &StagePaint::copiedPaintChanged, this, again);
     connect(&m_studio.batches(), &BatchModel::progressChanged, this, again);
     connect(&m_layout, &LayoutSettings::shownChanged, this, again);
 }
@@ -415,7 +415,7 @@ void WindowActions::refreshBuild()
     action(C::frame)->setEnabled(mesh && !batchRuns);
     action(C::renameBuild)->setEnabled(current && !batchRuns);
     action(C::copyPaint)->setEnabled(handPaint && !batchRuns);
-    action(C::pastePaint)->setEnabled(m_studio.stageTools().hasCopiedPaint() && !batchRuns);
+    action(C::pastePaint)->setEnabled(m_studio.stagePaint().hasCopiedPaint() && !batchRuns);
     action(C::erasePaint)->setEnabled(handPaint && !batchRuns);
 }
 

@@ -103,7 +103,7 @@ struct Session
     {
         if (!builtFinal())
             return false;
-        studio().scriptModel().set(QStringLiteral("width"), ParamValue::number(35));
+        studio().parameters().set(QStringLiteral("width"), ParamValue::number(35));
         return builtFinal() && runs() == 2;
     }
     // Hand paint all over the shown build, so the paint commands have something to act on.
@@ -112,7 +112,7 @@ struct Session
         StageTools &tools = studio().stageTools();
         if (tools.stageTool() != StageTool::paint)
             tools.toggle(StageTool::paint);
-        tools.fillAllPaint();
+        studio().stagePaint().fillAllPaint();
         return QTest::qWaitFor([&] {
             const std::optional<MeshColours> &colours = studio().builds().colours();
             return colours && colours->hasPaint();
@@ -473,13 +473,13 @@ QList<Row> rows()
             QVERIFY(s.builtFinal());
             QVERIFY(s.painted());
         },
-        [](Session &s) { QTRY_VERIFY(s.studio().stageTools().hasCopiedPaint()); }});
+        [](Session &s) { QTRY_VERIFY(s.studio().stagePaint().hasCopiedPaint()); }});
     add({C::pastePaint, Via::menu,
         [](Session &s) {
             QVERIFY(s.builtFinal());
             QVERIFY(s.painted());
-            s.studio().stageTools().copyPaint();
-            s.studio().stageTools().erasePaint();
+            s.studio().stagePaint().copyPaint();
+            s.studio().stagePaint().erasePaint();
             QVERIFY(!s.studio().builds().colours() || !s.studio().builds().colours()->hasPaint());
         },
         [](Session &s) {
@@ -573,7 +573,7 @@ QList<CardRow> cardRows()
             exported3MF},
         {"pin", QStringLiteral("Pin"), false, {}, [](Session &s) { QTRY_VERIFY(runPinned(s)); }},
         {"copy paint", QStringLiteral("Copy Paint"), false, paintedBuild,
-            [](Session &s) { QTRY_VERIFY(s.studio().stageTools().hasCopiedPaint()); }},
+            [](Session &s) { QTRY_VERIFY(s.studio().stagePaint().hasCopiedPaint()); }},
         {"erase paint", QStringLiteral("Erase Paint"), false, paintedBuild,
             [](Session &s) {
                 QTRY_VERIFY(
@@ -742,7 +742,7 @@ QList<ButtonRow> buttonRows()
                 QTest::keyClicks(popover->nameField(), QStringLiteral("Wide"));
                 QTest::keyClick(popover->nameField(), Qt::Key_Return);
                 QTRY_VERIFY(
-                    s.studio().scriptModel().presets().sets.contains(QStringLiteral("Wide")));
+                    s.studio().parameters().presets().sets.contains(QStringLiteral("Wide")));
             }},
         {"script pane: save", false,
             [](Session &s) {

@@ -50,7 +50,7 @@ struct Strip
     {
         Studio &studio = *kept.studio;
         return {studio.builds(), studio.history(), studio.quickLook(), studio.buildDrag(),
-            studio.buildExport(), studio.platesExport(), studio.stageTools(), studio.store()};
+            studio.buildExport(), studio.platesExport(), studio.stagePaint(), studio.store()};
     }
     CardView &view() { return strip->cardView(); }
     HistoryCards &cards() { return view().cards(); }

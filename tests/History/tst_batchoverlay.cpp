@@ -106,7 +106,7 @@ private Q_SLOTS:
         QTest::mouseClick(under, Qt::LeftButton);
         QCOMPARE(clicks.count(), 1);
 
-        ParamValues base = studio->scriptModel().values();
+        ParamValues base = studio->parameters().values();
         base.insert(QStringLiteral("detail"), ParamValue::number(160));
         studio->batchRun().run(BatchPlan(
             {{QStringLiteral("width"),

@@ -46,8 +46,8 @@ struct Bench
         if (!StudioTest::openedAndBuilt(*studio, script))
             return false;
         window.resize(640, 480);
-        sheets = BatchSheet::present(studio->batches(), studio->batchRun(), studio->scriptModel(),
-            studio->builds(), &window);
+        sheets = BatchSheet::present(
+            studio->batches(), studio->batchRun(), studio->parameters(), studio->builds(), &window);
         return WidgetTest::activate(window);
     }
 
@@ -393,7 +393,7 @@ private Q_SLOTS:
                                           "sphere(2, $fn = detail); }\n")));
         BatchSheet *sheet = bench.show();
         QVERIFY(sheet);
-        bench.studio->scriptModel().set(QStringLiteral("detail"), ParamValue::number(200));
+        bench.studio->parameters().set(QStringLiteral("detail"), ParamValue::number(200));
         bench.studio->builds().build(false);
         QVERIFY(bench.studio->builds().status().is(StudioStatus::Case::building));
         QTest::mouseClick(buildButton(sheet), Qt::LeftButton);

@@ -10,7 +10,7 @@
 #include "App/History/ExportList.h"
 #include "App/History/StackRow.h"
 #include "App/History/ThumbnailCache.h"
-#include "App/Studio/StageTools.h"
+#include "App/Studio/StagePaint.h"
 
 #include "WexaCore/Library/RunDrag.h"
 
@@ -496,7 +496,7 @@ void TestHistoryStrip::paintedBuildShowsItsNewThumbnail()
     QVERIFY(!before.isNull());
 
     // The whole build in one colour, as a bucket fill on the stage does.
-    StageTools &tools = s.kept.studio->stageTools();
+    StagePaint &tools = s.kept.studio->stagePaint();
     tools.preparePaint();
     QVERIFY(QTest::qWaitFor([&] { return !tools.paintPreparing(); }));
     QVERIFY(tools.paintRegions());

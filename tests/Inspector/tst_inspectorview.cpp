@@ -62,7 +62,7 @@ struct Pane
     InspectorView view;
 
     explicit Pane(Studio &studio)
-        : view(studio.scriptModel(), studio.builds())
+        : view(studio.scriptModel(), studio.parameters(), studio.builds())
     {
         view.resize(340, 760);
         view.show();
@@ -223,7 +223,7 @@ void TestInspectorView::everySampleHasAControlForEveryParameter()
     QVERIFY(opened.open(source, noOpenSCAD));
     Pane pane(*opened.studio);
     QVERIFY(pane.ready());
-    const ScriptSchema &schema = opened.studio->scriptModel().schema();
+    const ScriptSchema &schema = opened.studio->parameters().schema();
     QVERIFY(!schema.parameters.isEmpty());
     QVERIFY(!pane.view.sections().isEmpty());
     QCOMPARE(pane.openNames(), QSet<QString> {pane.view.sections().first()->name()});
@@ -232,7 +232,7 @@ void TestInspectorView::everySampleHasAControlForEveryParameter()
         shown.append(row->parameter().name);
         const Parameter &parameter = row->parameter();
         const QString wrong = mismatch(parameter, row->control(),
-            opened.studio->scriptModel().values().value(parameter.name, parameter.defaultValue));
+            opened.studio->parameters().values().value(parameter.name, parameter.defaultValue));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
     QStringList expected;
@@ -342,8 +342,8 @@ void TestInspectorView::changedCountsAndResetAll()
     auto *depth = qobject_cast<SliderControl *>(pane.row(QStringLiteral("depth"))->control());
     depth->field()->setText(QStringLiteral("7"));
     QTest::keyClick(depth->field(), Qt::Key_Return);
-    opened.studio->scriptModel().set(QStringLiteral("wall"), ParamValue::number(3));
-    QCOMPARE(opened.studio->scriptModel().changedCount(), 3);
+    opened.studio->parameters().set(QStringLiteral("wall"), ParamValue::number(3));
+    QCOMPARE(opened.studio->parameters().changedCount(), 3);
     QVERIFY(pane.view.header()->isVisible());
     QCOMPARE(pane.view.changedLabel()->text(), QStringLiteral("3 changed"));
     QVERIFY(size->count()->isVisible());
@@ -353,12 +353,11 @@ void TestInspectorView::changedCountsAndResetAll()
     QVERIFY(!pane.section(QStringLiteral("Colour"))->count()->isVisible());
     QCOMPARE(pane.view.resetAllButton()->toolTip(), QStringLiteral("Reset all to defaults"));
 
-    QSignalSpy changes(&opened.studio->scriptModel(), &ScriptModel::valuesChanged);
+    QSignalSpy changes(&opened.studio->parameters(), &ScriptParameters::valuesChanged);
     pane.view.resetAllButton()->click();
     // In one step, not value by value.
     QCOMPARE(changes.count(), 1);
-    QCOMPARE(
-        opened.studio->scriptModel().values(), opened.studio->scriptModel().schema().defaults());
+    QCOMPARE(opened.studio->parameters().values(), opened.studio->parameters().schema().defaults());
     QVERIFY(!pane.view.header()->isVisible());
     QVERIFY(!size->count()->isVisible());
     QCOMPARE(width->slider()->value(), 10);
@@ -369,7 +368,7 @@ void TestInspectorView::presetsApplyAndShowWhichAreActive()
 {
     Opened opened;
     QVERIFY(opened.open(tabbed, noOpenSCAD));
-    ScriptModel &model = opened.studio->scriptModel();
+    ScriptParameters &model = opened.studio->parameters();
     model.set(QStringLiteral("width"), ParamValue::number(60));
     model.savePreset(QStringLiteral("Wide"), QStringLiteral("Sixty across"), true);
     model.savePreset(QStringLiteral("Also wide"), std::nullopt, true);
@@ -446,7 +445,7 @@ void TestInspectorView::savingAPresetFromThePopover()
     QFETCH(std::optional<QString>, storedNote);
     Opened opened;
     QVERIFY(opened.open(tabbed, noOpenSCAD));
-    ScriptModel &model = opened.studio->scriptModel();
+    ScriptParameters &model = opened.studio->parameters();
     model.set(QStringLiteral("width"), ParamValue::number(70));
     Pane pane(*opened.studio);
     QVERIFY(pane.ready());
@@ -510,7 +509,7 @@ void TestInspectorView::popoverClosedWithEscapeStartsEmpty()
     QVERIFY(popover->pinButton()->isChecked());
     QTest::keyClick(popover->nameField(), Qt::Key_Escape);
     QTRY_VERIFY(!popover->isVisible());
-    QVERIFY(opened.studio->scriptModel().presetList().isEmpty());
+    QVERIFY(opened.studio->parameters().presetList().isEmpty());
 
     QTest::mouseClick(presets->saveButton(), Qt::LeftButton);
     QVERIFY(QTest::qWaitForWindowExposed(popover));
@@ -530,8 +529,8 @@ void TestInspectorView::presetFailureShowsAboveTheChips()
     QVERIFY(!presets->message()->isVisible());
     // A folder where the parameter-set file belongs cannot be written.
     QVERIFY(QDir().mkpath(ParameterSets::url(opened.script)));
-    opened.studio->scriptModel().savePreset(QStringLiteral("Wide"), std::nullopt, true);
-    const std::optional<QString> message = opened.studio->scriptModel().presetMessage();
+    opened.studio->parameters().savePreset(QStringLiteral("Wide"), std::nullopt, true);
+    const std::optional<QString> message = opened.studio->parameters().presetMessage();
     QVERIFY(message);
     QVERIFY(presets->message()->isVisible());
     QCOMPARE(presets->message()->text(), *message);
@@ -603,11 +602,11 @@ void TestInspectorView::changedControlGoesIntoTheNextBuild()
     QTest::keyClicks(width->field(), QStringLiteral("42.5"));
     // Leaving the field commits the number.
     pane.row(QStringLiteral("lid"))->control()->findChild<QCheckBox *>()->setFocus();
-    QTRY_COMPARE(opened.studio->scriptModel().values().value(QStringLiteral("width")),
+    QTRY_COMPARE(opened.studio->parameters().values().value(QStringLiteral("width")),
         ParamValue::number(42.5));
     QTest::mouseClick(
         pane.row(QStringLiteral("lid"))->control()->findChild<QCheckBox *>(), Qt::LeftButton);
-    QCOMPARE(opened.studio->scriptModel().values().value(QStringLiteral("lid")),
+    QCOMPARE(opened.studio->parameters().values().value(QStringLiteral("lid")),
         ParamValue::boolean(false));
     QCOMPARE(button->text(), QStringLiteral("Build"));
     QCOMPARE(button->toolTip(), QStringLiteral("Build the model with these values (Ctrl+B)"));
@@ -647,7 +646,7 @@ void TestInspectorView::screenshots()
         Theme::setAccent(Accent::color(accent));
     Opened opened;
     QVERIFY(opened.open(Samples::all().at(5).source, noOpenSCAD));
-    ScriptModel &model = opened.studio->scriptModel();
+    ScriptParameters &model = opened.studio->parameters();
     const Parameter &first = model.schema().parameters.first();
     model.reset(first.name);
     model.savePreset(QStringLiteral("Default"), std::nullopt, true);

@@ -61,10 +61,10 @@ struct Row
 
     Row(Studio &studio, const QString &name)
     {
-        const Parameter *parameter = studio.scriptModel().schema().parameter(name);
+        const Parameter *parameter = studio.parameters().schema().parameter(name);
         if (!parameter)
             return;
-        row = new ParamRow(studio.scriptModel(), *parameter, studio.scriptModel().script(), &host);
+        row = new ParamRow(studio.parameters(), *parameter, studio.scriptModel().script(), &host);
     }
 
     template <typename Control> Control *control() const
@@ -75,7 +75,7 @@ struct Row
 
 ParamValue stored(Studio &studio, const QString &name)
 {
-    return studio.scriptModel().values().value(name);
+    return studio.parameters().values().value(name);
 }
 
 } // namespace
@@ -184,8 +184,8 @@ void TestParamRow::showingTheModelsValueSendsNothing()
     Row row(*opened.studio, name);
     QVERIFY(row.row);
     row.host.show();
-    QSignalSpy changes(&opened.studio->scriptModel(), &ScriptModel::valuesChanged);
-    opened.studio->scriptModel().set(name, value);
+    QSignalSpy changes(&opened.studio->parameters(), &ScriptParameters::valuesChanged);
+    opened.studio->parameters().set(name, value);
     QCoreApplication::processEvents();
     QCOMPARE(changes.count(), 1);
     QCOMPARE(stored(*opened.studio, name), value);
@@ -240,7 +240,7 @@ void TestParamRow::numberFieldShowsFourDecimalsAndReadsWhatIsTyped()
     QTest::keyClick(number->field(), Qt::Key_Return);
     QCOMPARE(stored(*opened.studio, QStringLiteral("count")), ParamValue::number(0.1));
 
-    QSignalSpy changes(&opened.studio->scriptModel(), &ScriptModel::valuesChanged);
+    QSignalSpy changes(&opened.studio->parameters(), &ScriptParameters::valuesChanged);
     number->field()->setText(QStringLiteral("abc"));
     QTest::keyClick(number->field(), Qt::Key_Return);
     QCOMPARE(changes.count(), 0);
@@ -270,9 +270,9 @@ void TestParamRow::choiceSendsTheOptionsValue()
     QCOMPARE(stored(*opened.studio, QStringLiteral("shape")), ParamValue::number(4));
 
     // A value that is no option shows no item.
-    opened.studio->scriptModel().set(QStringLiteral("shape"), ParamValue::number(9));
+    opened.studio->parameters().set(QStringLiteral("shape"), ParamValue::number(9));
     QCOMPARE(menu->currentIndex(), -1);
-    opened.studio->scriptModel().set(
+    opened.studio->parameters().set(
         QStringLiteral("style"), ParamValue::string(QStringLiteral("none")));
     QCOMPARE(segments->checkedId(), -1);
 }
@@ -385,7 +385,7 @@ void TestParamRow::longVectorIsOneTextField()
     QCOMPARE(vector->text()->text(), shown);
     QCOMPARE(vector->problem()->isVisibleTo(vector), refused);
     // A new value from elsewhere, such as the agent, replaces the text and the sentence.
-    opened.studio->scriptModel().set(QStringLiteral("path"), ParamValue::vector({9, 8, 7, 6, 5}));
+    opened.studio->parameters().set(QStringLiteral("path"), ParamValue::vector({9, 8, 7, 6, 5}));
     QCOMPARE(vector->text()->text(), QStringLiteral("[9,8,7,6,5]"));
     QVERIFY(!vector->problem()->isVisibleTo(vector));
 }
@@ -403,7 +403,7 @@ void TestParamRow::longVectorGoesIntoTheBuildAndTheValuesFile()
     Row path(*opened.studio, QStringLiteral("path"));
     auto *vector = path.control<VectorControl>();
     QVERIFY(vector);
-    QSignalSpy written(&opened.studio->scriptModel(), &ScriptModel::settingsWritten);
+    QSignalSpy written(&opened.studio->parameters(), &ScriptParameters::settingsWritten);
     path.host.show();
     path.host.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&path.host));
@@ -450,7 +450,7 @@ void TestParamRow::listTooLongToEditIsShownByItsBeginning()
                        "script."));
     QCOMPARE(many.row->resetButton()->toolTip(), QStringLiteral("Default: 1×1×1×1×…"));
     // A shorter value set from elsewhere, such as the agent, is editable again.
-    opened.studio->scriptModel().set(QStringLiteral("many"), ParamValue::vector({1, 2, 3}));
+    opened.studio->parameters().set(QStringLiteral("many"), ParamValue::vector({1, 2, 3}));
     QVERIFY(!vector->text()->isReadOnly());
     QCOMPARE(vector->text()->text(), QStringLiteral("[1,2,3]"));
     QVERIFY(!vector->problem()->isVisibleTo(vector));
@@ -481,13 +481,13 @@ void TestParamRow::valueOfAnotherKindShowsTheNeutralState()
 {
     Opened opened;
     QVERIFY(opened.open(allKinds, noOpenSCAD));
-    ScriptModel &model = opened.studio->scriptModel();
+    ScriptParameters &model = opened.studio->parameters();
     Row width(*opened.studio, QStringLiteral("width"));
     Row size(*opened.studio, QStringLiteral("size"));
     Row tint(*opened.studio, QStringLiteral("tint"));
     Row lid(*opened.studio, QStringLiteral("lid"));
     // The model takes a value of any kind; the rows show their neutral state and send nothing.
-    QSignalSpy changes(&model, &ScriptModel::valuesChanged);
+    QSignalSpy changes(&model, &ScriptParameters::valuesChanged);
     model.set(QStringLiteral("width"), ParamValue::string(QStringLiteral("wide")));
     model.set(QStringLiteral("size"), ParamValue::number(4));
     model.set(QStringLiteral("tint"), ParamValue::number(4));
@@ -526,7 +526,7 @@ void TestParamRow::resetArrowFollowsTheDefault()
     QFETCH(QString, help);
     Opened opened;
     QVERIFY(opened.open(allKinds, noOpenSCAD));
-    ScriptModel &model = opened.studio->scriptModel();
+    ScriptParameters &model = opened.studio->parameters();
     Row row(*opened.studio, name);
     QToolButton *arrow = row.row->resetButton();
     QCOMPARE(arrow->toolTip(), help);
@@ -563,7 +563,7 @@ void TestParamRow::editForAScriptNoLongerOpenIsDropped()
     Row lid(*opened.studio, QStringLiteral("lid"));
     const QString other = opened.home.project(QStringLiteral("Other"), allKinds);
     QVERIFY(StudioTest::opened(*opened.studio, other));
-    QSignalSpy changes(&opened.studio->scriptModel(), &ScriptModel::valuesChanged);
+    QSignalSpy changes(&opened.studio->parameters(), &ScriptParameters::valuesChanged);
     lid.control<ToggleControl>()->box()->click();
     QCOMPARE(changes.count(), 0);
     QCOMPARE(stored(*opened.studio, QStringLiteral("lid")), ParamValue::boolean(true));

@@ -262,7 +262,7 @@ private Q_SLOTS:
                                           "minkowski() { cube([width, 10, 5]); "
                                           "sphere(2, $fn = detail); }\n")));
         // A batch runs.
-        ParamValues base = bench.studio->scriptModel().values();
+        ParamValues base = bench.studio->parameters().values();
         base.insert(QStringLiteral("detail"), ParamValue::number(160));
         bench.studio->batchRun().run(BatchPlan(
             {{QStringLiteral("width"), {ParamValue::number(10), ParamValue::number(20)}}}, base));

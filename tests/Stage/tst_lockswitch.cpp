@@ -73,7 +73,7 @@ private Q_SLOTS:
         QFETCH(Theme::Appearance, appearance);
         Theme::setAppearance(appearance);
         Stage stage(m_studio->scriptModel(), m_studio->builds(), m_studio->stageTools(),
-            m_studio->services(), m_studio->exports(),
+            m_studio->stagePaint(), m_studio->services(), m_studio->exports(),
             [&] { return m_studio->openscad().missing(); });
         stage.resize(900, 600);
         QVERIFY(WidgetTest::activate(stage));
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(lock->accessibleName(), QStringLiteral("Script editing"));
 
         ScriptModel &model = m_studio->scriptModel();
-        QSignalSpy written(&model, &ScriptModel::settingsWritten);
+        QSignalSpy written(&m_studio->parameters(), &ScriptParameters::settingsWritten);
         struct Shown
         {
             const char *state;

@@ -41,12 +41,12 @@ private:
         StudioTest::started(studio);
         if (!StudioTest::openedAndBuilt(studio, script))
             return std::nullopt;
-        studio.scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
+        studio.parameters().set(QStringLiteral("width"), ParamValue::number(30));
         studio.builds().build(false);
         if (!StudioTest::settledBuild(studio) || !studio.builds().currentRun())
             return std::nullopt;
         shown.older = *studio.builds().currentRun();
-        studio.scriptModel().reset(QStringLiteral("width"));
+        studio.parameters().reset(QStringLiteral("width"));
         studio.builds().build(false);
         if (!StudioTest::settledBuild(studio) || !studio.builds().currentRun())
             return std::nullopt;

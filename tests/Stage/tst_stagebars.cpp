@@ -50,14 +50,15 @@ private Q_SLOTS:
         std::unique_ptr<Studio> studio = built(home);
         QVERIFY(studio);
         StageTools &tools = studio->stageTools();
+        StagePaint &paint = studio->stagePaint();
         tools.toggle(StageTool::paint);
-        PaintBar bar(studio->stageTools(), studio->builds());
+        PaintBar bar(studio->stagePaint(), studio->builds());
         QVERIFY(WidgetTest::activate(bar));
         // Being shown prepares the regions of the shown build.
         QVERIFY(QTest::qWaitFor([&] { return bar.content() == PaintBar::Content::tools; }, 20000));
-        QVERIFY(tools.paintRegions());
+        QVERIFY(paint.paintRegions());
         QList<PaintSwatch *> swatches = bar.swatches();
-        QCOMPARE(swatches.size(), tools.paintPalette().size());
+        QCOMPARE(swatches.size(), paint.paintPalette().size());
         QCOMPARE(std::count_if(swatches.begin(), swatches.end(),
                      [](PaintSwatch *s) { return s->isCurrent(); }),
             1);
@@ -69,7 +70,7 @@ private Q_SLOTS:
         QVERIFY(other);
         const RGB picked = other->colour();
         QTest::mouseClick(other, Qt::LeftButton);
-        QCOMPARE(tools.paintColour(), picked);
+        QCOMPARE(paint.paintColour(), picked);
         // The swatches are made again, the picked one now outlined.
         bool outlined = false;
         for (PaintSwatch *swatch : bar.swatches())
@@ -77,9 +78,9 @@ private Q_SLOTS:
         QVERIFY(outlined);
 
         QTest::mouseClick(bar.mode()->option(1), Qt::LeftButton);
-        QCOMPARE(tools.paintMode(), PaintMode::surface);
+        QCOMPARE(paint.paintMode(), PaintMode::surface);
         QTest::mouseClick(bar.mode()->option(0), Qt::LeftButton);
-        QCOMPARE(tools.paintMode(), PaintMode::solid);
+        QCOMPARE(paint.paintMode(), PaintMode::solid);
 
         QVERIFY(!bar.eraser()->isEnabled());
         QTest::mouseClick(bar.fillAll(), Qt::LeftButton);
@@ -97,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(bar.chooser());
         bar.chooser()->setCurrentColor(QColor(0x12, 0x34, 0x56));
         bar.chooser()->accept();
-        QCOMPARE(tools.paintColour(), RGB(0x12, 0x34, 0x56));
+        QCOMPARE(paint.paintColour(), RGB(0x12, 0x34, 0x56));
         for (PaintSwatch *swatch : bar.swatches())
             QVERIFY(!swatch->isCurrent());
     }
@@ -110,7 +111,8 @@ private Q_SLOTS:
         std::unique_ptr<Studio> studio = built(home);
         QVERIFY(studio);
         Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
-            studio->services(), studio->exports(), [&] { return studio->openscad().missing(); });
+            studio->stagePaint(), studio->services(), studio->exports(),
+            [&] { return studio->openscad().missing(); });
         stage.resize(900, 600);
         QVERIFY(WidgetTest::activate(stage));
         studio->stageTools().toggle(StageTool::paint);
@@ -198,7 +200,8 @@ private Q_SLOTS:
         std::unique_ptr<Studio> studio = built(home);
         QVERIFY(studio);
         Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
-            studio->services(), studio->exports(), [&] { return studio->openscad().missing(); });
+            studio->stagePaint(), studio->services(), studio->exports(),
+            [&] { return studio->openscad().missing(); });
         stage.resize(900, 600);
         QVERIFY(WidgetTest::activate(stage));
         StageTools &tools = studio->stageTools();

@@ -58,7 +58,7 @@ void bind(PreviewView &view, Studio &studio)
     QObject::connect(tools, &StageTools::placementChanged, &view, refresh);
     QObject::connect(tools, &StageTools::framingRevisionChanged, &view, refresh);
     QObject::connect(&view, &PreviewView::picked, tools, &StageTools::pick);
-    QObject::connect(&view, &PreviewView::painted, tools, &StageTools::paint);
+    QObject::connect(&view, &PreviewView::painted, &studio.stagePaint(), &StagePaint::paint);
     QObject::connect(&view, &PreviewView::placementMoved, tools, &StageTools::setPlacement);
     QObject::connect(
         &view, &PreviewView::placementEnded, tools, &StageTools::registerPlacementUndo);
@@ -137,9 +137,10 @@ private Q_SLOTS:
     void paintsTheFaceUnderAClick()
     {
         StageTools &tools = m_studio->stageTools();
-        tools.setPaintMode(PaintMode::surface);
+        StagePaint &paint = m_studio->stagePaint();
+        paint.setPaintMode(PaintMode::surface);
         tools.toggle(StageTool::paint);
-        QVERIFY(QTest::qWaitFor([&] { return !tools.paintPreparing(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !paint.paintPreparing(); }, 10000));
         const qint64 revision = m_studio->builds().coloursRevision();
         const QPointF top = onScreen(*m_view, {10, 5, 5});
         click(*m_view, top);
@@ -152,7 +153,7 @@ private Q_SLOTS:
         for (qint64 t = 0; t < colours->triangleCount(); ++t) {
             const bool onTop = p[size_t(t) * 9 + 2] == 5 && p[size_t(t) * 9 + 5] == 5
                 && p[size_t(t) * 9 + 8] == 5;
-            QCOMPARE(colours->colourAt(t) == std::optional(tools.paintColour()), onTop);
+            QCOMPARE(colours->colourAt(t) == std::optional(paint.paintColour()), onTop);
         }
         // Stored with the build, and drawn.
         const std::optional<MeshColours> stored

@@ -84,7 +84,7 @@ private:
             if (setup == Setup::missingOpenSCAD)
                 studio->builds().build(false);
             else
-                studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
+                studio->parameters().set(QStringLiteral("width"), ParamValue::number(30));
             return studio;
         }
         case Setup::building: {
@@ -208,7 +208,8 @@ private Q_SLOTS:
         std::unique_ptr<Studio> studio = arrange(home, setup);
         QVERIFY(studio);
         Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
-            studio->services(), studio->exports(), [&] { return studio->openscad().missing(); });
+            studio->stagePaint(), studio->services(), studio->exports(),
+            [&] { return studio->openscad().missing(); });
         stage.resize(900, 600);
         QVERIFY(WidgetTest::activate(stage));
 
@@ -294,7 +295,8 @@ private Q_SLOTS:
         std::unique_ptr<Studio> studio = arrange(home, Setup::failed);
         QVERIFY(studio);
         Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
-            studio->services(), studio->exports(), [&] { return studio->openscad().missing(); });
+            studio->stagePaint(), studio->services(), studio->exports(),
+            [&] { return studio->openscad().missing(); });
         QSignalSpy fix(&stage, &Stage::fixRequested);
         auto *button = qobject_cast<QPushButton *>(stage.placeholder()->action());
         QVERIFY(button);
@@ -307,7 +309,8 @@ private Q_SLOTS:
         std::unique_ptr<Studio> missing = arrange(other, Setup::missingOpenSCAD);
         QVERIFY(missing);
         Stage missingStage(missing->scriptModel(), missing->builds(), missing->stageTools(),
-            missing->services(), missing->exports(), [&] { return missing->openscad().missing(); });
+            missing->stagePaint(), missing->services(), missing->exports(),
+            [&] { return missing->openscad().missing(); });
         QSignalSpy settings(&missingStage, &Stage::settingsRequested);
         const auto remedies = missingStage.placeholder()->action()->findChildren<QPushButton *>();
         QCOMPARE(remedies.size(), 2);
@@ -322,7 +325,8 @@ private Q_SLOTS:
         QVERIFY(stale->builds().previewing());
         third.defaults().remove(QStringLiteral("openscadPath"));
         Stage staleStage(stale->scriptModel(), stale->builds(), stale->stageTools(),
-            stale->services(), stale->exports(), [&] { return stale->openscad().missing(); });
+            stale->stagePaint(), stale->services(), stale->exports(),
+            [&] { return stale->openscad().missing(); });
         QCOMPARE(staleStage.content(), Stage::Content::build);
         qobject_cast<QPushButton *>(staleStage.placeholder()->action())->click();
         QVERIFY(StudioTest::settledBuild(*stale));
@@ -333,7 +337,8 @@ private Q_SLOTS:
         Home fourth;
         std::unique_ptr<Studio> empty = arrange(fourth, Setup::noScript);
         Stage emptyStage(empty->scriptModel(), empty->builds(), empty->stageTools(),
-            empty->services(), empty->exports(), [&] { return empty->openscad().missing(); });
+            empty->stagePaint(), empty->services(), empty->exports(),
+            [&] { return empty->openscad().missing(); });
         QSignalSpy open(&emptyStage, &Stage::openRequested);
         qobject_cast<QPushButton *>(emptyStage.placeholder()->action())->click();
         QCOMPARE(open.count(), 1);
@@ -346,7 +351,8 @@ private Q_SLOTS:
         std::unique_ptr<Studio> studio = arrange(home, Setup::coarse);
         QVERIFY(studio);
         Stage stage(studio->scriptModel(), studio->builds(), studio->stageTools(),
-            studio->services(), studio->exports(), [&] { return studio->openscad().missing(); });
+            studio->stagePaint(), studio->services(), studio->exports(),
+            [&] { return studio->openscad().missing(); });
         stage.resize(800, 500);
         QVERIFY(WidgetTest::activate(stage));
         const qint64 framing = studio->stageTools().framingRevision();

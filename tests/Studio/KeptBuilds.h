@@ -37,7 +37,7 @@ struct Kept
     bool build(const ParamValues &values)
     {
         for (auto it = values.cbegin(); it != values.cend(); ++it)
-            studio->scriptModel().set(it.key(), it.value());
+            studio->parameters().set(it.key(), it.value());
         studio->builds().build(false);
         return settled() && studio->builds().status().is(StudioStatus::Case::done);
     }

@@ -71,7 +71,7 @@ struct Bench
     // A full build of the current values with `width`.
     bool buildWidth(int width)
     {
-        studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(width));
+        studio->parameters().set(QStringLiteral("width"), ParamValue::number(width));
         builds().build(false);
         return settled() && builds().status() == StudioStatus::done();
     }
@@ -82,7 +82,7 @@ struct Bench
         QList<ParamValue> values;
         for (const int width : widths)
             values.append(ParamValue::number(width));
-        ParamValues base = studio->scriptModel().values();
+        ParamValues base = studio->parameters().values();
         if (slow)
             base.insert(QStringLiteral("detail"), ParamValue::number(slowDetail));
         return BatchPlan({{QStringLiteral("width"), values}}, base);
@@ -183,8 +183,8 @@ void TestStudioBatch::batchShowsProgressAndKeepsItsBuilds()
     QVERIFY(bench.builds().mesh());
     QCOMPARE(bench.builds().mesh()->size()[0], batch.last().size.first());
     QVERIFY(bench.builds().mesh()->size()[0] > widthOf(batch[1]) + 2);
-    QCOMPARE(bench.studio->scriptModel().values().value(QStringLiteral("width")),
-        ParamValue::number(30));
+    QCOMPARE(
+        bench.studio->parameters().values().value(QStringLiteral("width")), ParamValue::number(30));
     QCOMPARE(bench.studio->library().thumbs().value(bench.script),
         bench.studio->store().thumbnailURL(batch.last()));
 }
@@ -253,7 +253,7 @@ void TestStudioBatch::windowKeepsToTheBatch()
     QVERIFY(bench.buildWidth(35));
     QCOMPARE(bench.builds().runs().size(), 2);
     // A value change pending when the batch starts is dropped with it.
-    bench.studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(45));
+    bench.studio->parameters().set(QStringLiteral("width"), ParamValue::number(45));
     bench.batchRun().run(bench.plan({20, 30}, true));
     QVERIFY(bench.batches().isRunning());
     const std::optional<Run> shown = bench.builds().currentRun();
@@ -261,7 +261,7 @@ void TestStudioBatch::windowKeepsToTheBatch()
 
     switch (during) {
     case During::valueChange:
-        bench.studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(70));
+        bench.studio->parameters().set(QStringLiteral("width"), ParamValue::number(70));
         break;
     case During::step:
         bench.history().step(1);
@@ -285,8 +285,8 @@ void TestStudioBatch::windowKeepsToTheBatch()
     QCOMPARE(kept.size(), 4);
     QVERIFY(kept.first().stack.has_value());
     QCOMPARE(bench.builds().currentRun()->id, kept.first().id);
-    QCOMPARE(bench.studio->scriptModel().values().value(QStringLiteral("width")),
-        ParamValue::number(30));
+    QCOMPARE(
+        bench.studio->parameters().values().value(QStringLiteral("width")), ParamValue::number(30));
 }
 
 void TestStudioBatch::buildRequestOvertakesTheBatch()
@@ -298,7 +298,7 @@ void TestStudioBatch::buildRequestOvertakesTheBatch()
         [&] { return bench.batches().progress() && bench.batches().progress()->done == 1; },
         buildWaitMs));
 
-    bench.studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(60));
+    bench.studio->parameters().set(QStringLiteral("width"), ParamValue::number(60));
     bench.builds().build(false);
     QCOMPARE(bench.batches().progress(), std::nullopt);
     QVERIFY(!bench.batches().isRunning());
@@ -314,8 +314,8 @@ void TestStudioBatch::buildRequestOvertakesTheBatch()
     QCOMPARE(bench.builds().status(), StudioStatus::done());
     QCOMPARE(bench.builds().log(), log);
     QCOMPARE(bench.batches().progress(), std::nullopt);
-    QCOMPARE(bench.studio->scriptModel().values().value(QStringLiteral("width")),
-        ParamValue::number(60));
+    QCOMPARE(
+        bench.studio->parameters().values().value(QStringLiteral("width")), ParamValue::number(60));
     QCOMPARE(bench.fullBuilds().size(), 2);
 }
 
@@ -342,7 +342,7 @@ void TestStudioBatch::refused()
     const BatchPlan plan = bench.plan({20, 30}, true);
     switch (obstacle) {
     case Obstacle::build:
-        bench.studio->scriptModel().set(QStringLiteral("detail"), ParamValue::number(slowDetail));
+        bench.studio->parameters().set(QStringLiteral("detail"), ParamValue::number(slowDetail));
         bench.builds().build(false);
         break;
     case Obstacle::batch:

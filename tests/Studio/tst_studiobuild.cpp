@@ -106,7 +106,7 @@ void TestStudioBuild::buildIsStoredShownAndThenReused()
     QCOMPARE(model.buildTimer().recent().last().script, QStringLiteral("main.scad"));
     QVERIFY(!model.buildTimer().recent().last().preview);
 
-    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
+    studio->parameters().set(QStringLiteral("width"), ParamValue::number(30));
     QCOMPARE(model.status(), StudioStatus::stale());
     model.build();
     QVERIFY(settledBuild(*studio));
@@ -116,7 +116,7 @@ void TestStudioBuild::buildIsStoredShownAndThenReused()
     QCOMPARE(model.mesh()->size()[0], 30.0);
 
     // The first values again: the kept build is shown, OpenSCAD does not run, the name stays.
-    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(20));
+    studio->parameters().set(QStringLiteral("width"), ParamValue::number(20));
     model.build(false, QStringLiteral("Ignored"));
     QVERIFY(QTest::qWaitFor([&] { return model.status() == StudioStatus::done(); }, 10000));
     QCOMPARE(model.currentRun(), first);
@@ -153,6 +153,7 @@ void TestStudioBuild::livePreviewBuildsCoarseAndAFullBuildReplacesIt()
     QVERIFY(keyed(*studio, script, StudioTest::boxScript(), program));
     BuildsModel &model = studio->builds();
     ScriptModel &values = studio->scriptModel();
+    ScriptParameters &parameters = studio->parameters();
     const QString fn = QStringLiteral("$fn=") + QString::number(facets);
     // The opening preview, at the same facets.
     QStringList made = builds(calls);
@@ -170,7 +171,7 @@ void TestStudioBuild::livePreviewBuildsCoarseAndAFullBuildReplacesIt()
     for (const int width : {30, 40, 50}) {
         // A typing pace, quicker than the pause: nothing is waited for here.
         QTest::qWait(100);
-        values.set(QStringLiteral("width"), ParamValue::number(width));
+        parameters.set(QStringLiteral("width"), ParamValue::number(width));
     }
     const qint64 lastChange = clock.elapsed();
     QVERIFY(QTest::qWaitFor([&] { return started.has_value(); }, buildWaitMs));
@@ -189,8 +190,8 @@ void TestStudioBuild::livePreviewBuildsCoarseAndAFullBuildReplacesIt()
     QCOMPARE(model.previewKey(values.sourceKey()), model.currentRun()->sourceHash);
 
     // Away and back to the shown values before the pause ends builds nothing.
-    values.set(QStringLiteral("width"), ParamValue::number(60));
-    values.set(QStringLiteral("width"), ParamValue::number(50));
+    parameters.set(QStringLiteral("width"), ParamValue::number(60));
+    parameters.set(QStringLiteral("width"), ParamValue::number(50));
     QVERIFY(model.livePreviewPending());
     QVERIFY(QTest::qWaitFor([&] { return !model.livePreviewPending(); }, buildWaitMs));
     QVERIFY(ended(studio->tasks().build));
@@ -225,7 +226,7 @@ void TestStudioBuild::failingBuildKeepsTheShownBuild()
     const Run shown = *model.currentRun();
     const std::shared_ptr<const StlMesh> mesh = model.mesh();
 
-    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(60));
+    studio->parameters().set(QStringLiteral("width"), ParamValue::number(60));
     model.build(false);
     QVERIFY(settledBuild(*studio));
     QVERIFY(model.status().is(StudioStatus::Case::failed));
@@ -238,7 +239,7 @@ void TestStudioBuild::failingBuildKeepsTheShownBuild()
     QCOMPARE(studio->store().list(script), QList<Run>({shown}));
 
     // A value that cannot be written for OpenSCAD fails with its sentence and no log.
-    studio->scriptModel().set(
+    studio->parameters().set(
         QStringLiteral("width"), ParamValue::number(std::numeric_limits<double>::infinity()));
     model.build(false);
     QVERIFY(settledBuild(*studio));
@@ -249,7 +250,7 @@ void TestStudioBuild::failingBuildKeepsTheShownBuild()
     QCOMPARE(model.mesh(), mesh);
 
     // A value change after the failure marks the shown build stale.
-    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
+    studio->parameters().set(QStringLiteral("width"), ParamValue::number(30));
     QCOMPARE(model.status(), StudioStatus::stale());
 }
 
@@ -262,7 +263,7 @@ void TestStudioBuild::failingBuildDuringARestoreShowsTheRestoredBuild()
     QVERIFY(StudioTest::opened(*studio, script));
     BuildsModel &model = studio->builds();
     for (const int width : {20, 30}) {
-        studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(width));
+        studio->parameters().set(QStringLiteral("width"), ParamValue::number(width));
         model.build(false);
         QVERIFY(settledBuild(*studio));
         QCOMPARE(model.status(), StudioStatus::done());
@@ -273,7 +274,7 @@ void TestStudioBuild::failingBuildDuringARestoreShowsTheRestoredBuild()
 
     // The build is asked for while the kept build's mesh is still being read.
     model.restore(narrow);
-    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(60));
+    studio->parameters().set(QStringLiteral("width"), ParamValue::number(60));
     model.build(false);
     QVERIFY(settledBuild(*studio));
     QVERIFY(model.status().is(StudioStatus::Case::failed));
@@ -301,7 +302,7 @@ void TestStudioBuild::newRequestStopsTheRunningBuild()
     QVERIFY(QTest::qWaitFor([&] { return builds(calls).size() == 2; }, buildWaitMs));
 
     // A quick one in its place: the first is stopped, never stored nor shown.
-    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
+    studio->parameters().set(QStringLiteral("width"), ParamValue::number(30));
     model.build(true);
     QCOMPARE(model.status(), StudioStatus::building());
     QVERIFY(settledBuild(*studio));
@@ -424,7 +425,7 @@ void TestStudioBuild::plateProgressGoesWithTheBuildTask()
     QSignalSpy changes(&model, &BuildsModel::plateProgressChanged);
     switch (replacing) {
     case Replacing::newBuild:
-        studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
+        studio->parameters().set(QStringLiteral("width"), ParamValue::number(30));
         model.build(false);
         break;
     case Replacing::keptBuild:
@@ -495,12 +496,13 @@ void TestStudioBuild::longDefaultsBuildAndTheValuesAreKept()
     QVERIFY(StudioTest::openedAndBuilt(*studio, script));
     BuildsModel &model = studio->builds();
     ScriptModel &values = studio->scriptModel();
+    ScriptParameters &parameters = studio->parameters();
     QCOMPARE(model.status(), StudioStatus::done());
     QVERIFY(keyed(*studio, script, text, program));
 
-    QSignalSpy written(&values, &ScriptModel::settingsWritten);
+    QSignalSpy written(&parameters, &ScriptParameters::settingsWritten);
     values.setEditingAllowed(true);
-    values.set(QStringLiteral("width"), ParamValue::number(35));
+    parameters.set(QStringLiteral("width"), ParamValue::number(35));
     model.build(false);
     QVERIFY(settledBuild(*studio));
     QCOMPARE(model.status(), StudioStatus::done());
@@ -515,8 +517,8 @@ void TestStudioBuild::longDefaultsBuildAndTheValuesAreKept()
     QCOMPARE(openscad.exitCode(), 0);
     QCOMPARE(StlMesh::fromData(Home::contents(hand)), *model.mesh());
     // The build keeps every value, the long default too.
-    QCOMPARE(model.currentRun()->values, values.values());
-    QCOMPARE(model.currentRun()->values.value(name), values.schema().defaults().value(name));
+    QCOMPARE(model.currentRun()->values, parameters.values());
+    QCOMPARE(model.currentRun()->values.value(name), parameters.schema().defaults().value(name));
 
     // The values file holds the slider and the switch; the script gives the long default back.
     // Written once for the switch, at once, and once for the slider, after its pause.
@@ -532,7 +534,7 @@ void TestStudioBuild::longDefaultsBuildAndTheValuesAreKept()
     studio = home.start(program);
     QVERIFY(StudioTest::openedAndBuilt(*studio, script));
     QVERIFY(studio->scriptModel().editingAllowed());
-    QCOMPARE(studio->scriptModel().values(), built);
+    QCOMPARE(studio->parameters().values(), built);
     // The same values find the kept build: OpenSCAD does not run again.
     const qsizetype made = builds(calls).size();
     QVERIFY(keyed(*studio, script, text, program));

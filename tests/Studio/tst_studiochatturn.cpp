@@ -114,7 +114,7 @@ private Q_SLOTS:
             for (const AgentToolCall &call : thread.at(1).calls)
                 QVERIFY2(!call.failed, qPrintable(call.name + ": " + call.result.value_or("")));
             QCOMPARE(pieces.count(), 2);
-            QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")),
+            QCOMPARE(studio->parameters().values().value(QStringLiteral("width")),
                 ParamValue::number(40));
             QVERIFY(!chat.phase());
             QVERIFY(!chat.error());

@@ -131,7 +131,7 @@ void TestStudioDrag::onlyFinalBuildsWithAMeshLeaveAsFiles()
     if (kept.studio->environment().dragFolder.isEmpty())
         QFAIL("The test home has no drag folder.");
     if (kind == QStringLiteral("preview")) {
-        kept.studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
+        kept.studio->parameters().set(QStringLiteral("width"), ParamValue::number(30));
         model.build(true);
         QVERIFY(kept.settled());
         run = *model.currentRun();

@@ -328,7 +328,7 @@ void TestStudioExport::exportsAreRefusedDuringABatch()
     Studio &studio = *s->studio;
     QVERIFY(ExportTest::built(studio));
     const Run first = *studio.builds().currentRun();
-    studio.scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
+    studio.parameters().set(QStringLiteral("width"), ParamValue::number(30));
     QVERIFY(ExportTest::built(studio));
     const std::optional<QUuid> stack = studio.store().stack(first, *studio.builds().currentRun());
     QVERIFY(stack);
@@ -398,13 +398,13 @@ void TestStudioExport::aGoodExportClearsAFailedOne()
         QStringLiteral("cube([6, 6, 8]);"), QStringLiteral("if (width < 25) cube([6, 6, 8]);")));
     QVERIFY(s);
     Studio &studio = *s->studio;
-    studio.scriptModel().set(QStringLiteral("width"), ParamValue::number(width));
+    studio.parameters().set(QStringLiteral("width"), ParamValue::number(width));
     QVERIFY(ExportTest::built(studio));
     const Run run = *studio.builds().currentRun();
     Home::write(s->home.path(QStringLiteral("blocker")), QStringLiteral("not a folder"));
     s->panel.path = s->home.path(path);
     if (exported == QLatin1String("stack")) {
-        studio.scriptModel().set(QStringLiteral("width"), ParamValue::number(width + 1));
+        studio.parameters().set(QStringLiteral("width"), ParamValue::number(width + 1));
         QVERIFY(ExportTest::built(studio));
         const std::optional<QUuid> stack = studio.store().stack(*studio.builds().currentRun(), run);
         QVERIFY(stack);
@@ -464,10 +464,10 @@ void TestStudioExport::stack()
     QVERIFY(ExportTest::built(studio));
     const Run first = *studio.builds().currentRun();
     studio.store().rename(first, QStringLiteral("Narrow"));
-    studio.scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
+    studio.parameters().set(QStringLiteral("width"), ParamValue::number(30));
     QVERIFY(ExportTest::built(studio));
     const Run second = *studio.builds().currentRun();
-    studio.scriptModel().set(QStringLiteral("width"), ParamValue::number(40));
+    studio.parameters().set(QStringLiteral("width"), ParamValue::number(40));
     QVERIFY(ExportTest::built(studio, true));
     const Run preview = *studio.builds().currentRun();
     std::optional<QUuid> stack = studio.store().stack(second, first);
@@ -594,7 +594,7 @@ void TestStudioExport::aBuildStopsThePlateExport()
     s->panel.path = s->home.path(QStringLiteral("plates/b.3mf"));
     auto exporting = studio.platesExport().exportPlates(QStringLiteral("3mf"));
     QVERIFY(QTest::qWaitFor([&] { return studio.builds().plateProgress().has_value(); }, 10000));
-    studio.scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
+    studio.parameters().set(QStringLiteral("width"), ParamValue::number(30));
     studio.builds().build();
     QVERIFY(!studio.builds().plateProgress());
     QCoro::waitFor(std::move(exporting));

@@ -93,7 +93,7 @@ void TestStudioHistory::stepRestoresAlongTheStrip()
     QCOMPARE(model.status(), StudioStatus::done());
     QCOMPARE(kept.indexOfCurrent(), expected);
     const Run &target = model.runs().at(expected);
-    QCOMPARE(kept.studio->scriptModel().values().value(QStringLiteral("width")),
+    QCOMPARE(kept.studio->parameters().values().value(QStringLiteral("width")),
         target.values.value(QStringLiteral("width")));
     QCOMPARE(model.mesh()->size()[0], target.size[0]);
     QCOMPARE(kept.stored(), before);

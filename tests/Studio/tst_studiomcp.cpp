@@ -86,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(studio->scriptModel().script());
         QVERIFY(Studio::same(*studio->scriptModel().script(), script));
         QCOMPARE(
-            studio->scriptModel().values().value(u"width"_s).asNumber(), std::optional<double>(30));
+            studio->parameters().values().value(u"width"_s).asNumber(), std::optional<double>(30));
         const QJsonObject built
             = QJsonDocument::fromJson(answer(report, u"build"_s).toUtf8()).object();
         // The live preview of the new value may have kept this very build already; the build

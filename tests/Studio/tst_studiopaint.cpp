@@ -38,15 +38,15 @@ std::optional<MeshColours> storedColours(const Kept &kept, const Run &run)
 
 bool paintRegionsReady(Studio &studio)
 {
-    studio.stageTools().preparePaint();
-    return QTest::qWaitFor([&] { return !studio.stageTools().paintPreparing(); })
-        && studio.stageTools().paintRegions();
+    studio.stagePaint().preparePaint();
+    return QTest::qWaitFor([&] { return !studio.stagePaint().paintPreparing(); })
+        && studio.stagePaint().paintRegions();
 }
 
 // The agent's paint on the target: the summary, or the sentence of the refusal.
 Settled<PaintSummary> agentPaint(Studio &studio, RGB colour, const PaintTarget &target)
 {
-    return QCoro::waitFor(settle(studio.stageTools().applyPaint(colour, target)));
+    return QCoro::waitFor(settle(studio.stagePaint().applyPaint(colour, target)));
 }
 
 } // namespace
@@ -78,7 +78,7 @@ void TestStudioPaint::paintSurvivesARestart()
     QVERIFY(!thumbnailBefore.isEmpty());
 
     // One flat face in red.
-    StageTools &tools = kept.studio->stageTools();
+    StagePaint &tools = kept.studio->stagePaint();
     QVERIFY(paintRegionsReady(*kept.studio));
     tools.setPaintMode(PaintMode::surface);
     tools.setPaintColour(red);
@@ -117,7 +117,7 @@ void TestStudioPaint::paintThatCannotBeKeptIsReported()
     const QString colourFile = kept.studio->store().coloursURL(run);
     QVERIFY(QDir().mkpath(colourFile));
 
-    StageTools &tools = kept.studio->stageTools();
+    StagePaint &tools = kept.studio->stagePaint();
     tools.setPaintColour(red);
     tools.fillAllPaint();
     const StudioStatus &status = kept.model().status();
@@ -135,12 +135,12 @@ void TestStudioPaint::paintThatCannotBeKeptIsReported()
     QVERIFY(!kept.model().colours() || !kept.model().colours()->hasPaint());
 
     // Once the colour file can be written, the next paint is kept and the report goes.
-    kept.studio->stageTools().setPaintColour(red);
-    kept.studio->stageTools().fillAllPaint();
+    kept.studio->stagePaint().setPaintColour(red);
+    kept.studio->stagePaint().fillAllPaint();
     QVERIFY(kept.model().status().is(StudioStatus::Case::failed));
     QVERIFY(QDir(colourFile).removeRecursively());
-    kept.studio->stageTools().setPaintColour(blue);
-    kept.studio->stageTools().fillAllPaint();
+    kept.studio->stagePaint().setPaintColour(blue);
+    kept.studio->stagePaint().fillAllPaint();
     QCOMPARE(kept.model().status(), StudioStatus::done());
     QCOMPARE(storedColours(kept, run), kept.model().colours());
     QCOMPARE(storedColours(kept, run)->colourAt(0), std::optional(blue));
@@ -158,8 +158,8 @@ void TestStudioPaint::paintOnTheMeshBeforeARestoreIsNotKept()
     model.restore(older);
     QCOMPARE(model.status(), StudioStatus::opening());
     const qint64 revision = model.coloursRevision();
-    kept.studio->stageTools().setPaintColour(red);
-    kept.studio->stageTools().fillAllPaint();
+    kept.studio->stagePaint().setPaintColour(red);
+    kept.studio->stagePaint().fillAllPaint();
     QCOMPARE(model.coloursRevision(), revision);
     QVERIFY(kept.settled());
     QCOMPARE(model.currentRun(), std::optional(older));
@@ -189,7 +189,7 @@ void TestStudioPaint::pasteMovesPaintBetweenBuildsOfOneShape()
     Kept kept;
     QVERIFY(kept.make({20}));
     BuildsModel &model = kept.model();
-    StageTools &tools = kept.studio->stageTools();
+    StagePaint &tools = kept.studio->stagePaint();
     QVERIFY(!tools.hasCopiedPaint());
     // Nothing copied yet: a paste does nothing.
     tools.pastePaint();
@@ -274,7 +274,7 @@ void TestStudioPaint::agentPaintsTargets()
     const std::vector<std::vector<qint64>> solids = PaintRegions(*kept.model().mesh()).solids();
     QCOMPARE(solids.size(), size_t(2));
 
-    const Settled<PaintSummary> report = QCoro::waitFor(settle(studio.stageTools().paintSummary()));
+    const Settled<PaintSummary> report = QCoro::waitFor(settle(studio.stagePaint().paintSummary()));
     QVERIFY2(report.value, qPrintable(report.error));
     QCOMPARE(report.value->solids.size(), size_t(2));
     QVERIFY(!report.value->hasPaint);
@@ -314,7 +314,7 @@ void TestStudioPaint::agentErasesOnlyAfterAReport()
 {
     Kept kept;
     QVERIFY(kept.make({20}, twoBlocks));
-    StageTools &tools = kept.studio->stageTools();
+    StagePaint &tools = kept.studio->stagePaint();
     const Run run = *kept.model().currentRun();
     QCOMPARE(TestErrors::failureOf([&] { (void)tools.erasePaintColours(); }),
         QStringLiteral("Call paint_report first, so the solids are known."));
@@ -345,11 +345,11 @@ void TestStudioPaint::agentIsRefusedWithoutAModel()
     auto studio = home.start();
     QVERIFY(StudioTest::started(*studio));
     const Settled<PaintSummary> report
-        = QCoro::waitFor(settle(studio->stageTools().paintSummary()));
+        = QCoro::waitFor(settle(studio->stagePaint().paintSummary()));
     QCOMPARE(report.error, QStringLiteral("No model is open. Call load_model first."));
     QCOMPARE(agentPaint(*studio, red, PaintTargets::All {}).error,
         QStringLiteral("No model is open, or its mesh cannot be read into solids."));
-    QCOMPARE(TestErrors::failureOf([&] { (void)studio->stageTools().erasePaintColours(); }),
+    QCOMPARE(TestErrors::failureOf([&] { (void)studio->stagePaint().erasePaintColours(); }),
         QStringLiteral("Call paint_report first, so the solids are known."));
 }
 

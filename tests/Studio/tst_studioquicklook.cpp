@@ -71,8 +71,8 @@ void TestStudioQuickLook::theShownBuildShowsAtOnce()
     QVERIFY(kept.make({20, 30}));
     BuildsModel &model = kept.model();
     QuickLook &look = kept.studio->quickLook();
-    kept.studio->stageTools().setPaintColour(red);
-    kept.studio->stageTools().fillAllPaint();
+    kept.studio->stagePaint().setPaintColour(red);
+    kept.studio->stagePaint().fillAllPaint();
     QList<bool> loading;
     QObject::connect(&look, &QuickLook::changed, [&] { loading.append(look.loading()); });
     QSignalSpy focus(&look, &QuickLook::textFocusReleaseWanted);
@@ -114,8 +114,8 @@ void TestStudioQuickLook::anotherBuildIsReadWithItsPaint()
     // The older build carries paint in the store.
     model.restore(older);
     QVERIFY(kept.settled());
-    kept.studio->stageTools().setPaintColour(red);
-    kept.studio->stageTools().fillAllPaint();
+    kept.studio->stagePaint().setPaintColour(red);
+    kept.studio->stagePaint().fillAllPaint();
     model.restore(newer);
     QVERIFY(kept.settled());
     if (meshRemoved)

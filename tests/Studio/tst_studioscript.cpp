@@ -115,18 +115,18 @@ void TestStudioScript::valueChangeWritesTheValuesFileOnceAfterThePause()
     Desk desk;
     auto &studio = desk.start();
     QVERIFY(StudioTest::openedAndBuilt(*studio, desk.box));
-    QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(20));
+    QCOMPARE(studio->parameters().values().value(QStringLiteral("width")), ParamValue::number(20));
     QVERIFY(!QFile::exists(ScriptSettings::url(desk.box)));
 
-    QSignalSpy written(&studio->scriptModel(), &ScriptModel::settingsWritten);
-    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(30));
-    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(35));
-    studio->scriptModel().set(QStringLiteral("nothing"), ParamValue::number(1));
-    studio->scriptModel().set(
+    QSignalSpy written(&studio->parameters(), &ScriptParameters::settingsWritten);
+    studio->parameters().set(QStringLiteral("width"), ParamValue::number(30));
+    studio->parameters().set(QStringLiteral("width"), ParamValue::number(35));
+    studio->parameters().set(QStringLiteral("nothing"), ParamValue::number(1));
+    studio->parameters().set(
         QStringLiteral("width"), ParamValue::number(99), QStringLiteral("/other.scad"));
     QVERIFY(!QFile::exists(ScriptSettings::url(desk.box)));
     QVERIFY(written.wait(2000));
-    QVERIFY(!written.wait(ScriptModel::settingsDelayMs * 2));
+    QVERIFY(!written.wait(ScriptParameters::settingsDelayMs * 2));
     QCOMPARE(written.count(), 1);
     QCOMPARE(valuesFile(desk.box)
                  .value(QStringLiteral("values"))
@@ -134,12 +134,12 @@ void TestStudioScript::valueChangeWritesTheValuesFileOnceAfterThePause()
                  .value(QStringLiteral("width"))
                  .toDouble(),
         35.0);
-    QCOMPARE(studio->scriptModel().changedCount(), 1);
+    QCOMPARE(studio->parameters().changedCount(), 1);
     QCOMPARE(studio->builds().status(), BuildsModel::Status::stale());
 
     // An unchanged value schedules nothing.
-    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(35));
-    QVERIFY(!written.wait(ScriptModel::settingsDelayMs * 2));
+    studio->parameters().set(QStringLiteral("width"), ParamValue::number(35));
+    QVERIFY(!written.wait(ScriptParameters::settingsDelayMs * 2));
 }
 
 void TestStudioScript::pendingValuesAreWrittenWhenTheScriptIsLeft_data()
@@ -169,7 +169,7 @@ void TestStudioScript::pendingValuesAreWrittenWhenTheScriptIsLeft()
     if (building)
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, StudioTest::buildWaitMs);
     // Changed well within the pause: nothing is written yet.
-    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(33));
+    studio->parameters().set(QStringLiteral("width"), ParamValue::number(33));
     QVERIFY(!QFile::exists(ScriptSettings::url(desk.box)));
     switch (leaving) {
     case Leaving::openAnother:
@@ -226,8 +226,7 @@ void TestStudioScript::supersededLoadIsDropped()
     QVERIFY(StudioTest::ended(studio->tasks().load));
     QCOMPARE(installed, QStringList {desk.lid});
     QCOMPARE(settledSpy.count(), 1);
-    QCOMPARE(
-        studio->scriptModel().schema().parameters.first().defaultValue, ParamValue::number(30));
+    QCOMPARE(studio->parameters().schema().parameters.first().defaultValue, ParamValue::number(30));
 }
 
 void TestStudioScript::sourceKeyTakesTheVersionOnlyOnceKnown()
@@ -262,25 +261,24 @@ void TestStudioScript::presetSavesAndApplies()
     Desk desk;
     auto &studio = desk.start();
     QVERIFY(StudioTest::opened(*studio, desk.box));
-    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(60));
-    studio->scriptModel().savePreset(
+    studio->parameters().set(QStringLiteral("width"), ParamValue::number(60));
+    studio->parameters().savePreset(
         QStringLiteral("  wide \n"), QStringLiteral("for trays"), false);
-    studio->scriptModel().set(QStringLiteral("lid"), ParamValue::boolean(false));
-    studio->scriptModel().savePreset(QStringLiteral("Bare"), std::nullopt, true);
-    studio->scriptModel().savePreset(QStringLiteral("   "), std::nullopt, false);
-    QVERIFY(!studio->scriptModel().presetMessage());
-    QCOMPARE(studio->scriptModel().presetList().size(), 2);
-    QCOMPARE(studio->scriptModel().presetList().at(0).name, QStringLiteral("Bare"));
-    const Preset wide = studio->scriptModel().presetList().at(1);
+    studio->parameters().set(QStringLiteral("lid"), ParamValue::boolean(false));
+    studio->parameters().savePreset(QStringLiteral("Bare"), std::nullopt, true);
+    studio->parameters().savePreset(QStringLiteral("   "), std::nullopt, false);
+    QVERIFY(!studio->parameters().presetMessage());
+    QCOMPARE(studio->parameters().presetList().size(), 2);
+    QCOMPARE(studio->parameters().presetList().at(0).name, QStringLiteral("Bare"));
+    const Preset wide = studio->parameters().presetList().at(1);
     QCOMPARE(wide.name, QStringLiteral("wide"));
     QCOMPARE(wide.note, QStringLiteral("for trays"));
 
-    studio->scriptModel().resetAll();
-    QCOMPARE(studio->scriptModel().changedCount(), 0);
-    studio->scriptModel().applyPreset(wide);
-    QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(60));
-    QCOMPARE(
-        studio->scriptModel().values().value(QStringLiteral("lid")), ParamValue::boolean(true));
+    studio->parameters().resetAll();
+    QCOMPARE(studio->parameters().changedCount(), 0);
+    studio->parameters().applyPreset(wide);
+    QCOMPARE(studio->parameters().values().value(QStringLiteral("width")), ParamValue::number(60));
+    QCOMPARE(studio->parameters().values().value(QStringLiteral("lid")), ParamValue::boolean(true));
 
     // OpenSCAD's customizer reads the same file.
     const QJsonObject sets = QJsonDocument::fromJson(Home::contents(ParameterSets::url(desk.box)))
@@ -310,11 +308,11 @@ void TestStudioScript::valuesFileDecidesTheShownBuild()
     settings.write(desk.box);
     auto &studio = desk.start();
     QSignalSpy meshes(&studio->builds(), &BuildsModel::meshRevisionChanged);
-    QSignalSpy written(&studio->scriptModel(), &ScriptModel::settingsWritten);
+    QSignalSpy written(&studio->parameters(), &ScriptParameters::settingsWritten);
     QVERIFY(StudioTest::opened(*studio, desk.box));
     QCOMPARE(studio->builds().runs().size(), 4);
     QCOMPARE(studio->builds().currentRun()->id, older.id);
-    QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(40));
+    QCOMPARE(studio->parameters().values().value(QStringLiteral("width")), ParamValue::number(40));
     while (!studio->builds().mesh())
         QVERIFY(meshes.wait(5000));
     QCOMPARE(studio->builds().status(), BuildsModel::Status::done());
@@ -331,7 +329,7 @@ void TestStudioScript::valuesFileDecidesTheShownBuild()
     QVERIFY(StudioTest::opened(*studio, desk.box));
     QVERIFY(studio->builds().currentRun());
     QCOMPARE(studio->builds().currentRun()->id, newer.id);
-    QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(77));
+    QCOMPARE(studio->parameters().values().value(QStringLiteral("width")), ParamValue::number(77));
     while (studio->builds().meshRevision() == revision || !studio->builds().mesh())
         QVERIFY(meshes.wait(5000));
     QCOMPARE(studio->builds().mesh()->size()[0], 50.0);
@@ -344,7 +342,7 @@ void TestStudioScript::valuesFileDecidesTheShownBuild()
     QFile::remove(ScriptSettings::url(desk.box));
     QVERIFY(StudioTest::opened(*studio, desk.box));
     QCOMPARE(studio->builds().currentRun()->id, newer.id);
-    QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(50));
+    QCOMPARE(studio->parameters().values().value(QStringLiteral("width")), ParamValue::number(50));
 }
 
 void TestStudioScript::outsideEditOfACleanScriptReloadsIt()
@@ -352,12 +350,12 @@ void TestStudioScript::outsideEditOfACleanScriptReloadsIt()
     Desk desk;
     auto &studio = desk.start();
     QVERIFY(StudioTest::openedAndBuilt(*studio, desk.box));
-    QSignalSpy schema(&studio->scriptModel(), &ScriptModel::schemaChanged);
+    QSignalSpy schema(&studio->parameters(), &ScriptParameters::schemaChanged);
     const QString changed = StudioTest::boxScript() + QStringLiteral("height = 3; // [1:9]\n");
     Home::write(desk.box, QStringLiteral("height = 3; // [1:9]\n") + StudioTest::boxScript());
     QVERIFY(schema.wait(3000));
-    QCOMPARE(studio->scriptModel().schema().parameters.first().name, QStringLiteral("height"));
-    QCOMPARE(studio->scriptModel().values().value(QStringLiteral("height")), ParamValue::number(3));
+    QCOMPARE(studio->parameters().schema().parameters.first().name, QStringLiteral("height"));
+    QCOMPARE(studio->parameters().values().value(QStringLiteral("height")), ParamValue::number(3));
     QVERIFY(!studio->scriptModel().sourceDirty());
     QVERIFY(!studio->scriptModel().sourceConflict());
     Q_UNUSED(changed);
@@ -405,8 +403,7 @@ void TestStudioScript::outsideEditWithUnsavedTextRaisesTheConflict()
     studio->scriptModel().resolveSourceConflict(SourceAnswer::takeTheirs);
     QVERIFY(!studio->scriptModel().sourceConflict());
     QCOMPARE(studio->scriptModel().source(), theirs);
-    QCOMPARE(
-        studio->scriptModel().schema().parameters.first().defaultValue, ParamValue::number(25));
+    QCOMPARE(studio->parameters().schema().parameters.first().defaultValue, ParamValue::number(25));
 }
 
 void TestStudioScript::agentTextIsStagedAndChangesAreDiscarded()
@@ -573,8 +570,7 @@ void TestStudioScript::saveRefusesToReplaceAFileItCannotReadBack()
     QVERIFY(!studio->scriptModel().sourceError());
     QCOMPARE(Home::contents(desk.box), StudioTest::boxScript(44).toUtf8());
     QVERIFY(!studio->scriptModel().sourceDirty());
-    QCOMPARE(
-        studio->scriptModel().schema().parameters.first().defaultValue, ParamValue::number(44));
+    QCOMPARE(studio->parameters().schema().parameters.first().defaultValue, ParamValue::number(44));
 }
 
 void TestStudioScript::valuesFileIsNotWrittenThroughALink()
@@ -585,14 +581,14 @@ void TestStudioScript::valuesFileIsNotWrittenThroughALink()
     QVERIFY(QFile::link(elsewhere, ScriptSettings::url(desk.box)));
     auto &studio = desk.start();
     QVERIFY(StudioTest::opened(*studio, desk.box));
-    studio->scriptModel().set(QStringLiteral("width"), ParamValue::number(31));
-    studio->scriptModel().writeSettings();
+    studio->parameters().set(QStringLiteral("width"), ParamValue::number(31));
+    studio->parameters().writeSettings();
     QCOMPARE(Home::contents(elsewhere), QByteArray("{}"));
     // Refused with a sentence naming the file; the values stay in the window.
     QVERIFY(studio->scriptModel().sourceError().has_value());
     QVERIFY2(studio->scriptModel().sourceError()->contains(QStringLiteral("main.values.json")),
         qPrintable(*studio->scriptModel().sourceError()));
-    QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(31));
+    QCOMPARE(studio->parameters().values().value(QStringLiteral("width")), ParamValue::number(31));
 }
 
 void TestStudioScript::unsavedTextIsNotLeftWithoutAnAnswer()
@@ -637,11 +633,11 @@ void TestStudioScript::stageToolsAndPlacement()
     QVERIFY(studio->stageTools().picks().isEmpty());
 
     // Paint: the regions are made off the main thread, then a click paints the solid.
-    QSignalSpy preparing(&studio->stageTools(), &StageTools::paintPreparingChanged);
+    QSignalSpy preparing(&studio->stagePaint(), &StagePaint::paintPreparingChanged);
     studio->stageTools().toggle(StageTool::paint);
-    QVERIFY(!studio->stageTools().paintPreparing() || preparing.wait(5000));
-    QVERIFY(studio->stageTools().paintRegions());
-    studio->stageTools().paint(0);
+    QVERIFY(!studio->stagePaint().paintPreparing() || preparing.wait(5000));
+    QVERIFY(studio->stagePaint().paintRegions());
+    studio->stagePaint().paint(0);
     QCOMPARE(studio->builds().colours()->used(), QList<RGB> {RGB(217, 43, 43)});
     QCOMPARE(store.colours(*studio->builds().currentRun(), 1), studio->builds().colours());
     // The build's thumbnail is drawn again with the paint, off the main thread, and listed.

@@ -123,7 +123,7 @@ void TestStudioSets::setsBecomeCardsOnce()
     QCOMPARE(model.currentRun(), named.value(cut));
     QVERIFY(model.mesh());
     QCOMPARE(model.mesh()->size()[0], 25.0);
-    QCOMPARE(studio->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(25));
+    QCOMPARE(studio->parameters().values().value(QStringLiteral("width")), ParamValue::number(25));
     QCOMPARE(studio->library().thumbs().value(script),
         studio->store().thumbnailURL(named.value(QStringLiteral("Wide"))));
     QCOMPARE(model.log(), QString());

@@ -116,7 +116,7 @@ void TestStudioStart::secondStartReopensTheLastScript()
     QCOMPARE(second->loadingScript(), script);
     QVERIFY(StudioTest::settled(*second));
     QCOMPARE(second->scriptModel().script(), script);
-    QCOMPARE(second->scriptModel().values().value(QStringLiteral("width")), ParamValue::number(20));
+    QCOMPARE(second->parameters().values().value(QStringLiteral("width")), ParamValue::number(20));
     QCOMPARE(second->scriptModel().source(), StudioTest::boxScript());
 }
 

@@ -134,7 +134,7 @@ struct Window
     bool holdBatch()
     {
         Home::write(holdFlag, QStringLiteral("hold"));
-        ParamValues base = studio->scriptModel().values();
+        ParamValues base = studio->parameters().values();
         studio->batchRun().run(BatchPlan(
             {{QStringLiteral("width"), {ParamValue::number(30), ParamValue::number(40)}}}, base));
         return studio->batches().progress().has_value()
@@ -180,7 +180,7 @@ struct Window
         case State::batch:
             return holdBatch();
         case State::painted:
-            studio->stageTools().fillAllPaint();
+            studio->stagePaint().fillAllPaint();
             return studio->builds().colours() && studio->builds().colours()->hasPaint();
         case State::moving:
             studio->stageTools().toggle(StageTool::move);
@@ -490,7 +490,7 @@ private Q_SLOTS:
         QCOMPARE(w.action(C::measure)->text(), QStringLiteral("Measure\u2026"));
 
         // Erase Paint takes all hand paint off the build.
-        w.studio->stageTools().fillAllPaint();
+        w.studio->stagePaint().fillAllPaint();
         QVERIFY(w.studio->builds().colours()->hasPaint());
         QVERIFY(w.action(C::erasePaint)->isEnabled());
         w.action(C::erasePaint)->trigger();
