@@ -56,19 +56,20 @@ int main(int argc, char **argv)
     const std::shared_ptr<const StlMesh> mesh(built, &built->mesh);
     std::optional<QByteArray> thumbnail;
     const BenchTiming::Figure drawing = BenchTiming::measure(
-        rounds, [&] { thumbnail = MeshScene::thumbnail(mesh, built->colours); });
-    BenchTiming::require(framedPicture(thumbnail, MeshScene::thumbnailSide),
+        rounds, [&] { thumbnail = MeshScenePicture::thumbnail(mesh, built->colours); });
+    BenchTiming::require(framedPicture(thumbnail, MeshScenePicture::thumbnailSide),
         "The thumbnail is not a picture of the sphere");
     std::optional<QByteArray> preview;
     const BenchTiming::Figure previewing = BenchTiming::measure(rounds, [&] {
-        preview = MeshScene::preview(mesh, built->colours, QList<double> {256, 256, 256}, "iso");
+        preview
+            = MeshScenePicture::preview(mesh, built->colours, QList<double> {256, 256, 256}, "iso");
     });
-    BenchTiming::require(framedPicture(preview, MeshScene::previewSide),
+    BenchTiming::require(framedPicture(preview, MeshScenePicture::previewSide),
         "The preview is not a picture of the sphere");
 
-    BenchTiming::printPair("320 px thumbnail vs 3MF read", "MeshScene::thumbnail", drawing,
+    BenchTiming::printPair("320 px thumbnail vs 3MF read", "MeshScenePicture::thumbnail", drawing,
         "ThreeMFRead::read", reading);
-    BenchTiming::printPair("1024 px preview vs 3MF read", "MeshScene::preview", previewing,
+    BenchTiming::printPair("1024 px preview vs 3MF read", "MeshScenePicture::preview", previewing,
         "ThreeMFRead::read", reading);
     return 0;
 }

@@ -25,7 +25,7 @@ namespace {
 QCoro::Task<std::optional<QByteArray>> drawThumbnail(std::shared_ptr<const BuiltMesh> built)
 {
     auto drawing = OffThread::run([built] {
-        return MeshScene::thumbnail(
+        return MeshScenePicture::thumbnail(
             std::shared_ptr<const StlMesh>(built, &built->mesh), built->colours);
     });
     std::optional<QByteArray> png = co_await std::move(drawing);

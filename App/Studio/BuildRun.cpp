@@ -96,7 +96,7 @@ QCoro::Task<> BuildRun::run(TaskSlot::Ticket ticket, Order order)
     QElapsedTimer clock;
     clock.start();
     auto drawing = OffThread::run([mesh = meshOf(*built), colours = built->mesh->colours] {
-        return MeshScene::thumbnail(mesh, colours);
+        return MeshScenePicture::thumbnail(mesh, colours);
     });
     const std::optional<QByteArray> png = co_await std::move(drawing);
     const double thumbnailSeconds = secondsOf(clock);

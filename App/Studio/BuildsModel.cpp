@@ -183,7 +183,7 @@ QCoro::Task<> BuildsModel::thumbnailTask(
 {
     const TaskSlot::Frame frame(ticket);
     auto drawing = OffThread::run(
-        [mesh, colours] { return MeshScene::thumbnail(mesh, std::optional(colours)); });
+        [mesh, colours] { return MeshScenePicture::thumbnail(mesh, std::optional(colours)); });
     const std::optional<QByteArray> png = co_await std::move(drawing);
     // A later commit draws its own; a build without a new picture keeps its old one.
     if (ticket.isCancelled() || !png)

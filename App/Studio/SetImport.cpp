@@ -130,7 +130,9 @@ QCoro::Task<> SetImport::importTask(TaskSlot::Ticket ticket, SetOrder order)
         const Run card = importedRun(order, set, *built);
         auto drawing = OffThread::run(
             [mesh = std::shared_ptr<const StlMesh>(built->mesh, &built->mesh->mesh),
-                colours = built->mesh->colours] { return MeshScene::thumbnail(mesh, colours); });
+                colours = built->mesh->colours] {
+                return MeshScenePicture::thumbnail(mesh, colours);
+            });
         const std::optional<QByteArray> png = co_await std::move(drawing);
         if (ticket.isCancelled())
             co_return;

@@ -56,9 +56,10 @@ QString statusText(const StudioStatus &status)
 auto drawn(std::shared_ptr<const StlMesh> mesh, std::optional<MeshColours> colours,
     std::optional<QList<double>> bed, QString view)
 {
-    return OffThread::run(
-        [mesh = std::move(mesh), colours = std::move(colours), bed = std::move(bed),
-            view = std::move(view)] { return MeshScene::preview(mesh, colours, bed, view); });
+    return OffThread::run([mesh = std::move(mesh), colours = std::move(colours),
+                              bed = std::move(bed), view = std::move(view)] {
+        return MeshScenePicture::preview(mesh, colours, bed, view);
+    });
 }
 
 // The seconds an allowed command may run.

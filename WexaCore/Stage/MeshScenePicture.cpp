@@ -7,7 +7,7 @@
 
 #include <new>
 
-std::optional<QByteArray> MeshScene::render(const StageScene &scene, int size)
+std::optional<QByteArray> MeshScenePicture::render(const StageScene &scene, int size)
 {
     try {
         const QImage image = SceneRaster::draw(scene, size);
@@ -23,21 +23,21 @@ std::optional<QByteArray> MeshScene::render(const StageScene &scene, int size)
     }
 }
 
-std::optional<QByteArray> MeshScene::thumbnail(
+std::optional<QByteArray> MeshScenePicture::thumbnail(
     std::shared_ptr<const StlMesh> mesh, const std::optional<MeshColours> &colours)
 {
     if (!mesh)
         return std::nullopt;
-    return render(
-        pictureScene(std::move(mesh), colours, std::nullopt, false, QStringLiteral("iso")),
+    return render(MeshScene::pictureScene(
+                      std::move(mesh), colours, std::nullopt, false, QStringLiteral("iso")),
         thumbnailSide);
 }
 
-std::optional<QByteArray> MeshScene::preview(std::shared_ptr<const StlMesh> mesh,
+std::optional<QByteArray> MeshScenePicture::preview(std::shared_ptr<const StlMesh> mesh,
     const std::optional<MeshColours> &colours, const std::optional<QList<double>> &bed,
     const QString &view)
 {
     if (!mesh)
         return std::nullopt;
-    return render(pictureScene(std::move(mesh), colours, bed, false, view), previewSide);
+    return render(MeshScene::pictureScene(std::move(mesh), colours, bed, false, view), previewSide);
 }

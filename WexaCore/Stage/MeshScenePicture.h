@@ -14,7 +14,7 @@
 // The stage's offscreen pictures: a scene drawn by our own rasterizer (SceneRaster) into PNG
 // bytes with a transparent background. Thread-safe and headless; meant to run off the main
 // thread (OffThread::run), since a large mesh takes a while.
-namespace MeshScene {
+namespace MeshScenePicture {
 
 // The side of a build's thumbnail and of the agent's preview, in pixels.
 inline constexpr int thumbnailSide = 320;
@@ -34,4 +34,4 @@ std::optional<QByteArray> preview(std::shared_ptr<const StlMesh> mesh,
     const std::optional<MeshColours> &colours, const std::optional<QList<double>> &bed,
     const QString &view);
 
-} // namespace MeshScene
+} // namespace MeshScenePicture

@@ -161,8 +161,8 @@ void SnapshotsTest::pictureSize_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<bool>("drawn");
 
-    QTest::newRow("thumbnail") << MeshScene::thumbnailSide << true;
-    QTest::newRow("preview") << MeshScene::previewSide << true;
+    QTest::newRow("thumbnail") << MeshScenePicture::thumbnailSide << true;
+    QTest::newRow("preview") << MeshScenePicture::previewSide << true;
     QTest::newRow("one pixel") << 1 << true;
     QTest::newRow("odd") << 17 << true;
     QTest::newRow("largest") << SceneRaster::maxSide << true;
@@ -177,7 +177,7 @@ void SnapshotsTest::pictureSize()
     QFETCH(bool, drawn);
 
     const StageScene scene = MeshScene::make(m_build, std::nullopt, std::nullopt, false, "iso");
-    const std::optional<QByteArray> png = MeshScene::render(scene, size);
+    const std::optional<QByteArray> png = MeshScenePicture::render(scene, size);
     QCOMPARE(png.has_value(), drawn);
     if (!drawn)
         return;
@@ -206,7 +206,7 @@ void SnapshotsTest::thumbnailFramesTheBox()
     QFETCH(QList<float>, high);
 
     const auto mesh = box({low[0], low[1], low[2]}, {high[0], high[1], high[2]});
-    const std::optional<QByteArray> png = MeshScene::thumbnail(mesh, std::nullopt);
+    const std::optional<QByteArray> png = MeshScenePicture::thumbnail(mesh, std::nullopt);
     keep(QStringLiteral("thumbnail-") + QTest::currentDataTag(), png);
     const QImage image = decoded(png);
     QCOMPARE(image.size(), QSize(320, 320));
@@ -215,8 +215,8 @@ void SnapshotsTest::thumbnailFramesTheBox()
     QCOMPARE(alphaAt(image, 160, 160), 255);
     // The part is drawn just where the one mapping of scene to view puts its box's corners...
     const QRect drawn = drawnBox(image);
-    const QRectF expected = partBox(
-        MeshScene::make(mesh, std::nullopt, std::nullopt, false, "iso"), MeshScene::thumbnailSide);
+    const QRectF expected = partBox(MeshScene::make(mesh, std::nullopt, std::nullopt, false, "iso"),
+        MeshScenePicture::thumbnailSide);
     const auto near = [](double a, double b) { return std::abs(a - b) <= 1.5; };
     QVERIFY2(near(drawn.left(), expected.left()) && near(drawn.right() + 1, expected.right())
             && near(drawn.top(), expected.top()) && near(drawn.bottom() + 1, expected.bottom()),
@@ -260,7 +260,7 @@ void SnapshotsTest::bedOnlyWhereAskedFor()
     QFETCH(bool, outline);
 
     const StageScene scene = MeshScene::make(m_build, std::nullopt, bed, over, "iso");
-    const std::optional<QByteArray> png = MeshScene::render(scene, size);
+    const std::optional<QByteArray> png = MeshScenePicture::render(scene, size);
     keep(QStringLiteral("bed-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'),
         png);
     const QImage image = decoded(png);
@@ -320,7 +320,7 @@ void SnapshotsTest::paintedColoursShow()
         std::iota(second.begin(), second.end(), 12);
         colours.paint(second, colours.add({30, 200, 30}));
     }
-    const std::optional<QByteArray> png = MeshScene::thumbnail(mesh, colours);
+    const std::optional<QByteArray> png = MeshScenePicture::thumbnail(mesh, colours);
     keep(
         QStringLiteral("colours-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'),
         png);
@@ -341,10 +341,10 @@ void SnapshotsTest::backFacesAreLitAsFrontFaces()
         = std::make_shared<const StlMesh>(std::vector<float> {0, 0, 0, 10, 0, 0, 0, 10, 0});
     const auto down
         = std::make_shared<const StlMesh>(std::vector<float> {0, 0, 0, 0, 10, 0, 10, 0, 0});
-    const QImage front = decoded(
-        MeshScene::render(MeshScene::make(up, std::nullopt, std::nullopt, false, "top"), 64));
-    const QImage back = decoded(
-        MeshScene::render(MeshScene::make(down, std::nullopt, std::nullopt, false, "top"), 64));
+    const QImage front = decoded(MeshScenePicture::render(
+        MeshScene::make(up, std::nullopt, std::nullopt, false, "top"), 64));
+    const QImage back = decoded(MeshScenePicture::render(
+        MeshScene::make(down, std::nullopt, std::nullopt, false, "top"), 64));
     QCOMPARE(alphaAt(front, 28, 36), 255);
     QCOMPARE(front.pixel(28, 36), back.pixel(28, 36));
     QCOMPARE(front, back);
@@ -354,13 +354,13 @@ void SnapshotsTest::sameBytesFromManyThreads()
 {
     const StageScene scene
         = MeshScene::make(m_build, std::nullopt, QList<double> {120, 100}, true, "iso");
-    const std::optional<QByteArray> alone = MeshScene::render(scene, 1024);
+    const std::optional<QByteArray> alone = MeshScenePicture::render(scene, 1024);
     QVERIFY(alone);
     keep(QStringLiteral("threads"), alone);
     std::vector<std::optional<QByteArray>> results(8);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < results.size(); ++i)
-        threads.emplace_back([&, i] { results[i] = MeshScene::render(scene, 1024); });
+        threads.emplace_back([&, i] { results[i] = MeshScenePicture::render(scene, 1024); });
     for (std::thread &thread : threads)
         thread.join();
     for (const std::optional<QByteArray> &result : results)
@@ -371,7 +371,7 @@ void SnapshotsTest::namedViewsOfABuild()
 {
     for (const char *view : {"iso", "top", "bottom", "front", "back", "right", "left"}) {
         const std::optional<QByteArray> png
-            = MeshScene::preview(m_build, std::nullopt, QList<double> {220, 220, 250}, view);
+            = MeshScenePicture::preview(m_build, std::nullopt, QList<double> {220, 220, 250}, view);
         keep(QStringLiteral("view-") + view, png);
         const QImage image = decoded(png);
         QCOMPARE(image.size(), QSize(1024, 1024));
@@ -417,15 +417,15 @@ void SnapshotsTest::degenerateMeshes()
         const StageScene scene
             = MeshScene::make(mesh, std::nullopt, QList<double> {200, 200}, true, view);
         QVERIFY(scene.camera.distance() > 0 && std::isfinite(scene.camera.distance()));
-        const std::optional<QByteArray> png = MeshScene::render(scene, 320);
+        const std::optional<QByteArray> png = MeshScenePicture::render(scene, 320);
         QVERIFY(png);
         const QImage image = decoded(png);
         QCOMPARE(image.size(), QSize(320, 320));
         if (QByteArrayView(view) == "iso") {
             keep(QStringLiteral("degenerate-")
                     + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'),
-                MeshScene::thumbnail(mesh, std::nullopt));
-            const QImage thumbnail = decoded(MeshScene::thumbnail(mesh, std::nullopt));
+                MeshScenePicture::thumbnail(mesh, std::nullopt));
+            const QImage thumbnail = decoded(MeshScenePicture::thumbnail(mesh, std::nullopt));
             QCOMPARE(drawnBox(thumbnail).isValid(), drawsSomething);
         }
     }
@@ -433,10 +433,10 @@ void SnapshotsTest::degenerateMeshes()
 
 void SnapshotsTest::noMesh()
 {
-    QVERIFY(!MeshScene::thumbnail(nullptr, std::nullopt));
-    QVERIFY(!MeshScene::preview(nullptr, std::nullopt, QList<double> {220, 220}, "iso"));
+    QVERIFY(!MeshScenePicture::thumbnail(nullptr, std::nullopt));
+    QVERIFY(!MeshScenePicture::preview(nullptr, std::nullopt, QList<double> {220, 220}, "iso"));
     // A scene without a part still draws its bed.
-    const std::optional<QByteArray> png = MeshScene::render(
+    const std::optional<QByteArray> png = MeshScenePicture::render(
         MeshScene::make(nullptr, std::nullopt, QList<double> {2, 2}, false, "iso"), 200);
     keep(QStringLiteral("no-part"), png);
     const QImage image = decoded(png);
