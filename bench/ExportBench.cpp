@@ -16,6 +16,7 @@
 #include "WexaCore/Meshes/MeshColours.h"
 #include "WexaCore/Meshes/PaintRegions.h"
 #include "WexaCore/Meshes/ThreeMF.h"
+#include "WexaCore/Meshes/ThreeMFGeometry.h"
 #include "WexaCore/Meshes/ThreeMFRead.h"
 
 #include <QCoreApplication>
@@ -178,7 +179,7 @@ int main(int argc, char **argv)
         = [&] { ThreeMF::write(mesh, colours, QStringLiteral("Sphere"), ours, std::nullopt); };
     bool met = true;
 #ifdef TOLVAN_HAVE_LIB3MF
-    const ThreeMF::Indexed indexed = ThreeMF::indexed(mesh, {0, 0, 0});
+    const ThreeMF::Indexed indexed = ThreeMFGeometry::indexed(mesh, {0, 0, 0});
     const QString peerFile = folder.filePath(QStringLiteral("peer.3mf"));
     const QByteArray peerPath = QFile::encodeName(peerFile);
     std::vector<double> ourRounds;

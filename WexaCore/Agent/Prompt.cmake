@@ -5,7 +5,6 @@ tolvan_core_library(wexacore_agentprompt
         ${TOLVAN_FOLDER}/AgentPrompt.cpp ${TOLVAN_FOLDER}/AgentPrompt.h
         ${TOLVAN_FOLDER}/FixRequest.cpp ${TOLVAN_FOLDER}/FixRequest.h
         ${TOLVAN_FOLDER}/ProjectBrief.cpp ${TOLVAN_FOLDER}/ProjectBrief.h
-        ${TOLVAN_FOLDER}/ProjectBriefFiles.cpp
     DEPENDS wexacore_support wexacore_scripts wexacore_scripttext wexacore_runs
         wexacore_library wexacore_agenttools
 )

@@ -2,15 +2,15 @@
 tolvan_core_library(wexacore_paint
     SOURCES
         ${TOLVAN_FOLDER}/Measure.cpp ${TOLVAN_FOLDER}/Measure.h
-        ${TOLVAN_FOLDER}/MeasurePoint.h
-        ${TOLVAN_FOLDER}/MeasureUnit.h
+        ${TOLVAN_FOLDER}/MeasurePoint.cpp ${TOLVAN_FOLDER}/MeasurePoint.h
+        ${TOLVAN_FOLDER}/MeasureUnit.cpp ${TOLVAN_FOLDER}/MeasureUnit.h
         ${TOLVAN_FOLDER}/PaintError.cpp ${TOLVAN_FOLDER}/PaintError.h
         ${TOLVAN_FOLDER}/PaintRegions.cpp ${TOLVAN_FOLDER}/PaintRegions.h
         ${TOLVAN_FOLDER}/PaintSolid.h
         ${TOLVAN_FOLDER}/PaintSummary.h
         ${TOLVAN_FOLDER}/PaintSummaryBuilder.cpp ${TOLVAN_FOLDER}/PaintSummaryBuilder.h
         ${TOLVAN_FOLDER}/PaintTarget.h
-        ${TOLVAN_FOLDER}/PickKind.h
+        ${TOLVAN_FOLDER}/PickKind.cpp ${TOLVAN_FOLDER}/PickKind.h
         ${TOLVAN_FOLDER}/Placement.cpp ${TOLVAN_FOLDER}/Placement.h
     DEPENDS wexacore_meshes wexacore_support
 )
@@ -20,14 +20,11 @@ tolvan_core_library(wexacore_paint
 tolvan_core_library(wexacore_export
     SOURCES
         ${TOLVAN_FOLDER}/BambuProfile.cpp ${TOLVAN_FOLDER}/BambuProfile.h
-        ${TOLVAN_FOLDER}/ThreeMF.h
+        ${TOLVAN_FOLDER}/ThreeMF.cpp ${TOLVAN_FOLDER}/ThreeMF.h
         ${TOLVAN_FOLDER}/ThreeMFFailure.cpp ${TOLVAN_FOLDER}/ThreeMFFailure.h
-        ${TOLVAN_FOLDER}/ThreeMFGeometry.cpp
-        ${TOLVAN_FOLDER}/ThreeMFParts.h
+        ${TOLVAN_FOLDER}/ThreeMFGeometry.cpp ${TOLVAN_FOLDER}/ThreeMFGeometry.h
         ${TOLVAN_FOLDER}/ThreeMFPlate.h
-        ${TOLVAN_FOLDER}/ThreeMFPlates.cpp
-        ${TOLVAN_FOLDER}/ThreeMFText.cpp
-        ${TOLVAN_FOLDER}/ThreeMFWrite.cpp
+        ${TOLVAN_FOLDER}/ThreeMFText.cpp ${TOLVAN_FOLDER}/ThreeMFText.h
     DEPENDS wexacore_meshes wexacore_support Qt6::Concurrent
 )
 

@@ -19,5 +19,10 @@ struct MeasurePoint
     // never taken for a parallel face.
     MeasurePoint(Vector position, Vector normal, PickKind kind);
 
+    static float dot(const Vector &a, const Vector &b)
+    {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    }
+
     friend bool operator==(const MeasurePoint &, const MeasurePoint &) = default;
 };

@@ -12,7 +12,6 @@ tolvan_core_library(wexacore_meshes
         ${TOLVAN_FOLDER}/ModelReader.cpp ${TOLVAN_FOLDER}/ModelReader.h
         ${TOLVAN_FOLDER}/ReadAhead.cpp ${TOLVAN_FOLDER}/ReadAhead.h
         ${TOLVAN_FOLDER}/RGB.cpp ${TOLVAN_FOLDER}/RGB.h
-        ${TOLVAN_FOLDER}/StlAscii.cpp
         ${TOLVAN_FOLDER}/StlMesh.cpp ${TOLVAN_FOLDER}/StlMesh.h
         ${TOLVAN_FOLDER}/ThreeMFError.cpp ${TOLVAN_FOLDER}/ThreeMFError.h
         ${TOLVAN_FOLDER}/ThreeMFRead.cpp ${TOLVAN_FOLDER}/ThreeMFRead.h

@@ -78,29 +78,4 @@ bool write(const QList<ThreeMFPlate> &plates, const QString &path,
     const std::optional<BambuProfile> &bambu, const std::optional<QList<double>> &bed,
     Arrangement arrangement, const QString &title);
 
-// The offset that centres the footprint on (x, y) and puts the lowest point at height 0.
-Point centring(const StlMesh &mesh, float x, float y);
-Indexed indexed(const StlMesh &mesh, const Point &offset);
-// Nothing when there are no colours, they belong to another triangle count, or no triangle shows
-// a colour. Paint wins over the script colour.
-std::optional<Groups> groups(const StlMesh &mesh, const std::optional<MeshColours> &colours);
-
-QByteArray colourGroupXML(const QList<RGB> &palette);
-// The mesh lines of the slicer form ("%.6f" coordinates); `slots` may be null or empty for a
-// part without colours. A triangle that repeats a vertex has no area and is left out, as readers
-// refuse it. The last line has no line feed.
-QByteArray meshXML(const std::vector<Vertex> &verts, const std::vector<qint32> &tris,
-    const std::vector<qint32> *slots);
-// The name under which a slicer shows an object and its plate: no characters file systems or
-// the slicer reject, trimmed, at most 60 characters, "Part" when nothing is left.
-QString plateName(const QString &name);
-// For an XML attribute value: "&", the double quote, "<" and ">" replaced by their entities.
-QString escaped(const QString &text);
-
-// The columns of the slicer's plate grid for a number of plates: the square root rounded up.
-qint64 plateColumns(qint64 plates);
-// Packs the parts in rows on plates of the bed's width and depth, opening a plate when one is
-// full; every plate's used area is centred on the bed.
-Packing onePlate(const QList<ThreeMFPlate> &plates, float bedX, float bedY);
-
 } // namespace ThreeMF

@@ -1,4 +1,4 @@
-#include "WexaCore/Meshes/ThreeMF.h"
+#include "WexaCore/Meshes/ThreeMFGeometry.h"
 
 #include "WexaCore/Meshes/LargeBuffer.h"
 #include "WexaCore/Meshes/StlMesh.h"
@@ -10,12 +10,12 @@
 #include <cstring>
 #include <limits>
 
-namespace ThreeMF {
+namespace ThreeMFGeometry {
 
 namespace {
 
 // A point's bits with −0 taken as 0, so numerically equal points hash alike.
-quint64 hashOf(const Point &point)
+quint64 hashOf(const ThreeMF::Point &point)
 {
     quint32 bits[3];
     for (int axis = 0; axis < 3; ++axis) {
@@ -37,7 +37,7 @@ constexpr size_t hashesAhead = 32; // a power of two above prefetchAhead
 
 } // namespace
 
-Point centring(const StlMesh &mesh, float x, float y)
+ThreeMF::Point centring(const StlMesh &mesh, float x, float y)
 {
     constexpr float largest = std::numeric_limits<float>::max();
     float low[3] = {largest, largest, largest};
@@ -56,14 +56,14 @@ Point centring(const StlMesh &mesh, float x, float y)
     return {x + (high[0] + low[0]) * -0.5f, y + (high[1] + low[1]) * -0.5f, -low[2]};
 }
 
-Indexed indexed(const StlMesh &mesh, const Point &offset)
+ThreeMF::Indexed indexed(const StlMesh &mesh, const ThreeMF::Point &offset)
 {
     const std::vector<float> &p = mesh.positions();
     const size_t corners = p.size() / 3;
-    Indexed result;
+    ThreeMF::Indexed result;
     result.tris.reserve(corners);
     // The distinct corners as the mesh has them; moved by the offset once all are known.
-    std::vector<Point> unique;
+    std::vector<ThreeMF::Point> unique;
     unique.reserve(corners / 5);
     // Open addressing, never more than three quarters full; one pass over the corners.
     const size_t capacity = std::bit_ceil(corners * 4 / 3 + 1);
@@ -73,9 +73,11 @@ Indexed indexed(const StlMesh &mesh, const Point &offset)
     // Huge pages are asked for before the lists are first written, which is when pages are mapped.
     LargeBuffer::adviseHugePages(table.data(), capacity * sizeof(qint32));
     LargeBuffer::adviseHugePages(result.tris.data(), corners * sizeof(qint32));
-    LargeBuffer::adviseHugePages(unique.data(), unique.capacity() * sizeof(Point));
+    LargeBuffer::adviseHugePages(unique.data(), unique.capacity() * sizeof(ThreeMF::Point));
     table.assign(capacity, -1);
-    const auto cornerAt = [&p](size_t c) { return Point {p[3 * c], p[3 * c + 1], p[3 * c + 2]}; };
+    const auto cornerAt = [&p](size_t c) {
+        return ThreeMF::Point {p[3 * c], p[3 * c + 1], p[3 * c + 2]};
+    };
     // The slots of the corners ahead, each hashed once.
     std::array<size_t, hashesAhead> ahead {};
     for (size_t c = 0; c < std::min(corners, prefetchAhead); ++c)
@@ -95,7 +97,7 @@ Indexed indexed(const StlMesh &mesh, const Point &offset)
             if (named >= 0)
                 __builtin_prefetch(&unique[size_t(named)]);
         }
-        const Point point = cornerAt(c);
+        const ThreeMF::Point point = cornerAt(c);
         size_t slot = ahead[c % hashesAhead];
         while (table[slot] >= 0 && unique[size_t(table[slot])] != point)
             slot = (slot + 1) & mask;
@@ -107,21 +109,22 @@ Indexed indexed(const StlMesh &mesh, const Point &offset)
     }
     table = {};
     result.verts.reserve(unique.size());
-    LargeBuffer::adviseHugePages(result.verts.data(), unique.size() * sizeof(Vertex));
-    for (const Point &point : unique) {
+    LargeBuffer::adviseHugePages(result.verts.data(), unique.size() * sizeof(ThreeMF::Vertex));
+    for (const ThreeMF::Point &point : unique) {
         result.verts.push_back({double(point[0]) + double(offset[0]),
             double(point[1]) + double(offset[1]), double(point[2]) + double(offset[2])});
     }
     return result;
 }
 
-std::optional<Groups> groups(const StlMesh &mesh, const std::optional<MeshColours> &colours)
+std::optional<ThreeMF::Groups> groups(
+    const StlMesh &mesh, const std::optional<MeshColours> &colours)
 {
     if (!colours || colours->triangleCount() != mesh.triangleCount())
         return std::nullopt;
     const qint64 count = mesh.triangleCount();
     const auto paletteSize = qint64(colours->palette().size());
-    Groups result;
+    ThreeMF::Groups result;
     result.slots.assign(size_t(count), -1);
     // Position of each palette slot in the group, −1 until a triangle shows it.
     qint32 positionOf[MeshColours::maxColours];
@@ -154,7 +157,7 @@ qint64 plateColumns(qint64 plates)
     return std::max<qint64>(1, rounded < root ? qint64(rounded) + 1 : qint64(rounded));
 }
 
-Packing onePlate(const QList<ThreeMFPlate> &plates, float bedX, float bedY)
+ThreeMF::Packing onePlate(const QList<ThreeMFPlate> &plates, float bedX, float bedY)
 {
     constexpr float margin = 6;
     constexpr float gap = 4;
@@ -168,7 +171,7 @@ Packing onePlate(const QList<ThreeMFPlate> &plates, float bedX, float bedY)
     float rowY = margin;
     float rowDepth = 0;
     qint64 onPlate = 0;
-    Packing packing;
+    ThreeMF::Packing packing;
     packing.spots.reserve(size_t(plates.size()));
     for (const ThreeMFPlate &part : plates) {
         const StlMesh::Point size = part.mesh.size();
@@ -198,7 +201,7 @@ Packing onePlate(const QList<ThreeMFPlate> &plates, float bedX, float bedY)
         if (extent.right > bedX - margin || extent.top > bedY - margin)
             packing.fits = false;
     }
-    for (Spot &spot : packing.spots) {
+    for (ThreeMF::Spot &spot : packing.spots) {
         const Extent &extent = extents[size_t(spot.plate)];
         spot.x = spot.x + (bedX * 0.5f + (extent.right + margin) * -0.5f);
         spot.y = spot.y + (bedY * 0.5f + (extent.top + margin) * -0.5f);
@@ -206,4 +209,4 @@ Packing onePlate(const QList<ThreeMFPlate> &plates, float bedX, float bedY)
     return packing;
 }
 
-} // namespace ThreeMF
+} // namespace ThreeMFGeometry

@@ -1,4 +1,4 @@
-#include "WexaCore/Meshes/ThreeMFParts.h"
+#include "WexaCore/Meshes/ThreeMFText.h"
 
 #include "WexaCore/Support/PerceivedText.h"
 
@@ -12,7 +12,7 @@
 #include <exception>
 #include <semaphore>
 
-namespace ThreeMF {
+namespace ThreeMFText {
 
 namespace {
 
@@ -147,13 +147,13 @@ private:
     size_t m_next = 0;
 };
 
-void appendVertices(QByteArray &out, const std::vector<Vertex> &verts, size_t first, size_t last,
-    QByteArrayView indent, NumberWriter number)
+void appendVertices(QByteArray &out, const std::vector<ThreeMF::Vertex> &verts, size_t first,
+    size_t last, QByteArrayView indent, NumberWriter number)
 {
     Cursor cursor(out);
     RecentNumbers recent[3];
     for (size_t i = first; i < last; ++i) {
-        const Vertex &v = verts[i];
+        const ThreeMF::Vertex &v = verts[i];
         char *p = put(cursor.line(lineRoom), indent);
         p = recent[0].put(put(p, "<vertex x=\""), v[0], number);
         p = recent[1].put(put(p, "\" y=\""), v[1], number);
@@ -200,8 +200,7 @@ QThreadPool &formatPool()
 // fresh memory. The bytes are the same for any piece size. The caller waits: writers run off the
 // main thread.
 template <typename Format>
-void writeLines(
-    const Parts::Sink &sink, size_t count, qsizetype linesPerPiece, const Format &format)
+void writeLines(const Sink &sink, size_t count, qsizetype linesPerPiece, const Format &format)
 {
     const size_t perPiece = size_t(std::max<qsizetype>(linesPerPiece, 1));
     const size_t pieces = (count + perPiece - 1) / perPiece;
@@ -269,7 +268,7 @@ void writeLines(
     }
 }
 
-void writeVertexLines(const Parts::Sink &sink, const std::vector<Vertex> &verts,
+void writeVertexLines(const Sink &sink, const std::vector<ThreeMF::Vertex> &verts,
     QByteArrayView indent, NumberWriter number, qsizetype linesPerPiece)
 {
     writeLines(sink, verts.size(), linesPerPiece, [&](QByteArray &text, size_t first, size_t last) {
@@ -277,7 +276,7 @@ void writeVertexLines(const Parts::Sink &sink, const std::vector<Vertex> &verts,
     });
 }
 
-void writeTriangleLines(const Parts::Sink &sink, const std::vector<qint32> &tris,
+void writeTriangleLines(const Sink &sink, const std::vector<qint32> &tris,
     const std::vector<qint32> *slots, QByteArrayView indent, qsizetype linesPerPiece)
 {
     writeLines(
@@ -318,15 +317,13 @@ QByteArray colourGroupXML(const QList<RGB> &palette)
     return out;
 }
 
-QByteArray meshXML(const std::vector<Vertex> &verts, const std::vector<qint32> &tris,
+QByteArray meshXML(const std::vector<ThreeMF::Vertex> &verts, const std::vector<qint32> &tris,
     const std::vector<qint32> *slots)
 {
     QByteArray text;
-    Parts::writeMesh([&text](QByteArrayView piece) { text += piece; }, verts, tris, slots);
+    writeMesh([&text](QByteArrayView piece) { text += piece; }, verts, tris, slots);
     return text;
 }
-
-namespace Parts {
 
 bool showsNoColour(const std::vector<qint32> &slots)
 {
@@ -348,8 +345,8 @@ QByteArray partMaterialXML(const QByteArray &id)
         + "\">\n   <base name=\"Part\" displaycolor=\"#8E8E93\"/>\n  </basematerials>\n";
 }
 
-void writeMesh(const Sink &sink, const std::vector<Vertex> &verts, const std::vector<qint32> &tris,
-    const std::vector<qint32> *slots, qsizetype linesPerPiece)
+void writeMesh(const Sink &sink, const std::vector<ThreeMF::Vertex> &verts,
+    const std::vector<qint32> &tris, const std::vector<qint32> *slots, qsizetype linesPerPiece)
 {
     sink("   <mesh>\n    <vertices>\n");
     writeVertexLines(sink, verts, "     ", putFixed, linesPerPiece);
@@ -358,8 +355,8 @@ void writeMesh(const Sink &sink, const std::vector<Vertex> &verts, const std::ve
     sink("    </triangles>\n   </mesh>");
 }
 
-void writePlainMesh(const Sink &sink, const Indexed &mesh, const std::vector<qint32> *slots,
-    qsizetype linesPerPiece)
+void writePlainMesh(const Sink &sink, const ThreeMF::Indexed &mesh,
+    const std::vector<qint32> *slots, qsizetype linesPerPiece)
 {
     writeVertexLines(sink, mesh.verts, {}, putShortest, linesPerPiece);
     sink("</vertices><triangles>\n");
@@ -400,6 +397,4 @@ QByteArray uuid()
     return QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toLower();
 }
 
-} // namespace Parts
-
-} // namespace ThreeMF
+} // namespace ThreeMFText

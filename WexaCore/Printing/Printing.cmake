@@ -8,7 +8,6 @@ tolvan_core_library(wexacore_printing
         ${TOLVAN_FOLDER}/FitResult.cpp ${TOLVAN_FOLDER}/FitResult.h
         ${TOLVAN_FOLDER}/Printer.cpp ${TOLVAN_FOLDER}/Printer.h
         ${TOLVAN_FOLDER}/PrinterList.cpp ${TOLVAN_FOLDER}/PrinterList.h
-        ${TOLVAN_FOLDER}/PrinterSeeds.cpp
         ${TOLVAN_FOLDER}/PrintProfile.cpp ${TOLVAN_FOLDER}/PrintProfile.h
         ${TOLVAN_FOLDER}/PrintSettingsError.h
         ${PROJECT_SOURCE_DIR}/Resources/Profiles/profiles.qrc

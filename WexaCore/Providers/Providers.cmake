@@ -28,7 +28,7 @@ tolvan_core_library(wexacore_providers
         ${TOLVAN_FOLDER}/ToolSpec.h
         ${TOLVAN_FOLDER}/TransportError.cpp ${TOLVAN_FOLDER}/TransportError.h
         ${TOLVAN_FOLDER}/Wire.cpp ${TOLVAN_FOLDER}/Wire.h
-        ${TOLVAN_FOLDER}/WireBodies.cpp
-        ${TOLVAN_FOLDER}/WireGeminiSchema.cpp
+        ${TOLVAN_FOLDER}/WireBodies.cpp ${TOLVAN_FOLDER}/WireBodies.h
+        ${TOLVAN_FOLDER}/WireGeminiSchema.cpp ${TOLVAN_FOLDER}/WireGeminiSchema.h
     DEPENDS wexacore_support wexacore_toolimage wexacore_userdefaults Qt6::Network QCoro6::Core QCoro6::Network
 )

@@ -1,6 +1,7 @@
 #include "WexaCore/Providers/Wire.h"
 
 #include "WexaCore/Providers/ProviderError.h"
+#include "WexaCore/Providers/WireBodies.h"
 #include "WexaCore/Support/Json.h"
 
 #include <QJsonDocument>
@@ -81,28 +82,13 @@ QByteArray body(Provider provider, const QString &model, const QList<ChatTurn> &
     case Provider::Shape::onDevice:
         throw ProviderError::badURL(QStringLiteral("Apple models do not use HTTP."));
     case Provider::Shape::openAI:
-        return Json::compact(openAI(model, turns, tools, stream));
+        return Json::compact(WireBodies::openAI(model, turns, tools, stream));
     case Provider::Shape::anthropic:
-        return Json::compact(anthropic(model, turns, tools, stream, maxOutput));
+        return Json::compact(WireBodies::anthropic(model, turns, tools, stream, maxOutput));
     case Provider::Shape::gemini:
-        return Json::compact(gemini(turns, tools));
+        return Json::compact(WireBodies::gemini(turns, tools));
     }
     Q_UNREACHABLE();
-}
-
-int fallbackOutput(const QString &model)
-{
-    const QString lower = model.toLower();
-    if (lower.contains(QStringLiteral("claude-3-haiku")))
-        return 4096;
-    if (lower.contains(QStringLiteral("claude-3")))
-        return 8192;
-    return 64000;
-}
-
-QJsonObject objectOr(const QString &json, const QJsonObject &fallback)
-{
-    return Json::parseObject(json.toUtf8()).value_or(fallback);
 }
 
 } // namespace Wire

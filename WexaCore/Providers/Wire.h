@@ -5,10 +5,8 @@
 #include "WexaCore/Providers/ToolSpec.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QList>
 #include <QPair>
-#include <QSet>
 #include <QUrl>
 
 #include <optional>
@@ -19,9 +17,6 @@ namespace Wire {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-// The JSON-schema keys a Gemini function declaration may carry.
-const QSet<QString> &geminiSchemaKeys();
-
 // Throws ProviderError::badURL for the on-device model and for a base that is no URL.
 QUrl url(Provider provider, const QUrl &base, const QString &model, bool stream);
 // Starts with Content-Type; the key goes into a header, never into the URL.
@@ -30,20 +25,5 @@ Headers headers(Provider provider, const std::optional<QString> &key);
 // Compact JSON with sorted keys. Throws ProviderError::badURL for the on-device model.
 QByteArray body(Provider provider, const QString &model, const QList<ChatTurn> &turns,
     const QList<ToolSpec> &tools, bool stream, std::optional<int> maxOutput);
-
-QJsonObject openAI(
-    const QString &model, const QList<ChatTurn> &turns, const QList<ToolSpec> &tools, bool stream);
-QJsonObject anthropic(const QString &model, const QList<ChatTurn> &turns,
-    const QList<ToolSpec> &tools, bool stream, std::optional<int> maxOutput);
-QJsonObject gemini(const QList<ChatTurn> &turns, const QList<ToolSpec> &tools);
-
-// A JSON schema reduced to the subset Gemini's function declarations accept.
-QJsonObject geminiSchema(const QJsonObject &schema);
-
-// The output-token maximum for an Anthropic model whose limit has not been learned.
-int fallbackOutput(const QString &model);
-
-// Schema and argument texts as objects; anything but a JSON object gives the fallback.
-QJsonObject objectOr(const QString &json, const QJsonObject &fallback);
 
 } // namespace Wire

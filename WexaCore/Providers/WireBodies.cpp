@@ -1,11 +1,14 @@
 // The three body builders of the wire encodings.
 
-#include "WexaCore/Providers/Wire.h"
+#include "WexaCore/Providers/WireBodies.h"
+
+#include "WexaCore/Providers/WireGeminiSchema.h"
+#include "WexaCore/Support/Json.h"
 
 #include <QJsonArray>
 #include <QStringList>
 
-namespace Wire {
+namespace WireBodies {
 
 namespace {
 
@@ -263,7 +266,8 @@ QJsonObject gemini(const QList<ChatTurn> &turns, const QList<ToolSpec> &tools)
         for (const ToolSpec &tool : tools) {
             declarations.append(QJsonObject {{QStringLiteral("name"), tool.name},
                 {QStringLiteral("description"), tool.description},
-                {QStringLiteral("parameters"), geminiSchema(objectOr(tool.schema, objectSchema))}});
+                {QStringLiteral("parameters"),
+                    WireGeminiSchema::reduced(objectOr(tool.schema, objectSchema))}});
         }
         body.insert(QStringLiteral("tools"),
             QJsonArray {QJsonObject {{QStringLiteral("functionDeclarations"), declarations}}});
@@ -271,4 +275,19 @@ QJsonObject gemini(const QList<ChatTurn> &turns, const QList<ToolSpec> &tools)
     return body;
 }
 
-} // namespace Wire
+int fallbackOutput(const QString &model)
+{
+    const QString lower = model.toLower();
+    if (lower.contains(QStringLiteral("claude-3-haiku")))
+        return 4096;
+    if (lower.contains(QStringLiteral("claude-3")))
+        return 8192;
+    return 64000;
+}
+
+QJsonObject objectOr(const QString &json, const QJsonObject &fallback)
+{
+    return Json::parseObject(json.toUtf8()).value_or(fallback);
+}
+
+} // namespace WireBodies

@@ -2,11 +2,11 @@
 // an OpenAPI subset that refuses unknown keys, non-object property schemas, type lists, enums
 // of anything but text and required names without a property.
 
-#include "WexaCore/Providers/Wire.h"
+#include "WexaCore/Providers/WireGeminiSchema.h"
 
 #include <QJsonArray>
 
-namespace Wire {
+namespace WireGeminiSchema {
 
 namespace {
 
@@ -21,7 +21,7 @@ bool allText(const QJsonArray &values)
 
 } // namespace
 
-const QSet<QString> &geminiSchemaKeys()
+const QSet<QString> &keys()
 {
     static const QSet<QString> keys {QStringLiteral("type"), QStringLiteral("format"),
         QStringLiteral("title"), QStringLiteral("description"), QStringLiteral("nullable"),
@@ -34,12 +34,12 @@ const QSet<QString> &geminiSchemaKeys()
     return keys;
 }
 
-QJsonObject geminiSchema(const QJsonObject &schema)
+QJsonObject reduced(const QJsonObject &schema)
 {
     QJsonObject result;
     for (auto it = schema.begin(); it != schema.end(); ++it) {
         const QString &key = it.key();
-        if (!geminiSchemaKeys().contains(key))
+        if (!keys().contains(key))
             continue;
         const QJsonValue value = it.value();
         if (key == QLatin1String("properties")) {
@@ -47,16 +47,15 @@ QJsonObject geminiSchema(const QJsonObject &schema)
             const QJsonObject given = value.toObject();
             for (auto property = given.begin(); property != given.end(); ++property) {
                 if (property.value().isObject())
-                    properties.insert(property.key(), geminiSchema(property.value().toObject()));
+                    properties.insert(property.key(), reduced(property.value().toObject()));
             }
             result.insert(key, properties);
         } else if (key == QLatin1String("items")) {
-            result.insert(
-                key, value.isObject() ? QJsonValue(geminiSchema(value.toObject())) : value);
+            result.insert(key, value.isObject() ? QJsonValue(reduced(value.toObject())) : value);
         } else if (key == QLatin1String("anyOf")) {
             QJsonArray options;
             for (const QJsonValue &option : value.toArray())
-                options.append(geminiSchema(option.toObject()));
+                options.append(reduced(option.toObject()));
             result.insert(key, options);
         } else if (key == QLatin1String("type") && value.isArray()) {
             // A JSON-schema type list ("string" or null) is one type that may be null here.
@@ -92,4 +91,4 @@ QJsonObject geminiSchema(const QJsonObject &schema)
     return result;
 }
 
-} // namespace Wire
+} // namespace WireGeminiSchema

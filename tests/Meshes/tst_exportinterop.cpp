@@ -7,6 +7,7 @@
 #include "WexaCore/Meshes/Placement.h"
 #include "WexaCore/Meshes/StlMesh.h"
 #include "WexaCore/Meshes/ThreeMF.h"
+#include "WexaCore/Meshes/ThreeMFGeometry.h"
 #include "WexaCore/Meshes/ThreeMFRead.h"
 
 #include <QMap>
@@ -160,7 +161,7 @@ private Q_SLOTS:
         } else if (parts == 1) {
             // Moved in double and written with six decimals, each coordinate reads back within
             // a float's step at the bed's centre (1.5e-5 mm between 128 and 256).
-            const ThreeMF::Point offset = ThreeMF::centring(part, 128, 128);
+            const ThreeMF::Point offset = ThreeMFGeometry::centring(part, 128, 128);
             std::vector<float> moved = part.positions();
             for (size_t i = 0; i < moved.size(); ++i)
                 moved[i] = float(double(moved[i]) + double(offset[i % 3]));

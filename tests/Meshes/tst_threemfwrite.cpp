@@ -5,8 +5,9 @@
 #include "WexaCore/Meshes/StlMesh.h"
 #include "WexaCore/Meshes/ThreeMF.h"
 #include "WexaCore/Meshes/ThreeMFFailure.h"
-#include "WexaCore/Meshes/ThreeMFParts.h"
+#include "WexaCore/Meshes/ThreeMFGeometry.h"
 #include "WexaCore/Meshes/ThreeMFRead.h"
+#include "WexaCore/Meshes/ThreeMFText.h"
 #include "WexaCore/Meshes/Zip.h"
 #include "WexaCore/Meshes/ZipArchive.h"
 #include "WexaCore/Meshes/ZipStream.h"
@@ -186,14 +187,15 @@ private Q_SLOTS:
         script[5] = 0; // painted over below
         MeshColours colours(12, palette, script);
         colours.paint({5}, 1);
-        const std::optional<ThreeMF::Groups> groups = ThreeMF::groups(mesh, colours);
+        const std::optional<ThreeMF::Groups> groups = ThreeMFGeometry::groups(mesh, colours);
         QVERIFY(groups);
         QCOMPARE(groups->palette, (QList<RGB> {RGB(4, 4, 4), RGB(2, 2, 2)}));
         QCOMPARE(groups->slots, (std::vector<qint32> {0, 1, 0, -1, -1, 1, -1, -1, -1, -1, -1, -1}));
 
-        QVERIFY(!ThreeMF::groups(
+        QVERIFY(!ThreeMFGeometry::groups(
             mesh, MeshColours(12, palette, std::vector<quint16>(12, MeshColours::none))));
-        QVERIFY(!ThreeMF::groups(mesh, MeshColours(13, palette, std::vector<quint16>(13, 0))));
+        QVERIFY(
+            !ThreeMFGeometry::groups(mesh, MeshColours(13, palette, std::vector<quint16>(13, 0))));
 
         const QString file = path(QStringLiteral("colours.3mf"));
         ThreeMF::write(mesh, colours, QStringLiteral("c"), file, std::nullopt);
@@ -218,8 +220,7 @@ private Q_SLOTS:
         QTest::addColumn<qsizetype>("linesPerPiece");
         for (const bool plain : {true, false}) {
             const char *form = plain ? "plain" : "slicer";
-            QTest::addRow("%s, the writers' pieces", form)
-                << plain << ThreeMF::Parts::linesPerPiece;
+            QTest::addRow("%s, the writers' pieces", form) << plain << ThreeMFText::linesPerPiece;
             QTest::addRow("%s, pieces of 1,000", form) << plain << qsizetype(1000);
             QTest::addRow("%s, pieces of 7", form) << plain << qsizetype(7);
         }
@@ -231,17 +232,17 @@ private Q_SLOTS:
         QFETCH(qsizetype, linesPerPiece);
         // More lines of each kind than fill several of the writers' pieces, and a last piece
         // that is not full.
-        const qint32 vertexCount = qint32(ThreeMF::Parts::linesPerPiece * 3 + 123);
-        const qint32 triangleCount = qint32(ThreeMF::Parts::linesPerPiece * 4 + 45);
+        const qint32 vertexCount = qint32(ThreeMFText::linesPerPiece * 3 + 123);
+        const qint32 triangleCount = qint32(ThreeMFText::linesPerPiece * 4 + 45);
         std::vector<qint32> slots;
         const ThreeMF::Indexed mesh = manyLines(vertexCount, triangleCount, slots);
         const auto text = [&](qsizetype perPiece) {
             QByteArray out = "<model>";
-            const ThreeMF::Parts::Sink sink = [&out](QByteArrayView piece) { out += piece; };
+            const ThreeMFText::Sink sink = [&out](QByteArrayView piece) { out += piece; };
             if (plain)
-                ThreeMF::Parts::writePlainMesh(sink, mesh, &slots, perPiece);
+                ThreeMFText::writePlainMesh(sink, mesh, &slots, perPiece);
             else
-                ThreeMF::Parts::writeMesh(sink, mesh.verts, mesh.tris, &slots, perPiece);
+                ThreeMFText::writeMesh(sink, mesh.verts, mesh.tris, &slots, perPiece);
             return out;
         };
         const QByteArray whole = text(std::numeric_limits<qsizetype>::max());
@@ -279,10 +280,10 @@ private Q_SLOTS:
             return QByteArray();
         };
         QByteArray plain;
-        ThreeMF::Parts::writePlainMesh(
+        ThreeMFText::writePlainMesh(
             [&plain](QByteArrayView piece) { plain += piece; }, mesh, nullptr);
         QByteArray slicer;
-        ThreeMF::Parts::writeMesh(
+        ThreeMFText::writeMesh(
             [&slicer](QByteArrayView piece) { slicer += piece; }, mesh.verts, {}, nullptr);
         const QList<QByteArray> plainLines = plain.split('\n');
         const QList<QByteArray> slicerLines = slicer.split('\n');
@@ -298,13 +299,14 @@ private Q_SLOTS:
     void indexingMergesEqualCorners()
     {
         const std::vector<float> p {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 1, -0.0f};
-        const ThreeMF::Indexed indexed = ThreeMF::indexed(StlMesh(p), {0, 0, 0});
+        const ThreeMF::Indexed indexed = ThreeMFGeometry::indexed(StlMesh(p), {0, 0, 0});
         QCOMPARE(indexed.verts.size(), size_t(4));
         QCOMPARE(indexed.tris, (std::vector<qint32> {0, 1, 2, 2, 1, 3}));
         const std::vector<float> negativeZero {0, 0, -0.0f, 1, 0, 0, 0, 0, 0};
-        QCOMPARE(ThreeMF::indexed(StlMesh(negativeZero), {0, 0, 0}).verts.size(), size_t(2));
+        QCOMPARE(
+            ThreeMFGeometry::indexed(StlMesh(negativeZero), {0, 0, 0}).verts.size(), size_t(2));
         QVERIFY(
-            ThreeMF::meshXML(indexed.verts, indexed.tris, nullptr)
+            ThreeMFText::meshXML(indexed.verts, indexed.tris, nullptr)
                 .startsWith("   <mesh>\n    <vertices>\n     <vertex x=\"0.000000\" y=\"0.000000\" "
                             "z=\"0.000000\"/>\n"));
     }
@@ -314,11 +316,11 @@ private Q_SLOTS:
     void indexingKeepsCloseCornersApart()
     {
         const std::vector<float> p {100, 0, 0, 100.00001f, 0, 0, 100, 1, 0};
-        const ThreeMF::Indexed indexed = ThreeMF::indexed(StlMesh(p), {28, 0, 0});
+        const ThreeMF::Indexed indexed = ThreeMFGeometry::indexed(StlMesh(p), {28, 0, 0});
         QCOMPARE(indexed.tris, (std::vector<qint32> {0, 1, 2}));
         QCOMPARE(indexed.verts.size(), size_t(3));
         QVERIFY(indexed.verts[0][0] < indexed.verts[1][0]);
-        QVERIFY(ThreeMF::meshXML(indexed.verts, indexed.tris, nullptr)
+        QVERIFY(ThreeMFText::meshXML(indexed.verts, indexed.tris, nullptr)
                     .contains("<vertex x=\"128.000008\" y=\"0.000000\" z=\"0.000000\"/>"));
     }
 
@@ -329,7 +331,7 @@ private Q_SLOTS:
         const std::vector<ThreeMF::Vertex> verts {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
         const std::vector<qint32> tris {0, 1, 2, 0, 0, 1, 2, 1, 0};
         const std::vector<qint32> slots {-1, 0, 1};
-        const QByteArray mesh = ThreeMF::meshXML(verts, tris, &slots);
+        const QByteArray mesh = ThreeMFText::meshXML(verts, tris, &slots);
         QCOMPARE(mesh.count("<triangle "), 2);
         QVERIFY(mesh.contains("     <triangle v1=\"0\" v2=\"1\" v3=\"2\"/>\n"
                               "     <triangle v1=\"2\" v2=\"1\" v3=\"0\" pid=\"1\" p1=\"1\"/>\n"));
@@ -350,9 +352,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, plate);
-        QCOMPARE(ThreeMF::plateName(name), plate);
-        QCOMPARE(
-            ThreeMF::escaped(QStringLiteral("a&\"<>'")), QStringLiteral("a&amp;&quot;&lt;&gt;'"));
+        QCOMPARE(ThreeMFText::plateName(name), plate);
+        QCOMPARE(ThreeMFText::escaped(QStringLiteral("a&\"<>'")),
+            QStringLiteral("a&amp;&quot;&lt;&gt;'"));
     }
 
     void vase()

@@ -2,6 +2,8 @@
 
 #include "WexaCore/Providers/ProviderError.h"
 #include "WexaCore/Providers/Wire.h"
+#include "WexaCore/Providers/WireBodies.h"
+#include "WexaCore/Providers/WireGeminiSchema.h"
 
 #include "WexaCore/Support/Json.h"
 
@@ -85,23 +87,28 @@ private Q_SLOTS:
 
     void emptyAndSystemTurns()
     {
-        QCOMPARE(Wire::openAI(QStringLiteral("m"), {}, {}, true).value("messages").toArray(),
+        QCOMPARE(WireBodies::openAI(QStringLiteral("m"), {}, {}, true).value("messages").toArray(),
             QJsonArray {parsed("{\"role\":\"user\",\"content\":\"Hello\"}")});
-        QCOMPARE(Wire::anthropic(QStringLiteral("m"), {}, {}, true, 10).value("messages").toArray(),
+        QCOMPARE(WireBodies::anthropic(QStringLiteral("m"), {}, {}, true, 10)
+                     .value("messages")
+                     .toArray(),
             QJsonArray());
-        QCOMPARE(Wire::gemini({}, {}).value("contents").toArray(), QJsonArray());
+        QCOMPARE(WireBodies::gemini({}, {}).value("contents").toArray(), QJsonArray());
         const QList<ChatTurn> turns {ChatTurn::system("A"), ChatTurn::user("u"),
             ChatTurn::system("B"), ChatTurn::system("C")};
-        QCOMPARE(Wire::anthropic(QStringLiteral("m"), turns, {}, true, std::nullopt)
+        QCOMPARE(WireBodies::anthropic(QStringLiteral("m"), turns, {}, true, std::nullopt)
                      .value("system")
                      .toString(),
             QStringLiteral("A\n\nB\n\nC"));
-        QCOMPARE(Wire::gemini(turns, {}).value("systemInstruction").toObject(),
+        QCOMPARE(WireBodies::gemini(turns, {}).value("systemInstruction").toObject(),
             parsed("{\"parts\":[{\"text\":\"A\\n\\nB\\n\\nC\"}]}"));
-        QCOMPARE(
-            Wire::openAI(QStringLiteral("m"), turns, {}, false).value("messages").toArray().size(),
+        QCOMPARE(WireBodies::openAI(QStringLiteral("m"), turns, {}, false)
+                     .value("messages")
+                     .toArray()
+                     .size(),
             4);
-        QVERIFY(!Wire::gemini({ChatTurn::system(QString())}, {}).contains("systemInstruction"));
+        QVERIFY(
+            !WireBodies::gemini({ChatTurn::system(QString())}, {}).contains("systemInstruction"));
     }
 
     void callsAndResults()
@@ -110,7 +117,8 @@ private Q_SLOTS:
         const QList<ChatTurn> turns {ChatTurn::user("go"), assistant,
             ChatTurn::answer("r0", assistant.calls[0]), ChatTurn::answer("r1", assistant.calls[1]),
             ChatTurn::answer("r2", assistant.calls[2])};
-        const QJsonArray openAI = Wire::openAI("m", turns, {}, true).value("messages").toArray();
+        const QJsonArray openAI
+            = WireBodies::openAI("m", turns, {}, true).value("messages").toArray();
         QCOMPARE(openAI.size(), 5);
         QCOMPARE(openAI[1].toObject().value("content").toString(), QString());
         QCOMPARE(openAI[1]
@@ -126,7 +134,7 @@ private Q_SLOTS:
 
         // The results of one reply's calls travel together in one message.
         const QJsonArray anthropic
-            = Wire::anthropic("m", turns, {}, true, 1).value("messages").toArray();
+            = WireBodies::anthropic("m", turns, {}, true, 1).value("messages").toArray();
         QCOMPARE(anthropic.size(), 3);
         QCOMPARE(anthropic[1]
                      .toObject()
@@ -137,7 +145,7 @@ private Q_SLOTS:
                      .toObject(),
             QJsonObject());
         QCOMPARE(anthropic[2].toObject().value("content").toArray().size(), 3);
-        const QJsonArray gemini = Wire::gemini(turns, {}).value("contents").toArray();
+        const QJsonArray gemini = WireBodies::gemini(turns, {}).value("contents").toArray();
         QCOMPARE(gemini.size(), 3);
         const QJsonArray calls = gemini[1].toObject().value("parts").toArray();
         QCOMPARE(calls[0].toObject().value("thoughtSignature").toString(),
@@ -147,7 +155,7 @@ private Q_SLOTS:
             parsed("{\"functionResponse\":{\"id\":\"c2\",\"name\":\"tool2\",\"response\":{"
                    "\"result\":\"r2\"}}}"));
         const QJsonArray signedCalls
-            = Wire::gemini({assistantCalling(2, QStringLiteral("sig"))}, {})
+            = WireBodies::gemini({assistantCalling(2, QStringLiteral("sig"))}, {})
                   .value("contents")
                   .toArray()[0]
                   .toObject()
@@ -162,7 +170,7 @@ private Q_SLOTS:
     {
         ChatTurn picture = ChatTurn::user(QString());
         picture.image = ToolImage {"image/png", "AAAA", "/x.png"};
-        QCOMPARE(Wire::anthropic("m", {picture}, {}, true, 1)
+        QCOMPARE(WireBodies::anthropic("m", {picture}, {}, true, 1)
                      .value("messages")
                      .toArray()[0]
                      .toObject()
@@ -170,7 +178,7 @@ private Q_SLOTS:
                      .toArray(),
             QJsonArray {parsed("{\"type\":\"image\",\"source\":{\"type\":\"base64\",\"media_type\":"
                                "\"image/png\",\"data\":\"AAAA\"}}")});
-        QCOMPARE(Wire::openAI("m", {picture}, {}, true)
+        QCOMPARE(WireBodies::openAI("m", {picture}, {}, true)
                      .value("messages")
                      .toArray()[0]
                      .toObject()
@@ -181,7 +189,7 @@ private Q_SLOTS:
                      .toObject()
                      .value("url"),
             QStringLiteral("data:image/png;base64,AAAA"));
-        QCOMPARE(Wire::gemini({picture}, {})
+        QCOMPARE(WireBodies::gemini({picture}, {})
                      .value("contents")
                      .toArray()[0]
                      .toObject()
@@ -223,7 +231,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, schema);
         QFETCH(QByteArray, gemini);
-        QCOMPARE(Wire::geminiSchema(*Json::parseObject(schema)), *Json::parseObject(gemini));
+        QCOMPARE(WireGeminiSchema::reduced(*Json::parseObject(schema)), *Json::parseObject(gemini));
     }
 
     void fallbackOutput_data()
@@ -239,9 +247,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, model);
         QFETCH(int, tokens);
-        QCOMPARE(Wire::fallbackOutput(model), tokens);
+        QCOMPARE(WireBodies::fallbackOutput(model), tokens);
         QCOMPARE(
-            Wire::anthropic(model, {}, {}, true, std::nullopt).value("max_tokens").toInt(), tokens);
+            WireBodies::anthropic(model, {}, {}, true, std::nullopt).value("max_tokens").toInt(),
+            tokens);
     }
 };
 

@@ -1,22 +1,29 @@
 #pragma once
 
+#include "WexaCore/Meshes/RGB.h"
 #include "WexaCore/Meshes/ThreeMF.h"
 #include "WexaCore/Meshes/ZipStream.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
-#include <functional>
+#include <vector>
 
-// The fixed parts and text pieces both 3MF writers share. Internal to the writers.
-namespace ThreeMF::Parts {
+// The text both 3MF writers put into their entries. Internal to the writers.
+namespace ThreeMFText {
 
-inline constexpr char coreNamespace[] = "http://schemas.microsoft.com/3dmanufacturing/core/2015/02";
-inline constexpr char materialNamespace[]
-    = "http://schemas.microsoft.com/3dmanufacturing/material/2015/02";
-inline constexpr char productionNamespace[]
-    = "http://schemas.microsoft.com/3dmanufacturing/production/2015/06";
-inline constexpr char bambuNamespace[] = "http://schemas.bambulab.com/package/2021";
+QByteArray colourGroupXML(const QList<RGB> &palette);
+// The mesh lines of the slicer form ("%.6f" coordinates); `slots` may be null or empty for a
+// part without colours. A triangle that repeats a vertex has no area and is left out, as readers
+// refuse it. The last line has no line feed.
+QByteArray meshXML(const std::vector<ThreeMF::Vertex> &verts, const std::vector<qint32> &tris,
+    const std::vector<qint32> *slots);
+// The name under which a slicer shows an object and its plate: no characters file systems or
+// the slicer reject, trimmed, at most 60 characters, "Part" when nothing is left.
+QString plateName(const QString &name);
+// For an XML attribute value: "&", the double quote, "<" and ">" replaced by their entities.
+QString escaped(const QString &text);
 
 // A coloured object names a default property: readers require one once any triangle carries a
 // property, and give it to every triangle that carries none. With `slots` empty (a part without
@@ -35,9 +42,6 @@ QByteArray sliceInfo(const QString &version);
 
 // An entry's text goes to the package in pieces, handed to a sink in order.
 using Sink = ZipStream::Writer;
-// Writes an entry's text into the sink it is given.
-using Content = std::function<void(const Sink &)>;
-
 // The mesh text goes to the sink in pieces: vertex and triangle lines are formatted this many a
 // piece on the thread pool, a few pieces ahead of the one being written, and the bytes are the
 // same for any piece size. Both wait for the pool, so call them off the main thread.
@@ -45,19 +49,13 @@ inline constexpr qsizetype linesPerPiece = 8'192;
 
 // The mesh lines written without indentation and with the shortest float text that reads back
 // as the same float, as the plain one-part model has them.
-void writePlainMesh(const Sink &sink, const Indexed &mesh, const std::vector<qint32> *slots,
-    qsizetype linesPerPiece = Parts::linesPerPiece);
-void writeMesh(const Sink &sink, const std::vector<Vertex> &verts, const std::vector<qint32> &tris,
-    const std::vector<qint32> *slots, qsizetype linesPerPiece = Parts::linesPerPiece);
+void writePlainMesh(const Sink &sink, const ThreeMF::Indexed &mesh,
+    const std::vector<qint32> *slots, qsizetype linesPerPiece = ThreeMFText::linesPerPiece);
+void writeMesh(const Sink &sink, const std::vector<ThreeMF::Vertex> &verts,
+    const std::vector<qint32> &tris, const std::vector<qint32> *slots,
+    qsizetype linesPerPiece = ThreeMFText::linesPerPiece);
 
 // A new random UUID as lower-case text with hyphens.
 QByteArray uuid();
 
-// An entry of fixed bytes.
-Content text(QByteArray bytes);
-
-// Writes the entries, each as its content writes it, into a temporary file that replaces the
-// file at `path` (or the file its links lead to) only when complete.
-void writePackage(const QString &path, const QList<std::pair<QString, Content>> &entries);
-
-} // namespace ThreeMF::Parts
+} // namespace ThreeMFText
