@@ -124,10 +124,16 @@ QToolButton *addButton(BatchSheet *sheet)
     return sheet->findChild<QToolButton *>(QStringLiteral("add"));
 }
 
+// The batch has ended once its progress is gone and its last piece is shown: until then the
+// window still counts as building and refuses another batch.
 bool batchEnded(Studio &studio)
 {
     return QTest::qWaitFor(
-        [&studio] { return !studio.batches().progress(); }, StudioTest::buildWaitMs * 4);
+        [&studio] {
+            return !studio.batches().progress()
+                && !studio.builds().status().is(StudioStatus::Case::building);
+        },
+        StudioTest::buildWaitMs * 4);
 }
 
 } // namespace
