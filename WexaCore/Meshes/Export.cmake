@@ -32,7 +32,7 @@ tolvan_core_library(wexacore_export
 tolvan_core_library(wexacore_plates
     SOURCES
         ${TOLVAN_FOLDER}/MultiPlate.cpp ${TOLVAN_FOLDER}/MultiPlate.h
-        ${TOLVAN_FOLDER}/PlateWrapper.h
+        ${TOLVAN_FOLDER}/PlateWrapper.cpp ${TOLVAN_FOLDER}/PlateWrapper.h
         ${TOLVAN_FOLDER}/PlateWrapperError.h
     DEPENDS wexacore_scripts wexacore_support
 )
