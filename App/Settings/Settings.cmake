@@ -11,6 +11,7 @@ add_library(tolvan_settings
     ${TOLVAN_FOLDER}/McpPane.cpp ${TOLVAN_FOLDER}/McpPane.h
     ${TOLVAN_FOLDER}/ProviderRow.cpp ${TOLVAN_FOLDER}/ProviderRow.h
     ${TOLVAN_FOLDER}/ProvidersPane.cpp ${TOLVAN_FOLDER}/ProvidersPane.h
+    ${TOLVAN_FOLDER}/SettingsModels.h
     ${TOLVAN_FOLDER}/SettingsSection.cpp ${TOLVAN_FOLDER}/SettingsSection.h
     ${TOLVAN_FOLDER}/SettingsWindow.cpp ${TOLVAN_FOLDER}/SettingsWindow.h
     ${TOLVAN_FOLDER}/ThemeSettings.cpp ${TOLVAN_FOLDER}/ThemeSettings.h

@@ -7,7 +7,6 @@
 #include "App/Settings/McpPane.h"
 #include "App/Settings/OpenSCADPane.h"
 #include "App/Settings/ProvidersPane.h"
-#include "App/Studio/Studio.h"
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 
@@ -18,12 +17,9 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 
-SettingsWindow::SettingsWindow(
-    Studio &studio, ThemeSettings &theme, ProvidersModel &providers, QWidget *parent)
+SettingsWindow::SettingsWindow(const SettingsModels &models, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_studio(studio)
-    , m_theme(theme)
-    , m_providers(providers)
+    , m_models(models)
     , m_sidebar(new QListWidget(this))
     , m_panes(new QStackedWidget(this))
 {
@@ -115,27 +111,25 @@ QWidget *SettingsWindow::makePane(SettingsSection section)
     case SettingsSection::general:
         break;
     case SettingsSection::openscad: {
-        auto *openscad = new OpenSCADPane(
-            m_studio.openscad(), m_studio.openscadInstaller(), m_studio.builds());
-        connect(openscad, &OpenSCADPane::webPageRequested, this,
-            [this](const QUrl &url) { m_studio.openWebPage(url); });
+        auto *openscad = new OpenSCADPane(m_models.openscad, m_models.installer, m_models.builds);
+        connect(openscad, &OpenSCADPane::webPageRequested, this, &SettingsWindow::webPageRequested);
         return openscad;
     }
     case SettingsSection::library: {
-        auto *library = new LibraryPane(m_studio.library());
+        auto *library = new LibraryPane(m_models.library);
         connect(
             library, &LibraryPane::importScriptsAsked, this, &SettingsWindow::importScriptsAsked);
         connect(library, &LibraryPane::importFolderAsked, this, &SettingsWindow::importFolderAsked);
         return library;
     }
     case SettingsSection::printers:
-        return new PrintersPane(m_studio.services());
+        return new PrintersPane(m_models.services);
     case SettingsSection::slicers:
-        return new SlicersPane(m_studio.services());
+        return new SlicersPane(m_models.services);
     case SettingsSection::providers:
-        return new ProvidersPane(m_providers);
+        return new ProvidersPane(m_models.providers);
     case SettingsSection::mcp:
-        return new McpPane(m_studio.services(), m_studio.mcp());
+        return new McpPane(m_models.services, m_models.mcp);
     }
-    return new GeneralPane(m_theme, m_studio.scriptModel(), m_studio.builds(), m_studio.services());
+    return new GeneralPane(m_models.theme, m_models.script, m_models.builds, m_models.services);
 }

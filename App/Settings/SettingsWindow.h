@@ -1,14 +1,13 @@
 #pragma once
 
+#include "App/Settings/SettingsModels.h"
 #include "App/Settings/SettingsSection.h"
 
+#include <QUrl>
 #include <QWidget>
 
-class ProvidersModel;
 class QListWidget;
 class QStackedWidget;
-class Studio;
-class ThemeSettings;
 
 // The settings window, the application's second window beside the main one: a sidebar of the
 // panes on the left and the chosen pane on the right. Not modal. Every pane writes through to the
@@ -23,9 +22,8 @@ public:
     static constexpr QSize fixedSize {800, 560};
     static constexpr int sidebarWidth = 168;
 
-    // None is owned; all must outlive the window.
-    SettingsWindow(
-        Studio &studio, ThemeSettings &theme, ProvidersModel &providers, QWidget *parent = nullptr);
+    // None of the models is owned; all must outlive the window.
+    explicit SettingsWindow(const SettingsModels &models, QWidget *parent = nullptr);
 
     SettingsSection section() const { return m_section; }
     void select(SettingsSection section);
@@ -36,6 +34,8 @@ public:
 Q_SIGNALS:
     void importScriptsAsked();
     void importFolderAsked();
+    // A pane's link to a web page ("Download OpenSCAD…"): the application opens it.
+    void webPageRequested(const QUrl &url);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -45,9 +45,7 @@ private:
     // The sidebar on the hover surface of the appearance, so it stands apart from the pane.
     void tintSidebar();
 
-    Studio &m_studio;
-    ThemeSettings &m_theme;
-    ProvidersModel &m_providers;
+    SettingsModels m_models;
     QListWidget *m_sidebar;
     QStackedWidget *m_panes;
     SettingsSection m_section = SettingsSection::general;

@@ -29,7 +29,11 @@ MainWindow::MainWindow(Studio &studio, MainPanes panes, QWidget *parent)
     , m_toolbar(new QToolBar(QStringLiteral("Toolbar"), this))
     , m_layoutSettings(new LayoutSettings(studio.settings(), this))
     , m_layout(new MainLayout(studio.scriptModel(), *m_layoutSettings, panes, this))
-    , m_actions(new WindowActions(studio, *m_layoutSettings, this))
+    , m_actions(new WindowActions(
+          {studio.library(), studio.receiver(), studio.newModelForm(), studio.scriptModel(),
+              studio.parameters(), studio.builds(), studio.batches(), studio.history(),
+              studio.buildExport(), studio.stageTools(), studio.stagePaint()},
+          *m_layoutSettings, this))
 {
     setObjectName(QStringLiteral("main"));
     m_toolbar->setObjectName(QStringLiteral("toolbar"));

@@ -129,7 +129,9 @@ void TolvanApp::openSettings()
 {
     if (!m_settings) {
         Studio &studio = this->studio();
-        m_settings = new SettingsWindow(studio, themeSettings(), providers());
+        m_settings = new SettingsWindow({themeSettings(), studio.scriptModel(), studio.builds(),
+            studio.library(), studio.services(), studio.mcp(), studio.openscad(),
+            studio.openscadInstaller(), providers()});
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
         WindowJoins::joinSettings(*m_settings, studio);
         placeOverMainWindow(*m_settings);

@@ -1,6 +1,7 @@
 # The views of the application shell and the main window: the window, its panes and sheets. A library the tests link; the executable only starts it.
 
 add_library(tolvan_window
+    ${TOLVAN_FOLDER}/ActionModels.h
     ${TOLVAN_FOLDER}/CloseGuard.cpp ${TOLVAN_FOLDER}/CloseGuard.h
     ${TOLVAN_FOLDER}/DesktopInstall.cpp ${TOLVAN_FOLDER}/DesktopInstall.h
     ${TOLVAN_FOLDER}/DialogAnswer.cpp ${TOLVAN_FOLDER}/DialogAnswer.h

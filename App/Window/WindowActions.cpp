@@ -5,13 +5,22 @@
 #include "App/Window/WindowActions.h"
 
 #include "App/Sidebar/LibraryPanels.h"
+#include "App/Studio/BatchModel.h"
+#include "App/Studio/BuildExport.h"
+#include "App/Studio/BuildHistory.h"
+#include "App/Studio/BuildsModel.h"
+#include "App/Studio/LibraryModel.h"
+#include "App/Studio/LibraryReceiver.h"
+#include "App/Studio/NewModelForm.h"
+#include "App/Studio/ScriptModel.h"
+#include "App/Studio/ScriptParameters.h"
+#include "App/Studio/StagePaint.h"
+#include "App/Studio/StageTools.h"
 #include "App/Theme/PlainText.h"
 #include "App/Theme/SymbolPixmap.h"
 #include "App/Theme/Theme.h"
 #include "App/Window/EditRouting.h"
 #include "App/Window/RenameBuildPrompt.h"
-
-#include "App/Studio/Studio.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,9 +45,9 @@ void set(QAction *action, bool enabled, const QString &title)
 
 } // namespace
 
-WindowActions::WindowActions(Studio &studio, LayoutSettings &layout, QWidget *window)
+WindowActions::WindowActions(const ActionModels &models, LayoutSettings &layout, QWidget *window)
     : QObject(window)
-    , m_studio(studio)
+    , m_models(models)
     , m_layout(layout)
     , m_window(window)
     , m_undo(new QUndoStack(this))
@@ -91,7 +100,7 @@ WindowActions::WindowActions(Studio &studio, LayoutSettings &layout, QWidget *wi
     action(C::previewQuality)->setCheckable(true);
     action(C::quit)->setMenuRole(QAction::QuitRole);
     action(C::preferences)->setMenuRole(QAction::PreferencesRole);
-    m_studio.stageTools().setUndoStack(m_undo);
+    m_models.stage.setUndoStack(m_undo);
 
     connectCommands();
     connectEditing();
@@ -123,7 +132,7 @@ QList<QAction *> WindowActions::all() const
 void WindowActions::flip(LayoutSettings::Toggled pane)
 {
     // Also pressed through its shortcut, so the batch rule is checked here again.
-    if (m_studio.batches().progress())
+    if (m_models.batches.progress())
         return;
     m_layout.setShown(pane, !m_layout.shown(pane));
 }
@@ -131,22 +140,22 @@ void WindowActions::flip(LayoutSettings::Toggled pane)
 void WindowActions::connectCommands()
 {
     using C = Command;
-    Studio &studio = m_studio;
+    const ActionModels &models = m_models;
     const auto on = [this](Command command, auto handler) {
         connect(action(command), &QAction::triggered, this, handler);
     };
-    const auto batchRuns = [&studio] { return studio.batches().progress().has_value(); };
+    const auto batchRuns = [&models] { return models.batches.progress().has_value(); };
 
-    on(C::newModel, [&studio, batchRuns] {
+    on(C::newModel, [&models, batchRuns] {
         if (!batchRuns())
-            studio.newModelForm().startNewModel();
+            models.newModel.startNewModel();
     });
     on(C::openScript, [this] {
         if (m_window)
             LibraryPanels::openScripts(
-                m_studio.library(), m_studio.receiver(), m_studio.batches(), m_window);
+                m_models.library, m_models.receiver, m_models.batches, m_window);
     });
-    on(C::saveScript, [&studio] { studio.scriptModel().saveSource(); });
+    on(C::saveScript, [&models] { models.script.saveSource(); });
     on(C::preferences, [this] { Q_EMIT settingsRequested(); });
     on(C::quit, [this] {
         // Closing the window asks about unsaved text first; the application ends with it.
@@ -160,7 +169,7 @@ void WindowActions::connectCommands()
         Q_EMIT sidebarShownChanged(m_sidebarShown);
     });
     on(C::parameters, [this] {
-        if (m_studio.scriptModel().script())
+        if (m_models.script.script())
             flip(LayoutSettings::Toggled::parameters);
         refresh();
     });
@@ -176,58 +185,58 @@ void WindowActions::connectCommands()
         = {{C::move, StageTool::move}, {C::rotate, StageTool::rotate},
             {C::measure, StageTool::measure}, {C::paint, StageTool::paint}};
     for (const auto &[command, tool] : tools) {
-        on(command, [&studio, batchRuns, tool = tool] {
+        on(command, [&models, batchRuns, tool = tool] {
             if (!batchRuns())
-                studio.stageTools().toggle(tool);
+                models.stage.toggle(tool);
         });
     }
-    on(C::clearMeasurement, [&studio] { studio.stageTools().setPicks({}); });
+    on(C::clearMeasurement, [&models] { models.stage.setPicks({}); });
     on(C::previewQuality, [this] {
-        if (m_studio.scriptModel().script())
-            m_studio.builds().setPreviewing(!m_studio.builds().previewing());
+        if (m_models.script.script())
+            m_models.builds.setPreviewing(!m_models.builds.previewing());
         refresh();
     });
 
-    on(C::build, [&studio] { studio.builds().buildFinal(); });
+    on(C::build, [&models] { models.builds.buildFinal(); });
     on(C::batch, [this, batchRuns] {
         if (!batchRuns() && action(Command::batch)->isEnabled())
             Q_EMIT batchSheetRequested();
     });
     // The history is newest first: the previous build is the next older one.
-    on(C::previousBuild, [&studio] { studio.history().step(1); });
-    on(C::nextBuild, [&studio] { studio.history().step(-1); });
-    on(C::frame, [&studio, batchRuns] {
-        if (!batchRuns() && studio.builds().mesh())
-            studio.stageTools().frame();
+    on(C::previousBuild, [&models] { models.history.step(1); });
+    on(C::nextBuild, [&models] { models.history.step(-1); });
+    on(C::frame, [&models, batchRuns] {
+        if (!batchRuns() && models.builds.mesh())
+            models.stage.frame();
     });
     on(C::renameBuild, [this, batchRuns] {
         if (!batchRuns() && m_window)
-            RenameBuildPrompt::open(m_studio.builds(), m_studio.history(), m_window);
+            RenameBuildPrompt::open(m_models.builds, m_models.history, m_window);
     });
     on(C::copyTimings,
-        [&studio] { QApplication::clipboard()->setText(studio.builds().buildTimer().report()); });
-    on(C::copyPaint, [&studio, batchRuns] {
+        [&models] { QApplication::clipboard()->setText(models.builds.buildTimer().report()); });
+    on(C::copyPaint, [&models, batchRuns] {
         if (!batchRuns())
-            studio.stagePaint().copyPaint();
+            models.paint.copyPaint();
     });
-    on(C::pastePaint, [&studio, batchRuns] {
+    on(C::pastePaint, [&models, batchRuns] {
         if (!batchRuns())
-            studio.stagePaint().pastePaint();
+            models.paint.pastePaint();
     });
-    on(C::erasePaint, [&studio, batchRuns] {
+    on(C::erasePaint, [&models, batchRuns] {
         if (!batchRuns())
-            studio.stagePaint().erasePaint();
+            models.paint.erasePaint();
     });
     const std::pair<Command, QString> exports[]
         = {{C::exportSTL, QStringLiteral("stl")}, {C::export3MF, QStringLiteral("3mf")}};
     for (const auto &[command, format] : exports) {
-        on(command, [&studio, batchRuns, format = format] {
-            const std::optional<Run> &run = studio.builds().currentRun();
+        on(command, [&models, batchRuns, format = format] {
+            const std::optional<Run> &run = models.builds.currentRun();
             if (!batchRuns() && run)
-                studio.buildExport().exportBuild(*run, format);
+                models.buildExport.exportBuild(*run, format);
         });
     }
-    on(C::website, [&studio] { studio.openWebPage(website); });
+    on(C::website, [this] { Q_EMIT webPageRequested(website); });
 }
 
 void WindowActions::connectEditing()
@@ -253,21 +262,21 @@ void WindowActions::connectEditing()
 void WindowActions::follow()
 {
     const auto again = [this] { refresh(); };
-    ScriptModel &script = m_studio.scriptModel();
+    ScriptModel &script = m_models.script;
     connect(&script, &ScriptModel::scriptChanged, this, again);
     connect(&script, &ScriptModel::sessionChanged, this, again);
-    connect(&m_studio.parameters(), &ScriptParameters::schemaChanged, this, again);
-    BuildsModel &builds = m_studio.builds();
+    connect(&m_models.parameters, &ScriptParameters::schemaChanged, this, again);
+    BuildsModel &builds = m_models.builds;
     connect(&builds, &BuildsModel::statusChanged, this, again);
     connect(&builds, &BuildsModel::currentRunChanged, this, again);
     connect(&builds, &BuildsModel::meshRevisionChanged, this, again);
     connect(&builds, &BuildsModel::coloursRevisionChanged, this, again);
     connect(&builds, &BuildsModel::previewingChanged, this, again);
-    StageTools &stage = m_studio.stageTools();
+    StageTools &stage = m_models.stage;
     connect(&stage, &StageTools::stageToolChanged, this, again);
     connect(&stage, &StageTools::picksChanged, this, again);
-    connect(&m_studio.stagePaint(), &StagePaint::copiedPaintChanged, this, again);
-    connect(&m_studio.batches(), &BatchModel::progressChanged, this, again);
+    connect(&m_models.paint, &StagePaint::copiedPaintChanged, this, again);
+    connect(&m_models.batches, &BatchModel::progressChanged, this, again);
     connect(&m_layout, &LayoutSettings::shownChanged, this, again);
 }
 
@@ -296,18 +305,18 @@ void WindowActions::tint(Command command, const QString &symbol, bool accented)
 void WindowActions::refreshFile()
 {
     using C = Command;
-    const bool batchRuns = m_studio.batches().progress().has_value();
+    const bool batchRuns = m_models.batches.progress().has_value();
     action(C::newModel)->setEnabled(!batchRuns);
     action(C::openScript)->setEnabled(!batchRuns);
-    action(C::saveScript)->setEnabled(m_studio.scriptModel().sourceDirty());
+    action(C::saveScript)->setEnabled(m_models.script.sourceDirty());
 }
 
 void WindowActions::refreshView()
 {
     using C = Command;
-    const bool batchRuns = m_studio.batches().progress().has_value();
-    const bool script = m_studio.scriptModel().script().has_value();
-    const bool mesh = m_studio.builds().mesh() != nullptr;
+    const bool batchRuns = m_models.batches.progress().has_value();
+    const bool script = m_models.script.script().has_value();
+    const bool mesh = m_models.builds.mesh() != nullptr;
 
     set(action(C::toggleSidebar), true,
         m_sidebarShown ? QStringLiteral("Hide Sidebar") : QStringLiteral("Show Sidebar"));
@@ -371,7 +380,7 @@ void WindowActions::refreshView()
             QStringLiteral("Paint a solid or a surface"),
             QStringLiteral("Click a part to fill it")},
     };
-    const std::optional<StageTool> &current = m_studio.stageTools().stageTool();
+    const std::optional<StageTool> &current = m_models.stage.stageTool();
     for (const Tool &tool : tools) {
         const bool active = current == tool.tool;
         QAction *button = action(tool.command);
@@ -380,9 +389,9 @@ void WindowActions::refreshView()
         button->setToolTip(help.contains(QLatin1String("%1")) ? help.arg(keys(button)) : help);
         tint(tool.command, active ? tool.activeSymbol : tool.idleSymbol, active);
     }
-    action(C::clearMeasurement)->setEnabled(!m_studio.stageTools().picks().isEmpty());
+    action(C::clearMeasurement)->setEnabled(!m_models.stage.picks().isEmpty());
 
-    const bool previewing = m_studio.builds().previewing();
+    const bool previewing = m_models.builds.previewing();
     QAction *quality = action(C::previewQuality);
     set(quality, script,
         previewing ? QStringLiteral("Preview Quality: On") : QStringLiteral("Preview Quality"));
@@ -392,10 +401,10 @@ void WindowActions::refreshView()
 void WindowActions::refreshBuild()
 {
     using C = Command;
-    const BuildsModel &builds = m_studio.builds();
-    const bool batchRuns = m_studio.batches().progress().has_value();
-    const bool script = m_studio.scriptModel().script().has_value();
-    const bool dirty = m_studio.scriptModel().sourceDirty();
+    const BuildsModel &builds = m_models.builds;
+    const bool batchRuns = m_models.batches.progress().has_value();
+    const bool script = m_models.script.script().has_value();
+    const bool dirty = m_models.script.sourceDirty();
     const bool mesh = builds.mesh() != nullptr;
     const bool current = builds.currentRun().has_value();
     const std::optional<MeshColours> &colours = builds.colours();
@@ -409,21 +418,21 @@ void WindowActions::refreshBuild()
     tint(C::build, QStringLiteral("hammer"), false);
     action(C::batch)->setEnabled(script && !dirty && !batchRuns
         && !builds.status().is(StudioStatus::Case::building)
-        && !m_studio.batches().parameters().isEmpty());
+        && !m_models.batches.parameters().isEmpty());
     action(C::previousBuild)->setEnabled(!batchRuns);
     action(C::nextBuild)->setEnabled(!batchRuns);
     action(C::frame)->setEnabled(mesh && !batchRuns);
     action(C::renameBuild)->setEnabled(current && !batchRuns);
     action(C::copyPaint)->setEnabled(handPaint && !batchRuns);
-    action(C::pastePaint)->setEnabled(m_studio.stagePaint().hasCopiedPaint() && !batchRuns);
+    action(C::pastePaint)->setEnabled(m_models.paint.hasCopiedPaint() && !batchRuns);
     action(C::erasePaint)->setEnabled(handPaint && !batchRuns);
 }
 
 void WindowActions::refreshExport()
 {
     using C = Command;
-    const std::optional<Run> &run = m_studio.builds().currentRun();
-    const bool batchRuns = m_studio.batches().progress().has_value();
+    const std::optional<Run> &run = m_models.builds.currentRun();
+    const bool batchRuns = m_models.batches.progress().has_value();
     const bool exportable = run && run->isExportable() && !batchRuns;
     const bool preview = run && run->preview;
     const QString previewHelp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Window/ActionModels.h"
 #include "App/Window/LayoutSettings.h"
 
 #include <QList>
@@ -13,7 +14,6 @@
 class QAction;
 class QUndoStack;
 class QWidget;
-class Studio;
 
 // The commands of the main window, one QAction each, shared by the menu bar and the toolbar: the
 // menus read them, the toolbar's buttons stand for the same actions, and their shortcuts live
@@ -81,7 +81,7 @@ public:
     // The actions are added to `window` so their shortcuts work wherever its focus is; the
     // window also parents the choosers and prompts the commands open.
     // The pane toggles show and flip the layout settings, which must outlive the actions.
-    WindowActions(Studio &studio, LayoutSettings &layout, QWidget *window);
+    WindowActions(const ActionModels &models, LayoutSettings &layout, QWidget *window);
 
     QAction *action(Command command) const { return m_actions[size_t(command)]; }
     QList<QAction *> all() const;
@@ -94,6 +94,8 @@ Q_SIGNALS:
     void batchSheetRequested();
     // The sidebar was shown or hidden by its toggle.
     void sidebarShownChanged(bool shown);
+    // "Tolvan Website": the window opens it in the desktop's browser.
+    void webPageRequested(const QUrl &url);
 
 private:
     QAction *make(Command command, const QString &title, const QString &shortcut = {});
@@ -107,7 +109,7 @@ private:
     void flip(LayoutSettings::Toggled pane);
     void tint(Command command, const QString &symbol, bool accented);
 
-    Studio &m_studio;
+    ActionModels m_models;
     LayoutSettings &m_layout;
     QPointer<QWidget> m_window;
     QUndoStack *m_undo;

@@ -48,13 +48,14 @@ void joinWindow(
     WindowActions &actions = window.actions();
     const auto settings = [&window] { Q_EMIT window.settingsRequested(); };
     const auto batch = [&studio] { studio.batches().setShowBatch(true); };
+    const auto webPage = [&studio](const QUrl &url) { studio.openWebPage(url); };
     QObject::connect(&actions, &WindowActions::settingsRequested, &window, settings);
     QObject::connect(&actions, &WindowActions::batchSheetRequested, &window, batch);
+    QObject::connect(&actions, &WindowActions::webPageRequested, &window, webPage);
     QObject::connect(&actions, &WindowActions::sidebarShownChanged, &window.layoutOfPanes(),
         &MainLayout::showSidebar);
     QObject::connect(items.pill, &StatusPill::settingsRequested, &window, settings);
-    QObject::connect(items.pill, &StatusPill::webPageRequested, &window,
-        [&studio](const QUrl &url) { studio.openWebPage(url); });
+    QObject::connect(items.pill, &StatusPill::webPageRequested, &window, webPage);
     QObject::connect(items.exports, &ExportMenu::exportSheetRequested, &window,
         [&studio] { studio.exports().setShowExportSheet(true); });
     QObject::connect(&studio.quickLook(), &QuickLook::textFocusReleaseWanted, &window,
@@ -76,8 +77,7 @@ void joinWindow(
         QObject::connect(stage, &Stage::fixRequested, &window, fix);
         QObject::connect(
             &studio.openscad(), &OpenSCADLocation::pathChanged, stage, &Stage::followOpenSCAD);
-        QObject::connect(stage, &Stage::webPageRequested, &window,
-            [&studio](const QUrl &url) { studio.openWebPage(url); });
+        QObject::connect(stage, &Stage::webPageRequested, &window, webPage);
     }
     if (auto *source = qobject_cast<ScriptPane *>(panes.source)) {
         QObject::connect(source, &ScriptPane::fixRequested, &window, fix);
@@ -137,6 +137,8 @@ void joinSettings(SettingsWindow &settings, Studio &studio)
             LibraryPanels::chooseFolders(
                 studio.library(), studio.receiver(), studio.batches(), &settings);
         });
+    QObject::connect(&settings, &SettingsWindow::webPageRequested, &settings,
+        [&studio](const QUrl &url) { studio.openWebPage(url); });
 }
 
 } // namespace WindowJoins
