@@ -108,32 +108,14 @@ const QString &ScriptTextView::text() const
 
 QString ScriptTextView::textSlice(qsizetype from, qsizetype length) const
 {
-    if (!m_unapplied)
-        return m_text.sliced(from, length);
-    // What lies before the waiting edit, what it inserted, and what follows it.
-    const Change &edit = *m_unapplied;
-    const qsizetype end = from + length;
-    const qsizetype insertedEnd = edit.position + edit.inserted.size();
-    QString slice;
-    slice.reserve(length);
-    if (from < edit.position)
-        slice += QStringView(m_text).sliced(from, std::min(end, qsizetype(edit.position)) - from);
-    const qsizetype inStart = std::max(from, qsizetype(edit.position));
-    if (inStart < std::min(end, insertedEnd))
-        slice += QStringView(edit.inserted)
-                     .sliced(inStart - edit.position, std::min(end, insertedEnd) - inStart);
-    const qsizetype after = std::max(from, insertedEnd);
-    if (after < end)
-        slice
-            += QStringView(m_text).sliced(after + edit.removed - edit.inserted.size(), end - after);
-    return slice;
+    return m_unapplied ? m_unapplied->slice(m_text, from, length) : m_text.sliced(from, length);
 }
 
 void ScriptTextView::settleText() const
 {
     if (!m_unapplied)
         return;
-    m_text.replace(m_unapplied->position, m_unapplied->removed, m_unapplied->inserted);
+    m_unapplied->makeIn(m_text);
     m_unapplied.reset();
 }
 
@@ -225,8 +207,7 @@ void ScriptTextView::followChange(int position, int removed, int added)
         if (end > lineEnd)
             inserted += QLatin1Char('\n');
     }
-    const qsizetype size
-        = m_text.size() + (m_unapplied ? m_unapplied->inserted.size() - m_unapplied->removed : 0);
+    const qsizetype size = m_unapplied ? m_unapplied->sizeIn(m_text) : m_text.size();
     const qsizetype from = std::min(qsizetype(position), size);
     const QString before = textSlice(from, std::min(qsizetype(removed), size - from));
     // New colours report their lines as changed, alone or around an edit: only the characters
@@ -245,14 +226,9 @@ void ScriptTextView::followChange(int position, int removed, int added)
         inserted.sliced(head, inserted.size() - head - tail)};
     // An edit inside or at the ends of what the waiting edit inserted joins it; any other first
     // lets the waiting one change the text.
-    if (m_unapplied && change.position >= m_unapplied->position
-        && change.position + change.removed
-            <= m_unapplied->position + m_unapplied->inserted.size()) {
-        m_unapplied->inserted.replace(
-            change.position - m_unapplied->position, change.removed, change.inserted);
-    } else {
+    if (!m_unapplied || !m_unapplied->join(change.position, change.removed, change.inserted)) {
         settleText();
-        m_unapplied = change;
+        m_unapplied = TextSplice {change.position, change.removed, change.inserted};
     }
     m_changes.append(std::move(change));
 }

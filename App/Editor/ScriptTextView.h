@@ -4,6 +4,7 @@
 
 #include "WexaCore/Scripts/ScadFinding.h"
 #include "WexaCore/Scripts/ScadFolds.h"
+#include "WexaCore/Scripts/TextSplice.h"
 
 #include <QHash>
 #include <QPlainTextEdit>
@@ -131,7 +132,7 @@ private:
     // in m_unapplied: a run of keys at one place changes it once, when the text is next read,
     // rather than moving all that follows the caret on every key.
     mutable QString m_text;
-    mutable std::optional<Change> m_unapplied;
+    mutable std::optional<TextSplice> m_unapplied;
     // The text last set, while the document holds other line breaks than it has ("\r" turned
     // into "\n"): what setText() compares with, and what the first edit replaces as a whole.
     std::optional<QString> m_given;

@@ -104,6 +104,7 @@ void ScriptModel::clear()
 
 void ScriptModel::setSession(const std::optional<SourceSession> &session)
 {
+    settled();
     changeField(this, m_session, session, &ScriptModel::sessionChanged);
 }
 
@@ -246,9 +247,9 @@ void ScriptModel::checkAfresh()
 
 void ScriptModel::editSource(const QString &text)
 {
-    if (!m_session || m_session->buffer.text == text)
+    if (!m_session || settled()->buffer.text == text)
         return;
-    SourceSession session = *m_session;
+    SourceSession session = *settled();
     session.edit(text);
     setSession(session);
     m_builds.markStale();
@@ -260,16 +261,31 @@ void ScriptModel::replaceSource(int position, int removed, const QString &insert
     if (!m_session)
         return;
     const QString &text = m_session->buffer.text;
-    const qsizetype from = std::clamp(qsizetype(position), qsizetype(0), text.size());
-    const qsizetype replaced = std::clamp(qsizetype(removed), qsizetype(0), text.size() - from);
-    if (QStringView(text).sliced(from, replaced) == inserted)
+    const qsizetype size = m_unapplied ? m_unapplied->sizeIn(text) : text.size();
+    const qsizetype from = std::clamp(qsizetype(position), qsizetype(0), size);
+    const qsizetype replaced = std::clamp(qsizetype(removed), qsizetype(0), size - from);
+    if ((m_unapplied ? m_unapplied->slice(text, from, replaced)
+                     : QStringView(text).sliced(from, replaced))
+        == inserted)
         return;
-    // The checks let go of the text they were given first, so the edit below finds it unshared
-    // and copies none of it.
+    // The checks let go of the text they were given first, so the edit, once made, finds it
+    // unshared and copies none of it.
     m_checks.schedule();
-    m_session->edit(from, replaced, inserted);
+    if (!m_unapplied || !m_unapplied->join(from, replaced, inserted)) {
+        settled();
+        m_unapplied = TextSplice {from, replaced, inserted};
+    }
     Q_EMIT sessionChanged();
     m_builds.markStale();
+}
+
+std::optional<SourceSession> &ScriptModel::settled() const
+{
+    if (m_unapplied) {
+        m_session->edit(m_unapplied->position, m_unapplied->removed, m_unapplied->inserted);
+        m_unapplied.reset();
+    }
+    return m_session;
 }
 
 void ScriptModel::saveSource()
@@ -277,7 +293,7 @@ void ScriptModel::saveSource()
     if (!m_session)
         return;
     setSourceError(std::nullopt);
-    SourceSession session = *m_session;
+    SourceSession session = *settled();
     const QString path = session.buffer.path;
     try {
         const QString disk = SourceFile::read(path, scriptLimit);
@@ -335,7 +351,7 @@ void ScriptModel::discardSourceChanges()
 {
     if (!m_session)
         return;
-    SourceSession session = *m_session;
+    SourceSession session = *settled();
     session.revert();
     setSession(session);
     setSourceError(std::nullopt);
@@ -347,7 +363,7 @@ void ScriptModel::resolveSourceConflict(SourceAnswer answer)
 {
     if (!m_session)
         return;
-    SourceSession session = *m_session;
+    SourceSession session = *settled();
     session.resolve(answer);
     setSession(session);
     setSourceConflict(std::nullopt);
@@ -362,7 +378,7 @@ bool ScriptModel::stageAgentText(const QString &text, const QString &path)
 {
     if (!m_session || !isOpen(path))
         return false;
-    SourceSession session = *m_session;
+    SourceSession session = *settled();
     if (!session.stage(text)) {
         throw ModelError::refused(WindowHost::unsavedChanges(*m_script));
     }
@@ -409,7 +425,7 @@ void ScriptModel::reloadFromDisk()
     }
     if (!m_session)
         return;
-    SourceSession session = *m_session;
+    SourceSession session = *settled();
     const SourceSession::Remote remote = session.remote(disk);
     if (const auto *conflict = std::get_if<SourceConflict>(&remote.value)) {
         setSession(session);
@@ -424,7 +440,8 @@ void ScriptModel::reloadFromDisk()
 
 QString ScriptModel::source() const
 {
-    return m_session ? m_session->buffer.text : QString();
+    const std::optional<SourceSession> &session = settled();
+    return session ? session->buffer.text : QString();
 }
 
 std::optional<int> ScriptModel::failedLine() const
@@ -441,5 +458,11 @@ std::optional<int> ScriptModel::failedLine() const
 
 bool ScriptModel::sourceDirty() const
 {
-    return m_script && m_session && m_session->isDirty();
+    if (!m_script || !m_session)
+        return false;
+    // Keys that changed the text's length leave it unsaved, and are not made in it for that.
+    if (m_unapplied
+        && m_unapplied->sizeIn(m_session->buffer.text) != m_session->buffer.saved.size())
+        return true;
+    return settled()->isDirty();
 }

@@ -9,6 +9,7 @@
 #include "WexaCore/Scripts/SourceAnswer.h"
 #include "WexaCore/Scripts/SourceConflict.h"
 #include "WexaCore/Scripts/SourceSession.h"
+#include "WexaCore/Scripts/TextSplice.h"
 #include "WexaCore/Support/TaskSlot.h"
 
 #include <QDateTime>
@@ -71,7 +72,7 @@ public:
     void learnVersion();
 
     const std::optional<QString> &script() const { return m_script; }
-    const std::optional<SourceSession> &session() const { return m_session; }
+    const std::optional<SourceSession> &session() const { return settled(); }
     const std::optional<QString> &sourceError() const { return m_sourceError; }
     const std::optional<SourceConflict> &sourceConflict() const { return m_sourceConflict; }
     const QList<ScadFinding> &findings() const { return m_findings; }
@@ -148,6 +149,8 @@ private:
     QCoro::Task<> keyTask(TaskSlot::Ticket ticket, QString path, QString saved,
         QStringList libraries, std::optional<QString> version);
     QCoro::Task<> versionTask(TaskSlot::Ticket ticket, QString program);
+    // The session with the keys in m_unapplied made in its text.
+    std::optional<SourceSession> &settled() const;
 
     ScriptParameters &m_parameters;
     BuildsModel &m_builds;
@@ -157,7 +160,11 @@ private:
     const QString m_home;
     const std::function<std::optional<QString>()> m_locateOpenSCAD;
     std::optional<QString> m_script;
-    std::optional<SourceSession> m_session;
+    // The open script's session, but for the keys in m_unapplied: a run of keys at one place
+    // changes its text once, when the text is next read, rather than moving all the text after
+    // the caret on every key.
+    mutable std::optional<SourceSession> m_session;
+    mutable std::optional<TextSplice> m_unapplied;
     std::optional<QString> m_sourceError;
     std::optional<SourceConflict> m_sourceConflict;
     QList<ScadFinding> m_findings;

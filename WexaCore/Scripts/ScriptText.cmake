@@ -18,5 +18,6 @@ tolvan_core_library(wexacore_scripttext
         ${TOLVAN_FOLDER}/SourceText.cpp ${TOLVAN_FOLDER}/SourceText.h
         ${TOLVAN_FOLDER}/TextDiff.cpp ${TOLVAN_FOLDER}/TextDiff.h
         ${TOLVAN_FOLDER}/TextRange.h
+        ${TOLVAN_FOLDER}/TextSplice.cpp ${TOLVAN_FOLDER}/TextSplice.h
     DEPENDS wexacore_support wexacore_scripts
 )

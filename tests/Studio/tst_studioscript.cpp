@@ -34,6 +34,14 @@ double storedWidth(const QString &script)
         .toDouble();
 }
 
+// One change the editor sends: `removed` characters at `position` give way to `inserted`.
+struct Keystroke
+{
+    int position = 0;
+    int removed = 0;
+    QString inserted;
+};
+
 // A home of its own with two projects, Box (the box script) and Lid (the box 30 wide), and the
 // window model started over it: a test adds to the home what it needs before start().
 struct Desk
@@ -82,6 +90,7 @@ Run keep(
 } // namespace
 
 Q_DECLARE_METATYPE(Leaving)
+Q_DECLARE_METATYPE(Keystroke)
 
 class TestStudioScript : public QObject
 {
@@ -102,6 +111,8 @@ private Q_SLOTS:
     void syntaxErrorShowsAfterTheParseCheck();
     void aBurstOfEditsIsCheckedWithItsLastText_data();
     void aBurstOfEditsIsCheckedWithItsLastText();
+    void editsAtSeveralPlacesReachTheTextAndTheFile_data();
+    void editsAtSeveralPlacesReachTheTextAndTheFile();
     void lateCheckOfChangedTextIsDropped();
     void saveRefusesToReplaceAFileItCannotReadBack();
     void valuesFileIsNotWrittenThroughALink();
@@ -512,6 +523,42 @@ void TestStudioScript::aBurstOfEditsIsCheckedWithItsLastText()
     // open is reported.
     QCOMPARE(model.findings(), ScadCheck::local(last));
     QCOMPARE(model.findings().size(), 1);
+}
+
+void TestStudioScript::editsAtSeveralPlacesReachTheTextAndTheFile_data()
+{
+    QTest::addColumn<QList<Keystroke>>("keys");
+    const int end = int(StudioTest::boxScript().size());
+    QTest::newRow("typed at the end, then taken back")
+        << QList<Keystroke> {{end, 0, "a"}, {end + 1, 0, "b"}, {end + 1, 1, ""}, {end, 1, ""}};
+    QTest::newRow("typed at two places, the later one first")
+        << QList<Keystroke> {{20, 0, "x"}, {21, 0, "y"}, {3, 0, "z"}, {23, 0, "w"}};
+    QTest::newRow("a character replaced by another") << QList<Keystroke> {{5, 1, "#"}};
+    QTest::newRow("a deletion across the keys just typed")
+        << QList<Keystroke> {{8, 0, "a"}, {9, 0, "b"}, {10, 0, "c"}, {6, 5, ""}};
+    QTest::newRow("a paste over the keys just typed and past them")
+        << QList<Keystroke> {{8, 0, "a"}, {9, 0, "b"}, {9, 4, "pasted"}};
+}
+
+void TestStudioScript::editsAtSeveralPlacesReachTheTextAndTheFile()
+{
+    QFETCH(QList<Keystroke>, keys);
+    Desk desk;
+    auto &studio = desk.start();
+    ScriptModel &model = studio->scriptModel();
+    QVERIFY(StudioTest::opened(*studio, desk.box));
+    QString expected = StudioTest::boxScript();
+    for (const Keystroke &key : keys) {
+        model.replaceSource(key.position, key.removed, key.inserted);
+        expected.replace(key.position, key.removed, key.inserted);
+        QCOMPARE(model.sourceDirty(), expected != StudioTest::boxScript());
+    }
+    QCOMPARE(model.source(), expected);
+    QCOMPARE(model.session()->buffer.text, expected);
+    model.saveSource();
+    QVERIFY(!model.sourceError());
+    QCOMPARE(Home::contents(desk.box), expected.toUtf8());
+    QVERIFY(!model.sourceDirty());
 }
 
 void TestStudioScript::lateCheckOfChangedTextIsDropped()
