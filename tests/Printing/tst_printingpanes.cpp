@@ -1,7 +1,8 @@
-// The printers, slicers and library panes over a window model in a home of its own: every edit
-// reaches the settings file, the slicers found on this machine are listed, and the library
-// folder is changed through the library model.
+// The printers and slicers panes over the services' settings, and the library pane over a window
+// model, each in a home of its own: every edit reaches the settings file, the slicers found on
+// this machine are listed, and the library folder is changed through the library model.
 
+#include "Studio/ServicesFixture.h"
 #include "Studio/StudioFixture.h"
 #include "WidgetTest.h"
 
@@ -26,35 +27,36 @@ using StudioTest::Home;
 
 namespace {
 
-// A window model over a fresh home with no samples.
-struct Bench
+// What the settings file on disk holds under the key, read by a store of its own.
+QJsonValue stored(StudioTest::Home &home, const QString &key)
+{
+    home.defaults().flush();
+    const UserDefaults disk(UserDefaults::standardDomain, home.path(".config/Tolvan"));
+    return disk.jsonValue(key).value_or(QJsonValue());
+}
+
+QStringList storedNames(StudioTest::Home &home, const QString &key)
+{
+    QJsonValue value = stored(home, key);
+    const QJsonArray items
+        = value.isObject() ? value[QLatin1String("items")].toArray() : value.toArray();
+    QStringList names;
+    for (const QJsonValue &item : items)
+        names.append(item[QLatin1String("name")].toString());
+    return names;
+}
+
+// A window model over a fresh home with no samples, for the library pane, whose scripts come in
+// through the window's receiver.
+struct Window
 {
     Home home;
     std::unique_ptr<Studio> studio;
 
-    Bench()
+    Window()
     {
         home.skipSamples();
         studio = home.start();
-    }
-
-    // What the settings file on disk holds under the key, read by a store of its own.
-    QJsonValue stored(const QString &key)
-    {
-        home.defaults().flush();
-        const UserDefaults disk(UserDefaults::standardDomain, home.path(".config/Tolvan"));
-        return disk.jsonValue(key).value_or(QJsonValue());
-    }
-
-    QStringList storedNames(const QString &key)
-    {
-        QJsonValue value = stored(key);
-        const QJsonArray items
-            = value.isObject() ? value[QLatin1String("items")].toArray() : value.toArray();
-        QStringList names;
-        for (const QJsonValue &item : items)
-            names.append(item[QLatin1String("name")].toString());
-        return names;
     }
 };
 
@@ -83,8 +85,8 @@ class TestPrintingPanes : public QObject
 private Q_SLOTS:
     void printersPane()
     {
-        Bench bench;
-        ServiceSettings &services = bench.studio->services();
+        StudioTest::Services bench;
+        ServiceSettings &services = bench.services;
         services.setSlicers(
             {{QUuid::createUuid(), QStringLiteral("Prusa"), QStringLiteral("prusa-slicer")}});
         PrintersPane pane(services);
@@ -101,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(added->bedFields().at(0)->text(), QStringLiteral("220"));
         QCOMPARE(added->bedFields().at(2)->text(), QStringLiteral("250"));
         QCOMPARE(services.printers().current, std::optional<QUuid>(added->id()));
-        QVERIFY(bench.storedNames("printers").contains(QStringLiteral("New printer")));
+        QVERIFY(storedNames(bench.home, "printers").contains(QStringLiteral("New printer")));
 
         // Typing renames it with every key, in the same row, which keeps the focus.
         retype(added->nameField(), QStringLiteral("Shop MK4"));
@@ -116,7 +118,7 @@ private Q_SLOTS:
         added->slicerChoice()->setFocus();
         QTest::keyClick(added->slicerChoice(), Qt::Key_Down);
         QCOMPARE(services.printers().items.last().slicer, QStringLiteral("Prusa"));
-        const QJsonValue printers = bench.stored("printers");
+        const QJsonValue printers = stored(bench.home, "printers");
         const QJsonArray items = printers[QLatin1String("items")].toArray();
         QCOMPARE(items.last()[QLatin1String("name")].toString(), QStringLiteral("Shop MK4"));
         QCOMPARE(items.last()[QLatin1String("slicer")].toString(), QStringLiteral("Prusa"));
@@ -129,7 +131,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(pane.rows().last()->removeButton(), Qt::LeftButton);
         QTRY_COMPARE(pane.rows().size(), seeded);
-        QVERIFY(!bench.storedNames("printers").contains(QStringLiteral("Shop MK4")));
+        QVERIFY(!storedNames(bench.home, "printers").contains(QStringLiteral("Shop MK4")));
         QCOMPARE(services.printers().current, std::optional<QUuid>(pane.rows().first()->id()));
 
         auto *limit = pane.findChild<QCheckBox *>(QStringLiteral("wexaLimit"));
@@ -137,7 +139,7 @@ private Q_SLOTS:
         const bool before = services.wexaLimit();
         QTest::mouseClick(limit, Qt::LeftButton);
         QCOMPARE(services.wexaLimit(), !before);
-        QCOMPARE(bench.stored("wexaLimit").toBool(), !before);
+        QCOMPARE(stored(bench.home, "wexaLimit").toBool(), !before);
 
         // No printers: the header and the switch alone.
         for (qsizetype left = pane.rows().size(); left > 0; --left) {
@@ -150,8 +152,8 @@ private Q_SLOTS:
 
     void slicersPane()
     {
-        Bench bench;
-        ServiceSettings &services = bench.studio->services();
+        StudioTest::Services bench;
+        ServiceSettings &services = bench.services;
         // A first start finds the slicers installed here; PrusaSlicer is.
         QTRY_VERIFY_WITH_TIMEOUT(!services.slicers().isEmpty(), 20000);
         SlicersPane pane(services);
@@ -181,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(pane.rows().last(), command);
         QCOMPARE(services.slicers().last().name, QStringLiteral("Slic3r"));
         QCOMPARE(services.slicers().last().target, QStringLiteral("slic3r --no-gui"));
-        QVERIFY(bench.storedNames("slicers").contains(QStringLiteral("Slic3r")));
+        QVERIFY(storedNames(bench.home, "slicers").contains(QStringLiteral("Slic3r")));
 
         // Renaming the default slicer leaves the default's name as it was.
         const QString defaultName = services.defaultSlicer();
@@ -191,7 +193,7 @@ private Q_SLOTS:
         pane.defaultChoice()->setFocus();
         QTest::keyClick(pane.defaultChoice(), Qt::Key_End);
         QCOMPARE(services.defaultSlicer(), QStringLiteral("Slic3r"));
-        QCOMPARE(bench.stored("defaultSlicer").toString(), QStringLiteral("Slic3r"));
+        QCOMPARE(stored(bench.home, "defaultSlicer").toString(), QStringLiteral("Slic3r"));
         QVERIFY(WidgetTest::screenshot(pane, QStringLiteral("slicers-pane")));
 
         // Removing the default makes the first remaining one the default.
@@ -229,7 +231,7 @@ private Q_SLOTS:
 
     void libraryPane()
     {
-        Bench bench;
+        Window bench;
         QVERIFY(StudioTest::started(*bench.studio));
         LibraryModel &library = bench.studio->library();
         LibraryPane pane(library);
@@ -252,7 +254,7 @@ private Q_SLOTS:
         static_cast<QDialog *>(pane.chooser())->accept();
         QTRY_COMPARE(library.libraryFolder(), chosen);
         QCOMPARE(pane.folder()->text(), chosen);
-        QCOMPARE(bench.stored("libraryFolder").toString(), chosen);
+        QCOMPARE(stored(bench.home, "libraryFolder").toString(), chosen);
         QVERIFY(WidgetTest::screenshot(pane, QStringLiteral("library-pane")));
 
         QSignalSpy rescanned(&library, &LibraryModel::rescanned);

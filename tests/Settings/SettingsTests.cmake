@@ -10,4 +10,4 @@ tolvan_test(tst_providerspane GL SOURCES ${TOLVAN_FOLDER}/tst_providerspane.cpp
     LIBS provider_test_server tolvan_settings Qt6::Network)
 tolvan_test(tst_mcppane GL SOURCES ${TOLVAN_FOLDER}/tst_mcppane.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Studio/StudioFixture.h
-    LIBS tolvan_settings Qt6::Network)
+    ${PROJECT_SOURCE_DIR}/tests/Studio/ServicesFixture.h LIBS agent_fake_host tolvan_settings Qt6::Network)

@@ -1,11 +1,11 @@
-// The External MCP pane over a window model that keeps a real MCP server on 127.0.0.1 in line
-// with its settings: the address and the copied configuration name the port the server really
+// The External MCP pane over the services' settings, which keep a real MCP server on 127.0.0.1 in
+// line with them: the address and the copied configuration name the port the server really
 // holds, the token is made 0600 and never shown whole, and "New" locks out the old token.
 
 #include "WidgetTest.h"
 
 #include "Agent/McpClient.h"
-#include "Studio/StudioFixture.h"
+#include "Studio/ServicesFixture.h"
 
 #include "App/Settings/McpPane.h"
 
@@ -24,8 +24,6 @@
 #include <QToolButton>
 
 #include <sys/stat.h>
-
-using StudioTest::Home;
 
 namespace {
 
@@ -64,27 +62,15 @@ QByteArray ping(quint16 port, const QString &token)
             + QByteArray::number(body.size()) + "\r\n\r\n" + body));
 }
 
-struct Bench
+struct Bench : StudioTest::Services
 {
-    Home home;
-    std::unique_ptr<Studio> studio;
     std::unique_ptr<McpPane> pane;
 
     Bench()
+        : pane(std::make_unique<McpPane>(services, mcp))
     {
-        home.skipSamples();
-        studio = std::make_unique<Studio>(home.environment());
-        pane = std::make_unique<McpPane>(studio->services(), studio->mcp());
         pane->resize(620, 560);
     }
-
-    ~Bench()
-    {
-        pane.reset();
-        studio.reset();
-    }
-
-    ServiceSettings &services() { return studio->services(); }
 };
 
 void retype(QLineEdit *field, const QString &text)
@@ -115,7 +101,7 @@ private Q_SLOTS:
                  static_cast<QWidget *>(bench.pane->token()),
                  static_cast<QWidget *>(bench.pane->config())})
             QVERIFY(!row->isVisible());
-        QVERIFY(!bench.studio->mcp().running());
+        QVERIFY(!bench.mcp.running());
         // The footer says what is reachable, and does not promise that nothing else is.
         const QString footer = bench.pane->footer()->text();
         QVERIFY(bench.pane->footer()->isVisible());
@@ -123,7 +109,7 @@ private Q_SLOTS:
         QVERIFY2(footer.contains(QStringLiteral("web search")), qPrintable(footer));
         QVERIFY2(!footer.contains(QStringLiteral("nothing outside")), qPrintable(footer));
         QTest::mouseClick(bench.pane->webSearch(), Qt::LeftButton);
-        QVERIFY(bench.services().webSearchEnabled());
+        QVERIFY(bench.services.webSearchEnabled());
         QCOMPARE(bench.home.defaults().boolValue(QStringLiteral("webSearchEnabled")), true);
     }
 
@@ -148,17 +134,17 @@ private Q_SLOTS:
         QTcpServer squatter;
         if (taken)
             QVERIFY(squatter.listen(QHostAddress::LocalHost, port));
-        bench.services().setMcpPort(port);
+        bench.services.setMcpPort(port);
         QVERIFY(WidgetTest::activate(*bench.pane));
         QTest::mouseClick(bench.pane->serverSwitch(), Qt::LeftButton);
         QCOMPARE(bench.home.defaults().boolValue(QStringLiteral("mcpEnabled")), true);
         if (belowRange) {
             retype(bench.pane->portField(), QStringLiteral("80"));
-            QCOMPARE(bench.services().mcpPort(), 80);
+            QCOMPARE(bench.services.mcpPort(), 80);
             QCOMPARE(bench.home.defaults().intValue(QStringLiteral("mcpPort")), 80);
         }
-        QTRY_VERIFY(bench.studio->mcp().running());
-        const quint16 held = bench.studio->mcp().port();
+        QTRY_VERIFY(bench.mcp.running());
+        const quint16 held = bench.mcp.port();
         if (belowRange)
             QVERIFY2(held >= 1024 && held < 1024 + MCPServer::portsTried,
                 qPrintable(QString::number(held)));
@@ -184,12 +170,12 @@ private Q_SLOTS:
         // Once handed out, the port stays while the wanted one is unchanged, even when that one
         // becomes free: committing the same number again moves nothing.
         squatter.close();
-        QSignalSpy moved(&bench.studio->mcp(), &MCPServer::stateChanged);
+        QSignalSpy moved(&bench.mcp, &MCPServer::stateChanged);
         retype(bench.pane->portField(), bench.pane->portField()->text());
         bench.pane->portField()->clearFocus();
         QCoreApplication::processEvents();
         QCOMPARE(moved.size(), 0);
-        QCOMPARE(bench.studio->mcp().port(), held);
+        QCOMPARE(bench.mcp.port(), held);
     }
 
     void tokenIsMadeKeptAndRenewed()
@@ -197,8 +183,8 @@ private Q_SLOTS:
         Bench bench;
         QFile::remove(McpToken::path());
         const quint16 port = freePort();
-        bench.services().setMcpPort(port);
-        bench.services().setMcpEnabled(true);
+        bench.services.setMcpPort(port);
+        bench.services.setMcpEnabled(true);
         QVERIFY(WidgetTest::activate(*bench.pane));
         // Drawing the pane made the token, readable by the owner only.
         QVERIFY(QFile::exists(McpToken::path()));
@@ -213,24 +199,24 @@ private Q_SLOTS:
         QVERIFY(!shownWhole(first));
         QCOMPARE(bench.pane->token()->text().left(3), first.left(3));
         QVERIFY(bench.pane->token()->text().endsWith(first.right(4)));
-        QTRY_VERIFY(bench.studio->mcp().running());
-        QCOMPARE(ping(bench.studio->mcp().port(), first), QByteArray("HTTP/1.1 200 OK"));
+        QTRY_VERIFY(bench.mcp.running());
+        QCOMPARE(ping(bench.mcp.port(), first), QByteArray("HTTP/1.1 200 OK"));
 
         QVERIFY(bench.pane->newToken()->toolTip().contains(QStringLiteral("old one")));
         QTest::mouseClick(bench.pane->newToken(), Qt::LeftButton);
         const QString second = McpToken::load();
         QVERIFY(second != first);
         QCOMPARE(mode(McpToken::path()), 0600);
-        QTRY_VERIFY(bench.studio->mcp().running());
-        QCOMPARE(ping(bench.studio->mcp().port(), first), QByteArray("HTTP/1.1 401 Unauthorized"));
-        QCOMPARE(ping(bench.studio->mcp().port(), second), QByteArray("HTTP/1.1 200 OK"));
+        QTRY_VERIFY(bench.mcp.running());
+        QCOMPARE(ping(bench.mcp.port(), first), QByteArray("HTTP/1.1 401 Unauthorized"));
+        QCOMPARE(ping(bench.mcp.port(), second), QByteArray("HTTP/1.1 200 OK"));
         QVERIFY(bench.pane->token()->text().endsWith(second.right(4)));
         QVERIFY(!shownWhole(second));
         QVERIFY(bench.pane->configText().contains(QStringLiteral("Bearer ") + second));
 
         // Switched off, the server goes and the rows with it.
         QTest::mouseClick(bench.pane->serverSwitch(), Qt::LeftButton);
-        QVERIFY(!bench.studio->mcp().running());
+        QVERIFY(!bench.mcp.running());
         QVERIFY(!bench.pane->token()->isVisible());
     }
 
@@ -252,11 +238,11 @@ private Q_SLOTS:
         QFETCH(bool, up);
         QFETCH(qint64, after);
         Bench bench;
-        bench.services().setMcpPort(stored);
-        bench.services().setMcpEnabled(true);
+        bench.services.setMcpPort(stored);
+        bench.services.setMcpEnabled(true);
         QVERIFY(WidgetTest::activate(*bench.pane));
         QTest::mouseClick(up ? bench.pane->portUp() : bench.pane->portDown(), Qt::LeftButton);
-        QCOMPARE(bench.services().mcpPort(), after);
+        QCOMPARE(bench.services.mcpPort(), after);
         QCOMPARE(bench.home.defaults().intValue(QStringLiteral("mcpPort")), after);
         QCOMPARE(bench.pane->portField()->text(), QString::number(after));
     }
@@ -264,11 +250,11 @@ private Q_SLOTS:
     void textThatIsNoPortIsRefused()
     {
         Bench bench;
-        bench.services().setMcpPort(9000);
-        bench.services().setMcpEnabled(true);
+        bench.services.setMcpPort(9000);
+        bench.services.setMcpEnabled(true);
         QVERIFY(WidgetTest::activate(*bench.pane));
         retype(bench.pane->portField(), QStringLiteral("90a"));
-        QCOMPARE(bench.services().mcpPort(), 9000);
+        QCOMPARE(bench.services.mcpPort(), 9000);
         QCOMPARE(bench.pane->portField()->text(), QStringLiteral("9000"));
     }
 
@@ -278,10 +264,10 @@ private Q_SLOTS:
         QFETCH(Theme::Appearance, appearance);
         Theme::setAppearance(appearance);
         Bench bench;
-        bench.services().setMcpPort(freePort());
-        bench.services().setMcpEnabled(true);
+        bench.services.setMcpPort(freePort());
+        bench.services.setMcpEnabled(true);
         QVERIFY(WidgetTest::activate(*bench.pane));
-        QTRY_VERIFY(bench.studio->mcp().running());
+        QTRY_VERIFY(bench.mcp.running());
         QTRY_VERIFY(bench.pane->address()->text().startsWith(QStringLiteral("http://")));
         QVERIFY(WidgetTest::screenshot(
             *bench.pane, QStringLiteral("mcp-pane-") + QLatin1String(QTest::currentDataTag())));
