@@ -132,7 +132,8 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
         });
     m_script.learnVersion();
     const std::optional<QString> last = m_settings.defaults().stringValue(lastScriptKey);
-    reopenTask(last.value_or(QString()), m_library.imported(), earlierFolders, unmerged);
+    reopenTask(m_tasks.reopen.begin(), last.value_or(QString()), m_library.imported(),
+        earlierFolders, unmerged);
     m_services.track(QStringLiteral("launch"));
     m_services.sendOrClearUsage();
 }
@@ -156,15 +157,15 @@ Studio::~Studio()
 // The last script is looked for among the library's scripts by identity, and the spellings of a
 // library stored before identities are made, both resolving links on disk for every script, so
 // they run on the pool; the library's own listing goes on beside them.
-QCoro::Task<> Studio::reopenTask(QString last, QStringList imported, QStringList earlierFolders,
-    std::optional<QStringList> unmerged)
+QCoro::Task<> Studio::reopenTask(TaskSlot::Ticket ticket, QString last, QStringList imported,
+    QStringList earlierFolders, std::optional<QStringList> unmerged)
 {
+    const TaskSlot::Frame frame(ticket);
     struct Found
     {
         std::optional<QString> last;
         std::optional<QHash<QString, QSet<QString>>> spellings;
     };
-    QPointer<Studio> self(this);
     auto finding = OffThread::run([last, imported, earlierFolders, unmerged] {
         Found found;
         if (unmerged) {
@@ -185,8 +186,10 @@ QCoro::Task<> Studio::reopenTask(QString last, QStringList imported, QStringList
         return found;
     });
     const Found found = co_await std::move(finding);
-    if (!self)
+    // The window model is being destroyed, and would open a script while it goes.
+    if (ticket.isCancelled())
         co_return;
+    m_tasks.reopen.finish(ticket);
     if (found.spellings)
         m_library.mergeIdentities(*found.spellings);
     // A script the user opened meanwhile is not replaced.

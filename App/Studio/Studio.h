@@ -210,8 +210,8 @@ private:
     // What start-up leaves to the pool: finding the last script among the imported ones and,
     // while the marks wait to be keyed by identity (`unmerged` holds the library as stored),
     // the spellings of every known script.
-    QCoro::Task<> reopenTask(QString last, QStringList imported, QStringList earlierFolders,
-        std::optional<QStringList> unmerged);
+    QCoro::Task<> reopenTask(TaskSlot::Ticket ticket, QString last, QStringList imported,
+        QStringList earlierFolders, std::optional<QStringList> unmerged);
     // True when the script was left and the load started.
     QCoro::Task<bool> openWhenLeft(QString path);
     // Writes what waits and stops the work of the script being left.

@@ -8,8 +8,8 @@
 
 void StudioTasks::endAll()
 {
-    const std::array kinds {&scan, &receive, &load, &localCheck, &check, &sourceKey, &version,
-        &build, &mesh, &quickLook, &paint, &thumbnail, &batch, &setImport};
+    const std::array kinds {&reopen, &scan, &receive, &load, &localCheck, &check, &sourceKey,
+        &version, &build, &mesh, &quickLook, &paint, &thumbnail, &batch, &setImport};
     while (true) {
         for (TaskSlot *kind : kinds)
             kind->cancel();

@@ -12,6 +12,8 @@ struct StudioTasks
     // pause's timer) is cancelled as well; a cancelled task leaves at its next step.
     void endAll();
 
+    // What start-up leaves to the pool: finding the last script and reopening it.
+    TaskSlot reopen;
     TaskSlot scan;
     TaskSlot receive;
     TaskSlot load;
