@@ -24,7 +24,6 @@
 #include "App/Theme/Theme.h"
 
 #include "WexaCore/Builds/OpenSCADRelease.h"
-#include "WexaCore/Scripts/ScadCheck.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -260,7 +259,7 @@ QWidget *Stage::failureActions()
         return nullptr;
     QWidget *fix = button(QStringLiteral("Fix with agent"), QStringLiteral("wand.and.stars"));
     connect(static_cast<QPushButton *>(fix), &QPushButton::clicked, this,
-        [this] { Q_EMIT fixRequested(ScadCheck::fromLog(m_builds.log())); });
+        [this] { Q_EMIT fixRequested(m_builds.logFindings()); });
     return fix;
 }
 

@@ -20,6 +20,7 @@
 #include "WexaCore/Library/BuildReuse.h"
 #include "WexaCore/Library/PreviewQuality.h"
 #include "WexaCore/Library/SourceKey.h"
+#include "WexaCore/Scripts/ScadCheck.h"
 #include "WexaCore/Stage/MeshScenePicture.h"
 #include "WexaCore/Support/Error.h"
 #include "WexaCore/Support/OffThread.h"
@@ -103,6 +104,11 @@ void BuildsModel::setStatus(const Status &status)
 void BuildsModel::setLog(const QString &log)
 {
     changeField(this, m_log, log, &BuildsModel::logChanged);
+}
+
+QList<ScadFinding> BuildsModel::logFindings() const
+{
+    return ScadCheck::fromLog(m_log);
 }
 
 void BuildsModel::markStale()

@@ -7,6 +7,7 @@
 #include "WexaCore/Library/Run.h"
 #include "WexaCore/Meshes/MeshColours.h"
 #include "WexaCore/Meshes/StlMesh.h"
+#include "WexaCore/Scripts/ScadFinding.h"
 #include "WexaCore/Scripts/ScriptSchema.h"
 #include "WexaCore/Support/TaskSlot.h"
 
@@ -83,6 +84,8 @@ public:
     void setStatus(const Status &status);
     const QString &log() const { return m_log; }
     void setLog(const QString &log);
+    // The errors and warnings OpenSCAD wrote to the log, with their lines.
+    QList<ScadFinding> logFindings() const;
     // The shown build no longer matches the values or text, unless one is being made or opened.
     void markStale();
     // Lists the runs of the open script and points the shown run at its listed record.

@@ -18,7 +18,7 @@ public:
 
     // Puts the request into the message box and sends it; while a turn runs the request only
     // waits in the message box. `findings`: those the asking view showed (the checks', or the
-    // ones the stage read from the build log); the log is quoted here, not parsed again.
+    // build log's, BuildsModel::logFindings()); the log is quoted here, not parsed again.
     void ask(const QList<ScadFinding> &findings);
 
 private:
