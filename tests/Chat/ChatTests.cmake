@@ -11,7 +11,7 @@ tolvan_test(tst_writeapprovalsheet GL SOURCES ${TOLVAN_FOLDER}/tst_writeapproval
     LIBS tolvan_chat tolvan_window tolvan_stageviews ${CMAKE_DL_LIBS})
 tolvan_test(tst_modelcaption SOURCES ${TOLVAN_FOLDER}/tst_modelcaption.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Studio/StudioFixture.h
-    LIBS provider_test_server tolvan_chat Qt6::Network)
+    LIBS agent_fake_host provider_test_server tolvan_chat Qt6::Network)
 tolvan_test(tst_chatview SOURCES ${TOLVAN_FOLDER}/tst_chatview.cpp
     ${PROJECT_SOURCE_DIR}/tests/WidgetTest.h ${PROJECT_SOURCE_DIR}/tests/Studio/StudioFixture.h
     ${PROJECT_SOURCE_DIR}/tests/Studio/ChatProvider.h

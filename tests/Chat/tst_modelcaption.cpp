@@ -1,8 +1,10 @@
+#include "Agent/BasicHost.h"
 #include "Providers/FakeProvider.h"
 #include "Studio/StudioFixture.h"
 #include "WidgetTest.h"
 
 #include "App/Chat/ModelCaption.h"
+#include "App/Studio/AgentChatModel.h"
 #include "App/Theme/ThemedLabel.h"
 
 #include "WexaCore/Agent/AgentContext.h"
@@ -22,6 +24,18 @@
 using namespace StudioTest;
 
 namespace {
+
+// The agent chat over a host of its own, whose library is the home's.
+struct Chat
+{
+    explicit Chat(Home &home)
+        : host(home.path(QStringLiteral("Documents/Tolvan")),
+            home.path(QStringLiteral(".local/share/Tolvan")))
+    { }
+
+    BasicHost host;
+    AgentChatModel model {host};
+};
 
 // A provider server whose model list is `models` (each said to call tools, as OpenRouter
 // marks them), or a failure when the list is none.
@@ -122,10 +136,10 @@ private Q_SLOTS:
         QFETCH(QStringList, models);
         QFETCH(QString, text);
         Home home;
-        auto studio = home.start();
+        Chat chat(home);
         ListServer list(listed ? std::optional(models) : std::nullopt);
         auto providers = list.providers({Provider::openai}, home.defaults());
-        ModelCaption caption(*providers, studio->chat());
+        ModelCaption caption(*providers, chat.model);
         caption.resize(320, 24);
         caption.show();
         QCOMPARE(caption.statusLine()->text(), text);
@@ -141,14 +155,14 @@ private Q_SLOTS:
     void withoutAProviderTheLineSaysWhereToAddOne()
     {
         Home home;
-        auto studio = home.start();
+        Chat chat(home);
         ListServer list(std::nullopt);
         ProvidersModel providers(std::make_shared<MemoryKeyStore>(), &home.defaults());
         providers.setOllamaBase(list.server.base(QString()));
         providers.refreshConfigured();
         QWidget pane;
         auto *column = new QVBoxLayout(&pane);
-        auto *caption = new ModelCaption(providers, studio->chat(), &pane);
+        auto *caption = new ModelCaption(providers, chat.model, &pane);
         column->addWidget(caption);
         column->addStretch(1);
         pane.resize(200, 120);
@@ -169,7 +183,7 @@ private Q_SLOTS:
     void readingTheLists()
     {
         Home home;
-        auto studio = home.start();
+        Chat chat(home);
         ListServer list(QStringList {"gpt-5"});
         QHash<Provider, QString> addresses {{Provider::openai, list.server.base("/v1")}};
         ProvidersModel providers(std::make_shared<MemoryKeyStore>(QHash<Provider, QString> {
@@ -177,7 +191,7 @@ private Q_SLOTS:
             &home.defaults(), addresses);
         providers.setOllamaBase(list.server.base(QString()));
         providers.refreshConfigured();
-        ModelCaption caption(providers, studio->chat());
+        ModelCaption caption(providers, chat.model);
         caption.resize(360, 24);
         caption.show();
         QCoro::Task<> loading = providers.loadListsOnce();
@@ -200,12 +214,12 @@ private Q_SLOTS:
     void aKeyAddedOffersItsModels()
     {
         Home home;
-        auto studio = home.start();
+        Chat chat(home);
         ListServer list(QStringList {"gpt-5", "text-embedding-3-small", "gpt-4o"});
         ProvidersModel providers(std::make_shared<MemoryKeyStore>(), &home.defaults(),
             {{Provider::openai, list.server.base("/v1")}});
         providers.refreshConfigured();
-        ModelCaption caption(providers, studio->chat());
+        ModelCaption caption(providers, chat.model);
         caption.resize(360, 24);
         caption.show();
         QVERIFY(caption.statusLine()->isVisible());
@@ -229,11 +243,11 @@ private Q_SLOTS:
     void theChoiceIsChecked()
     {
         Home home;
-        auto studio = home.start();
+        Chat chat(home);
         ListServer list(QStringList {"gpt-5", "gpt-4o"});
         auto providers = list.providers({Provider::openai, Provider::openrouter}, home.defaults());
         providers->selectChat(Provider::openrouter, QStringLiteral("gpt-5"));
-        ModelCaption caption(*providers, studio->chat());
+        ModelCaption caption(*providers, chat.model);
         caption.resize(360, 24);
         caption.show();
         QCOMPARE(items(*caption.menu()),
@@ -262,12 +276,12 @@ private Q_SLOTS:
     void aLongLabelIsCut()
     {
         Home home;
-        auto studio = home.start();
+        Chat chat(home);
         const QString model = QStringLiteral("gpt-5-with-a-very-long-name-for-the-test");
         ListServer list(QStringList {model});
         auto providers = list.providers({Provider::openrouter}, home.defaults());
         providers->selectChat(Provider::openrouter, model);
-        ModelCaption caption(*providers, studio->chat());
+        ModelCaption caption(*providers, chat.model);
         caption.setContentsMargins(12, 8, 12, 8);
         caption.resize(200, 40);
         caption.show();
@@ -312,17 +326,17 @@ private Q_SLOTS:
             script, QDateTime::currentDateTimeUtc(), {AgentMessage::user(QString(text, u'x'))}}
             .save();
 
-        auto studio = home.start();
+        Chat chat(home);
         ListServer list(QStringList {model});
         auto providers = list.providers({provider}, home.defaults());
         providers->selectChat(provider, model);
-        ModelCaption caption(*providers, studio->chat());
+        ModelCaption caption(*providers, chat.model);
         caption.show();
         QCOMPARE(caption.gauge()->text(), AgentContext::label(empty, 128000));
         QCOMPARE(caption.gauge()->toolTip(), ModelCaption::gaugeHelp);
         QCOMPARE(&caption.gauge()->colour(), &Theme::Colors::textSubtle);
 
-        studio->chat().loadSession(script);
+        chat.model.loadSession(script);
         caption.setThreadKey(script);
         QCOMPARE(caption.gauge()->text(), AgentContext::label(budget + overBudget, 128000));
         QCOMPARE(&caption.gauge()->colour(),
