@@ -4,10 +4,24 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+// In a static build the linker drops the resource's initialiser unless asked for.
+static void initDesktopResource()
+{
+    Q_INIT_RESOURCE(desktop);
+}
 
 namespace DesktopInstall {
 
 namespace {
+
+// What the installed entry starts the program with; the user's copy names the executable.
+const QString installedExec = QStringLiteral("Exec=tolvan %F");
+// The entry this program wrote before it had an id of its own, known by its first lines.
+const QString oldFileName = QStringLiteral("tolvan.desktop");
+const QByteArray oldEntryStart = "[Desktop Entry]\nType=Application\nName=Tolvan\n"
+                                 "GenericName=OpenSCAD Studio\n";
 
 // One argument of an Exec line: quoted, with the characters the format reserves inside quotes
 // escaped; then the string escape of the key file doubles every backslash.
@@ -24,40 +38,53 @@ QString quoted(const QString &argument)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-} // namespace
-
-QString entry(const QString &executable)
+QByteArray resource(const QString &name)
 {
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=Tolvan\n"
-                          "GenericName=OpenSCAD Studio\n"
-                          "Comment=Build, tune and print OpenSCAD models\n"
-                          "Exec=%1 %F\n"
-                          "Icon=applications-graphics\n"
-                          "Terminal=false\n"
-                          "Categories=Graphics;3DGraphics;Engineering;\n"
-                          "MimeType=%2;\n")
-        .arg(quoted(executable), scriptType);
+    initDesktopResource();
+    QFile file(QStringLiteral(":/desktop/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool install(const QString &executable, const QString &dataHome)
+QByteArray contents(const QString &path, qint64 size)
 {
-    const QString folder = dataHome + QStringLiteral("/applications");
-    const QString path = folder + QLatin1Char('/') + fileName;
-    const QByteArray text = entry(executable).toUtf8();
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.read(text.size() + 1) == text)
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(size) : QByteArray();
+}
+
+// Writes `bytes` to `path` unless it holds them already.
+bool keep(const QString &path, const QByteArray &bytes)
+{
+    if (contents(path, bytes.size() + 1) == bytes)
         return true;
-    existing.close();
-    if (!QDir().mkpath(folder))
+    if (bytes.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
         return false;
     try {
-        AtomicFile::write(path, text);
+        AtomicFile::write(path, bytes);
     } catch (const std::exception &) {
         return false;
     }
     return true;
+}
+
+} // namespace
+
+QString entry(const QString &executable)
+{
+    QString text = QString::fromUtf8(resource(fileName));
+    text.replace(installedExec, QStringLiteral("Exec=%1 %F").arg(quoted(executable)));
+    return text;
+}
+
+bool install(const QString &executable, const QString &dataHome)
+{
+    const QString applications = dataHome + QStringLiteral("/applications/");
+    const QString old = applications + oldFileName;
+    if (contents(old, oldEntryStart.size()) == oldEntryStart)
+        QFile::remove(old);
+    const QString icon
+        = dataHome + QStringLiteral("/icons/hicolor/scalable/apps/") + id + QStringLiteral(".svg");
+    return keep(icon, resource(id + QStringLiteral(".svg")))
+        && keep(applications + fileName, entry(executable).toUtf8());
 }
 
 } // namespace DesktopInstall

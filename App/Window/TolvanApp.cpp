@@ -5,6 +5,7 @@
 #include "App/Theme/BundledFont.h"
 #include "App/Theme/ThemeStyle.h"
 #include "App/Window/CloseGuard.h"
+#include "App/Window/CommandLine.h"
 #include "App/Window/DesktopInstall.h"
 #include "App/Window/InstanceChannel.h"
 #include "App/Window/KeyMonitor.h"
@@ -26,9 +27,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTextStream>
 
 #include <malloc.h>
 
@@ -51,11 +54,21 @@ TolvanApp::~TolvanApp()
 
 int TolvanApp::run(int argc, char **argv)
 {
+    // The usage and the version need no display: they answer over ssh, in a build chroot or to a
+    // packager's man-page tool. Qt's own options (-platform, -style…) are known only once the
+    // QApplication has taken them out, so any other line is read again after that.
+    {
+        const QCoreApplication early(argc, argv);
+        const CommandLine line = CommandLine::read(QCoreApplication::arguments());
+        if (line.ask == CommandLine::Ask::help || line.ask == CommandLine::Ask::version)
+            return answer(line);
+    }
     QApplication application(argc, argv);
     prepare();
-    QStringList files = QApplication::arguments().mid(1);
-    for (QString &file : files)
-        file = QFileInfo(file).absoluteFilePath();
+    const CommandLine line = CommandLine::read(QApplication::arguments());
+    if (line.ask != CommandLine::Ask::open)
+        return answer(line);
+    const QStringList &files = line.files;
 
     UserDefaults defaults;
     const std::unique_ptr<TolvanApp> app = standard(defaults);
@@ -78,10 +91,22 @@ int TolvanApp::run(int argc, char **argv)
     return QApplication::exec();
 }
 
+int TolvanApp::answer(const CommandLine &line)
+{
+    const bool refused = line.ask == CommandLine::Ask::refused;
+    QTextStream out(refused ? stderr : stdout);
+    out << line.text;
+    if (refused)
+        out << Qt::endl;
+    return refused ? 1 : 0;
+}
+
 void TolvanApp::prepare()
 {
     QApplication::setApplicationName(QStringLiteral("Tolvan"));
-    QApplication::setDesktopFileName(QStringLiteral("tolvan"));
+    QApplication::setApplicationVersion(QStringLiteral(TOLVAN_VERSION));
+    QApplication::setDesktopFileName(DesktopInstall::id);
+    QApplication::setWindowIcon(QIcon(DesktopInstall::iconResource));
     QApplication::setStyle(new ThemeStyle);
 }
 

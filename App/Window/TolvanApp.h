@@ -11,6 +11,7 @@
 #include <memory>
 
 class CloseGuard;
+struct CommandLine;
 class KeyMonitor;
 class MainWindow;
 class ProvidersModel;
@@ -36,11 +37,12 @@ public:
     TolvanApp(StudioEnvironment environment, QString channel, QObject *parent = nullptr);
     ~TolvanApp() override;
 
-    // The whole process: the theme's style, a hand-over to a studio already running (then this
-    // process ends), else the window; returns the exit code.
+    // The whole process: the command line's answer when it asks for the usage or the version
+    // or names an option the program does not know; else the theme's style, a hand-over to a studio
+    // already running (then this process ends), else the window; returns the exit code.
     static int run(int argc, char **argv);
-    // The process's name, desktop file and style, set once the QApplication exists and before
-    // any window is made.
+    // The process's name, version, desktop file, icon and style, set once the QApplication exists
+    // and before any window is made.
     static void prepare();
     // The application over the user's own home, data folder, OpenSCAD search and instance
     // channel, with the given settings store, which must outlive it.
@@ -73,6 +75,9 @@ public:
     void quit();
 
 private:
+    // Prints what the command line asked for (the usage, the version, a refusal on standard
+    // error) and gives the process's exit code.
+    static int answer(const CommandLine &line);
     void receive(const QStringList &files);
     void returnHeapAfterBuilds(Studio &studio);
     // Holds the window back until the files handed over at start are read (see the .cpp).

@@ -3,6 +3,7 @@
 add_library(tolvan_window
     ${TOLVAN_FOLDER}/ActionModels.h
     ${TOLVAN_FOLDER}/CloseGuard.cpp ${TOLVAN_FOLDER}/CloseGuard.h
+    ${TOLVAN_FOLDER}/CommandLine.cpp ${TOLVAN_FOLDER}/CommandLine.h
     ${TOLVAN_FOLDER}/DesktopInstall.cpp ${TOLVAN_FOLDER}/DesktopInstall.h
     ${TOLVAN_FOLDER}/DialogAnswer.cpp ${TOLVAN_FOLDER}/DialogAnswer.h
     ${TOLVAN_FOLDER}/DroppedFiles.cpp ${TOLVAN_FOLDER}/DroppedFiles.h
@@ -44,3 +45,7 @@ target_link_libraries(tolvan_window PUBLIC tolvan_theme tolvan_chat tolvan_inspe
     tolvan_stageviews tolvan_history tolvan_historysheets tolvan_printingviews tolvan_openscadviews
     tolvan_settings tolvan_sidebar tolvan_studio wexacore_launch Qt6::Widgets Qt6::Network Qt6::DBus)
 target_compile_definitions(tolvan_window PUBLIC QT_NO_KEYWORDS)
+target_compile_definitions(tolvan_window PRIVATE TOLVAN_VERSION="${PROJECT_VERSION}")
+# The desktop entry and the icon, which the window and a user's own desktop entry take.
+target_sources(tolvan_window PRIVATE ${PROJECT_SOURCE_DIR}/Resources/Desktop/desktop.qrc)
+set_target_properties(tolvan_window PROPERTIES AUTORCC ON)

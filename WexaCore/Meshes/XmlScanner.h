@@ -24,20 +24,15 @@
 // `void startElement(std::string_view name)`, and `void endElement(std::string_view name)` when
 // the element closes. Failures are kept, the first one only, in m_failure.
 //
-// Hidden: its members are inline and called only inside the library that holds the reader, and
-// a shared build would otherwise route every call between them through the PLT.
-template <class Handler> class [[gnu::visibility("hidden")]] XmlScanner
+// Its steps are hidden: they are called only inside the library that holds the reader, and a
+// shared build would otherwise route every call between them through the PLT. The class itself
+// keeps the default visibility, since a reader that derives from it is called from outside.
+template <class Handler> class XmlScanner
 {
 public:
     // Spaces, and the bytes that end a name: a space, "/", ">" or "=".
-    static bool isSpace(char c)
-    {
-        return classOf(c) & space;
-    }
-    static bool endsName(char c)
-    {
-        return classOf(c) & nameEnd;
-    }
+    static bool isSpace(char c) { return classOf(c) & space; }
+    static bool endsName(char c) { return classOf(c) & nameEnd; }
 
 protected:
     struct Attribute
@@ -47,14 +42,15 @@ protected:
     };
 
     // Reads the elements that lie whole in [begin, end); `last` when the document ends there.
-    void scan(const char *begin, const char *end, bool last);
+    [[gnu::visibility("hidden")]] void scan(const char *begin, const char *end, bool last);
 
-    std::optional<std::string_view> attribute(std::string_view name);
+    [[gnu::visibility("hidden")]] std::optional<std::string_view> attribute(std::string_view name);
     // The value with its entity references replaced (in `scratch` when there are any); nothing
     // after recording a failure for an unknown reference.
-    std::optional<std::string_view> decoded(std::string_view value, std::string & scratch);
-    void fail(const QString &reason);
-    void failXml(const QString &what);
+    [[gnu::visibility("hidden")]] std::optional<std::string_view> decoded(
+        std::string_view value, std::string &scratch);
+    [[gnu::visibility("hidden")]] void fail(const QString &reason);
+    [[gnu::visibility("hidden")]] void failXml(const QString &what);
 
     // The piece being read; m_p is the first byte not yet taken, and m_base counts the bytes of
     // the document before m_begin, for the byte offsets that failures name.
@@ -92,19 +88,16 @@ private:
             + QStringLiteral("”");
     }
 
-    Handler &handler()
-    {
-        return static_cast<Handler &>(*this);
-    }
-    void run();
-    bool starved();
-    std::string_view innermost() const;
+    Handler &handler() { return static_cast<Handler &>(*this); }
+    [[gnu::visibility("hidden")]] void run();
+    [[gnu::visibility("hidden")]] bool starved();
+    [[gnu::visibility("hidden")]] std::string_view innermost() const;
 
     // The scanner's steps; each returns false after recording a failure.
-    bool skipPast(std::string_view terminator, const char *what);
-    bool readStartTag();
-    bool readEndTag();
-    bool readMarkup();
+    [[gnu::visibility("hidden")]] bool skipPast(std::string_view terminator, const char *what);
+    [[gnu::visibility("hidden")]] bool readStartTag();
+    [[gnu::visibility("hidden")]] bool readEndTag();
+    [[gnu::visibility("hidden")]] bool readMarkup();
 
     bool m_last = false;
     bool m_starved = false; // the piece ends inside an element and more is to come

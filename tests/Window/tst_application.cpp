@@ -25,6 +25,8 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -32,6 +34,7 @@
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <csignal>
@@ -451,6 +454,119 @@ private Q_SLOTS:
             home.path(QStringLiteral(".local/share/applications/") + DesktopInstall::fileName)));
     }
 
+    // The command line answers as a Qt program's does, from the program itself: the usage and
+    // the version with no display at all, an unknown option refused before any window.
+    void theCommandLineAnswers_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("display");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("error");
+        const QString version = QStringLiteral("Tolvan " TOLVAN_VERSION "\n");
+        QTest::newRow("--version") << QStringList {"--version"} << false << 0 << version << "";
+        QTest::newRow("-v") << QStringList {"-v"} << false << 0 << version << "";
+        QTest::newRow("--version with a file")
+            << QStringList {"--version", "part.scad"} << false << 0 << version << "";
+        // The usage names the program as it was started, then its options.
+        const QString usage = QStringLiteral("Usage: " TOLVAN_APP " [options] [files...]\n");
+        QTest::newRow("--help") << QStringList {"--help"} << false << 0 << usage << "";
+        QTest::newRow("-h") << QStringList {"-h"} << false << 0 << usage << "";
+        QTest::newRow("unknown option")
+            << QStringList {"--bogus"} << true << 1 << ""
+            << "Unknown option 'bogus'. Run \"tolvan --help\" for the options it takes.\n";
+        QTest::newRow("unknown option beside a file")
+            << QStringList {"part.scad", "-x"} << true << 1 << ""
+            << "Unknown option 'x'. Run \"tolvan --help\" for the options it takes.\n";
+        QTest::newRow("Qt's own option, then --version")
+            << QStringList {"-platform", "offscreen", "--version"} << true << 0 << version << "";
+    }
+
+    void theCommandLineAnswers()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, display);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, error);
+        Home home;
+        QDir().mkpath(home.path(QStringLiteral("run")));
+        QFile::setPermissions(home.path(QStringLiteral("run")),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = homeEnvironment(home);
+        if (!display) {
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        }
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(home.path());
+        program.start(QStringLiteral(TOLVAN_APP), arguments);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), exitCode);
+        const QString printed = QString::fromUtf8(program.readAllStandardOutput());
+        if (out.startsWith(QStringLiteral("Usage:")))
+            QVERIFY2(printed.startsWith(out) && printed.contains(QStringLiteral("--version")),
+                qPrintable(printed));
+        else
+            QCOMPARE(printed, out);
+        const QString complaint = QString::fromUtf8(program.readAllStandardError());
+        if (!error.isEmpty())
+            QVERIFY2(complaint.endsWith(error), qPrintable(complaint));
+        // No window was made: nothing listens for a second start, nothing was written.
+        QVERIFY(!QFileInfo::exists(home.path(QStringLiteral("run/tolvan.socket"))));
+        QVERIFY(!QFileInfo::exists(home.path(QStringLiteral(".config/Tolvan"))));
+    }
+
+    // The window's class is the one the installed desktop entry names, so a desktop groups the
+    // running window under its launcher.
+    void theWindowIsTheDesktopEntrys()
+    {
+        Home home;
+        QDir().mkpath(home.path(QStringLiteral("run")));
+        QFile::setPermissions(home.path(QStringLiteral("run")),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess program;
+        program.setProcessEnvironment(homeEnvironment(home));
+        program.start(QStringLiteral(TOLVAN_APP), {});
+        QVERIFY(program.waitForStarted());
+        const auto windowClass = [&program] {
+            QProcess list;
+            list.start(QStringLiteral("xwininfo"), {"-root", "-children"});
+            list.waitForFinished();
+            static const QRegularExpression id(QStringLiteral("^\\s*(0x[0-9a-f]+) "));
+            for (const QString &line : QString::fromUtf8(list.readAll()).split('\n')) {
+                const QRegularExpressionMatch match = id.match(line);
+                if (!match.hasMatch())
+                    continue;
+                QProcess props;
+                props.start(
+                    QStringLiteral("xprop"), {"-id", match.captured(1), "_NET_WM_PID", "WM_CLASS"});
+                props.waitForFinished();
+                const QString text = QString::fromUtf8(props.readAll());
+                if (text.contains(QStringLiteral("= %1\n").arg(program.processId()))) {
+                    static const QRegularExpression wmClass(
+                        QStringLiteral("WM_CLASS\\(STRING\\) = \"[^\"]*\", \"([^\"]*)\""));
+                    return wmClass.match(text).captured(1);
+                }
+            }
+            return QString();
+        };
+        QString shown;
+        QVERIFY(QTest::qWaitFor([&] { return !(shown = windowClass()).isEmpty(); }, 30000));
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        const QString installed
+            = QStringLiteral(TOLVAN_SOURCE_DIR "/Resources/Desktop/") + DesktopInstall::fileName;
+        const DesktopEntry entry = DesktopEntry::load(installed, DesktopInstall::fileName);
+        QCOMPARE(entry.name, QStringLiteral("Tolvan"));
+        QVERIFY(entry.mimeTypes.contains(DesktopInstall::scriptType));
+        QVERIFY(Home::contents(installed).contains(
+            (QStringLiteral("\nStartupWMClass=") + shown + QLatin1Char('\n')).toUtf8()));
+    }
+
     // However the application ends during a build, the build's OpenSCAD ends with it; a
     // SIGTERM is a quit, which ends the application normally.
     void noBuildOutlivesTheApplication_data()
@@ -526,6 +642,64 @@ private Q_SLOTS:
         // The same entry again is left as it is.
         QVERIFY(DesktopInstall::install(executable, dataHome));
         QCOMPARE(QFileInfo(path).lastModified(), written);
+        // Its icon is the installed one, in the user's own hicolor theme.
+        QCOMPARE(Home::contents(dataHome + QStringLiteral("/icons/hicolor/scalable/apps/")
+                     + DesktopInstall::id + QStringLiteral(".svg")),
+            Home::contents(QStringLiteral(TOLVAN_SOURCE_DIR "/Resources/Desktop/")
+                + DesktopInstall::id + QStringLiteral(".svg")));
+    }
+
+    // The entry an earlier version wrote under its old name goes, so the desktop lists the
+    // program once; a user's own file of that name stays.
+    void anEarlierEntryGivesWay_data()
+    {
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the earlier version's")
+            << QByteArray("[Desktop Entry]\nType=Application\nName=Tolvan\n"
+                          "GenericName=OpenSCAD Studio\nComment=Build, tune and print OpenSCAD "
+                          "models\nExec=\"/opt/tolvan\" %F\nIcon=applications-graphics\n")
+            << false;
+        QTest::newRow("the user's own")
+            << QByteArray("[Desktop Entry]\nType=Application\nName=My Tolvan\nExec=tolvan\n")
+            << true;
+    }
+    void anEarlierEntryGivesWay()
+    {
+        QFETCH(QByteArray, earlier);
+        QFETCH(bool, kept);
+        Home home;
+        const QString dataHome = home.path(QStringLiteral("data"));
+        const QString old = dataHome + QStringLiteral("/applications/tolvan.desktop");
+        QVERIFY(QDir().mkpath(QFileInfo(old).path()));
+        {
+            QFile file(old);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        QVERIFY(DesktopInstall::install(QStringLiteral("/opt/tolvan"), dataHome));
+        QCOMPARE(QFileInfo::exists(old), kept);
+        QVERIFY(QFileInfo::exists(
+            dataHome + QStringLiteral("/applications/") + DesktopInstall::fileName));
+    }
+
+    // The window's icon is the installed one, legible from a menu's 16 pixels to a launcher's
+    // 256; the pictures are kept for a person to look at.
+    void theWindowCarriesTheIcon()
+    {
+        TolvanApp::prepare();
+        QCOMPARE(QGuiApplication::desktopFileName(), DesktopInstall::id);
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(TOLVAN_VERSION));
+        const QIcon icon = QApplication::windowIcon();
+        for (const int side : {16, 256}) {
+            const QImage picture = icon.pixmap(side, side).toImage();
+            QCOMPARE(picture.size(), QSize(side, side));
+            // Opaque in the middle, clear in the corner, as the rounded plate is drawn.
+            QCOMPARE(picture.pixelColor(side / 2, side / 2).alpha(), 255);
+            QCOMPARE(picture.pixelColor(0, 0).alpha(), 0);
+            QVERIFY(picture.save(WidgetTest::screenshotFolder()
+                + QStringLiteral("/application-icon-%1.png").arg(side)));
+        }
     }
 };
 
