@@ -153,7 +153,8 @@ private Q_SLOTS:
                "plan.\n\n%d"
             << false << false;
         QTest::newRow("a key refused with another status")
-            << error(ProviderError::http(400, QStringLiteral("API key not valid."), {{}, true}))
+            << error(ProviderError::http(
+                   400, QStringLiteral("API key not valid."), {.keyRefused = true}))
             << "gemini"
             << "Gemini refused the key. Check it in Settings, Providers.\n\n%d" << false << false;
         QTest::newRow("429") << http(429, "") << "deepseek"
@@ -161,7 +162,8 @@ private Q_SLOTS:
                                 "check the plan.\n\n%d"
                              << false << false;
         const auto waiting = [](qint64 seconds) {
-            return error(ProviderError::http(429, QString(), {std::chrono::seconds(seconds)}));
+            return error(
+                ProviderError::http(429, QString(), {.wait = std::chrono::seconds(seconds)}));
         };
         QTest::newRow("429 asking for a second")
             << waiting(1) << "anthropic"
@@ -278,6 +280,23 @@ private Q_SLOTS:
             << "gemini"
             << "400:gemini-key-invalid.json"
             << "Gemini refused the key. Check it in Settings, Providers.\n\n%d" << false;
+        // A 403 that is not about the key gets the provider's own message and type.
+        QTest::newRow("OpenAI does not serve the region")
+            << "openai"
+            << "403:openai-unsupported-region.json"
+            << "OpenAI refused the request (unsupported_country_region_territory).\n\n%d" << false;
+        QTest::newRow("OpenRouter's moderation flags the input")
+            << "openrouter"
+            << "403:openrouter-moderation.json"
+            << "OpenRouter refused the request (harassment).\n\n%d" << false;
+        QTest::newRow("Anthropic forbids the request")
+            << "anthropic"
+            << "403:anthropic-forbidden.json"
+            << "Anthropic refused the request (forbidden).\n\n%d" << false;
+        QTest::newRow("Gemini denies the permission, its status in the message")
+            << "gemini"
+            << "403:gemini-permission-denied.json"
+            << "Gemini refused the request.\n\n%d" << false;
         QTest::newRow("OpenRouter has no credits left")
             << "openrouter"
             << "402:openrouter-credits.json"
