@@ -261,12 +261,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("overflow");
         QTest::newRow("OpenAI stops at its output limit") << "openai"
-                                                          << "length" << outputCut << false;
+                                                          << "stop:length" << outputCut << false;
         QTest::newRow("Anthropic cuts a call at its output limit")
             << "anthropic"
             << "anthropic-tool-cut.sse" << outputCut << false;
         QTest::newRow("Ollama stops at its context") << "ollama"
-                                                     << "length" << ollamaTooLong << false;
+                                                     << "stop:length" << ollamaTooLong << false;
+        // Gemini's stops that no list names are told by their names.
+        for (const char *reason :
+            {"LANGUAGE", "OTHER", "UNEXPECTED_TOOL_CALL", "TOO_MANY_TOOL_CALLS"}) {
+            QTest::addRow("Gemini stops for %s", reason)
+                << "gemini" << QStringLiteral("stop:") + QString::fromLatin1(reason) << tryAgain
+                << false;
+        }
+        QTest::newRow("Gemini stops for IMAGE_SAFETY") << "gemini"
+                                                       << "stop:IMAGE_SAFETY" << filtered << false;
         QTest::newRow("Anthropic finds the prompt too long")
             << "anthropic"
             << "400:{\"type\":\"error\",\"error\":{\"type\":\"invalid_request_error\","
@@ -362,8 +371,9 @@ private Q_SLOTS:
         QFETCH(bool, overflow);
         const Provider chosen = *Provider::fromId(provider);
         QList<FakeProvider::Answer> answers;
-        if (how == QLatin1String("length")) {
-            answers = {FakeProvider::stream(ScriptedReply {{}, {}, how}.sse(chosen))};
+        if (how.startsWith(QLatin1String("stop:"))) {
+            // "stop:LANGUAGE": a reply of nothing that stops for that reason.
+            answers = {FakeProvider::stream(ScriptedReply {{}, {}, how.mid(5)}.sse(chosen))};
         } else if (how.endsWith(QLatin1String(".sse"))) {
             answers = {FakeProvider::stream(
                 TestFiles::read(QStringLiteral(TOLVAN_FIXTURES "/Providers/") + how))};
