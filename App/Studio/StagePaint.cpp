@@ -314,11 +314,15 @@ void StagePaint::pastePaint()
         return;
     const StlMesh &copied = *m_copiedPaint->mesh;
     if (!MeshColours::sameGeometry(copied, *shown, sameCorner)) {
+        // Counts that agree say nothing of why the paint does not fit, so then the shape is
+        // named instead.
+        const QString origin = copied.triangleCount() == shown->triangleCount()
+            ? QStringLiteral("That paint came from a build of another shape.")
+            : QStringLiteral("That paint came from a %1-triangle build and this one has %2.")
+                  .arg(copied.triangleCount())
+                  .arg(shown->triangleCount());
         m_builds.setStatus(BuildsModel::Status::failed(
-            QStringLiteral("That paint came from a %1-triangle build and this one has %2. Paint "
-                           "moves only between builds of the same shape.")
-                .arg(copied.triangleCount())
-                .arg(shown->triangleCount())));
+            origin + QStringLiteral(" Paint moves only between builds of the same shape.")));
         return;
     }
     std::optional<MeshColours> working = m_builds.colours();

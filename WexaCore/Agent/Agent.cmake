@@ -26,5 +26,5 @@ tolvan_core_library(wexacore_agenttools
         ${TOLVAN_FOLDER}/ToolSandbox.cpp ${TOLVAN_FOLDER}/ToolSandbox.h
     DEPENDS wexacore_support wexacore_tasks wexacore_scripts wexacore_scripttext wexacore_meshes
         wexacore_pictures wexacore_toolimage wexacore_runs wexacore_library wexacore_builds
-        wexacore_providers wexacore_websearch QCoro6::Core Qt6::Concurrent
+        wexacore_providers wexacore_websearch wexacore_shell QCoro6::Core Qt6::Concurrent
 )

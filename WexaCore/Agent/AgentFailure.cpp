@@ -87,13 +87,42 @@ QString waitText(std::optional<std::chrono::seconds> wait)
     return QStringLiteral("%1 hours").arg((minutes + 59) / 60);
 }
 
+// Whether a provider's message is about the key: a missing one, a wrong one, or one without
+// the right to what was asked.
+bool speaksOfTheKey(const QString &message)
+{
+    static const QStringList phrases {
+        QStringLiteral("api key"), QStringLiteral("api_key"), QStringLiteral("api-key")};
+    const QString lower = message.toLower();
+    for (const QString &phrase : phrases) {
+        if (lower.contains(phrase))
+            return true;
+    }
+    return false;
+}
+
+// A 403 is the key's fault only when the provider says so, or says nothing at all; a region
+// the provider does not serve or a flagged input is refused with the same status.
+bool refusesTheKey(const ProviderError &error)
+{
+    if (error.status() == 401 || error.hints().keyRefused)
+        return true;
+    return error.status() == 403 && (error.detail().isEmpty() || speaksOfTheKey(error.detail()));
+}
+
 QString explainHttp(const ProviderError &error, Provider provider, const QString &description)
 {
     const QString name = provider.name();
     const int status = error.status();
-    if (status == 401 || status == 403 || error.hints().keyRefused)
+    if (refusesTheKey(error))
         return name + QStringLiteral(" refused the key. Check it in Settings, Providers.\n\n")
             + description;
+    if (status == 403) {
+        const QString &type = error.hints().type;
+        return name + QStringLiteral(" refused the request")
+            + (type.isEmpty() ? QString() : QStringLiteral(" (") + type + QLatin1Char(')'))
+            + QStringLiteral(".\n\n") + description;
+    }
     if (status == 402)
         return name
             + QStringLiteral(" says the account has no credits left. Add credits, or check the "

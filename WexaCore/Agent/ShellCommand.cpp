@@ -28,14 +28,13 @@ struct Output
     }
 };
 
-// /bin/zsh when present, else /bin/sh.
-QString shell()
+} // namespace
+
+QString ShellCommand::program()
 {
     const QString zsh = QStringLiteral("/bin/zsh");
     return QFileInfo(zsh).isExecutable() ? zsh : QStringLiteral("/bin/sh");
 }
-
-} // namespace
 
 bool ShellCommand::isSecretName(const QString &name)
 {
@@ -98,9 +97,9 @@ QCoro::Task<ShellCommand::Result> ShellCommand::run(
     if (cancel && cancel->isCancelled())
         throw TaskCancelled();
 
-    const QString program = shell();
+    const QString shell = program();
     Output output;
-    ChildProcess child(program, {QStringLiteral("-c"), line});
+    ChildProcess child(shell, {QStringLiteral("-c"), line});
     child.setWorkingFolder(folder);
     child.setEnvironment(withoutSecrets(QProcessEnvironment::systemEnvironment()));
     child.setGraceMs(graceMs);
@@ -110,7 +109,7 @@ QCoro::Task<ShellCommand::Result> ShellCommand::run(
     const bool started = co_await std::move(starting);
     if (!started)
         throw ModelError::refused(QStringLiteral("Could not start %1: %2")
-                                      .arg(QFileInfo(program).fileName(), child.errorString()));
+                                      .arg(QFileInfo(shell).fileName(), child.errorString()));
     auto finishing = child.finish(timeout, cancel);
     const std::optional<int> status = co_await std::move(finishing);
     if (cancel && cancel->isCancelled())

@@ -34,12 +34,14 @@ struct Result
     QString output;
 };
 
-// Runs `command` with the shell (/bin/zsh when present, else /bin/sh) in `folder`; `timeout` in
-// seconds (a positive finite number, the default otherwise). Throws ModelError::refused for an
-// empty or overlong command, a folder that is not one, and a shell that cannot start; a command
-// that fails is only a non-zero status. Once `cancel` is set (from any thread) the command's group
-// is stopped and the run throws TaskCancelled when it has ended; nothing starts for a flag set
-// already.
+// The shell that runs every command: /bin/zsh when present, else /bin/sh.
+QString program();
+
+// Runs `command` with program() in `folder`; `timeout` in seconds (a positive finite number,
+// the default otherwise). Throws ModelError::refused for an empty or overlong command, a folder
+// that is not one, and a shell that cannot start; a command that fails is only a non-zero
+// status. Once `cancel` is set (from any thread) the command's group is stopped and the run
+// throws TaskCancelled when it has ended; nothing starts for a flag set already.
 QCoro::Task<Result> run(QString command, QString folder, double timeout = defaultTimeout,
     std::shared_ptr<CancelFlag> cancel = {});
 

@@ -1,7 +1,9 @@
 #include "WexaCore/Agent/ToolCatalogue.h"
 
+#include "WexaCore/Agent/ShellCommand.h"
 #include "WexaCore/Support/Json.h"
 
+#include <QFileInfo>
 #include <QJsonObject>
 
 namespace {
@@ -235,7 +237,8 @@ QJsonArray definitions()
                            "for installing software without being asked."),
             {
                 {QStringLiteral("command"),
-                    text(QStringLiteral("One command line, run by zsh in the project folder."))},
+                    text(QStringLiteral("One command line, run by %1 in the project folder.")
+                             .arg(QFileInfo(ShellCommand::program()).fileName()))},
             },
             {QStringLiteral("command")}),
         tool(QStringLiteral("list_files"),
@@ -281,8 +284,8 @@ QJsonArray definitions()
             }),
         tool(QStringLiteral("web_search"),
             QStringLiteral("Searches the web and returns titles, snippets and links. Only when "
-                           "the user has turned web search on in Settings; a query leaves the "
-                           "Mac. Use it for a printer's tolerances, a filament's settings, a "
+                           "the user has turned web search on in Settings; a query leaves this "
+                           "computer. Use it for a printer's tolerances, a filament's settings, a "
                            "MakerWorld rule or a licence, and cite the links you used."),
             {
                 {QStringLiteral("query"),

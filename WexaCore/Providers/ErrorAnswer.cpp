@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <charconv>
@@ -72,6 +73,29 @@ bool refusesKey(const QString &message)
     return message.startsWith(QLatin1String("Incorrect API key provided"));
 }
 
+// The name OpenAI's error object gives its error: the code
+// ("unsupported_country_region_territory") before the broader type ("request_forbidden").
+// OpenRouter's code is the status, a number; its moderation names the reasons the input was
+// flagged instead.
+QString openAIType(const QJsonObject &error)
+{
+    for (const QString &key : {QStringLiteral("code"), QStringLiteral("type")}) {
+        const QString name = text(error, key);
+        if (!name.isEmpty())
+            return name;
+    }
+    QStringList reasons;
+    const QJsonArray flagged = error.value(QStringLiteral("metadata"))
+                                   .toObject()
+                                   .value(QStringLiteral("reasons"))
+                                   .toArray();
+    for (const QJsonValue &reason : flagged) {
+        if (reason.isString())
+            reasons.append(reason.toString());
+    }
+    return reasons.join(QStringLiteral(", "));
+}
+
 // The line of a page's plain text worth showing is at most this long.
 constexpr qsizetype shortLine = 200;
 
@@ -107,14 +131,18 @@ Reading read(Provider provider, const QByteArray &body)
     switch (provider.shape()) {
     case Provider::Shape::gemini:
         return readGemini(error.toObject());
-    case Provider::Shape::anthropic:
-        return {text(error.toObject(), QStringLiteral("message")), {}};
+    case Provider::Shape::anthropic: {
+        Reading reading {text(error.toObject(), QStringLiteral("message")), {}};
+        reading.hints.type = text(error.toObject(), QStringLiteral("type"));
+        return reading;
+    }
     case Provider::Shape::openAI: {
         // Most speak OpenAI's error object; Grok and Ollama's own routes give the text alone.
         Reading reading {
             error.isString() ? error.toString() : text(error.toObject(), QStringLiteral("message")),
             {}};
         reading.hints.keyRefused = refusesKey(reading.message);
+        reading.hints.type = openAIType(error.toObject());
         return reading;
     }
     case Provider::Shape::onDevice:

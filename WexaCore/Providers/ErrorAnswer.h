@@ -12,7 +12,8 @@
 
 // What an error answer tells beyond its status, read from the JSON error body its provider
 // documents: the provider's own message, and the hints the advice rests on (a wait Gemini asks
-// for, a key Gemini or Grok refuses with a 400). Request ids and the other details stay out.
+// for, a key Gemini or Grok refuses with a 400, the error's own type or code). Request ids and
+// the other details stay out.
 namespace ErrorAnswer {
 
 struct Reading

@@ -15,8 +15,12 @@ struct ErrorHints
 {
     // How long the provider asks to wait before the next request.
     std::optional<std::chrono::seconds> wait;
-    // The provider refused the key with a status other than 401 or 403 (Gemini says 400).
+    // The provider refused the key with a status other than 401 (Gemini says 400).
     bool keyRefused = false;
+    // The provider's own name for the error where its message does not carry it: the code or
+    // type of OpenAI's error object, the reasons OpenRouter's moderation gives, Anthropic's
+    // type. Empty when the body names none.
+    QString type;
 
     friend bool operator==(const ErrorHints &, const ErrorHints &) = default;
 };

@@ -48,12 +48,12 @@ QJsonArray objectArray(const QJsonValue &value)
 
 bool StreamAssembler::isAbnormal(const std::optional<QString> &reason)
 {
-    static const QStringList abnormal {QStringLiteral("length"), QStringLiteral("max_tokens"),
-        QStringLiteral("content_filter"), QStringLiteral("safety"), QStringLiteral("recitation"),
-        QStringLiteral("blocklist"), QStringLiteral("prohibited_content"), QStringLiteral("spii"),
-        QStringLiteral("refusal"), QStringLiteral("model_context_window_exceeded"),
-        QStringLiteral("malformed_function_call")};
-    return reason && abnormal.contains(reason->toLower());
+    // The ends of a whole answer in the three shapes; providers add abnormal reasons often
+    // (Gemini's LANGUAGE, IMAGE_SAFETY, TOO_MANY_TOOL_CALLS), so every other one is abnormal.
+    static const QStringList normal {QStringLiteral("stop"), QStringLiteral("end_turn"),
+        QStringLiteral("tool_use"), QStringLiteral("tool_calls"), QStringLiteral("function_call"),
+        QStringLiteral("stop_sequence")};
+    return reason && !reason->isEmpty() && !normal.contains(reason->toLower());
 }
 
 QList<ChatEvent> StreamAssembler::feed(const QString &rawLine)

@@ -49,7 +49,8 @@ public:
     // finish reason or [DONE], a Gemini finish reason.
     bool ended() const { return m_ended; }
 
-    // True for the stop reasons that mean the model did not answer normally.
+    // True for a stop reason that means the model did not answer normally: any but a finished
+    // turn, a tool call or a stop sequence, so a reason no list here names is told by its name.
     static bool isAbnormal(const std::optional<QString> &reason);
 
 private:

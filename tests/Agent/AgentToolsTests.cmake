@@ -1,4 +1,6 @@
-tolvan_test(tst_toolcatalogue SOURCES ${TOLVAN_FOLDER}/tst_toolcatalogue.cpp LIBS wexacore_agenttools)
+tolvan_test(tst_toolcatalogue
+    SOURCES ${TOLVAN_FOLDER}/tst_toolcatalogue.cpp
+    LIBS wexacore_agenttools wexacore_shell)
 tolvan_test_fixture(agent_fake_host SOURCES ${TOLVAN_FOLDER}/AgentFixture.h ${TOLVAN_FOLDER}/BasicHost.cpp
     ${TOLVAN_FOLDER}/BasicHost.h ${TOLVAN_FOLDER}/FakeHost.cpp ${TOLVAN_FOLDER}/FakeHost.h
     LIBS wexacore_agenttools Qt6::Gui)

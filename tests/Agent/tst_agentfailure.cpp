@@ -153,7 +153,8 @@ private Q_SLOTS:
                "plan.\n\n%d"
             << false << false;
         QTest::newRow("a key refused with another status")
-            << error(ProviderError::http(400, QStringLiteral("API key not valid."), {{}, true}))
+            << error(ProviderError::http(
+                   400, QStringLiteral("API key not valid."), {.keyRefused = true}))
             << "gemini"
             << "Gemini refused the key. Check it in Settings, Providers.\n\n%d" << false << false;
         QTest::newRow("429") << http(429, "") << "deepseek"
@@ -161,7 +162,8 @@ private Q_SLOTS:
                                 "check the plan.\n\n%d"
                              << false << false;
         const auto waiting = [](qint64 seconds) {
-            return error(ProviderError::http(429, QString(), {std::chrono::seconds(seconds)}));
+            return error(
+                ProviderError::http(429, QString(), {.wait = std::chrono::seconds(seconds)}));
         };
         QTest::newRow("429 asking for a second")
             << waiting(1) << "anthropic"
@@ -259,12 +261,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("overflow");
         QTest::newRow("OpenAI stops at its output limit") << "openai"
-                                                          << "length" << outputCut << false;
+                                                          << "stop:length" << outputCut << false;
         QTest::newRow("Anthropic cuts a call at its output limit")
             << "anthropic"
             << "anthropic-tool-cut.sse" << outputCut << false;
         QTest::newRow("Ollama stops at its context") << "ollama"
-                                                     << "length" << ollamaTooLong << false;
+                                                     << "stop:length" << ollamaTooLong << false;
+        // Gemini's stops that no list names are told by their names.
+        for (const char *reason :
+            {"LANGUAGE", "OTHER", "UNEXPECTED_TOOL_CALL", "TOO_MANY_TOOL_CALLS"}) {
+            QTest::addRow("Gemini stops for %s", reason)
+                << "gemini" << QStringLiteral("stop:") + QString::fromLatin1(reason) << tryAgain
+                << false;
+        }
+        QTest::newRow("Gemini stops for IMAGE_SAFETY") << "gemini"
+                                                       << "stop:IMAGE_SAFETY" << filtered << false;
         QTest::newRow("Anthropic finds the prompt too long")
             << "anthropic"
             << "400:{\"type\":\"error\",\"error\":{\"type\":\"invalid_request_error\","
@@ -278,6 +289,23 @@ private Q_SLOTS:
             << "gemini"
             << "400:gemini-key-invalid.json"
             << "Gemini refused the key. Check it in Settings, Providers.\n\n%d" << false;
+        // A 403 that is not about the key gets the provider's own message and type.
+        QTest::newRow("OpenAI does not serve the region")
+            << "openai"
+            << "403:openai-unsupported-region.json"
+            << "OpenAI refused the request (unsupported_country_region_territory).\n\n%d" << false;
+        QTest::newRow("OpenRouter's moderation flags the input")
+            << "openrouter"
+            << "403:openrouter-moderation.json"
+            << "OpenRouter refused the request (harassment).\n\n%d" << false;
+        QTest::newRow("Anthropic forbids the request")
+            << "anthropic"
+            << "403:anthropic-forbidden.json"
+            << "Anthropic refused the request (forbidden).\n\n%d" << false;
+        QTest::newRow("Gemini denies the permission, its status in the message")
+            << "gemini"
+            << "403:gemini-permission-denied.json"
+            << "Gemini refused the request.\n\n%d" << false;
         QTest::newRow("OpenRouter has no credits left")
             << "openrouter"
             << "402:openrouter-credits.json"
@@ -343,8 +371,9 @@ private Q_SLOTS:
         QFETCH(bool, overflow);
         const Provider chosen = *Provider::fromId(provider);
         QList<FakeProvider::Answer> answers;
-        if (how == QLatin1String("length")) {
-            answers = {FakeProvider::stream(ScriptedReply {{}, {}, how}.sse(chosen))};
+        if (how.startsWith(QLatin1String("stop:"))) {
+            // "stop:LANGUAGE": a reply of nothing that stops for that reason.
+            answers = {FakeProvider::stream(ScriptedReply {{}, {}, how.mid(5)}.sse(chosen))};
         } else if (how.endsWith(QLatin1String(".sse"))) {
             answers = {FakeProvider::stream(
                 TestFiles::read(QStringLiteral(TOLVAN_FIXTURES "/Providers/") + how))};

@@ -2,11 +2,17 @@
 
 #include "TolvanTest.h"
 
+#include "WexaCore/Agent/ShellCommand.h"
+
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <qcoro/qcorotask.h>
 
 // The catalogue handed to models and MCP clients: its order, its texts, and schemas that keep
 // to the part of JSON Schema the tools use.
@@ -255,6 +261,43 @@ private Q_SLOTS:
         QCOMPARE(description("list_builds").count(QStringLiteral("Tolvan")), 2);
         QVERIFY(description("set_note").contains(QStringLiteral("Tolvan's history")));
         QVERIFY(description("write_file").contains(QStringLiteral(".tolvan/undo")));
+    }
+
+    // What a description tells of the system the tools run on holds on this one: the shell
+    // that runs a command, as the shell itself names its program, and the computer a web query
+    // leaves.
+    void descriptionsSpeakOfThisSystem_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("property"); // empty: the tool's own description
+        QTest::addColumn<QString>("says");
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const ShellCommand::Result shell
+            = QCoro::waitFor(ShellCommand::run(QStringLiteral("echo \"$0\""), folder.path()));
+        QCOMPARE(shell.status, 0);
+        QTest::newRow("run_command names the shell that runs the command")
+            << "run_command"
+            << "command"
+            << QStringLiteral("run by %1 in the project folder.")
+                   .arg(QFileInfo(shell.output).fileName());
+        QTest::newRow("web_search says the query leaves this computer")
+            << "web_search" << QString() << "a query leaves this computer.";
+    }
+
+    void descriptionsSpeakOfThisSystem()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, property);
+        QFETCH(QString, says);
+        const QJsonObject described = property.isEmpty() ? definition(tool)
+                                                         : schemaOf(tool)
+                                                               .value(QStringLiteral("properties"))
+                                                               .toObject()
+                                                               .value(property)
+                                                               .toObject();
+        const QString description = described.value(QStringLiteral("description")).toString();
+        QVERIFY2(description.contains(says), qPrintable(description));
     }
 
     void freshOnEveryCall()

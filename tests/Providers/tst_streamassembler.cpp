@@ -289,6 +289,10 @@ private Q_SLOTS:
         QTest::newRow("MAX_TOKENS") << "MAX_TOKENS" << true;
         QTest::newRow("refusal") << "refusal" << true;
         QTest::newRow("MALFORMED_FUNCTION_CALL") << "MALFORMED_FUNCTION_CALL" << true;
+        // Gemini's reasons that no list of the client names.
+        for (const char *reason :
+            {"LANGUAGE", "OTHER", "IMAGE_SAFETY", "UNEXPECTED_TOOL_CALL", "TOO_MANY_TOOL_CALLS"})
+            QTest::newRow(reason) << reason << true;
         QTest::newRow("end_turn") << "end_turn" << false;
         QTest::newRow("tool_calls") << "tool_calls" << false;
         QTest::newRow("empty") << "" << false;

@@ -172,19 +172,22 @@ void TestStudioPaint::pasteMovesPaintBetweenBuildsOfOneShape_data()
 {
     QTest::addColumn<int>("width"); // of the build pasted on
     QTest::addColumn<bool>("copyUnpainted"); // copy on the target before pasting
-    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("refusal"); // empty: pasted
 
-    // The lid switch changes nothing of the box's shape.
-    QTest::newRow("same shape") << 20 << false << true;
-    QTest::newRow("copy without paint keeps the earlier copy") << 20 << true << true;
-    QTest::newRow("other shape") << 30 << false << false;
+    // The lid switch changes nothing of the box's shape; a wider box has as many triangles.
+    QTest::newRow("same shape") << 20 << false << QString();
+    QTest::newRow("copy without paint keeps the earlier copy") << 20 << true << QString();
+    QTest::newRow("other shape of as many triangles")
+        << 30 << false
+        << QStringLiteral("That paint came from a build of another shape. Paint moves only "
+                          "between builds of the same shape.");
 }
 
 void TestStudioPaint::pasteMovesPaintBetweenBuildsOfOneShape()
 {
     QFETCH(int, width);
     QFETCH(bool, copyUnpainted);
-    QFETCH(bool, pasted);
+    QFETCH(QString, refusal);
 
     Kept kept;
     QVERIFY(kept.make({20}));
@@ -211,13 +214,10 @@ void TestStudioPaint::pasteMovesPaintBetweenBuildsOfOneShape()
 
     const qint64 revision = model.coloursRevision();
     tools.pastePaint();
-    if (!pasted) {
-        QCOMPARE(model.status(),
-            StudioStatus::failed(QStringLiteral("That paint came from a %1-triangle build and "
-                                                "this one has %2. Paint moves only between "
-                                                "builds of the same shape.")
-                                     .arg(copiedTriangles)
-                                     .arg(model.mesh()->triangleCount())));
+    if (!refusal.isEmpty()) {
+        // Onto as many triangles: the counts alone cannot tell the builds apart.
+        QCOMPARE(model.mesh()->triangleCount(), copiedTriangles);
+        QCOMPARE(model.status(), StudioStatus::failed(refusal));
         QCOMPARE(model.coloursRevision(), revision);
         QVERIFY(!storedColours(kept, target) || !storedColours(kept, target)->hasPaint());
         return;
