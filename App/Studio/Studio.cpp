@@ -13,6 +13,7 @@
 #include "WexaCore/Library/DragFile.h"
 #include "WexaCore/Library/Library.h"
 #include "WexaCore/Library/LibraryScan.h"
+#include "WexaCore/Library/ProjectCopy.h"
 #include "WexaCore/Scripts/IncludeCheck.h"
 #include "WexaCore/Scripts/ScadParser.h"
 #include "WexaCore/Scripts/SideFileSweep.h"
@@ -109,24 +110,34 @@ Studio::Studio(StudioEnvironment environment, QObject *parent)
         m_library.settleLibraryFolder();
         m_services.readSettings();
     });
-    // What writes and builds killed in an earlier run left in the store, the export folders,
-    // the projects' undo folders and the temporary folder, and the files of old drags, go while
-    // the window starts.
+    // What writes, renames, copies and builds killed in an earlier run left in the store, the
+    // export folders, the projects' undo folders, the folders that hold the projects, the
+    // settings folder and the temporary folder, and the files of old drags, go while the window
+    // starts. (The store's renames are settled before the last script is opened, too.)
     QThreadPool::globalInstance()->start(
         [store = m_store, drags = m_environment.dragFolder, exports = m_exports.exportFolders(),
-            scripts = m_library.imported()] {
+            scripts = m_library.imported(), library = m_library.libraryFolder(),
+            settings = m_settings.defaults().filePath()] {
             const QDateTime now = QDateTime::currentDateTime();
             store.sweep();
             ExportModel::sweep(exports, now);
             MeshBuild::sweep(now);
+            UserDefaults::sweep(settings, now);
             QStringList projects;
+            QStringList holders;
+            if (!library.isEmpty())
+                holders.append(library);
             for (const QString &script : scripts) {
-                if (const std::optional<QString> project = Library::projectFolder(script))
+                if (const std::optional<QString> project = Library::projectFolder(script)) {
                     projects.append(*project);
+                    holders.append(Library::project(script).folder);
+                }
             }
             projects.removeDuplicates();
             for (const QString &project : std::as_const(projects))
                 AgentTools::tidyUndo(project, now);
+            holders.removeDuplicates();
+            ProjectCopy::sweep(holders, now);
             if (!drags.isEmpty())
                 DragFile::prune(drags, now);
         });
@@ -156,7 +167,8 @@ Studio::~Studio()
 
 // The last script is looked for among the library's scripts by identity, and the spellings of a
 // library stored before identities are made, both resolving links on disk for every script, so
-// they run on the pool; the library's own listing goes on beside them.
+// they run on the pool, after the store has completed the renames an earlier run was killed in;
+// the library's own listing goes on beside them.
 QCoro::Task<> Studio::reopenTask(TaskSlot::Ticket ticket, QString last, QStringList imported,
     QStringList earlierFolders, std::optional<QStringList> unmerged)
 {
@@ -166,7 +178,9 @@ QCoro::Task<> Studio::reopenTask(TaskSlot::Ticket ticket, QString last, QStringL
         std::optional<QString> last;
         std::optional<QHash<QString, QSet<QString>>> spellings;
     };
-    auto finding = OffThread::run([last, imported, earlierFolders, unmerged] {
+    auto finding = OffThread::run([last, imported, earlierFolders, unmerged, store = m_store] {
+        // A rename killed in an earlier run is completed before a history is read.
+        store.finishMoves();
         Found found;
         if (unmerged) {
             QStringList known;

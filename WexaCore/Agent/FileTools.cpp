@@ -167,15 +167,13 @@ QJsonArray listFiles(const QString &root, qsizetype limit)
         // A link to a file elsewhere is no file of the project.
         if (!within(real, Library::identity(info.filePath())))
             continue;
-        qint64 bytes = 0;
-        if (info.exists()) {
-            // Folders are walked into; a FIFO, socket or device is no file to read or write.
-            if (!info.isFile() || info.size() > listedCap)
-                continue;
-            bytes = info.size();
-        }
+        // Folders are walked into; a FIFO, socket or device is no file to read or write, and
+        // neither is a link that leads nowhere or round in a loop (nor a file gone since the
+        // walk).
+        if (!info.isFile() || info.size() > listedCap)
+            continue;
         files.append(
-            QJsonObject {{QStringLiteral("path"), path}, {QStringLiteral("bytes"), bytes}});
+            QJsonObject {{QStringLiteral("path"), path}, {QStringLiteral("bytes"), info.size()}});
         if (files.size() >= limit)
             break;
     }

@@ -12,9 +12,9 @@
 namespace AgentTools {
 
 // The files below the root in plain path order, leaving out hidden items and build machinery,
-// anything that is no regular file (folders, FIFOs, sockets, devices) and files over 5,000,000
-// bytes; at most `limit`. Each entry holds "path" (relative, "/"
-// between components) and "bytes". Never throws.
+// anything that is no regular file (folders, FIFOs, sockets, devices, links that lead nowhere
+// or round in a loop) and files over 5,000,000 bytes; at most `limit`. Each entry holds "path"
+// (relative, "/" between components) and "bytes". Never throws.
 QJsonArray listFiles(const QString &root, qsizetype limit);
 
 // The most copies a project's undo folder keeps; the oldest go first.

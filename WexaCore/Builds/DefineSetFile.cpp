@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -40,6 +41,9 @@ QString setName()
     return QStringLiteral("tolvan");
 }
 
+// QTemporaryFile puts six letters of either case in place of the X, never a digit.
+const QString fileTemplate = QStringLiteral("wexa-defines-XXXXXX.json");
+
 } // namespace
 
 QByteArray DefineSetFile::contents(const QStringList &defines)
@@ -54,7 +58,7 @@ QByteArray DefineSetFile::contents(const QStringList &defines)
 }
 
 DefineSetFile::DefineSetFile(const QByteArray &contents)
-    : m_file(QDir::tempPath() + QStringLiteral("/wexa-defines-XXXXXX.json"))
+    : m_file(QDir::tempPath() + QLatin1Char('/') + fileTemplate)
 {
     if (!m_file.open() || m_file.write(contents) != contents.size() || !m_file.flush()) {
         throw FileError(
@@ -67,4 +71,13 @@ DefineSetFile::DefineSetFile(const QByteArray &contents)
 QStringList DefineSetFile::arguments() const
 {
     return {QStringLiteral("-p"), m_file.fileName(), QStringLiteral("-P"), setName()};
+}
+
+bool DefineSetFile::isOwnName(const QString &fileName)
+{
+    static const QRegularExpression own(QStringLiteral("\\A")
+        + QRegularExpression::escape(fileTemplate)
+              .replace(QStringLiteral("XXXXXX"), QStringLiteral("[A-Za-z]{6}"))
+        + QStringLiteral("\\z"));
+    return own.match(fileName).hasMatch();
 }

@@ -18,6 +18,10 @@ public:
     // "-p", the file's path, "-P" and the set's name.
     QStringList arguments() const;
 
+    // Whether a file of the temporary folder has a name this class gives its files: what a build
+    // killed before it could remove its own leaves there.
+    static bool isOwnName(const QString &fileName);
+
 private:
     QTemporaryFile m_file;
 };

@@ -1,5 +1,7 @@
 #include "WexaCore/Builds/MeshBuild.h"
 
+#include "WexaCore/Builds/DefineSetFile.h"
+
 #include "WexaCore/Meshes/StlMesh.h"
 #include "WexaCore/Meshes/ThreeMFRead.h"
 #include "WexaCore/Support/FileError.h"
@@ -81,7 +83,10 @@ void MeshBuild::sweep(const QDateTime &now)
                        "\\.(?:stl|3mf)\\z"));
     TemporarySweep::sweepFiles(
         QDir::tempPath(), {QStringLiteral("wexa-*")},
-        [](const QString &name) { return built.match(name).hasMatch(); }, now);
+        [](const QString &name) {
+            return built.match(name).hasMatch() || DefineSetFile::isOwnName(name);
+        },
+        now);
 }
 
 QCoro::Task<MeshBuild> MeshBuild::run(OpenSCAD openscad, QString script, QStringList defines,

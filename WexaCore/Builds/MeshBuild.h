@@ -39,9 +39,9 @@ struct MeshBuild
     // The temporary file's path for a format suffix (".3mf" or ".stl").
     static QString temporaryPath(const QString &suffix);
     // Removes from the temporary folder the files of builds that were killed before they could
-    // remove their own, once past TemporarySweep's grace period: only names temporaryPath()
-    // gives. A build's STL that another window still keeps that long is encoded again from its
-    // mesh when it is saved. Reads the folder: call off the main thread. Never throws.
+    // remove their own, once past TemporarySweep's grace period: only names temporaryPath() and
+    // DefineSetFile give. A build's STL that another window still keeps that long is encoded again
+    // from its mesh when it is saved. Reads the folder: call off the main thread. Never throws.
     static void sweep(const QDateTime &now);
 
 private:

@@ -1,6 +1,7 @@
 #include "WexaCore/Library/ExportNamer.h"
 
 #include "WexaCore/Scripts/ScriptSchema.h"
+#include "WexaCore/Support/PerceivedText.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -72,7 +73,7 @@ QString fileSafe(const QString &stem, qsizetype limit)
     qsizetype first = 0;
     while (first < stem.size() && stem.at(first) == QLatin1Char('.'))
         ++first;
-    return stem.mid(first, limit);
+    return PerceivedText::leftBytes(stem.mid(first), limit);
 }
 
 QString name(const QString &scriptPath, const ScriptSchema &schema, const ParamValues &values,

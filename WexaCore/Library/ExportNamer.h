@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WexaCore/Scripts/ParamValue.h"
+#include "WexaCore/Support/AtomicFile.h"
 
 #include <QString>
 
@@ -12,10 +13,10 @@ struct ScriptSchema;
 // any text, and the stem of an exported file. Pure functions, safe on any thread.
 namespace ExportNamer {
 
-// Longest stem the namer gives, in bytes (its characters are ASCII): room is left for a point,
-// an extension and a counter, so a whole file name stays below the 255-byte limit of Linux file
-// systems.
-inline constexpr qsizetype maxStemLength = 240;
+// Longest stem the namer gives, in bytes: room is left for "-" and a counter of up to four
+// digits, a point and an extension of three letters, so the whole file name is one that
+// AtomicFile can write, its temporary file's name beside it within the 255 bytes of a name too.
+inline constexpr qsizetype maxStemLength = AtomicFile::longestName - 9;
 
 // The file's last component without its last extension; "main" is replaced by the name of its
 // folder, or of the folder above when that folder is "src" (".../Gear/src/main.scad" is "Gear").
@@ -26,7 +27,8 @@ QString displayName(const QString &scriptPath);
 QString sanitise(const QString &text);
 
 // A stem safe as the start of a file name: leading points are dropped, so the file is never
-// hidden, and the text is cut to `limit` bytes. Expects text that sanitise() produced.
+// hidden, and the text is cut to at most `limit` bytes of UTF-8, between user-perceived
+// characters. Expects text that sanitise() produced, whose bytes are its characters.
 QString fileSafe(const QString &stem, qsizetype limit = maxStemLength);
 
 // The stem of an exported file: display name, up to four changed parameters as "name-value"

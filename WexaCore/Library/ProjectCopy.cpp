@@ -4,14 +4,22 @@
 #include "WexaCore/Library/ProjectName.h"
 #include "WexaCore/Library/TreeCopy.h"
 #include "WexaCore/Scripts/ScriptSettings.h"
+#include "WexaCore/Scripts/SideFileSweep.h"
+#include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/ModelError.h"
+#include "WexaCore/Support/TemporarySweep.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <algorithm>
+#include <functional>
+#include <sys/stat.h>
 
 namespace ProjectCopy {
 
@@ -35,6 +43,77 @@ bool takes(const QFileInfo &item)
     return !(item.isDir() && !item.isSymLink());
 }
 
+// The scripts of a src folder, as the library lists them: its .scad items that are not hidden.
+QStringList scriptsIn(const QString &src)
+{
+    QStringList scripts;
+    for (const QString &name :
+        QDir(src).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (isScad(name))
+            scripts.append(name);
+    }
+    return scripts;
+}
+
+// What our own writers leave in a project when they are killed, none of it the user's: the
+// temporary files of atomic writes anywhere, and beside the scripts in src what the parse check
+// and the plate builds make.
+std::function<bool(const QString &)> leftovers(const QString &root)
+{
+    const QString src = root + QStringLiteral("/src");
+    return [src, scripts = scriptsIn(src)](const QString &path) {
+        const QFileInfo item(path);
+        const QString name = item.fileName();
+        if (AtomicFile::temporaryTarget(name))
+            return true;
+        return item.path() == src
+            && std::any_of(scripts.cbegin(), scripts.cend(),
+                [&name](const QString &script) { return SideFileSweep::isLeftover(script, name); });
+    };
+}
+
+// The name of a staging folder: ".", the copy's name, "-copy-" and eight digits of lower-case
+// hexadecimal, the start of a fresh UUID.
+const QRegularExpression &stagingName()
+{
+    static const QRegularExpression name(QStringLiteral("\\A\\.(.+)-copy-[0-9a-f]{8}\\z"));
+    return name;
+}
+
+bool isStagingName(const QString &name)
+{
+    const QRegularExpressionMatch match = stagingName().match(name);
+    if (!match.hasMatch())
+        return false;
+    try {
+        return ProjectName::validate(match.captured(1)) == match.captured(1);
+    } catch (const ModelError &) {
+        return false;
+    }
+}
+
+// Whether the folder and everything in it (links not followed) last changed before `limit`: a
+// copy under way writes into it all the time.
+bool untouchedSince(const QString &folder, const QDateTime &limit)
+{
+    const auto before = [&limit](const QString &path) {
+        struct stat info
+        {
+        };
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0
+            && QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec) < limit;
+    };
+    if (!before(folder))
+        return false;
+    QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        if (!before(walk.next()))
+            return false;
+    }
+    return true;
+}
+
 // Fills the staging folder and returns the chosen script's file name.
 QString assemble(const QString &root, const QString &staging)
 {
@@ -48,21 +127,17 @@ QString assemble(const QString &root, const QString &staging)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     if (items.isEmpty() && !QFileInfo(root).isReadable())
         throw FileError(QStringLiteral("Cannot list the folder “%1”.").arg(root));
+    const std::function<bool(const QString &)> skip = leftovers(root);
     for (const QFileInfo &item : items) {
-        if (takes(item))
-            TreeCopy::copy(item.filePath(), staging + QLatin1Char('/') + item.fileName());
+        if (takes(item) && !skip(item.filePath()))
+            TreeCopy::copy(item.filePath(), staging + QLatin1Char('/') + item.fileName(), skip);
     }
 
     const QString copiedSrc = staging + QStringLiteral("/src");
     if (!QFileInfo(copiedSrc).isDir())
         throw FileError(
             QStringLiteral("Cannot list the folder “%1”. It does not exist.").arg(src.filePath()));
-    QStringList scripts;
-    for (const QString &name : QDir(copiedSrc).entryList(
-             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (isScad(name))
-            scripts.append(name);
-    }
+    QStringList scripts = scriptsIn(copiedSrc);
     if (scripts.isEmpty())
         throw ModelError::refused(
             QStringLiteral("%1 has no .scad file in src, so there is nothing to copy.")
@@ -126,8 +201,9 @@ QString duplicate(const QString &source, const QString &typed, const QString &fo
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
         throw ModelError::refused(taken);
 
+    // Named as isStagingName() knows, so what a killed copy leaves is swept at the next start.
     const QString staging = destination + QStringLiteral("/.") + name + QStringLiteral("-copy-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toLower();
     if (!QDir().mkdir(staging))
         throw FileError(QStringLiteral("Cannot create the folder “%1”.").arg(staging));
     const auto discard = [&staging] { QDir(staging).removeRecursively(); };
@@ -147,6 +223,24 @@ QString duplicate(const QString &source, const QString &typed, const QString &fo
             QStringLiteral("Cannot move the copy to “%1”. %2.").arg(target, outcome.reason));
     }
     return target + QStringLiteral("/src/") + chosen;
+}
+
+QStringList sweep(const QStringList &folders, const QDateTime &now)
+{
+    const QDateTime limit = now.addSecs(-TemporarySweep::graceSeconds);
+    QStringList removed;
+    for (const QString &folder : folders) {
+        const QFileInfoList entries = QDir(folder).entryInfoList(
+            {QStringLiteral(".*-copy-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            if (entry.isSymLink() || !isStagingName(entry.fileName())
+                || !untouchedSince(entry.filePath(), limit))
+                continue;
+            if (QDir(entry.filePath()).removeRecursively())
+                removed.append(entry.filePath());
+        }
+    }
+    return removed;
 }
 
 } // namespace ProjectCopy

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace ProjectName {
 
 QString validate(const QString &typed)
@@ -13,6 +15,13 @@ QString validate(const QString &typed)
     const QString name = typed.trimmed();
     if (name.isEmpty())
         throw ModelError::refused(QStringLiteral("A project needs a name."));
+    // A NUL would end the name where the system reads it, and other controls make a folder no
+    // one can type.
+    if (std::any_of(name.cbegin(), name.cend(),
+            [](QChar c) { return c.category() == QChar::Other_Control; }))
+        throw ModelError::refused(QStringLiteral("A project name cannot hold control characters, "
+                                                 "such as a tab, a line break or NUL. Type it "
+                                                 "without them."));
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char(':')))
         throw ModelError::refused(
             QStringLiteral("\"%1\" cannot be a folder name. Use letters, digits, spaces, dashes.")

@@ -10,7 +10,8 @@ namespace ProjectName {
 inline constexpr int limit = 60;
 
 // The name trimmed of white space at both ends; throws ModelError (refused) with a sentence
-// when it is empty, holds "/" or ":", is "." or "..", starts with "." or is too long.
+// when it is empty, holds a control character (NUL, tab, line break, …), "/" or ":", is "." or
+// "..", starts with "." or is too long.
 QString validate(const QString &typed);
 
 // `base` when no existing name matches it ignoring case (and blanks around the existing

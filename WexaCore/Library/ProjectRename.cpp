@@ -3,12 +3,11 @@
 #include "WexaCore/Library/NoReplaceMove.h"
 #include "WexaCore/Library/ProjectName.h"
 #include "WexaCore/Library/RunStore.h"
+#include "WexaCore/Support/Error.h"
 #include "WexaCore/Support/ModelError.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <algorithm>
 
 namespace Library {
 
@@ -59,16 +58,21 @@ RenamedProject rename(const Project &project, const QString &typed, const RunSto
     for (const ScriptEntry &entry : project.scripts)
         pairs.append({entry.path, reRooted(entry.path, oldFolder, newFolder)});
 
-    QList<RenamedScript> movedHistories;
-    for (const RenamedScript &pair : std::as_const(pairs)) {
-        if (store.moveHistory(pair.oldPath, pair.newPath))
-            movedHistories.append(pair);
+    // The folder moves first and the histories follow it, the move recorded before either, so a
+    // rename killed at any step is completed at the next start: the project and its histories
+    // never part.
+    NoReplaceMove::Outcome outcome;
+    bool moved = false;
+    try {
+        moved = store.moveWithFolder(oldFolder, newFolder, pairs, [&] {
+            outcome = NoReplaceMove::move(oldFolder, newFolder);
+            return outcome.result == NoReplaceMove::Result::moved;
+        });
+    } catch (const TolvanError &error) {
+        throw ModelError::refused(
+            QStringLiteral("Could not rename to %1: %2").arg(name, error.message()));
     }
-
-    const NoReplaceMove::Outcome outcome = NoReplaceMove::move(oldFolder, newFolder);
-    if (outcome.result != NoReplaceMove::Result::moved) {
-        std::for_each(movedHistories.crbegin(), movedHistories.crend(),
-            [&store](const RenamedScript &pair) { store.moveHistory(pair.newPath, pair.oldPath); });
+    if (!moved) {
         if (outcome.result == NoReplaceMove::Result::targetExists)
             throw ModelError::refused(takenMessage(name, parent));
         throw ModelError::refused(

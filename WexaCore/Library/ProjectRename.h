@@ -16,10 +16,11 @@ bool isDirectory(const QString &path);
 // Only a project folder can be renamed here, not a loose script.
 bool canRename(const Project &project);
 
-// Renames the project folder to the checked name, carrying each script's build history along
-// first and back again when the folder cannot be moved. Throws ModelError (refused): a loose
-// script or gone folder, a bad name, a name already taken (also when it is taken between the
-// check and the move), or a failed move.
+// Renames the project folder to the checked name, and each script's build history follows it
+// (RunStore::moveWithFolder), so a rename killed at any step is completed at the next start.
+// Throws ModelError (refused): a loose script or gone folder, a bad name, a name already taken
+// (also when it is taken between the check and the move), a move that cannot be recorded, or a
+// failed move.
 RenamedProject rename(const Project &project, const QString &typed, const RunStore &store);
 
 } // namespace Library

@@ -7,12 +7,16 @@
 #include "WexaCore/Support/PerceivedText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace ProjectScaffold {
 
@@ -27,6 +31,56 @@ bool isAlphanumeric(char32_t scalar)
 {
     return QChar::isLetterOrNumber(scalar) || QChar::isMark(scalar);
 }
+
+// What a scaffold made inside its new project folder, so a scaffold that fails takes away that
+// and nothing else: files first, then folders from the deepest, each folder only when empty, so
+// anything someone else put in one meanwhile stays, and the folder with it.
+class Made
+{
+public:
+    explicit Made(QString project)
+        : m_project(std::move(project))
+        , m_folders {m_project}
+    { }
+
+    // Makes the folders of `relative` below the project that are missing.
+    void folder(const QString &relative)
+    {
+        QString folder = m_project;
+        for (const QString &part : relative.split(QLatin1Char('/'))) {
+            folder += QLatin1Char('/') + part;
+            if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0) {
+                m_folders.append(folder);
+                continue;
+            }
+            const int error = errno;
+            if (error != EEXIST || !QFileInfo(folder).isDir())
+                throw FileError(QStringLiteral("Cannot create the folder “%1”. %2.")
+                                    .arg(QDir::toNativeSeparators(folder),
+                                        QString::fromLocal8Bit(std::strerror(error))));
+        }
+    }
+
+    void file(const QString &relative, const QString &text)
+    {
+        const QString path = m_project + QLatin1Char('/') + relative;
+        AtomicFile::write(path, text.toUtf8());
+        m_files.append(path);
+    }
+
+    void takeAway() const
+    {
+        for (const QString &file : m_files)
+            QFile::remove(file);
+        std::for_each(m_folders.crbegin(), m_folders.crend(),
+            [](const QString &folder) { ::rmdir(QFile::encodeName(folder).constData()); });
+    }
+
+private:
+    QString m_project;
+    QStringList m_folders;
+    QStringList m_files;
+};
 
 } // namespace
 
@@ -82,18 +136,18 @@ QString create(const QString &typed, const QString &folder)
     }
 
     const QString projectSlug = slug(name);
+    Made made(project);
     try {
         for (const char *sub : {"src", "docs", "pics", "exports"})
-            AtomicFile::makeFolder(project + QLatin1Char('/') + QLatin1String(sub));
-        AtomicFile::write(project + QStringLiteral("/src/main.scad"), starter(name).toUtf8());
-        AtomicFile::write(project + QStringLiteral("/README.md"), readme(name).toUtf8());
-        AtomicFile::write(
-            project + QStringLiteral("/AGENTS.md"), agents(name, projectSlug).toUtf8());
-        const QString skillFolder = project + QStringLiteral("/.claude/skills/") + projectSlug;
-        AtomicFile::makeFolder(skillFolder);
-        AtomicFile::write(
-            skillFolder + QStringLiteral("/SKILL.md"), skill(name, projectSlug).toUtf8());
+            made.folder(QLatin1String(sub));
+        made.file(QStringLiteral("src/main.scad"), starter(name));
+        made.file(QStringLiteral("README.md"), readme(name));
+        made.file(QStringLiteral("AGENTS.md"), agents(name, projectSlug));
+        const QString skillFolder = QStringLiteral(".claude/skills/") + projectSlug;
+        made.folder(skillFolder);
+        made.file(skillFolder + QStringLiteral("/SKILL.md"), skill(name, projectSlug));
     } catch (const FileError &error) {
+        made.takeAway();
         throw ModelError::refused(
             QStringLiteral("Could not write the project in %1: %2").arg(project, error.message()));
     }

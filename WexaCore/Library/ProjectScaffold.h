@@ -10,7 +10,8 @@ namespace ProjectScaffold {
 // Makes <folder>/<name> and returns the path of its "src/main.scad". Throws ModelError
 // (refused): the name's own refusal, a folder that is missing or a file, a project of that name
 // already there (also when it appears while the project is being made), or a failed write, in
-// which case what was made stays.
+// which case what the scaffold made is taken away again (what someone else put in its folder
+// meanwhile stays).
 QString create(const QString &name, const QString &folder);
 
 // <folder>/<name>/src/main.scad, without touching the disk.

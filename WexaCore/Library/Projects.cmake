@@ -15,7 +15,6 @@ tolvan_core_library(wexacore_library
         ${TOLVAN_FOLDER}/ProjectScaffold.cpp ${TOLVAN_FOLDER}/ProjectScaffold.h
         ${TOLVAN_FOLDER}/Rename.cpp ${TOLVAN_FOLDER}/Rename.h
         ${TOLVAN_FOLDER}/RenamedProject.h
-        ${TOLVAN_FOLDER}/RenamedScript.h
         ${TOLVAN_FOLDER}/Samples.cpp ${TOLVAN_FOLDER}/Samples.h
         ${TOLVAN_FOLDER}/ScriptEntry.cpp ${TOLVAN_FOLDER}/ScriptEntry.h
         ${TOLVAN_FOLDER}/TreeCopy.cpp ${TOLVAN_FOLDER}/TreeCopy.h

@@ -19,6 +19,8 @@ tolvan_core_library(wexacore_runs
         ${TOLVAN_FOLDER}/RunIndex.cpp ${TOLVAN_FOLDER}/RunIndex.h
         ${TOLVAN_FOLDER}/RunRecords.cpp ${TOLVAN_FOLDER}/RunRecords.h
         ${TOLVAN_FOLDER}/RunStore.cpp ${TOLVAN_FOLDER}/RunStore.h
+        ${TOLVAN_FOLDER}/RunStoreMoves.cpp
+        ${TOLVAN_FOLDER}/RenamedScript.h
         ${TOLVAN_FOLDER}/RunSweep.cpp ${TOLVAN_FOLDER}/RunSweep.h
         ${TOLVAN_FOLDER}/RunStoreError.h
         ${TOLVAN_FOLDER}/SourceKey.cpp ${TOLVAN_FOLDER}/SourceKey.h

@@ -29,6 +29,11 @@ namespace {
 
 const QString indexName = QStringLiteral("index.json");
 
+// The longest stem of a history folder's name. A key names histories already on disk, so it
+// keeps the cap it was made with: its folder's name, and the name of its lock file (".", the key,
+// ".lock"), still fit the 255 bytes of a name.
+constexpr qsizetype keyStemLength = 240;
+
 QString uuidText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -87,7 +92,7 @@ QString RunStore::key(const QString &scriptPath)
     const QByteArray digest
         = QCryptographicHash::hash(scriptPath.toUtf8(), QCryptographicHash::Sha256);
     // Long or hidden names would make a folder that cannot be created or is not seen.
-    return ExportNamer::fileSafe(base) + QLatin1Char('-')
+    return ExportNamer::fileSafe(base, keyStemLength) + QLatin1Char('-')
         + QString::fromLatin1(digest.left(4).toHex());
 }
 
@@ -371,35 +376,40 @@ bool RunStore::moveHistory(const QString &from, const QString &to) const
 {
     if (from == to || key(from) == key(to))
         return false;
-    const QString oldFolder = historyFolder(from);
-    const QString newFolder = historyFolder(to);
     try {
         // Both histories are held, always in the same order, so two moves cannot deadlock.
         const bool fromFirst = key(from) < key(to);
         const HistoryLock first(lockPath(fromFirst ? from : to));
         const HistoryLock second(lockPath(fromFirst ? to : from));
-        if (!QFileInfo(oldFolder).isDir() || QFileInfo::exists(newFolder)
-            || QFileInfo(newFolder).isSymLink())
-            return false;
-        RunIndex::Contents read = RunIndex::read(indexPath(from));
-        if (read.state == RunIndex::Contents::State::refused
-            || !QDir().rename(oldFolder, newFolder))
-            return false;
-        try {
-            for (Run &run : read.runs)
-                run.scriptPath = to;
-            commit(newFolder, read, read.runs);
-            return true;
-        } catch (const std::exception &) {
-            QDir().rename(newFolder, oldFolder);
-            return false;
-        }
+        return moveHeld(from, to);
     } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool RunStore::moveHeld(const QString &from, const QString &to) const
+{
+    const QString oldFolder = historyFolder(from);
+    const QString newFolder = historyFolder(to);
+    if (!QFileInfo(oldFolder).isDir() || QFileInfo::exists(newFolder)
+        || QFileInfo(newFolder).isSymLink())
+        return false;
+    RunIndex::Contents read = RunIndex::read(indexPath(from));
+    if (read.state == RunIndex::Contents::State::refused || !QDir().rename(oldFolder, newFolder))
+        return false;
+    try {
+        for (Run &run : read.runs)
+            run.scriptPath = to;
+        commit(newFolder, read, read.runs);
+        return true;
+    } catch (const std::exception &) {
+        QDir().rename(newFolder, oldFolder);
         return false;
     }
 }
 
 void RunStore::sweep() const
 {
+    finishMoves();
     RunSweep::sweep(*this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WexaCore/Library/RenamedScript.h"
 #include "WexaCore/Library/Run.h"
 #include "WexaCore/Meshes/MeshColours.h"
 #include "WexaCore/Support/TemporarySweep.h"
@@ -108,11 +109,29 @@ public:
     // put back when it can be). Never throws.
     bool moveHistory(const QString &from, const QString &to) const;
 
-    // Removes what writes that were killed left behind, once older than sweepGraceSeconds: run
-    // folders that no index of their history holds, and the temporary files of the store's own
-    // writes. A history whose index cannot be read whole keeps its run folders, and a history
-    // whose writer holds it is left for a later sweep; nothing else is touched. Meant for the
-    // start, off the main thread. Never throws.
+    // Moves the folder `fromFolder` to `toFolder` by `moveFolder`, which says whether it moved
+    // it, and the histories of the scripts in it along with it, as moveHistory() moves one. The
+    // move is recorded in the store's root before the folder moves, and the record goes once
+    // every history has followed, so a move killed at any step is completed by the next
+    // finishMoves(): the histories follow a folder that is at its new place, and stay for one
+    // that is not. False, with nothing changed, when `moveFolder` did not move the folder.
+    // Throws FileError or RunStoreError, with nothing moved, when the move cannot be recorded; a
+    // history that cannot follow at once (another writer holds it) follows at the next start.
+    bool moveWithFolder(const QString &fromFolder, const QString &toFolder,
+        const QList<RenamedScript> &scripts, const std::function<bool()> &moveFolder) const;
+    // Completes the recorded moves whose writer was killed: each history follows its folder to
+    // the new place, and records a kill left pointing at the old path point at the new one;
+    // where the folder has not moved nothing does. A record that cannot be read is left as it
+    // is. Quick when there is nothing recorded; sweep() calls it first, and a start that opens
+    // a script before the sweep is done calls it before reading a history. Never throws.
+    void finishMoves() const;
+
+    // Completes the moves of histories that were killed (finishMoves()), then removes what
+    // writes that were killed left behind, once older than sweepGraceSeconds: run folders that
+    // no index of their history holds, and the temporary files of the store's own writes. A history
+    // whose index cannot be read whole keeps its run folders, and a history whose writer holds it
+    // is left for a later sweep; nothing else is touched. Meant for the start, off the main thread.
+    // Never throws.
     void sweep() const;
     // The lock that the writers of the history folder named `key` take turns through.
     QString lockPathOfKey(const QString &key) const;
@@ -128,6 +147,14 @@ private:
     // Changes the stored record of the run under the history's lock, from the index as it is on
     // disk so other writers' changes are kept; writes only when `change` says it changed it.
     void changeRecord(const Run &run, const std::function<bool(Run &)> &change) const;
+    // moveHistory() with both histories' locks held; throws what a write throws.
+    bool moveHeld(const QString &from, const QString &to) const;
+    // Brings one script's history of a moved folder to its new key: moved when it is still at
+    // the old one, its records pointed at the new path. False when that could not be done now.
+    bool settleMove(const QString &from, const QString &to) const;
+    // The lock that moves of folders with their histories, and their completion, take turns
+    // through.
+    QString movesLockPath() const;
     // Writes `runs` as the index of the folder. When what was `read` there was damaged, the file
     // is set aside first; when that fails, or the index was refused, nothing is written and
     // RunStoreError is thrown.

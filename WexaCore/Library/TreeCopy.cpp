@@ -25,7 +25,7 @@ namespace {
 
 } // namespace
 
-void copy(const QString &from, const QString &to)
+void copy(const QString &from, const QString &to, const std::function<bool(const QString &)> &skip)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
@@ -54,8 +54,11 @@ void copy(const QString &from, const QString &to)
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         if (names.isEmpty() && ::access(source.constData(), R_OK | X_OK) != 0)
             fail(from, errno);
-        for (const QString &name : names)
-            copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
+        for (const QString &name : names) {
+            const QString item = from + QLatin1Char('/') + name;
+            if (!skip || !skip(item))
+                copy(item, to + QLatin1Char('/') + name, skip);
+        }
         return;
     }
     if (!S_ISREG(info.st_mode))

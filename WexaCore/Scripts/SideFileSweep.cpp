@@ -21,9 +21,10 @@ QString sideName(const QString &scriptName, const QString &extension)
 // The files the parse check and the plate builds make beside the script.
 QRegularExpression madeFor(const QString &scriptName)
 {
-    // QTemporaryFile fills its six placeholders with letters and digits. Six letters of one case
-    // are left alone: they may be a word a user chose ("backup").
-    const QString random = QStringLiteral("(?![a-z]{6})(?![A-Z]{6})[A-Za-z0-9]{6}");
+    // QTemporaryFile fills its six placeholders with letters of either case, each drawn on its
+    // own, so six of one case are as likely as any other six (one name in 32); it never puts a
+    // digit there.
+    const QString random = QStringLiteral("[A-Za-z]{6}");
     const QString uuid
         = QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
     const QString base = QRegularExpression::escape(QFileInfo(scriptName).completeBaseName());
@@ -39,22 +40,41 @@ QRegularExpression madeFor(const QString &scriptName)
         QStringLiteral("\\A(?:") + alternatives.join(QLatin1Char('|')) + QStringLiteral(")\\z"));
 }
 
+// Whether a file of that name beside the script is one of ours.
+class Ours
+{
+public:
+    explicit Ours(const QString &scriptName)
+        : m_made(madeFor(scriptName))
+        // Atomic writes of the script, its values file and parameter sets, and the parse copy.
+        , m_written {scriptName, sideName(scriptName, QStringLiteral("values.json")),
+              sideName(scriptName, QStringLiteral("json"))}
+    { }
+
+    bool operator()(const QString &name) const
+    {
+        if (m_made.match(name).hasMatch())
+            return true;
+        const std::optional<QString> target = AtomicFile::temporaryTarget(name);
+        return target && (m_written.contains(*target) || m_made.match(*target).hasMatch());
+    }
+
+private:
+    QRegularExpression m_made;
+    QStringList m_written;
+};
+
 } // namespace
+
+bool isLeftover(const QString &scriptName, const QString &fileName)
+{
+    return Ours(scriptName)(fileName);
+}
 
 QStringList sweep(const QString &scriptPath, const QDateTime &now)
 {
     const QFileInfo script(scriptPath);
-    const QRegularExpression made = madeFor(script.fileName());
-    // Atomic writes of the script, its values file and parameter sets, and the parse copy.
-    const QStringList written
-        = {script.fileName(), sideName(script.fileName(), QStringLiteral("values.json")),
-            sideName(script.fileName(), QStringLiteral("json"))};
-    const auto ours = [&](const QString &name) {
-        if (made.match(name).hasMatch())
-            return true;
-        const std::optional<QString> target = AtomicFile::temporaryTarget(name);
-        return target && (written.contains(*target) || made.match(*target).hasMatch());
-    };
+    const Ours ours(script.fileName());
     QStringList removed;
     const QDir folder(script.absolutePath());
     const QStringList hidden = folder.entryList(

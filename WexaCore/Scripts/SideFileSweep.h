@@ -14,6 +14,10 @@ namespace SideFileSweep {
 
 inline constexpr qint64 graceSeconds = 600;
 
+// Whether a file named `fileName`, beside a script named `scriptName` in its folder, is one of
+// those files, whatever its age.
+bool isLeftover(const QString &scriptName, const QString &fileName);
+
 // The names it removed, in folder order. Never throws; a file that cannot be removed stays.
 QStringList sweep(
     const QString &scriptPath, const QDateTime &now = QDateTime::currentDateTimeUtc());

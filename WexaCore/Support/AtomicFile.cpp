@@ -24,6 +24,7 @@ namespace {
 // What marks a temporary file as one of ours, between the target's name and the random part: a
 // user's ".bracket.stl.backup" or ".plate.3mf.before" is never taken for one.
 constexpr QLatin1StringView temporaryMarker(".tolvan-");
+static_assert(temporaryNameExtra == 1 + temporaryMarker.size() + 6);
 
 [[noreturn]] void fail(const QString &path, int error)
 {

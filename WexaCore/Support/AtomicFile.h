@@ -12,6 +12,13 @@
 // redirected elsewhere. Missing parent folders are created.
 namespace AtomicFile {
 
+// How many bytes the name of the temporary file that write() makes beside its target adds to the
+// target's name: ".", ".tolvan-" and six random letters or digits.
+inline constexpr qsizetype temporaryNameExtra = 1 + 8 + 6;
+// The longest name, in bytes of UTF-8, of a file that write() can replace: its temporary file's
+// name must fit the 255 bytes a name takes on Linux file systems too.
+inline constexpr qsizetype longestName = 255 - temporaryNameExtra;
+
 // Who may read the written file. ownerOnly (0600) holds from the file's creation on, so a secret
 // is never readable by others, not even for a moment.
 enum class Access { shared, ownerOnly };

@@ -33,4 +33,23 @@ QString left(const QString &text, qsizetype count)
     return text.left(position);
 }
 
+QString leftBytes(const QString &text, qsizetype bytes)
+{
+    if (bytes <= 0)
+        return {};
+    // A unit takes at most three bytes (a pair of them four), so a text of few units fits whole.
+    if (text.size() * 3 <= bytes || text.toUtf8().size() <= bytes)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    qsizetype used = 0;
+    for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
+        used += QStringView(text).sliced(kept, next - kept).toUtf8().size();
+        if (used > bytes)
+            break;
+        kept = next;
+    }
+    return text.left(kept);
+}
+
 } // namespace PerceivedText

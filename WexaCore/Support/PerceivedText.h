@@ -12,4 +12,10 @@ qsizetype length(QStringView text);
 // The first `count` user-perceived characters of text (all of it when it is shorter).
 QString left(const QString &text, qsizetype count);
 
+// The longest run of whole user-perceived characters from the start of text whose UTF-8 form
+// takes at most `bytes` bytes (all of it when it fits): a cut never splits a multi-byte
+// sequence, a surrogate pair or a letter from its marks. For limits of file names, which are
+// counted in bytes.
+QString leftBytes(const QString &text, qsizetype bytes);
+
 } // namespace PerceivedText

@@ -6,6 +6,7 @@
 #include "WexaCore/Support/FileError.h"
 #include "WexaCore/Support/Json.h"
 #include "WexaCore/Support/RegularFile.h"
+#include "WexaCore/Support/TemporarySweep.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,6 +26,14 @@ QString UserDefaults::defaultFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
         + QStringLiteral("/Tolvan");
+}
+
+void UserDefaults::sweep(const QString &filePath, const QDateTime &now)
+{
+    const QFileInfo file(filePath);
+    TemporarySweep::sweep(
+        file.absolutePath(),
+        [name = file.fileName()](const QString &target) { return target == name; }, now);
 }
 
 UserDefaults::UserDefaults(QString domain, QString folder, QObject *parent)

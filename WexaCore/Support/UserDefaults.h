@@ -2,6 +2,7 @@
 
 #include "WexaCore/Support/QueuedFileWriter.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -69,6 +70,10 @@ public:
 
     // ~/.config/Tolvan (the XDG config folder, then "Tolvan").
     static QString defaultFolder();
+    // Removes the temporary files that writes of the settings file at `filePath` left beside it
+    // when they were killed, once past TemporarySweep's grace period; nothing else. Reads the
+    // folder: call off the main thread. Never throws.
+    static void sweep(const QString &filePath, const QDateTime &now);
 
     explicit UserDefaults(QString domain = standardDomain, QString folder = defaultFolder(),
         QObject *parent = nullptr);

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace AgentFixture;
 
 // The project file tools and the sandbox they work in, on real files: a project with hidden
@@ -60,7 +62,7 @@ private Q_SLOTS:
             << "list_files"
             << "{}" << files << "" << QStringList {} << ""
             << "";
-        QTest::newRow("list_files leaves out a FIFO")
+        QTest::newRow("list_files leaves out a FIFO, link loops and dangling links")
             << "open odd"
             << "list_files"
             << "{}"
@@ -334,6 +336,12 @@ private Q_SLOTS:
         if (setup.contains(QStringLiteral("odd"))) {
             const QString box = world.lib + QStringLiteral("/Box/");
             QVERIFY(TestFiles::makeFifo(box + QStringLiteral("pipe.md")));
+            // Links that lead round in a loop, and one to a file of the project that is gone.
+            for (const auto &[target, link] :
+                {std::pair {"loop.md", "loop.md"}, std::pair {"ping.md", "pong.md"},
+                    std::pair {"pong.md", "ping.md"}, std::pair {"docs/gone.md", "gone.md"}})
+                QCOMPARE(
+                    ::symlink(target, QFile::encodeName(box + QLatin1String(link)).constData()), 0);
             TestFiles::write(box + QStringLiteral("latin.md"), "caf\xe9\n");
         }
         QStringList earlier;

@@ -5,6 +5,12 @@
 #include "WexaCore/Library/Run.h"
 #include "WexaCore/Library/RunDrag.h"
 #include "WexaCore/Scripts/ScriptSchema.h"
+#include "WexaCore/Support/AtomicFile.h"
+#include "WexaCore/Support/FileError.h"
+
+#include "TestFiles.h"
+
+#include <QTemporaryDir>
 
 #include <QTimeZone>
 
@@ -97,6 +103,43 @@ private Q_SLOTS:
         QCOMPARE(ExportNamer::fileSafe(QStringLiteral("abc"), 2), QStringLiteral("ab"));
     }
 
+    // A cap counts the bytes of the name's UTF-8 and cuts between user-perceived characters, so
+    // no multi-byte sequence, surrogate pair or combining mark is split.
+    void fileSafeCutsWholeCharactersToBytes()
+    {
+        const QString accented = QString::fromUtf8("\u00e9").repeated(200);
+        QCOMPARE(ExportNamer::fileSafe(accented, 9), QString::fromUtf8("\u00e9").repeated(4));
+        const QString faces = QString::fromUtf8("\U0001F600").repeated(10);
+        QCOMPARE(ExportNamer::fileSafe(faces, 7), QString::fromUtf8("\U0001F600"));
+        QCOMPARE(ExportNamer::fileSafe(faces, 3), QString());
+        const QString marked = QString::fromUtf8("e\u0301").repeated(10);
+        QCOMPARE(ExportNamer::fileSafe(marked, 5), QString::fromUtf8("e\u0301"));
+        const qsizetype capped
+            = ExportNamer::fileSafe(QStringLiteral(".") + accented).toUtf8().size();
+        QVERIFY(capped <= ExportNamer::maxStemLength && capped > ExportNamer::maxStemLength - 2);
+    }
+
+    // A stem at the cap, with a counter and an extension after it, names a file that can be
+    // written: its temporary file beside it fits the 255 bytes of a name too.
+    void namesAtTheCapCanBeWritten()
+    {
+        const QString stem
+            = ExportNamer::name(QStringLiteral("/home/u/Gear/src/main.scad"), schema(),
+                {{"label", ParamValue::string(QString(300, QLatin1Char('w')))}}, buildDate, berlin);
+        QCOMPARE(stem.toUtf8().size(), ExportNamer::maxStemLength);
+        QTemporaryDir folder;
+        for (const QString &suffix : {QStringLiteral(".stl"), QStringLiteral(".3mf"),
+                 QStringLiteral("-2.stl"), QStringLiteral("-999.3mf")}) {
+            const QString path = folder.filePath(stem + suffix);
+            try {
+                AtomicFile::write(path, "solid\n");
+            } catch (const FileError &error) {
+                QFAIL(qPrintable(error.message()));
+            }
+            QCOMPARE(TestFiles::read(path), QByteArray("solid\n"));
+        }
+    }
+
     void exportName_data()
     {
         QTest::addColumn<QString>("script");
@@ -132,7 +175,8 @@ private Q_SLOTS:
         const QString longText(400, QLatin1Char('w'));
         QTest::newRow("long values are cut before the date")
             << gear << ParamValues {{"label", ParamValue::string(longText)}}
-            << QStringLiteral("Gear_label-") + QString(240 - 11 - 14, QLatin1Char('w'))
+            << QStringLiteral("Gear_label-")
+                + QString(ExportNamer::maxStemLength - 11 - 14, QLatin1Char('w'))
                 + QStringLiteral("_20250131-1405");
     }
     void exportName()
@@ -174,7 +218,7 @@ private Q_SLOTS:
             << "/tmp/.w.scad" << std::optional<QString>("a") << "w_a.stl";
         QTest::newRow("very long script name")
             << "/tmp/" + QString(300, QLatin1Char('L')) + ".scad" << std::optional<QString>("a")
-            << QString(238, QLatin1Char('L')) + "_a.stl";
+            << QString(ExportNamer::maxStemLength - 2, QLatin1Char('L')) + "_a.stl";
     }
     void dragFileName()
     {

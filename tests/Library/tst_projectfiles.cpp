@@ -123,6 +123,58 @@ private Q_SLOTS:
         QVERIFY(itemsIn(temp.filePath("Taken")).isEmpty());
     }
 
+    // A scaffold that fails partway, here at a path past the system's limit, takes away what it
+    // made and nothing else; a NUL in the name is refused before anything is made.
+    void scaffoldThatFailsLeavesNothing()
+    {
+        QTemporaryDir temp;
+        const QString name = QStringLiteral("Big Gear");
+        // The project's path: its starter script can be written, its skill cannot.
+        const qsizetype wanted = 4056 - 1 - name.size();
+        QString parent = temp.path();
+        while (wanted - parent.size() >= 2)
+            parent += QLatin1Char('/')
+                + QString(qMin<qsizetype>(wanted - parent.size() - 1, 200), 'd');
+        QVERIFY(QDir().mkpath(parent));
+        QVERIFY(make(parent, {"Other/src/main.scad"}));
+        const QString message = refusal([&] { ProjectScaffold::create(name, parent); });
+        QVERIFY2(message.startsWith("Could not write the project in "), qPrintable(message));
+        QCOMPARE(itemsIn(parent), QStringList {"Other"});
+        QCOMPARE(itemsIn(parent + "/Other/src"), QStringList {"main.scad"});
+
+        const QString lib = temp.filePath("Lib");
+        QVERIFY(QDir().mkpath(lib));
+        QCOMPARE(refusal([&] {
+            ProjectScaffold::create(QStringLiteral("x") + QChar(0) + QStringLiteral("y"), lib);
+        }),
+            QStringLiteral("A project name cannot hold control characters, such as a tab, a line "
+                           "break or NUL. Type it without them."));
+        QVERIFY(itemsIn(lib).isEmpty());
+    }
+
+    // What the application leaves beside the scripts in src when it is killed (parse checks'
+    // copies and echoes, plate wrappers, atomic writes' temporary files) is no file of the
+    // user's: the copy leaves it behind, and writes values files for the scripts alone.
+    void copyTakesTheUsersFilesOnly()
+    {
+        QTemporaryDir temp;
+        const QString source = temp.filePath("L/Gear");
+        const QString uuid = QStringLiteral("0F8E2C3A-5B6D-4E7F-8A9B-0C1D2E3F4A5B");
+        QVERIFY(make(source,
+            {"src/main.scad", "src/.main.parsecheck-" + uuid + ".scad",
+                "src/.main.parsecheck-" + uuid + ".txt", "src/.main-plate-2-AbCdEf.scad",
+                "src/.main.scad.tolvan-aB3dE9", "src/.main.values.json.tolvan-Q1w2E3",
+                "src/.draft.scad", "src/.main.scad.backup", "docs/notes.md",
+                "docs/.notes.md.tolvan-x7Y8z9", ".README.md.tolvan-k2L3m4", "README.md"}));
+        const QString copy = ProjectCopy::duplicate(source, "Cog", temp.filePath("L"));
+        QCOMPARE(copy, temp.filePath("L/Cog/src/main.scad"));
+        QCOMPARE(itemsIn(temp.filePath("L/Cog/src")),
+            (QStringList {".draft.scad", ".main.scad.backup", "main.scad", "main.values.json"}));
+        QCOMPARE(itemsIn(temp.filePath("L/Cog/docs")), QStringList {"notes.md"});
+        QCOMPARE(itemsIn(temp.filePath("L/Cog")), (QStringList {"README.md", "docs", "src"}));
+        QCOMPARE(itemsIn(source + "/src").size(), 8);
+    }
+
     void copyTakesTheRightItems()
     {
         QTemporaryDir temp;

@@ -56,6 +56,23 @@ private Q_SLOTS:
         QTest::newRow("60 emoji") << emoji << emoji << "";
         QTest::newRow("61 accented") << QString::fromUtf8("e\u0301").repeated(61) << ""
                                      << "That name is over 60 characters. Shorten it.";
+        const QString control = QStringLiteral("A project name cannot hold control characters, "
+                                               "such as a tab, a line break or NUL. Type it "
+                                               "without them.");
+        QTest::newRow("NUL") << QStringLiteral("x") + QChar(0) + QStringLiteral("y") << ""
+                             << control;
+        QTest::newRow("tab inside") << "Big\tGear"
+                                    << "" << control;
+        QTest::newRow("line break inside") << "Big\nGear"
+                                           << "" << control;
+        QTest::newRow("escape") << "Gear\x1b[31m"
+                                << "" << control;
+        QTest::newRow("delete") << "Gear\x7f"
+                                << "" << control;
+        QTest::newRow("C1 control")
+            << QStringLiteral("Gear") + QChar(0x85) + QStringLiteral("2") << "" << control;
+        QTest::newRow("NUL before a slash")
+            << QStringLiteral("a") + QChar(0) + QStringLiteral("/b") << "" << control;
     }
     void validate()
     {

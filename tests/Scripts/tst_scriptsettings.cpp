@@ -324,14 +324,23 @@ private Q_SLOTS:
         QTest::newRow("parse echo") << ".main.parsecheck-" + uuid + ".txt" << old << true;
         QTest::newRow("parse copy write")
             << "..main.parsecheck-" + uuid + ".scad.tolvan-k2L3m4" << old << true;
-        QTest::newRow("plate wrapper") << ".main-plate-2-AbC123.scad" << old << true;
+        QTest::newRow("plate wrapper") << ".main-plate-2-AbCdEf.scad" << old << true;
+        QTest::newRow("plate wrapper of small letters")
+            << ".main-plate-2-abcdef.scad" << old << true;
+        QTest::newRow("plate wrapper of capitals") << ".main-plate-12-QWERTY.scad" << old << true;
+        QTest::newRow("plate wrapper write under way")
+            << ".main-plate-2-abcdef.scad" << qint64(5) << false;
+        QTest::newRow("plate wrapper with digits, which QTemporaryFile never makes")
+            << ".main-plate-2-AbC123.scad" << old << false;
+        QTest::newRow("plate wrapper of five letters")
+            << ".main-plate-2-abcde.scad" << old << false;
         QTest::newRow("user's word after the name") << ".main.scad.backup" << old << false;
         QTest::newRow("user's short suffix") << ".main.scad.bak" << old << false;
         QTest::newRow("user's suffix of letters and digits") << ".main.scad.old123" << old << false;
         QTest::newRow("not hidden") << "main.scad.tolvan-aB3dE9" << old << false;
         QTest::newRow("another script's write") << ".other.scad.tolvan-aB3dE9" << old << false;
         QTest::newRow("parse copy without an id") << ".main.parsecheck-copy.scad" << old << false;
-        QTest::newRow("plate without a number") << ".main-plate-x-AbC123.scad" << old << false;
+        QTest::newRow("plate without a number") << ".main-plate-x-AbCdEf.scad" << old << false;
         QTest::newRow("the values file itself") << "main.values.json" << old << false;
     }
 

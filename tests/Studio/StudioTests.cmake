@@ -42,3 +42,13 @@ tolvan_test(tst_studiochatturn SOURCES ${TOLVAN_FOLDER}/tst_studiochatturn.cpp
 tolvan_test(tst_studiomcp SOURCES ${TOLVAN_FOLDER}/tst_studiomcp.cpp ${TOLVAN_FOLDER}/StudioFixture.h
     LIBS tolvan_studio TIMEOUT 180)
 tolvan_use_peer(lib3mf_check TEST tst_studiomcp DEFINE TOLVAN_LIB3MF_CHECK)
+# The real rename and copy of a project in a process of its own, for the tests that kill it at a
+# step and start the window model over what it left.
+add_executable(project_step ${TOLVAN_FOLDER}/project_step.cpp)
+set_target_properties(project_step PROPERTIES AUTOMOC OFF)
+target_link_libraries(project_step PRIVATE wexacore_library)
+tolvan_test(tst_studiokills SOURCES ${TOLVAN_FOLDER}/tst_studiokills.cpp
+    ${TOLVAN_FOLDER}/StudioFixture.h LIBS tolvan_studio)
+add_dependencies(tst_studiokills project_step)
+target_compile_definitions(tst_studiokills PRIVATE
+    TOLVAN_PROJECT_STEP="$<TARGET_FILE:project_step>")

@@ -9,6 +9,7 @@
 
 #include "WexaCore/Meshes/ZipArchive.h"
 #include "WexaCore/Printing/BambuProfiles.h"
+#include "WexaCore/Support/Error.h"
 #include "WexaCore/Support/Json.h"
 
 #include <QDir>
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void oneBuild_data();
     void oneBuild();
     void aCopyTakesAFreeName();
+    void aNameAtTheCapIsWritten();
     void printSettingsAreKeptPerScript();
     void profileWallsAreThePrintersOwn();
     void coarseBuildsAreRefused_data();
@@ -237,6 +239,35 @@ void TestStudioExport::aCopyTakesAFreeName()
     }
     // A copy records nothing by itself.
     QVERIFY(studio.store().list(s->script).first().exports.isEmpty());
+}
+
+// A long text makes a stem at the namer's cap: the files of that name, and the free names taken
+// after them, are written with their temporary files beside them.
+void TestStudioExport::aNameAtTheCapIsWritten()
+{
+    auto s = start(QStringLiteral("label = \"ab\"; // any text\ncube(10);\n"));
+    QVERIFY(s);
+    Studio &studio = *s->studio;
+    studio.parameters().set(QStringLiteral("label"), ParamValue::string(QString(300, 'w')));
+    QVERIFY(ExportTest::built(studio));
+    const Run run = *studio.builds().currentRun();
+    QStringList written;
+    for (const char *format : {"stl", "3mf", "stl", "3mf"}) {
+        try {
+            written.append(studio.buildExport().exportCopy(run, QString::fromLatin1(format)));
+        } catch (const TolvanError &error) {
+            QFAIL(qPrintable(error.message()));
+        }
+    }
+    const QString stem = QFileInfo(written.first()).completeBaseName();
+    QVERIFY2(stem.startsWith(QStringLiteral("Box_label-www")), qPrintable(stem));
+    QCOMPARE(written.at(2), written.first().chopped(4) + QStringLiteral("-2.stl"));
+    QString error;
+    for (const QString &file : std::as_const(written)) {
+        QVERIFY(QFileInfo(file).fileName().toUtf8().size() <= 255 - 15);
+        QCOMPARE(sizes(file, &error), QStringList {QStringLiteral("10 10 10")});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
 }
 
 void TestStudioExport::printSettingsAreKeptPerScript()

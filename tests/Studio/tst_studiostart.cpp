@@ -10,7 +10,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
+#include <QRandomGenerator>
 #include <QThreadPool>
 #include <QUuid>
 
@@ -138,8 +140,9 @@ void TestStudioStart::startSweepsWhatKilledWritesLeft_data()
 {
     // Where the file lies ($EXPORTS: the default export folder, $CHOSEN: a script's last export
     // folder, $UNDO: a project's undo folder, $OUTSIDE: a folder the undo folder links to, $TMP:
-    // the temporary folder, with $UUID a fresh id),
-    // whether it is past the grace, whether it stays.
+    // the temporary folder, $CONFIG: the settings folder, $LIBRARY: the library folder, with $UUID
+    // a fresh id), whether it is past the grace (the file and the folders it lies in below the
+    // named one), whether it stays.
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("old");
     QTest::addColumn<bool>("kept");
@@ -173,6 +176,32 @@ void TestStudioStart::startSweepsWhatKilledWritesLeft_data()
         << "$TMP/wexa-$UUID.stl" << false << true;
     QTest::newRow("another program's file named alike in the temporary folder")
         << "$TMP/wexa-$UUID.stl.part" << true << true;
+    QTest::newRow("an old build's values file in the temporary folder")
+        << "$TMP/wexa-defines-$RANDOM.json" << true << false;
+    QTest::newRow("a fresh build's values file in the temporary folder")
+        << "$TMP/wexa-defines-$RANDOM.json" << false << true;
+    QTest::newRow("another program's values file named alike in the temporary folder")
+        << "$TMP/wexa-defines-$RANDOM.json.bak" << true << true;
+    QTest::newRow("an old settings write's temporary file")
+        << "$CONFIG/.Tolvan.json.tolvan-Ab12Cd" << true << false;
+    QTest::newRow("a fresh settings write's temporary file")
+        << "$CONFIG/.Tolvan.json.tolvan-Ab12Cd" << false << true;
+    QTest::newRow("a user's hidden copy of the settings")
+        << "$CONFIG/.Tolvan.json.before" << true << true;
+    QTest::newRow("another file's temporary file in the settings folder")
+        << "$CONFIG/.notes.json.tolvan-Ab12Cd" << true << true;
+    QTest::newRow("an old copy's staging folder in the library")
+        << "$LIBRARY/.Cog-copy-1a2b3c4d/docs/scan.bin" << true << false;
+    QTest::newRow("a copy's staging folder being filled")
+        << "$LIBRARY/.Cog-copy-1a2b3c4d/docs/scan.bin" << false << true;
+    QTest::newRow("a user's hidden folder named like a copy")
+        << "$LIBRARY/.Cog-copy-notes/scan.bin" << true << true;
+    QTest::newRow("a user's folder named like a copy, not hidden")
+        << "$LIBRARY/Cog-copy-1a2b3c4d/scan.bin" << true << true;
+    QTest::newRow("a user's file named like a copy's staging folder")
+        << "$LIBRARY/.Cog-copy-1a2b3c4d" << true << true;
+    QTest::newRow("a staging-like folder in a project")
+        << "$LIBRARY/Box/.Cog-copy-1a2b3c4d/scan.bin" << true << true;
 }
 
 void TestStudioStart::startSweepsWhatKilledWritesLeft()
@@ -187,19 +216,38 @@ void TestStudioStart::startSweepsWhatKilledWritesLeft()
     const QString chosen = home.path(QStringLiteral("Prints"));
     home.defaults().setString(QStringLiteral("exportDir:") + script, chosen);
     const bool shared = file.startsWith(QStringLiteral("$TMP/"));
-    const QString path = file.replace(QStringLiteral("$EXPORTS"),
-                                 home.path(QStringLiteral("Documents/WexaExports")))
-                             .replace(QStringLiteral("$CHOSEN"), chosen)
-                             .replace(QStringLiteral("$UNDO"),
-                                 home.path(QStringLiteral("Documents/Tolvan/Box/.tolvan/undo")))
-                             .replace(QStringLiteral("$TMP"), QDir::tempPath())
-                             .replace(QStringLiteral("$UUID"),
-                                 QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    const QHash<QString, QString> folders {
+        {QStringLiteral("$EXPORTS"), home.path(QStringLiteral("Documents/WexaExports"))},
+        {QStringLiteral("$CHOSEN"), chosen},
+        {QStringLiteral("$UNDO"), home.path(QStringLiteral("Documents/Tolvan/Box/.tolvan/undo"))},
+        {QStringLiteral("$TMP"), QDir::tempPath()},
+        {QStringLiteral("$CONFIG"), home.path(QStringLiteral(".config/Tolvan"))},
+        {QStringLiteral("$LIBRARY"), home.path(QStringLiteral("Documents/Tolvan"))},
+        {QStringLiteral("$OUTSIDE"), home.path(QStringLiteral("outside"))},
+    };
+    const QString variable = file.section(QLatin1Char('/'), 0, 0);
+    QVERIFY(folders.contains(variable));
+    const QString base = folders.value(variable);
+    if (variable == QLatin1String("$OUTSIDE")) {
+        QVERIFY(QDir().mkpath(base) && QDir().mkpath(QFileInfo(folders.value("$UNDO")).path()));
+        QVERIFY(QFile::link(base, folders.value("$UNDO")));
+    }
+    // Six letters as QTemporaryFile makes them.
+    QString random;
+    for (int i = 0; i < 6; ++i)
+        random += QChar(
+            QLatin1Char(i % 2 ? 'a' : 'A').unicode() + QRandomGenerator::global()->bounded(26));
+    const QString path = base
+        + file.mid(variable.size())
+              .replace(QStringLiteral("$UUID"),
+                  QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+              .replace(QStringLiteral("$RANDOM"), random);
     QVERIFY(TestFiles::write(path, "half"));
     if (old) {
         const qint64 then = QDateTime::currentSecsSinceEpoch() - RunStore::sweepGraceSeconds - 60;
         const struct timespec times[2] = {{time_t(then), 0}, {time_t(then), 0}};
-        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        for (QString item = path; item.size() > base.size(); item = QFileInfo(item).path())
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(item).constData(), times, 0), 0);
     }
     auto studio = home.start();
     QVERIFY(StudioTest::started(*studio));
