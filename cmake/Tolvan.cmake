@@ -42,6 +42,10 @@ set(TOLVAN_TEST_HEADERS <QtCore/QTemporaryDir> <QtCore/QProcess> <QtTest/QTest> 
 # user adds (a library's _EXPORTS, a test's peer path) is allowed.
 function(tolvan_precompiled_header name)
     cmake_parse_arguments(ARG "" "" "LIBS;HEADERS" ${ARGN})
+    # GCC would not take it up (see below): it is not made at all.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        return()
+    endif()
     set(source "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
     file(CONFIGURE OUTPUT "${source}" CONTENT "// Only the precompiled header is made here.\n")
     add_library(${name} OBJECT "${source}")
