@@ -143,6 +143,7 @@ Stage::Stage(ScriptModel &script, BuildsModel &builds, StageTools &tools, StageP
     connect(&builds, &BuildsModel::currentRunChanged, this, &Stage::followRun);
     connect(&script, &ScriptModel::scriptChanged, this, &Stage::follow);
     connect(&script, &ScriptModel::missingIncludesChanged, this, &Stage::follow);
+    connect(&script, &ScriptModel::valuesNotKeptChanged, this, &Stage::follow);
     for (auto signal : {&StageTools::stageToolChanged, &StageTools::picksChanged,
              &StageTools::placementChanged, &StageTools::framingRevisionChanged})
         connect(&tools, signal, this, &Stage::follow);

@@ -51,6 +51,9 @@ QList<Item> of(const BuildsModel &builds, const ScriptModel &script, const Stage
         items.append({Level::warning, QStringLiteral("square.grid.3x3"), *fit.wexa, {}});
     if (const std::optional<QString> &notice = exports.exportNotice())
         items.append({Level::warning, QStringLiteral("exclamationmark.triangle"), *notice, {}});
+    if (const std::optional<QString> &notKept = script.valuesNotKept())
+        items.append({Level::danger, QStringLiteral("exclamationmark.triangle"),
+            QStringLiteral("The values shown are not kept: ") + *notKept, {}});
     return items;
 }
 

@@ -13,7 +13,8 @@ class ServiceSettings;
 class StageTools;
 
 // The notices laid over the live 3D view, top to bottom, each only while its condition holds:
-// the coarse build, the missing includes, the bed fit, the arrange limit and the export notice.
+// the coarse build, the missing includes, the bed fit, the arrange limit, the export notice and
+// values the values file could not keep.
 namespace StageNotices {
 
 struct Item

@@ -33,10 +33,12 @@ namespace {
 // Larger than any mesh the store keeps.
 constexpr qint64 meshCap = qint64(1) << 34;
 
-QString stemOf(const ScriptModel &script, const ScriptParameters &parameters, const Run &run)
+QString stemOf(const ScriptModel &script, const ScriptParameters &parameters, const RunStore &store,
+    const Run &run)
 {
-    return ExportNamer::name(script.script().value_or(QString()), parameters.schema(), run.values,
-        run.date, QTimeZone::systemTimeZone());
+    // A value that cannot be read back only leaves its part out of the name.
+    return ExportNamer::name(script.script().value_or(QString()), parameters.schema(),
+        store.values(run), run.date, QTimeZone::systemTimeZone());
 }
 
 } // namespace
@@ -69,7 +71,7 @@ QCoro::Task<> BuildExport::exportBuild(Run run, QString format)
     }
     QPointer<BuildExport> self(this);
     auto asking = m_exports.ask({ExportPlace::Kind::file, m_exports.exportFolder(),
-        stemOf(m_script, m_parameters, run) + QLatin1Char('.') + format, format, {}, {}});
+        stemOf(m_script, m_parameters, m_store, run) + QLatin1Char('.') + format, format, {}, {}});
     const std::optional<QString> path = co_await std::move(asking);
     if (!self || !path || m_script.script() != script)
         co_return;
@@ -106,7 +108,7 @@ QString BuildExport::exportCopy(const Run &run, const QString &format)
         throw FileError(QStringLiteral("Cannot make the export folder “%1”. Check the "
                                        "permissions of the folders above it.")
                             .arg(folder));
-    const QString path = FreePath::in(folder, stemOf(m_script, m_parameters, run), format);
+    const QString path = FreePath::in(folder, stemOf(m_script, m_parameters, m_store, run), format);
     write(buildFile(run, format, path));
     return path;
 }

@@ -58,12 +58,21 @@ QStringList BuildHistory::changes(const Run &run) const
 {
     // The defaults of the script as it is now; the values come in name order.
     const ParamValues defaults = m_parameters.schema().defaults();
-    QStringList lines;
+    QMap<QString, QString> changed;
     for (auto it = run.values.cbegin(); it != run.values.cend(); ++it) {
         const auto fallback = defaults.constFind(it.key());
         if (fallback == defaults.cend() || *fallback != it.value())
-            lines.append(it.key() + QStringLiteral(" = ") + it.value().display());
+            changed.insert(it.key(), it.value().display());
     }
+    // A long value kept apart is described, not read back.
+    for (auto it = run.storedValues.cbegin(); it != run.storedValues.cend(); ++it) {
+        const auto fallback = defaults.constFind(it.key());
+        if (fallback == defaults.cend() || !it->holds(*fallback))
+            changed.insert(it.key(), it->display());
+    }
+    QStringList lines;
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        lines.append(it.key() + QStringLiteral(" = ") + it.value());
     return lines;
 }
 

@@ -28,6 +28,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 #include <qcoro/qcorosignal.h>
 
 namespace {
@@ -127,6 +129,7 @@ void BuildsModel::stopBuilding()
 void BuildsModel::clear()
 {
     stopBuilding();
+    m_pendingValues.reset();
     setLog({});
     setRuns({});
     setCurrentRun(std::nullopt);
@@ -217,19 +220,61 @@ void BuildsModel::restore(const Run &run)
     m_previewTick.stop();
     cancelBuildTask();
     m_tasks.mesh.cancel();
-    m_parameters.setValues(m_parameters.schema().values(run.values));
-    m_parameters.scheduleSettingsWrite();
+    m_pendingValues.reset();
+    m_restoreProblem.reset();
+    // A long value not in memory is read back from the history's files with the mesh.
+    if (const std::optional<ParamValues> known = RunStore::valuesInMemory(run))
+        setRestoredValues(*known, {});
+    else
+        m_pendingValues = PendingValues {run, m_parameters.values()};
     setCurrentRun(run);
     m_stage.setPicks({});
     setStatus(Status::opening());
     meshTask(m_tasks.mesh.begin(), run);
 }
 
+void BuildsModel::setRestoredValues(const ParamValues &values, const QStringList &problems)
+{
+    // A value that cannot be read back is left at the script's default and said once the mesh
+    // shows; the rest of the build is restored.
+    m_parameters.setValues(m_parameters.schema().values(values));
+    m_restoreProblem = problems.isEmpty()
+        ? std::nullopt
+        : std::optional<QString>(problems.join(QLatin1Char(' '))
+            + QStringLiteral(" The script's default stands in for it; the rest of the build "
+                             "is shown."));
+    m_parameters.scheduleSettingsWrite();
+}
+
+void BuildsModel::settlePendingValues()
+{
+    const std::optional<PendingValues> pending = std::exchange(m_pendingValues, std::nullopt);
+    if (!pending || !m_currentRun || m_currentRun->id != pending->run.id
+        || m_parameters.values() != pending->shown)
+        return;
+    QStringList problems;
+    const ParamValues values = m_store.values(pending->run, &problems);
+    setRestoredValues(values, problems);
+}
+
 QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
 {
     const TaskSlot::Frame frame(ticket);
-    auto reading = OffThread::run([store = m_store, kept] { return KeptMesh::read(store, kept); });
-    KeptMesh shown = co_await std::move(reading);
+    struct Read
+    {
+        KeptMesh mesh;
+        std::optional<ParamValues> values;
+        QStringList problems;
+    };
+    const bool valuesToo = m_pendingValues && m_pendingValues->run.id == kept.id;
+    auto reading = OffThread::run([store = m_store, kept, valuesToo] {
+        Read read {KeptMesh::read(store, kept), std::nullopt, {}};
+        if (valuesToo)
+            read.values = store.values(kept, &read.problems);
+        return read;
+    });
+    Read read = co_await std::move(reading);
+    KeptMesh &shown = read.mesh;
     if (ticket.isCancelled())
         co_return;
     m_tasks.mesh.finish(ticket);
@@ -238,6 +283,12 @@ QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
     // together; the status stays the build's.
     if (!m_currentRun || m_currentRun->id != kept.id)
         co_return;
+    // The values read with the mesh, unless the inspector's were changed meanwhile.
+    if (read.values && m_pendingValues && m_pendingValues->run.id == kept.id) {
+        if (m_parameters.values() == m_pendingValues->shown)
+            setRestoredValues(*read.values, read.problems);
+        m_pendingValues.reset();
+    }
     const bool building = m_status.is(Status::Case::building);
     if (!shown.mesh) {
         showMesh(nullptr, std::nullopt);
@@ -248,10 +299,13 @@ QCoro::Task<> BuildsModel::meshTask(TaskSlot::Ticket ticket, Run kept)
     showMesh(std::move(shown.mesh), std::move(shown.colours));
     // The inspector may hold other values than the build's: those of the values file when a
     // script opens on a build of other values, or a change made while the mesh was read.
-    if (!building)
-        setStatus(m_parameters.values() == m_parameters.schema().values(kept.values)
-                ? Status::done()
-                : Status::stale());
+    if (building)
+        co_return;
+    if (m_restoreProblem)
+        setStatus(Status::failed(*m_restoreProblem));
+    else
+        setStatus(kept.hasValues(m_parameters.schema(), m_parameters.values()) ? Status::done()
+                                                                               : Status::stale());
 }
 
 void BuildsModel::buildFinal()
@@ -265,6 +319,8 @@ void BuildsModel::build(std::optional<bool> preview, std::optional<QString> name
     if (!m_script.script())
         return;
     m_batches.stop();
+    // A build asked for while a restored build's values are read is a build of those values.
+    settlePendingValues();
     const bool coarse = preview.value_or(m_previewing);
     std::optional<QString> key = m_script.sourceKey();
     std::optional<Run> kept;
@@ -401,7 +457,7 @@ bool BuildsModel::valuesDirty() const
 {
     if (!m_script.script())
         return false;
-    return !m_currentRun || m_currentRun->values != m_parameters.values();
+    return !m_currentRun || !m_currentRun->hasValues(m_parameters.values());
 }
 
 void BuildsModel::reloadRuns()

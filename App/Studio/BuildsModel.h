@@ -90,7 +90,9 @@ public:
     void markStale();
     // Lists the runs of the open script and points the shown run at its listed record.
     void applyRuns(const QList<Run> &runs);
-    // Shows a kept build: its values, its mesh and colours.
+    // Shows a kept build: its values, its mesh and colours. Long values this process does not
+    // hold in memory are read from their files with the mesh, off the main thread, and set
+    // then, unless the values were changed meanwhile; a build asked for before sets them first.
     void restore(const Run &run);
     // Stops the build, the live preview and the mesh read, so nothing of them is applied.
     void stopBuilding();
@@ -188,6 +190,11 @@ private:
     void livePreviewDue();
 
     QCoro::Task<> meshTask(TaskSlot::Ticket ticket, Run run);
+    // Sets the values of the build being restored, with what could not be read back.
+    void setRestoredValues(const ParamValues &values, const QStringList &problems);
+    // Sets the values of a build being restored whose long values are still being read, reading
+    // them here; nothing when none is.
+    void settlePendingValues();
     QCoro::Task<> thumbnailTask(
         TaskSlot::Ticket ticket, Run run, std::shared_ptr<const StlMesh> mesh, MeshColours colours);
 
@@ -214,6 +221,17 @@ private:
     QString m_log;
     bool m_previewing = false;
     std::optional<QString> m_plateProgress;
+    // A build being restored whose long values are read from their files with its mesh, and the
+    // values the inspector held when it was asked for: they give way to the build's unless
+    // they were changed meanwhile.
+    struct PendingValues
+    {
+        Run run;
+        ParamValues shown;
+    };
+    std::optional<PendingValues> m_pendingValues;
+    // Why a value of the build being restored could not be read back, told once its mesh shows.
+    std::optional<QString> m_restoreProblem;
     QTimer m_previewTick;
     BuildTimer m_buildTimer;
     BuildRun m_buildRun;

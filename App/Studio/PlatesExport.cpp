@@ -19,6 +19,8 @@
 #include "WexaCore/Builds/MeshBuild.h"
 #include "WexaCore/Builds/OpenSCAD.h"
 #include "WexaCore/Library/ExportNamer.h"
+#include "WexaCore/Library/RunStore.h"
+#include "WexaCore/Library/RunStoreError.h"
 #include "WexaCore/Meshes/MultiPlate.h"
 #include "WexaCore/Meshes/ThreeMF.h"
 #include "WexaCore/Scripts/Defines.h"
@@ -34,6 +36,17 @@
 #include <algorithm>
 
 namespace {
+
+// The values a kept build was made of, its long ones read back; a build is not made again from
+// values that could not all be read.
+ParamValues builtValues(const RunStore &store, const Run &run)
+{
+    QStringList problems;
+    ParamValues values = store.values(run, &problems);
+    if (!problems.isEmpty())
+        throw RunStoreError(problems.join(QLatin1Char(' ')));
+    return values;
+}
 
 QString displayName(const ScriptModel &script)
 {
@@ -128,7 +141,8 @@ QCoro::Task<> PlatesExport::exportStack(QUuid stack, bool onOnePlate)
         QList<PlateOrder> orders;
         try {
             for (qsizetype i = 0; i < members.size(); ++i)
-                orders.append({Defines::make(schema, members.at(i).values), labels.at(i)});
+                orders.append(
+                    {Defines::make(schema, builtValues(m_store, members.at(i))), labels.at(i)});
         } catch (const TolvanError &error) {
             m_status.fail(error.message());
             co_return;
@@ -184,7 +198,7 @@ QCoro::Task<> PlatesExport::exportPlates(QString format)
         co_return;
     QStringList defines;
     try {
-        defines = Defines::make(schema, run->values);
+        defines = Defines::make(schema, builtValues(m_store, *run));
     } catch (const TolvanError &error) {
         m_status.fail(error.message());
         co_return;

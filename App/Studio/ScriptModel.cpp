@@ -48,9 +48,18 @@ ScriptModel::ScriptModel(ScriptParameters &parameters, BuildsModel &builds, Libr
         if (key == formatOnSaveKey)
             Q_EMIT formatOnSaveChanged();
     });
-    // The values file holds the editing switch too, so a failed write shows with the text.
-    connect(&parameters, &ScriptParameters::settingsWriteFailed, this,
-        [this](const QString &sentence) { setSourceError(sentence); });
+    // The values file holds the editing switch too, so a failed write shows with the text, and
+    // on the stage, since the values shown are then not the ones kept.
+    connect(
+        &parameters, &ScriptParameters::settingsWriteFailed, this, [this](const QString &sentence) {
+            setSourceError(sentence);
+            changeField(this, m_valuesNotKept, std::optional<QString>(sentence),
+                &ScriptModel::valuesNotKeptChanged);
+        });
+    connect(&parameters, &ScriptParameters::settingsWritten, this, [this] {
+        changeField(
+            this, m_valuesNotKept, std::optional<QString>(), &ScriptModel::valuesNotKeptChanged);
+    });
 }
 
 ScriptModel::~ScriptModel() = default;
@@ -71,6 +80,7 @@ void ScriptModel::install(const QString &path, const QString &text, const Script
     changeField(this, m_script, std::optional<QString>(path), &ScriptModel::scriptChanged);
     setSession(SourceSession(SourceBuffer(path, text)));
     setSourceError(settings.problem);
+    changeField(this, m_valuesNotKept, std::nullopt, &ScriptModel::valuesNotKeptChanged);
     setSourceConflict(std::nullopt);
     m_parameters.install(path, schema);
     changeField(this, m_missingIncludes, missingIncludes, &ScriptModel::missingIncludesChanged);
@@ -100,6 +110,7 @@ void ScriptModel::clear()
     m_parameters.clear();
     changeField(this, m_missingIncludes, QStringList(), &ScriptModel::missingIncludesChanged);
     changeField(this, m_sourceKey, std::nullopt, &ScriptModel::sourceKeyChanged);
+    changeField(this, m_valuesNotKept, std::nullopt, &ScriptModel::valuesNotKeptChanged);
 }
 
 void ScriptModel::setSession(const std::optional<SourceSession> &session)
@@ -206,7 +217,7 @@ bool ScriptModel::editable(const QString &script) const
 {
     if (isOpen(script))
         return m_editingAllowed;
-    return ScriptSettings::read(script).settings.editable;
+    return ScriptSettings::isEditable(script);
 }
 
 void ScriptModel::allowEditing(const QString &script)

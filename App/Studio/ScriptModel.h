@@ -47,6 +47,7 @@ class ScriptModel : public QObject
     Q_PROPERTY(bool editingAllowed READ editingAllowed NOTIFY editingAllowedChanged)
     Q_PROPERTY(QStringList missingIncludes READ missingIncludes NOTIFY missingIncludesChanged)
     Q_PROPERTY(std::optional<QString> sourceKey READ sourceKey NOTIFY sourceKeyChanged)
+    Q_PROPERTY(std::optional<QString> valuesNotKept READ valuesNotKept NOTIFY valuesNotKeptChanged)
 
 public:
     static constexpr qint64 scriptLimit = 2097152;
@@ -81,6 +82,10 @@ public:
     // The key of the saved text, every file it reaches and the OpenSCAD version once known; none
     // while no script is open or the key is being made.
     const std::optional<QString> &sourceKey() const { return m_sourceKey; }
+    // Why the values the inspector shows are not the ones kept beside the script: the sentence
+    // of the values file's last write, when it failed. The stage shows it whatever panes are
+    // shown, and set_parameter answers it; none once a write succeeds or the script is left.
+    const std::optional<QString> &valuesNotKept() const { return m_valuesNotKept; }
     std::optional<QDateTime> scriptModified() const;
     // The folders OpenSCAD looks up includes in: OPENSCADPATH, the user's libraries and those
     // installed with the OpenSCAD that builds use. Opening a script, the checks after an edit
@@ -126,6 +131,7 @@ Q_SIGNALS:
     void editingAllowedChanged();
     void missingIncludesChanged();
     void sourceKeyChanged();
+    void valuesNotKeptChanged();
     void formatOnSaveChanged();
 
 private:
@@ -171,6 +177,7 @@ private:
     bool m_editingAllowed = false;
     QStringList m_missingIncludes;
     std::optional<QString> m_sourceKey;
+    std::optional<QString> m_valuesNotKept;
     ScriptChecks m_checks;
     std::unique_ptr<FileWatcher> m_watcher;
 };

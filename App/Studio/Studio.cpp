@@ -361,7 +361,7 @@ void Studio::install(const Loaded &loaded, const QString &path)
     const bool storedValues = !loaded.settings.settings.values.isEmpty();
     const ParamValues wanted = schema.values(loaded.settings.settings.values);
     const std::optional<Run> matching = BuildsModel::preferred(loaded.runs,
-        [&](const Run &run) { return !storedValues || schema.values(run.values) == wanted; });
+        [&](const Run &run) { return !storedValues || run.hasValues(schema, wanted); });
     const std::optional<Run> shown = matching
         ? matching
         : BuildsModel::preferred(loaded.runs, [](const Run &) { return true; });

@@ -192,7 +192,7 @@ ParamValues WindowHost::currentValues() const
     return m_studio.parameters().values();
 }
 
-void WindowHost::setParameter(const QString &name, const ParamValue &value)
+std::optional<QString> WindowHost::setParameter(const QString &name, const ParamValue &value)
 {
     ScriptParameters &parameters = m_studio.parameters();
     const ScriptSchema &schema = parameters.schema();
@@ -211,6 +211,9 @@ void WindowHost::setParameter(const QString &name, const ParamValue &value)
         throw ModelError::refused(error.message());
     }
     parameters.set(name, value);
+    // Written now rather than after the pause, so the answer says whether the value is kept.
+    parameters.writePending();
+    return m_studio.scriptModel().valuesNotKept();
 }
 
 QCoro::Task<BuildReport> WindowHost::build(ToolCaller caller)

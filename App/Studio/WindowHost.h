@@ -38,7 +38,7 @@ public:
     bool stage(const QString &text, const QString &path) override;
     ParamValues currentValues() const override;
     // Validates the value against the parameter first; an equal value changes nothing.
-    void setParameter(const QString &name, const ParamValue &value) override;
+    std::optional<QString> setParameter(const QString &name, const ParamValue &value) override;
     // Builds as the window's Build does and reports once the build task has ended; a kept build
     // that stands for the values answers at once, before its mesh is read.
     // A caller cancelled by the time the build ends is answered "cancelled".

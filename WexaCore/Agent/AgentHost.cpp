@@ -46,7 +46,7 @@ QCoro::Task<> AgentHost::allowWrite(QString file, QString, ToolCaller)
     // A script keeps its own editing switch in its values file.
     const QFileInfo target(file);
     if (target.suffix().toLower() == QLatin1String("scad") && target.exists()
-        && !ScriptSettings::read(file).settings.editable)
+        && !ScriptSettings::isEditable(file))
         throw ModelError::refused(target.fileName()
             + QStringLiteral(" is read only. Open it with load_model and ask the user to allow "
                              "editing, then try again."));

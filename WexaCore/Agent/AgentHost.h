@@ -72,7 +72,10 @@ public:
     // The values the inspector shows.
     virtual ParamValues currentValues() const = 0;
     // Throws for a name that is not a parameter of the open model, naming the parameters.
-    virtual void setParameter(const QString &name, const ParamValue &value) = 0;
+    // Answers, when the value could not be kept in the values file beside the script (it builds
+    // all the same, but is gone after a restart), the sentence saying why, which the window
+    // shows too; nothing when it is kept.
+    virtual std::optional<QString> setParameter(const QString &name, const ParamValue &value) = 0;
     // Builds the open model with its current values and ends with the outcome; a caller that is
     // cancelled meanwhile is told so, while the build itself runs on.
     virtual QCoro::Task<BuildReport> build(ToolCaller caller) = 0;

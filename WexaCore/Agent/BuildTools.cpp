@@ -22,6 +22,16 @@ QJsonObject displayValues(const ParamValues &values)
     return result;
 }
 
+// A kept build's values; a long one kept apart is described rather than read back and spelled
+// out in full.
+QJsonObject displayValues(const Run &run)
+{
+    QJsonObject result = displayValues(run.values);
+    for (auto value = run.storedValues.cbegin(); value != run.storedValues.cend(); ++value)
+        result.insert(value.key(), value->display());
+    return result;
+}
+
 QJsonArray doubles(const QList<double> &values)
 {
     QJsonArray result;
@@ -58,7 +68,7 @@ QJsonObject keptBuild(const Run &run, const RunStore &store)
         {QStringLiteral("size"), doubles(run.size)},
         {QStringLiteral("triangles"), run.triangleCount},
         {QStringLiteral("note"), AgentTools::orNull(run.note)},
-        {QStringLiteral("values"), displayValues(run.values)},
+        {QStringLiteral("values"), displayValues(run)},
         {QStringLiteral("mesh"), store.stlURL(run)},
         {QStringLiteral("thumbnail"), store.thumbnailURL(run)},
         {QStringLiteral("exports"), exports},
@@ -162,11 +172,15 @@ QCoro::Task<QString> setParameter(
     const QString name = string(arguments, QStringLiteral("name"));
     if (!arguments.contains(QStringLiteral("value")))
         throw ModelError::refused(QStringLiteral("set_parameter needs a value."));
-    host->setParameter(name, paramValue(arguments.value(QStringLiteral("value"))));
+    const std::optional<QString> notKept
+        = host->setParameter(name, paramValue(arguments.value(QStringLiteral("value"))));
     QCoro::Task<BuildReport> building = host->build(std::move(caller));
     const BuildReport report = co_await std::move(building);
     QJsonObject result = reportJSON(report);
     result.insert(QStringLiteral("name"), name);
+    // The value builds but is not kept beside the script, so it is gone after a restart.
+    if (notKept)
+        result.insert(QStringLiteral("not_kept"), *notKept);
     co_return json(result);
 }
 

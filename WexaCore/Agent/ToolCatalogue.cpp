@@ -141,7 +141,8 @@ QJsonArray definitions()
         tool(QStringLiteral("set_parameter"),
             QStringLiteral("Sets one parameter of the open model and rebuilds. Returns the new "
                            "build: size, triangles, status and log. This is how a render is "
-                           "guided."),
+                           "guided. When the value could not be kept beside the script, so it "
+                           "is gone after a restart, not_kept says why."),
             {
                 {QStringLiteral("name"),
                     text(QStringLiteral("Parameter name, exactly as inspect_model returned it."))},

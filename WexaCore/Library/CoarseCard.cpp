@@ -9,7 +9,7 @@ QList<Run> replaced(
     for (const Run &run : runs) {
         if (run.id == except || run.isExported())
             continue;
-        if ((run.preview && !run.pinned) || (run.imported && run.values == values))
+        if ((run.preview && !run.pinned) || (run.imported && run.hasValues(values)))
             result.append(run);
     }
     return result;

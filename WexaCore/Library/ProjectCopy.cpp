@@ -158,10 +158,13 @@ QString assemble(const QString &root, const QString &staging)
         ScriptSettings settings = ScriptSettings::read(script).settings;
         settings.editable = true;
         // A values file that was a link is the copy's own now: replace the link, never write
-        // through it into the source.
+        // through it into the source; so is the folder of its long values, read above.
         const QString valuesFile = ScriptSettings::url(script);
         if (QFileInfo(valuesFile).isSymLink())
             QFile::remove(valuesFile);
+        const QString storedFolder = ScriptSettings::storedFolder(script);
+        if (QFileInfo(storedFolder).isSymLink())
+            QFile::remove(storedFolder);
         settings.write(script);
     }
     return scripts.first();

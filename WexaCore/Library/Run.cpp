@@ -2,6 +2,8 @@
 
 #include "WexaCore/Library/RunStoreError.h"
 #include "WexaCore/Library/StoreDate.h"
+#include "WexaCore/Scripts/Defines.h"
+#include "WexaCore/Scripts/ScriptSchema.h"
 #include "WexaCore/Support/Json.h"
 
 #include <QHashFunctions>
@@ -56,17 +58,25 @@ std::optional<bool> flag(const QJsonValue &json)
     return json.toBool();
 }
 
-std::optional<ParamValues> valuesFrom(const QJsonValue &json)
+struct ValuesRead
+{
+    ParamValues held;
+    QMap<QString, StoredValue> stored;
+};
+
+std::optional<ValuesRead> valuesFrom(const QJsonValue &json)
 {
     if (!json.isObject())
         return std::nullopt;
     const QJsonObject object = json.toObject();
-    ParamValues values;
+    ValuesRead values;
     for (auto it = object.begin(); it != object.end(); ++it) {
-        std::optional<ParamValue> value = ParamValue::fromJson(it.value());
-        if (!value)
+        if (std::optional<ParamValue> value = ParamValue::fromJson(it.value()))
+            values.held.insert(it.key(), *value);
+        else if (std::optional<StoredValue> stored = StoredValue::fromJson(it.value()))
+            values.stored.insert(it.key(), *stored);
+        else
             return std::nullopt;
-        values.insert(it.key(), *value);
     }
     return values;
 }
@@ -118,10 +128,50 @@ bool Run::isBuild(const ParamValues &values, bool preview, const std::optional<Q
     return this->preview == preview && isBuildOfValues(values, source, scriptModified);
 }
 
+bool Run::hasValues(const ParamValues &values) const
+{
+    if (values.size() != this->values.size() + storedValues.size())
+        return false;
+    for (auto it = this->values.cbegin(); it != this->values.cend(); ++it) {
+        const auto found = values.constFind(it.key());
+        if (found == values.cend() || !(*found == it.value()))
+            return false;
+    }
+    for (auto it = storedValues.cbegin(); it != storedValues.cend(); ++it) {
+        const auto found = values.constFind(it.key());
+        if (found == values.cend() || !it->holds(*found))
+            return false;
+    }
+    return true;
+}
+
+bool Run::hasValues(const ScriptSchema &schema, const ParamValues &wanted) const
+{
+    // The held values laid over the defaults as the schema lays them; a stored value that fits
+    // its parameter is compared by its reference, one that does not leaves the default.
+    ParamValues laid = schema.values(values);
+    if (laid.size() != wanted.size())
+        return false;
+    for (auto it = laid.cbegin(); it != laid.cend(); ++it) {
+        const auto found = wanted.constFind(it.key());
+        if (found == wanted.cend())
+            return false;
+        const auto stored = storedValues.constFind(it.key());
+        const Parameter *parameter = schema.parameter(it.key());
+        if (stored != storedValues.cend() && parameter && Defines::fits(*parameter, *stored)) {
+            if (!stored->holds(*found))
+                return false;
+        } else if (!(*found == it.value())) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Run::isBuildOfValues(const ParamValues &values, const std::optional<QString> &source,
     const std::optional<QDateTime> &scriptModified) const
 {
-    if (this->values != values)
+    if (!hasValues(values))
         return false;
     if (sourceHash && source)
         return *sourceHash == *source;
@@ -137,6 +187,8 @@ QJsonObject Run::toJson() const
         requireFinite(it.key(), it.value());
         values.insert(it.key(), it.value().toJson());
     }
+    for (auto it = storedValues.begin(); it != storedValues.end(); ++it)
+        values.insert(it.key(), it.value().toJson());
     QJsonArray size;
     for (double extent : this->size)
         size.append(finite(extent, QStringLiteral("size")));
@@ -181,7 +233,7 @@ std::optional<Run> Run::fromJson(const QJsonValue &json)
     const QJsonValue scriptPath = field("scriptPath");
     const std::optional<double> seconds = Json::finiteNumber(field("date"));
     const std::optional<QDateTime> date = seconds ? StoreDate::date(*seconds) : std::nullopt;
-    std::optional<ParamValues> values = valuesFrom(field("values"));
+    std::optional<ValuesRead> values = valuesFrom(field("values"));
     const std::optional<double> duration = Json::finiteNumber(field("duration"));
     std::optional<QList<double>> size = sizeFrom(field("size"));
     const std::optional<qint64> triangleCount = wholeNumber(field("triangleCount"));
@@ -203,15 +255,17 @@ std::optional<Run> Run::fromJson(const QJsonValue &json)
         || !exports || !pinned || !preview || !imported || !name || !stackName || !sourceHash
         || !note || !stack)
         return std::nullopt;
-    return Run {*id, scriptPath.toString(), *date, std::move(*values), *duration, std::move(*size),
-        *triangleCount, std::move(*exports), *pinned, *preview, *name, *stack, *stackName,
-        *sourceHash, *imported, *note};
+    return Run {*id, scriptPath.toString(), *date, std::move(values->held),
+        std::move(values->stored), *duration, std::move(*size), *triangleCount, std::move(*exports),
+        *pinned, *preview, *name, *stack, *stackName, *sourceHash, *imported, *note};
 }
 
 size_t qHash(const Run &run, size_t seed)
 {
     size_t valuesHash = 0;
     for (auto it = run.values.begin(); it != run.values.end(); ++it)
+        valuesHash = qHashMulti(valuesHash, it.key(), it.value());
+    for (auto it = run.storedValues.begin(); it != run.storedValues.end(); ++it)
         valuesHash = qHashMulti(valuesHash, it.key(), it.value());
     size_t exportsHash = 0;
     for (const ExportRecord &record : run.exports)
@@ -228,9 +282,10 @@ QDebug operator<<(QDebug debug, const Run &run)
 {
     const QDebugStateSaver saver(debug);
     debug.nospace() << "Run(" << Json::uuidText(run.id) << ", " << run.scriptPath << ", "
-                    << run.date.toString(Qt::ISODateWithMs) << ", " << run.values.size()
-                    << " values" << (run.preview ? ", preview" : "")
-                    << (run.pinned ? ", pinned" : "") << (run.imported ? ", imported" : "");
+                    << run.date.toString(Qt::ISODateWithMs) << ", "
+                    << run.values.size() + run.storedValues.size() << " values"
+                    << (run.preview ? ", preview" : "") << (run.pinned ? ", pinned" : "")
+                    << (run.imported ? ", imported" : "");
     if (run.stack)
         debug << ", stack " << Json::uuidText(*run.stack);
     if (run.name)

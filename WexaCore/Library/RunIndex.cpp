@@ -38,12 +38,106 @@ Contents decode(const QByteArray &bytes)
     return contents;
 }
 
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The end of the JSON value starting at `at`, an object or an array: past its closing bracket,
+// strings and their escapes skipped. Null when it does not close.
+const char *valueEnd(const char *at, const char *end)
+{
+    qint64 depth = 0;
+    bool inString = false;
+    for (; at < end; ++at) {
+        const char c = *at;
+        if (inString) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0)
+                return at + 1;
+            if (depth < 0)
+                return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Contents decodeByRecord(QByteArrayView bytes)
+{
+    Contents contents;
+    contents.state = Contents::State::damaged;
+    const char *at = bytes.data();
+    const char *end = at + bytes.size();
+    const auto skipSpace = [&] {
+        while (at < end && isSpace(*at))
+            ++at;
+    };
+    skipSpace();
+    if (at == end || *at != '[')
+        return contents;
+    ++at;
+    bool whole = true;
+    bool first = true;
+    for (;;) {
+        skipSpace();
+        if (at == end)
+            break;
+        if (*at == ']') {
+            ++at;
+            skipSpace();
+            if (at == end && whole)
+                contents.state = Contents::State::sound;
+            break;
+        }
+        if (!first) {
+            if (*at != ',')
+                break;
+            ++at;
+            skipSpace();
+        }
+        first = false;
+        const char *recordEnd = at < end && *at == '{' ? valueEnd(at, end) : nullptr;
+        if (!recordEnd)
+            break;
+        QJsonParseError error {};
+        const QJsonDocument record = QJsonDocument::fromJson(
+            QByteArray::fromRawData(at, qsizetype(recordEnd - at)), &error);
+        at = recordEnd;
+        std::optional<Run> run = error.error == QJsonParseError::NoError && record.isObject()
+            ? Run::fromJson(record.object())
+            : std::nullopt;
+        if (run)
+            contents.runs.append(std::move(*run));
+        else
+            whole = false;
+    }
+    sortNewestFirst(contents.runs);
+    return contents;
+}
+
 Contents read(const QString &indexPath)
 {
-    const RegularFile::Read file = RegularFile::read(indexPath, maxFile);
+    RegularFile::Read file = RegularFile::read(indexPath, maxFile);
+    if (file.status == RegularFile::Read::Status::tooLarge)
+        file = RegularFile::map(indexPath, maxLegacyFile);
+    const qint64 cap = file.status == RegularFile::Read::Status::tooLarge ? maxLegacyFile : maxFile;
     switch (file.status) {
     case RegularFile::Read::Status::ok:
-        return decode(file.bytes);
+        return file.bytes.size() > maxFile ? decodeByRecord(file.bytes) : decode(file.bytes);
     case RegularFile::Read::Status::missing:
         return {};
     case RegularFile::Read::Status::failed:
@@ -54,7 +148,7 @@ Contents read(const QString &indexPath)
     }
     return {{}, Contents::State::refused,
         QStringLiteral("Cannot read the build history's index “%1”. %2 It was left as it is.")
-            .arg(QDir::toNativeSeparators(indexPath), RegularFile::problem(file, maxFile))};
+            .arg(QDir::toNativeSeparators(indexPath), RegularFile::problem(file, cap))};
 }
 
 QByteArray encode(QList<Run> runs)

@@ -10,6 +10,7 @@ tolvan_core_library(wexacore_runs
         ${TOLVAN_FOLDER}/ExportNamer.cpp ${TOLVAN_FOLDER}/ExportNamer.h
         ${TOLVAN_FOLDER}/ExportRecord.cpp ${TOLVAN_FOLDER}/ExportRecord.h
         ${TOLVAN_FOLDER}/HistoryLock.cpp ${TOLVAN_FOLDER}/HistoryLock.h
+        ${TOLVAN_FOLDER}/HistoryValues.cpp ${TOLVAN_FOLDER}/HistoryValues.h
         ${TOLVAN_FOLDER}/PreviewQuality.cpp ${TOLVAN_FOLDER}/PreviewQuality.h
         ${TOLVAN_FOLDER}/ParamImport.cpp ${TOLVAN_FOLDER}/ParamImport.h
         ${TOLVAN_FOLDER}/PreviewSlot.cpp ${TOLVAN_FOLDER}/PreviewSlot.h

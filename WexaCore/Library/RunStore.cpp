@@ -3,6 +3,7 @@
 #include "WexaCore/Library/BuildName.h"
 #include "WexaCore/Library/ExportNamer.h"
 #include "WexaCore/Library/HistoryLock.h"
+#include "WexaCore/Library/HistoryValues.h"
 #include "WexaCore/Library/RunIndex.h"
 #include "WexaCore/Library/RunRecords.h"
 #include "WexaCore/Library/RunStoreError.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-const QString indexName = QStringLiteral("index.json");
-
 // The longest stem of a history folder's name. A key names histories already on disk, so it
 // keeps the cap it was made with: its folder's name, and the name of its lock file (".", the key,
 // ".lock"), still fit the 255 bytes of a name.
@@ -43,7 +42,7 @@ QString uuidText(const QUuid &id)
 // next write. QFile::rename never replaces an existing file.
 void setAside(const QString &folder)
 {
-    const QString index = folder + QLatin1Char('/') + indexName;
+    const QString index = folder + QLatin1Char('/') + RunIndex::fileName;
     if (!QFileInfo::exists(index) && !QFileInfo(index).isSymLink())
         return;
     for (int attempt = 1; attempt <= 1000; ++attempt) {
@@ -103,7 +102,7 @@ QString RunStore::historyFolder(const QString &scriptPath) const
 
 QString RunStore::indexPath(const QString &scriptPath) const
 {
-    return historyFolder(scriptPath) + QLatin1Char('/') + indexName;
+    return historyFolder(scriptPath) + QLatin1Char('/') + RunIndex::fileName;
 }
 
 QString RunStore::lockPath(const QString &scriptPath) const
@@ -142,15 +141,37 @@ QList<Run> RunStore::list(const QString &scriptPath) const
     return RunIndex::read(indexPath(scriptPath)).runs;
 }
 
-void RunStore::commit(
-    const QString &folder, const RunIndex::Contents &read, const QList<Run> &runs) const
+ParamValues RunStore::values(const Run &run, QStringList *problems) const
+{
+    return HistoryValues::read(run, historyFolder(run.scriptPath), problems);
+}
+
+std::optional<ParamValues> RunStore::valuesInMemory(const Run &run)
+{
+    ParamValues values = run.values;
+    for (auto it = run.storedValues.cbegin(); it != run.storedValues.cend(); ++it) {
+        std::optional<ParamValue> known = it->known();
+        if (!known)
+            return std::nullopt;
+        values.insert(it.key(), std::move(*known));
+    }
+    return values;
+}
+
+void RunStore::commit(const QString &folder, const RunIndex::Contents &read, QList<Run> runs) const
 {
     refuseUnread(read);
+    // Before the index names them; a record read from an old index gets its long values kept
+    // apart here, so the index is small again.
+    HistoryValues::keep(runs, folder);
     const QByteArray bytes = RunIndex::encode(runs);
     AtomicFile::makeFolder(folder);
     if (read.state == RunIndex::Contents::State::damaged)
         setAside(folder);
-    AtomicFile::write(folder + QLatin1Char('/') + indexName, bytes);
+    AtomicFile::write(folder + QLatin1Char('/') + RunIndex::fileName, bytes);
+    // The files only the records that went named.
+    HistoryValues::release(folder,
+        HistoryValues::referenced(read.runs).subtract(HistoryValues::referenced(runs)), runs);
 }
 
 void RunStore::write(const QString &scriptPath, const QList<Run> &runs) const
@@ -203,11 +224,13 @@ void RunStore::store(const Run &run, const std::function<void(const QString &)> 
     const std::optional<QByteArray> &thumbnail, const std::optional<MeshColours> &colours) const
 {
     // Refuses a run the index cannot hold before any file is written.
-    (void)run.toJson();
+    HistoryValues::check(run);
     const HistoryLock lock(lockPath(run.scriptPath));
     // Read first, so an index that is refused leaves no run folder behind.
     RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
     refuseUnread(read);
+    Run kept = run;
+    HistoryValues::keep(kept, historyFolder(run.scriptPath));
     AtomicFile::makeFolder(runFolder(run));
     placeMesh(stlURL(run));
     if (thumbnail)
@@ -215,38 +238,41 @@ void RunStore::store(const Run &run, const std::function<void(const QString &)> 
     if (colours)
         AtomicFile::write(coloursURL(run), colours->encoded());
 
-    read.runs.removeIf([&run](const Run &stored) { return stored.id == run.id; });
-    read.runs.prepend(run);
-    commit(historyFolder(run.scriptPath), read, read.runs);
+    QList<Run> runs = read.runs;
+    runs.removeIf([&run](const Run &stored) { return stored.id == run.id; });
+    runs.prepend(kept);
+    commit(historyFolder(run.scriptPath), read, runs);
 }
 
 void RunStore::update(const Run &run) const
 {
-    (void)run.toJson();
+    HistoryValues::check(run);
     const HistoryLock lock(lockPath(run.scriptPath));
-    RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
-    for (Run &stored : read.runs) {
+    const RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
+    QList<Run> runs = read.runs;
+    for (Run &stored : runs) {
         if (stored.id == run.id)
             stored = run;
     }
-    commit(historyFolder(run.scriptPath), read, read.runs);
+    commit(historyFolder(run.scriptPath), read, runs);
 }
 
 void RunStore::remove(const Run &run) const
 {
     const HistoryLock lock(lockPath(run.scriptPath));
-    RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
+    const RunIndex::Contents read = RunIndex::read(indexPath(run.scriptPath));
     refuseUnread(read);
     // A folder already gone, or one that cannot be removed, still lets the record go.
     QDir(runFolder(run)).removeRecursively();
-    RunRecords::drop(read.runs, {run.id});
-    commit(historyFolder(run.scriptPath), read, read.runs);
+    QList<Run> runs = read.runs;
+    RunRecords::drop(runs, {run.id});
+    commit(historyFolder(run.scriptPath), read, runs);
 }
 
 void RunStore::prune(const QString &scriptPath, int keep) const
 {
     const HistoryLock lock(lockPath(scriptPath));
-    RunIndex::Contents read = RunIndex::read(indexPath(scriptPath));
+    const RunIndex::Contents read = RunIndex::read(indexPath(scriptPath));
     QList<QUuid> doomed;
     qsizetype passed = 0;
     for (const Run &run : std::as_const(read.runs)) {
@@ -261,8 +287,9 @@ void RunStore::prune(const QString &scriptPath, int keep) const
     }
     if (doomed.isEmpty())
         return;
-    RunRecords::drop(read.runs, doomed);
-    commit(historyFolder(scriptPath), read, read.runs);
+    QList<Run> runs = read.runs;
+    RunRecords::drop(runs, doomed);
+    commit(historyFolder(scriptPath), read, runs);
 }
 
 void RunStore::setThumbnail(const Run &run, const QByteArray &png) const

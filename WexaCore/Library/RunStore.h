@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -18,8 +19,10 @@ struct Contents;
 }
 
 // The build history on disk. Under `root`, one history folder per script (named by key()) holds
-// "index.json", the script's runs newest first, and one folder per run, named by the run's id in
-// upper case, with "mesh.stl", and "thumb.png" and "colours.bin" when the build has them.
+// "index.json", the script's runs newest first, one folder per run, named by the run's id in
+// upper case, with "mesh.stl", and "thumb.png" and "colours.bin" when the build has them, and
+// "values", the files that keep the builds' long values once for each content (HistoryValues):
+// a record names its long values by reference, so the index stays small whatever the values.
 //
 // The store keeps nothing in memory; every call reads its files afresh. Calls may come from any
 // thread and from several processes: the writers of one history folder take turns through a
@@ -48,7 +51,16 @@ public:
     static QString key(const QString &scriptPath);
 
     // The script's runs, newest first; records that cannot be read are left out. Never fails.
+    // Long values are listed as their references (Run::storedValues), so listing costs the same
+    // whatever the values.
     QList<Run> list(const QString &scriptPath) const;
+    // The run's values, read back whole: what restoring, exporting or rebuilding the run sets.
+    // A value whose file is missing or damaged is left out, with a sentence naming it and the
+    // file appended to `problems`; the others, and the history, are untouched. Never throws.
+    ParamValues values(const Run &run, QStringList *problems = nullptr) const;
+    // The same without reading a file: nothing unless every long value is one this process
+    // kept or read back lately (StoredValue::known), which is then at hand at once.
+    static std::optional<ParamValues> valuesInMemory(const Run &run);
 
     // Local paths of a run's files; the files need not exist.
     QString stlURL(const Run &run) const;
@@ -56,8 +68,9 @@ public:
     QString coloursURL(const Run &run) const;
 
     // Writes the run's files, then puts its record first in the index, replacing a record of the
-    // same id. Throws FileError or RunStoreError; a run refused for a value JSON cannot hold
-    // leaves nothing behind, and a failed save never shows in the history.
+    // same id; its long values go to the history's value files. Throws FileError or
+    // RunStoreError; a run refused for a value JSON cannot hold, or one too long for a file of
+    // its own, leaves nothing behind, and a failed save never shows in the history.
     void save(const Run &run, const QByteArray &stl, const std::optional<QByteArray> &thumbnail,
         const std::optional<MeshColours> &colours) const;
     // The same, for a mesh that is already a binary STL file (OpenSCAD's output): the file is
@@ -67,8 +80,8 @@ public:
         const std::optional<MeshColours> &colours) const;
     // Replaces the records with the run's id; never adds one. Throws.
     void update(const Run &run) const;
-    // Removes the run's folder (a failure there is ignored) and its record; a stack left with
-    // one member dissolves. Throws.
+    // Removes the run's folder (a failure there is ignored) and its record, and the value files
+    // no record names any more; a stack left with one member dissolves. Throws.
     void remove(const Run &run) const;
     // Removes, beyond the first `keep`, the runs that have no exports, are not pinned and have
     // no stack. Throws; folders removed before a failure stay removed.
@@ -127,11 +140,13 @@ public:
     void finishMoves() const;
 
     // Completes the moves of histories that were killed (finishMoves()), then removes what
-    // writes that were killed left behind, once older than sweepGraceSeconds: run folders that
-    // no index of their history holds, and the temporary files of the store's own writes. A history
-    // whose index cannot be read whole keeps its run folders, and a history whose writer holds it
-    // is left for a later sweep; nothing else is touched. Meant for the start, off the main thread.
-    // Never throws.
+    // writes that were killed left behind, once older than sweepGraceSeconds: run folders and
+    // value files that no index of their history names, and the temporary files of the store's
+    // own writes. A history whose index cannot be read whole keeps its run folders and value
+    // files, and a history whose writer holds it is left for a later sweep; nothing else is
+    // touched. An index whose records hold long values themselves (written before they were kept
+    // apart, perhaps past RunIndex::maxFile) is written again with the values kept in files.
+    // Meant for the start, off the main thread. Never throws.
     void sweep() const;
     // The lock that the writers of the history folder named `key` take turns through.
     QString lockPathOfKey(const QString &key) const;
@@ -155,11 +170,11 @@ private:
     // The lock that moves of folders with their histories, and their completion, take turns
     // through.
     QString movesLockPath() const;
-    // Writes `runs` as the index of the folder. When what was `read` there was damaged, the file
-    // is set aside first; when that fails, or the index was refused, nothing is written and
-    // RunStoreError is thrown.
-    void commit(
-        const QString &folder, const RunIndex::Contents &read, const QList<Run> &runs) const;
+    // Writes `runs` as the index of the folder, their long values kept in files first, and
+    // removes the files only records of `read` left out named. When what was `read` there was
+    // damaged, the file is set aside first; when that fails, or the index was refused, nothing is
+    // written and RunStoreError is thrown.
+    void commit(const QString &folder, const RunIndex::Contents &read, QList<Run> runs) const;
 
     QString m_root;
 };

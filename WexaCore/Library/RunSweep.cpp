@@ -1,8 +1,10 @@
 #include "WexaCore/Library/RunSweep.h"
 
 #include "WexaCore/Library/HistoryLock.h"
+#include "WexaCore/Library/HistoryValues.h"
 #include "WexaCore/Library/RunIndex.h"
 #include "WexaCore/Library/RunStore.h"
+#include "WexaCore/Support/AtomicFile.h"
 #include "WexaCore/Support/TemporarySweep.h"
 
 #include <QDateTime>
@@ -16,7 +18,6 @@
 
 namespace {
 
-const QString indexName = QStringLiteral("index.json");
 const QStringList runFileNames
     = {QStringLiteral("mesh.stl"), QStringLiteral("thumb.png"), QStringLiteral("colours.bin")};
 
@@ -45,7 +46,7 @@ std::optional<QSet<QString>> heldRuns(const QString &folder)
 {
     QStringList indexes = QDir(folder).entryList(
         {QStringLiteral("index.broken*.json")}, QDir::Files | QDir::Hidden);
-    indexes.prepend(indexName);
+    indexes.prepend(RunIndex::fileName);
     QSet<QString> held;
     for (const QString &name : std::as_const(indexes)) {
         const RunIndex::Contents read = RunIndex::read(folder + QLatin1Char('/') + name);
@@ -56,6 +57,20 @@ std::optional<QSet<QString>> heldRuns(const QString &folder)
             held.insert(run.id.toString(QUuid::WithoutBraces).toUpper());
     }
     return held;
+}
+
+// Writes a sound index whose records hold long values themselves again with the values kept in
+// the history's files: an index written before they were kept apart, which may be past the size
+// an index is read whole at. One that is damaged is left to the store, which sets it aside
+// before it writes.
+void keepLongValuesApart(const QString &folder)
+{
+    const QString index = folder + QLatin1Char('/') + RunIndex::fileName;
+    RunIndex::Contents read = RunIndex::read(index);
+    if (read.state != RunIndex::Contents::State::sound || !HistoryValues::holdsLong(read.runs))
+        return;
+    if (HistoryValues::keep(read.runs, folder))
+        AtomicFile::write(index, RunIndex::encode(read.runs));
 }
 
 } // namespace
@@ -70,7 +85,13 @@ void RunSweep::sweep(const RunStore &store)
         try {
             // A writer that holds the history is mid-change; its files are not leftovers.
             const HistoryLock lock(store.lockPathOfKey(key));
-            removeTemporaries(folder, {indexName}, now);
+            removeTemporaries(folder, {RunIndex::fileName}, now);
+            try {
+                keepLongValuesApart(folder);
+            } catch (const std::exception &) {
+                // Kept apart at the history's next change.
+            }
+            HistoryValues::sweep(folder, now);
             const std::optional<QSet<QString>> held = heldRuns(folder);
             const QFileInfoList runs
                 = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);

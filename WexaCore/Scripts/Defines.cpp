@@ -2,6 +2,7 @@
 
 #include "WexaCore/Scripts/DefineError.h"
 #include "WexaCore/Scripts/ScriptSchema.h"
+#include "WexaCore/Scripts/StoredValue.h"
 
 #include <QRegularExpression>
 
@@ -85,6 +86,32 @@ void check(const Parameter &parameter, const ParamValue &value)
             refuse(parameter, QStringLiteral("expected a hex colour like #FF6600"));
         return;
     }
+}
+
+bool fits(const Parameter &parameter, const StoredValue &stored)
+{
+    switch (parameter.kind.type()) {
+    case ParamKind::Type::slider:
+    case ParamKind::Type::number:
+    case ParamKind::Type::toggle:
+        return false;
+    case ParamKind::Type::choice: {
+        if (stored.holds(parameter.defaultValue))
+            return true;
+        const QList<ParamOption> &options = parameter.kind.options();
+        return std::any_of(options.begin(), options.end(),
+            [&](const ParamOption &o) { return stored.holds(o.value); });
+    }
+    case ParamKind::Type::text:
+    case ParamKind::Type::font:
+        return stored.kind == ParamValue::Case::string;
+    case ParamKind::Type::vector:
+        return stored.kind == ParamValue::Case::vector && stored.count > 0;
+    case ParamKind::Type::color:
+        // No colour text is long.
+        return false;
+    }
+    return false;
 }
 
 QStringList make(const ScriptSchema &schema, const ParamValues &values)

@@ -6,6 +6,7 @@
 
 struct Parameter;
 struct ScriptSchema;
+struct StoredValue;
 
 // Checks values against their parameters and turns a value set into the assignments OpenSCAD
 // receives, one after each -D switch.
@@ -16,6 +17,10 @@ namespace Defines {
 // text and font, a non-empty list of finite numbers for a vector, "#" and six or eight hex digits
 // for a colour. A slider's range and step are not enforced.
 void check(const Parameter &parameter, const ParamValue &value);
+
+// Whether the value a reference stands for passes check(), told without reading its file: a
+// kept value holds only finite numbers, and a list is kept only when it has some.
+bool fits(const Parameter &parameter, const StoredValue &stored);
 
 // "name=literal" for each value, in ascending name order. Throws DefineError for the first name
 // the schema lacks or whose value does not fit; no partial list is returned.

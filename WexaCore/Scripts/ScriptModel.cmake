@@ -19,5 +19,6 @@ tolvan_core_library(wexacore_scripts
         ${TOLVAN_FOLDER}/ScriptSettings.cpp ${TOLVAN_FOLDER}/ScriptSettings.h
         ${TOLVAN_FOLDER}/SideFile.cpp ${TOLVAN_FOLDER}/SideFile.h
         ${TOLVAN_FOLDER}/SideFileSweep.cpp ${TOLVAN_FOLDER}/SideFileSweep.h
+        ${TOLVAN_FOLDER}/StoredValue.cpp ${TOLVAN_FOLDER}/StoredValue.h
     DEPENDS wexacore_support
 )

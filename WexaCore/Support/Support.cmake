@@ -3,6 +3,7 @@ tolvan_core_library(wexacore_support
         ${TOLVAN_FOLDER}/AtomicFile.cpp ${TOLVAN_FOLDER}/AtomicFile.h
         ${TOLVAN_FOLDER}/AtomicFileWriter.h
         ${TOLVAN_FOLDER}/Blanks.cpp ${TOLVAN_FOLDER}/Blanks.h
+        ${TOLVAN_FOLDER}/BlobStore.cpp ${TOLVAN_FOLDER}/BlobStore.h
         ${TOLVAN_FOLDER}/Error.h
         ${TOLVAN_FOLDER}/FileError.h
         ${TOLVAN_FOLDER}/KindedError.h

@@ -120,7 +120,7 @@ ParamValues BasicHost::currentValues() const
     return values;
 }
 
-void BasicHost::setParameter(const QString &name, const ParamValue &value)
+std::optional<QString> BasicHost::setParameter(const QString &name, const ParamValue &value)
 {
     calls.append(QStringLiteral("setParameter ") + name + QLatin1Char(' ') + value.display());
     if (!open)
@@ -131,6 +131,7 @@ void BasicHost::setParameter(const QString &name, const ParamValue &value)
             + QLatin1Char('.'));
     values.insert(name, value);
     status = QStringLiteral("changed, not built");
+    return notKept;
 }
 
 QCoro::Task<BuildReport> BasicHost::build(ToolCaller)

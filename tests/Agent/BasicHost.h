@@ -28,7 +28,7 @@ public:
     void checkForgettable(const QString &path) override;
     bool stage(const QString &text, const QString &path) override;
     ParamValues currentValues() const override;
-    void setParameter(const QString &name, const ParamValue &value) override;
+    std::optional<QString> setParameter(const QString &name, const ParamValue &value) override;
     QCoro::Task<BuildReport> build(ToolCaller caller) override;
     QCoro::Task<QByteArray> previewImage(QString view) override;
     StatusReport statusReport() const override;
@@ -52,6 +52,8 @@ public:
     bool stagedByAgent = false;
     ParamValues values;
     QStringList parameterNames;
+    // What setParameter answers: why a value set is not kept, when it is not.
+    std::optional<QString> notKept;
     QString status = QStringLiteral("idle");
     QString log;
     // The size and triangle count of the current build; nothing before the first build.

@@ -73,6 +73,12 @@ private Q_SLOTS:
             << R"({"name":"width","value":"12"})"
             << R"({"duration":1.5,"log":"ECHO: 1","name":"width","size":[20,20,10],"status":"done","triangles":12})"
             << "" << QStringList {"setParameter width 12", "build"};
+        QTest::newRow("set_parameter of a value the values file could not keep says so")
+            << "open notkept"
+            << "set_parameter"
+            << R"({"name":"width","value":"12"})"
+            << R"({"duration":1.5,"log":"ECHO: 1","name":"width","not_kept":"Could not write main.values.json beside the script: Cannot write “main.values.json”. No space left on device.","size":[20,20,10],"status":"done","triangles":12})"
+            << "" << QStringList {"setParameter width 12", "build"};
         QTest::newRow("set_parameter with a vector")
             << "open"
             << "set_parameter"
@@ -226,6 +232,10 @@ private Q_SLOTS:
             world.open(world.box);
         if (setup.contains(QStringLiteral("runs")))
             keepBuilds(world);
+        if (setup.contains(QStringLiteral("notkept")))
+            world.host->notKept = QStringLiteral("Could not write main.values.json beside the "
+                                                 "script: Cannot write “main.values.json”. No "
+                                                 "space left on device.");
 
         const Outcome outcome = world.call(tool, arguments);
         QCOMPARE(outcome.error, world.expand(error));

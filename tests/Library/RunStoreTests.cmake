@@ -14,3 +14,4 @@ tolvan_test(tst_dragfile SOURCES ${TOLVAN_FOLDER}/tst_dragfile.cpp LIBS wexacore
 tolvan_test(tst_runstacks SOURCES ${TOLVAN_FOLDER}/tst_runstacks.cpp LIBS wexacore_runs)
 tolvan_test(tst_runstore_openscad SOURCES ${TOLVAN_FOLDER}/tst_runstore_openscad.cpp
     LIBS wexacore_runs)
+tolvan_test(tst_runvalues SOURCES ${TOLVAN_FOLDER}/tst_runvalues.cpp LIBS wexacore_runs)

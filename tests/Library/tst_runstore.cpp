@@ -305,7 +305,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("a named pipe") << true << QStringLiteral("It is not a regular file.");
         QTest::newRow("past the cap")
-            << false << QStringLiteral("It is 268435457 bytes, past the limit of 268435456 bytes.");
+            << false
+            << QStringLiteral("It is 17179869185 bytes, past the limit of 17179869184 bytes.");
     }
     void oddIndexIsRefusedAndLeftAsItIs()
     {
@@ -314,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder()));
         const QString index = folder() + QStringLiteral("/index.json");
         QVERIFY(pipe ? TestFiles::makeFifo(index)
-                     : TestFiles::makeSparse(index, RunIndex::maxFile + 1));
+                     : TestFiles::makeSparse(index, RunIndex::maxLegacyFile + 1));
         const QDateTime modified = QFileInfo(index).lastModified();
 
         // A pipe without a writer would hold a blocking reader here until the test times out.
@@ -332,8 +333,23 @@ private Q_SLOTS:
             QStringList {QStringLiteral("index.json")});
         QCOMPARE(TestFiles::isFifo(index), pipe);
         if (!pipe)
-            QCOMPARE(QFileInfo(index).size(), RunIndex::maxFile + 1);
+            QCOMPARE(QFileInfo(index).size(), RunIndex::maxLegacyFile + 1);
         QCOMPARE(QFileInfo(index).lastModified(), modified);
+    }
+
+    // Past the size an index is read whole at, it is read record by record; one that is no JSON
+    // there is damaged like a small one, so it is set aside, whole, before the next write.
+    void largeDamagedIndexIsSetAsideNotRefused()
+    {
+        QVERIFY(QDir().mkpath(folder()));
+        const QString index = folder() + QStringLiteral("/index.json");
+        QVERIFY(TestFiles::makeSparse(index, RunIndex::maxFile + 1));
+        QCOMPARE(RunIndex::read(index).state, RunIndex::Contents::State::damaged);
+        const Run added = run(gear, 1);
+        store().save(added, "m", std::nullopt, std::nullopt);
+        QCOMPARE(store().list(gear), QList<Run> {added});
+        QCOMPARE(QFileInfo(folder() + QStringLiteral("/index.broken.json")).size(),
+            RunIndex::maxFile + 1);
     }
 
     void sweepRemovesOnlyOldLeftoversOfTheStore()

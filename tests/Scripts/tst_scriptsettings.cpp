@@ -5,11 +5,13 @@
 #include "WexaCore/Scripts/ScriptSchema.h"
 #include "WexaCore/Scripts/ScriptSettings.h"
 #include "WexaCore/Scripts/SideFileSweep.h"
+#include "WexaCore/Scripts/StoredValue.h"
 #include "WexaCore/Support/ModelError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 #include <limits>
 #include <sys/stat.h>
@@ -39,6 +41,9 @@ private Q_SLOTS:
         QFile::remove(valuesFile());
         for (const QString &name : QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(m_folder.filePath(name));
+        QFile::remove(ScriptSettings::storedFolder(script()));
+        QDir(ScriptSettings::storedFolder(script())).removeRecursively();
+        StoredValue::forgetKnownValues();
     }
 
     void fileNames_data()
@@ -172,39 +177,217 @@ private Q_SLOTS:
 
     void tooLargeValuesLeaveTheFileAlone_data()
     {
-        QTest::addColumn<ParamValue>("value");
-        // The size the refusal names: the file's (the text and the 65 bytes of indented JSON
-        // around it), or two bytes a number for a list sure not to fit, named before the file
-        // is made.
+        QTest::addColumn<ParamValues>("values");
+        // The size the refusal names: at least as many bytes as the values are sure to take,
+        // named before anything is made: two bytes a number in the file, a byte a character
+        // and the quotes in a file of its own.
         QTest::addColumn<qint64>("size");
-        QTest::newRow("long text")
-            << ParamValue::string(QString(300000, QLatin1Char('x'))) << qint64(300065);
-        QTest::newRow("list of 200,000 numbers")
-            << ParamValue::vector(QList<double>(200000, 1)) << qint64(400000);
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<QString>("message");
+        ParamValues many;
+        for (int i = 0; i < 4096; ++i)
+            many.insert(QStringLiteral("a%1").arg(i), ParamValue::vector(QList<double>(64, 1)));
+        QTest::newRow("many short lists, each in the file")
+            << many << qint64(524288) << ScriptSettings::cap
+            << "The values come to at least 524288 bytes, past the "
+               "262144-byte limit of the values file, so they were not "
+               "saved.";
+        QTest::newRow("a text too long for a file of its own")
+            << ParamValues {{"a",
+                   ParamValue::string(QString(StoredValue::maxBytes + 1, QLatin1Char('x')))}}
+            << StoredValue::maxBytes + 3 << StoredValue::maxBytes
+            << "The value of a comes to at least 67108867 bytes, past the 67108864-byte limit of "
+               "a value kept in a file of its own, so the values were not saved.";
     }
 
     void tooLargeValuesLeaveTheFileAlone()
     {
-        QFETCH(ParamValue, value);
+        QFETCH(ParamValues, values);
         QFETCH(qint64, size);
+        QFETCH(qint64, cap);
+        QFETCH(QString, message);
         ScriptSettings small;
         small.values = {{"a", ParamValue::number(1)}};
         small.write(script());
         const QByteArray before = TestFiles::read(valuesFile());
         ScriptSettings large;
-        large.values = {{"a", value}};
+        large.values = values;
         try {
             large.write(script());
             QFAIL("a values file past the cap was written");
         } catch (const ScriptSettings::Failure &failure) {
             QCOMPARE(failure.size(), size);
-            QCOMPARE(failure.cap(), ScriptSettings::cap);
-            QCOMPARE(failure.message(),
-                QStringLiteral("The values come to at least %1 bytes, past the 262144-byte limit "
-                               "of the values file, so they were not saved.")
-                    .arg(size));
+            QCOMPARE(failure.cap(), cap);
+            QCOMPARE(failure.message(), message);
         }
         QCOMPARE(TestFiles::read(valuesFile()), before);
+        QVERIFY(!QFileInfo::exists(ScriptSettings::storedFolder(script())));
+    }
+
+    // A changed long value used to pass the cap, so the values file was not written: the value
+    // built, and after a restart was back at its default. It is kept beside the file now.
+    void changedLongValuesAreKeptBesideTheFile_data()
+    {
+        QTest::addColumn<ParamValue>("value");
+        QTest::addColumn<ParamValue>("own");
+        QList<double> numbers;
+        for (int i = 0; i < 70000; ++i)
+            numbers.append(i * 1.5);
+        QTest::newRow("a changed list of 70,000 numbers")
+            << ParamValue::vector(numbers) << ParamValue::vector({1, 2, 3});
+        QTest::newRow("a changed text of 300,000 characters")
+            << ParamValue::string(QString(300000, QLatin1Char('z'))) << ParamValue::string("a");
+    }
+
+    void changedLongValuesAreKeptBesideTheFile()
+    {
+        QFETCH(ParamValue, value);
+        QFETCH(ParamValue, own);
+        ScriptSettings settings;
+        settings.editable = true;
+        settings.values = {{"pts", value}, {"width", ParamValue::number(35)}};
+        const ParamValues defaults {{"pts", own}, {"width", ParamValue::number(20)}};
+        const QStringList names = defaults.keys();
+        try {
+            QCOMPARE(settings.write(
+                         script(), QSet<QString>(names.cbegin(), names.cend()), nullptr, defaults),
+                QStringList());
+        } catch (const ScriptSettings::Failure &failure) {
+            QFAIL(failure.what());
+        }
+        QVERIFY(QFileInfo(valuesFile()).size() < 1024);
+        QCOMPARE(QDir(ScriptSettings::storedFolder(script())).entryList(QDir::Files).size(), 1);
+
+        // As after a restart: read from the files.
+        StoredValue::forgetKnownValues();
+        const ScriptSettings::Loaded loaded = ScriptSettings::read(script());
+        QCOMPARE(loaded.problem, std::optional<QString>());
+        QCOMPARE(loaded.settings, settings);
+        QVERIFY(ScriptSettings::isEditable(script()));
+    }
+
+    // A kept value whose file is missing or damaged is said; the script's default stands in for
+    // it, and the other values and the switch are read.
+    void aKeptValueThatCannotBeReadBackIsSaid_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("missing") << true << "The file “%1” that keeps it is missing.";
+        QTest::newRow("damaged") << false
+                                 << "The file “%1” that keeps it is damaged: it no longer holds "
+                                    "what was kept there.";
+    }
+
+    void aKeptValueThatCannotBeReadBackIsSaid()
+    {
+        QFETCH(bool, remove);
+        QFETCH(QString, cause);
+        ScriptSettings settings;
+        settings.editable = true;
+        settings.values = {
+            {"pts", ParamValue::vector(QList<double>(500, 2))}, {"width", ParamValue::number(35)}};
+        settings.write(script());
+        const QString folder = ScriptSettings::storedFolder(script());
+        const QStringList kept = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const QString file = folder + QLatin1Char('/') + kept.first();
+        if (remove)
+            QVERIFY(QFile::remove(file));
+        else
+            QVERIFY(TestFiles::write(file, "[2,2,2]"));
+        StoredValue::forgetKnownValues();
+        const ScriptSettings::Loaded loaded = ScriptSettings::read(script());
+        QCOMPARE(loaded.settings.values, (ParamValues {{"width", ParamValue::number(35)}}));
+        QVERIFY(loaded.settings.editable);
+        QCOMPARE(loaded.problem,
+            std::optional<QString>(QStringLiteral("main.values.json keeps the value of pts, a "
+                                                  "list of 500 numbers, apart, and it cannot be "
+                                                  "read back: ")
+                + cause.arg(file)
+                + QStringLiteral(" pts opens at the script's default; the other values are as "
+                                 "they were kept.")));
+        // The values file itself is sound: the next write replaces it, nothing is kept aside.
+        QString aside;
+        settings.write(script(), {}, &aside);
+        QVERIFY(aside.isEmpty());
+    }
+
+    // A long value replaced leaves its file until the next write past the grace, so another
+    // window's write under way never loses one; files of another name are the user's.
+    void replacedLongValuesGoOnceOld()
+    {
+        ScriptSettings settings;
+        settings.values = {{"pts", ParamValue::vector(QList<double>(500, 1))}};
+        settings.write(script());
+        const QString folder = ScriptSettings::storedFolder(script());
+        const QStringList first = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(first.size(), 1);
+        QVERIFY(TestFiles::write(folder + QStringLiteral("/mine.txt"), "mine"));
+        settings.values = {{"pts", ParamValue::vector(QList<double>(500, 3))}};
+        settings.write(script());
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
+        QFile old(folder + QLatin1Char('/') + first.first());
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(
+            QDateTime::currentDateTimeUtc().addSecs(-SideFileSweep::graceSeconds - 60),
+            QFileDevice::FileModificationTime));
+        old.close();
+        settings.write(script());
+        const QStringList left = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(left.size(), 2);
+        QVERIFY(!left.contains(first.first()));
+        QVERIFY(left.contains(QStringLiteral("mine.txt")));
+        StoredValue::forgetKnownValues();
+        QCOMPARE(ScriptSettings::read(script()).settings.values, settings.values);
+    }
+
+    // The long values' folder or a file's name planted as a link is not written through, and
+    // the values file is then left as it was.
+    void longValuesAreNeverWrittenThroughALink()
+    {
+        ScriptSettings settings;
+        settings.values = {{"width", ParamValue::number(1)}};
+        settings.write(script());
+        const QByteArray before = TestFiles::read(valuesFile());
+        const QString elsewhere = m_folder.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere, ScriptSettings::storedFolder(script())));
+        settings.values = {{"pts", ParamValue::vector(QList<double>(500, 1))}};
+        try {
+            settings.write(script());
+            QFAIL("a long value was written through a link");
+        } catch (const ModelError &error) {
+            QVERIFY2(error.message().startsWith("Could not write main.values.json beside the "
+                                                "script: Cannot write “"),
+                error.what());
+            QVERIFY2(
+                error.message().endsWith("because its folder is a symbolic link."), error.what());
+        }
+        QCOMPARE(TestFiles::read(valuesFile()), before);
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QFile::remove(ScriptSettings::storedFolder(script()));
+    }
+
+    // An older reader reads no value in a reference and leaves the name out, so the script's
+    // own stands for it; a file the program before wrote still reads.
+    void theReferenceIsNoValueToAnOlderReader()
+    {
+        ScriptSettings settings;
+        settings.values = {{"pts", ParamValue::vector(QList<double>(500, 1))}};
+        settings.write(script());
+        const QJsonValue written = QJsonDocument::fromJson(TestFiles::read(valuesFile()))
+                                       .object()
+                                       .value(QStringLiteral("values"))
+                                       .toObject()
+                                       .value(QStringLiteral("pts"));
+        QVERIFY(written.isObject());
+        QVERIFY(!ParamValue::jsonValue(written));
+
+        QVERIFY(TestFiles::write(valuesFile(),
+            "{\"editable\": true, \"values\": {\"pts\": [" + QByteArray("1,").repeated(5000)
+                + "1]}}"));
+        QCOMPARE(ScriptSettings::read(script()).settings.values.value("pts"),
+            ParamValue::vector(QList<double>(5001, 1)));
     }
 
     // Values equal to the script's own give way, the longest first, when all of them would pass

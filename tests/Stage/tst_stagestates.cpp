@@ -17,6 +17,7 @@
 #include "App/Stage/Stage.h"
 
 #include "WexaCore/Printing/FitCheck.h"
+#include "WexaCore/Scripts/ScriptSettings.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -36,6 +37,7 @@ enum class Setup {
     tooBig,
     missingInclude,
     installedInclude,
+    valuesNotKept,
 };
 
 const QString failing = QStringLiteral("width = 20; // [10:100]\ncube([width, 10, 5]\n");
@@ -93,6 +95,20 @@ private:
             StudioTest::started(*studio);
             if (!StudioTest::opened(*studio, script))
                 return {};
+            return studio;
+        }
+        case Setup::valuesNotKept: {
+            // Built, then a value set that the values file cannot keep: a link is in its place.
+            const QString script = home.project(QStringLiteral("Box"), StudioTest::boxScript());
+            auto studio = home.start();
+            StudioTest::started(*studio);
+            if (!StudioTest::openedAndBuilt(*studio, script))
+                return {};
+            Home::write(home.path(QStringLiteral("elsewhere.json")), QStringLiteral("{}"));
+            QFile::remove(ScriptSettings::url(script));
+            QFile::link(home.path(QStringLiteral("elsewhere.json")), ScriptSettings::url(script));
+            studio->parameters().set(QStringLiteral("width"), ParamValue::number(30));
+            studio->parameters().writePending();
             return studio;
         }
         case Setup::coarse:
@@ -185,6 +201,14 @@ private Q_SLOTS:
                             "the final piece.",
                    "puzzlepiece.extension: 1 include missing"}
             << false << true;
+        // Shown whatever panes are shown; the sentence is the model's, checked in the test.
+        QTest::newRow("values not kept")
+            << Setup::valuesNotKept << int(Stage::Content::live) << QString() << QString()
+            << QStringList()
+            << QStringList {"bolt: A coarse card: cheap to make, and export is off. Press Build "
+                            "for the final piece.",
+                   "exclamationmark.triangle: The values shown are not kept: <notKept>"}
+            << false << true;
         QTest::newRow("include installed with OpenSCAD")
             << Setup::installedInclude << int(Stage::Content::live) << QString() << QString()
             << QStringList()
@@ -242,6 +266,13 @@ private Q_SLOTS:
                 QVERIFY(fit.message->startsWith(QStringLiteral("Too wide by ")));
                 notice.replace(QStringLiteral("<fit>"), *fit.message)
                     .replace(QStringLiteral("<printer>"), printer->name);
+            }
+            if (notice.contains(QStringLiteral("<notKept>"))) {
+                const std::optional<QString> &notKept = studio->scriptModel().valuesNotKept();
+                QVERIFY(notKept);
+                QVERIFY(notKept->startsWith(
+                    QStringLiteral("Could not write main.values.json beside the script: ")));
+                notice.replace(QStringLiteral("<notKept>"), *notKept);
             }
             if (notice.contains(QStringLiteral("<wexa>"))) {
                 QVERIFY(fit.wexa);

@@ -542,7 +542,11 @@ void TestStudioBuild::longDefaultsBuildAndTheValuesAreKept()
     QVERIFY(QTest::qWaitFor(
         [&] { return studio->builds().status() == StudioStatus::done(); }, buildWaitMs));
     QCOMPARE(builds(calls).size(), made);
-    QCOMPARE(studio->builds().currentRun()->values, built);
+    // The kept build names its long value by reference; read back, it is the value built.
+    const Run &kept = *studio->builds().currentRun();
+    QCOMPARE(kept.storedValues.keys(), QStringList {name});
+    QVERIFY(kept.hasValues(built));
+    QCOMPARE(studio->store().values(kept), built);
 }
 
 TOLVAN_TEST_MAIN(TestStudioBuild)

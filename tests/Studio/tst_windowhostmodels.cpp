@@ -7,7 +7,10 @@
 #include "TolvanTest.h"
 
 #include "WexaCore/Library/Library.h"
+#include "WexaCore/Scripts/StoredValue.h"
 #include "WexaCore/Support/ModelError.h"
+
+#include <QJsonArray>
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +52,9 @@ private Q_SLOTS:
     void hideAndShow();
     void setParameter_data();
     void setParameter();
+    void aLongListTheAgentSetsIsBuiltAndKept_data();
+    void aLongListTheAgentSetsIsBuiltAndKept();
+    void aValueTheValuesFileCannotKeepIsSaid();
     void buildReportsTheWindowAfterTheBuild_data();
     void buildReportsTheWindowAfterTheBuild();
     void aCancelledCallerIsToldOnceTheBuildEnds();
@@ -295,6 +301,108 @@ void TestWindowHostModels::setParameter()
     if (changes)
         QTRY_COMPARE(ScriptSettings::read(world.box).settings.values.value(name), value);
     QVERIFY(!world.studio->builds().status().is(StudioStatus::Case::building));
+}
+
+namespace {
+
+// The tool's answer as an object; empty when the call failed or never ended.
+QJsonObject answerOf(const std::shared_ptr<HostTest::Pending<QString>> &call)
+{
+    if (!HostTest::finished(call) || !call->value)
+        return {};
+    return QJsonDocument::fromJson(call->value->toUtf8()).object();
+}
+
+std::shared_ptr<HostTest::Pending<QString>> setParameterCall(
+    HostTest::World &world, const QString &name, const QJsonValue &value)
+{
+    return HostTest::start(AgentTools::call(QStringLiteral("set_parameter"),
+        QJsonObject {{QStringLiteral("name"), name}, {QStringLiteral("value"), value}},
+        &world.host(), {}));
+}
+
+} // namespace
+
+void TestWindowHostModels::aLongListTheAgentSetsIsBuiltAndKept_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("a list of 70,000 numbers") << 70000;
+    QTest::newRow("a list of 300,000 numbers") << 300000;
+}
+
+// A changed list too long for the values file used to build with the new value, not be written,
+// and be back at its default after a restart, said only in the script pane. It is kept beside
+// the file now, and the answer says nothing is amiss.
+void TestWindowHostModels::aLongListTheAgentSetsIsBuiltAndKept()
+{
+    QFETCH(int, count);
+    World world;
+    Home::write(world.box,
+        QStringLiteral("// The points\npts = [1, 2, 3];\nwidth = 20; // [10:100]\n"
+                       "cube([width, len(pts) / 1000, 5]);\n"));
+    QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
+    QJsonArray numbers;
+    QList<double> expected;
+    for (int i = 0; i < count; ++i) {
+        numbers.append(i * 0.5);
+        expected.append(i * 0.5);
+    }
+    const QJsonObject answer = answerOf(setParameterCall(world, QStringLiteral("pts"), numbers));
+    QCOMPARE(answer.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+    QCOMPARE(answer.value(QStringLiteral("size")).toArray().at(1).toDouble(), count / 1000.0);
+    QVERIFY2(!answer.contains(QStringLiteral("not_kept")),
+        qPrintable(answer.value(QStringLiteral("not_kept")).toString()));
+    QCOMPARE(world.studio->scriptModel().valuesNotKept(), std::nullopt);
+    QCOMPARE(world.studio->scriptModel().sourceError(), std::nullopt);
+    // The values file stays small; the list is kept beside it.
+    QVERIFY(QFileInfo(ScriptSettings::url(world.box)).size() < 4096);
+    StoredValue::forgetKnownValues();
+    QCOMPARE(ScriptSettings::read(world.box).settings.values.value(QStringLiteral("pts")),
+        ParamValue::vector(expected));
+
+    // After a restart the window opens on the list set and on its kept build.
+    world.studio.reset();
+    StoredValue::forgetKnownValues();
+    world.studio = world.home.start();
+    QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
+    QCOMPARE(world.studio->parameters().values().value(QStringLiteral("pts")),
+        ParamValue::vector(expected));
+    QCOMPARE(world.studio->builds().status(), StudioStatus::done());
+    QCOMPARE(world.studio->builds().mesh()->size(), (StlMesh::Point {20, count / 1000.0, 5}));
+    QVERIFY(world.studio->builds().currentRun()->storedValues.contains(QStringLiteral("pts")));
+}
+
+// A value the values file cannot keep builds all the same; the answer and the stage say what
+// was not kept, and the notice goes once a write succeeds.
+void TestWindowHostModels::aValueTheValuesFileCannotKeepIsSaid()
+{
+    World world;
+    QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
+    // A link planted in the values file's place: no write goes through it.
+    const QString valuesFile = ScriptSettings::url(world.box);
+    const QString elsewhere = world.home.path(QStringLiteral("elsewhere.json"));
+    Home::write(elsewhere, QStringLiteral("{}"));
+    QFile::remove(valuesFile);
+    QVERIFY(QFile::link(elsewhere, valuesFile));
+
+    const QJsonObject answer = answerOf(setParameterCall(world, QStringLiteral("width"), 30));
+    QCOMPARE(answer.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+    QCOMPARE(world.studio->builds().mesh()->size(), (StlMesh::Point {30, 10, 5}));
+    const std::optional<QString> notKept = world.studio->scriptModel().valuesNotKept();
+    QVERIFY(notKept);
+    QVERIFY2(
+        notKept->startsWith(QStringLiteral("Could not write main.values.json beside the script: ")),
+        qPrintable(*notKept));
+    QCOMPARE(answer.value(QStringLiteral("not_kept")).toString(), *notKept);
+    QCOMPARE(world.studio->scriptModel().sourceError(), notKept);
+
+    QCOMPARE(Home::contents(elsewhere), QByteArray("{}"));
+    QVERIFY(QFile::remove(valuesFile));
+    const QJsonObject kept = answerOf(setParameterCall(world, QStringLiteral("width"), 35));
+    QVERIFY(!kept.contains(QStringLiteral("not_kept")));
+    QCOMPARE(world.studio->scriptModel().valuesNotKept(), std::nullopt);
+    QCOMPARE(ScriptSettings::read(world.box).settings.values.value(QStringLiteral("width")),
+        ParamValue::number(35));
 }
 
 void TestWindowHostModels::buildReportsTheWindowAfterTheBuild_data()
