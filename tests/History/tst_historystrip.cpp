@@ -10,6 +10,7 @@
 #include "App/History/ExportList.h"
 #include "App/History/StackRow.h"
 #include "App/History/ThumbnailCache.h"
+#include "App/Studio/BuildExport.h"
 #include "App/Studio/StagePaint.h"
 
 #include "WexaCore/Library/RunDrag.h"
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void stackNameTypedAndClickedAwayIsStored();
     void restoredBuildScrollsIntoView();
     void exportedOnlyFiltersTheCards();
+    void exportsListEachFileOnce_data();
+    void exportsListEachFileOnce();
     void paintedBuildShowsItsNewThumbnail();
     void popoversOpenInsideTheWindow_data();
     void popoversOpenInsideTheWindow();
@@ -467,6 +470,35 @@ void TestHistoryStrip::restoredBuildScrollsIntoView()
     QVERIFY(scroll);
     QCOMPARE(scroll->state(), QAbstractAnimation::Stopped);
     QCOMPARE(bar->value(), at);
+}
+
+void TestHistoryStrip::exportsListEachFileOnce_data()
+{
+    // Which builds of the strip one file was written from, as a stack's 3MF keeps it on each.
+    QTest::addColumn<QList<int>>("builds");
+    QTest::newRow("a stack's 3MF of both its builds") << QList<int> {3, 4};
+}
+
+void TestHistoryStrip::exportsListEachFileOnce()
+{
+    QFETCH(QList<int>, builds);
+    Strip s;
+    QVERIFY(s.make());
+    QCOMPARE(s.strip->exportCount(), QStringLiteral("1"));
+    QList<Run> from;
+    for (int build : builds)
+        from.append(s.made.at(build));
+    const QString file = s.kept.home.path(QStringLiteral("stack.3mf"));
+    BuildExport &exports = s.kept.studio->buildExport();
+    const auto keeping = exports.keepRecords(from, QStringLiteral("3mf"), {file});
+    QTRY_VERIFY(std::all_of(from.cbegin(), from.cend(), [&](const Run &run) {
+        const std::optional<Run> kept = s.stored(run.id);
+        return kept && !kept->exports.isEmpty();
+    }));
+    QTRY_COMPARE(s.strip->exportList().items().size(), qsizetype(2));
+    QCOMPARE(s.strip->exportCount(), QStringLiteral("2"));
+    QCOMPARE(s.strip->exportList().items().constFirst().record.path, file);
+    QCOMPARE(s.strip->exportList().items().constFirst().run.id, from.constFirst().id);
 }
 
 void TestHistoryStrip::exportedOnlyFiltersTheCards()
