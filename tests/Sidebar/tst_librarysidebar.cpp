@@ -11,6 +11,7 @@
 #include "App/Theme/PlainText.h"
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -112,6 +113,8 @@ private Q_SLOTS:
     void countsTheWholeLibrary_data();
     void countsTheWholeLibrary();
     void emptyLibraryShowsThePlaceholder();
+    void folderChoosersSayWhatTheyDo_data();
+    void folderChoosersSayWhatTheyDo();
     void rowsSayWhatTheirProjectIs();
     void clicksOpenFoldAndFavourite();
     void contextMenuChangesTheLibrary_data();
@@ -283,6 +286,45 @@ void TestLibrarySidebar::emptyLibraryShowsThePlaceholder()
     studio.library().setImported({gear});
     QTRY_VERIFY(!sidebar.emptyState()->isVisible());
     QTRY_COMPARE(rowTexts(*sidebar.items()), (QStringList {"H:Projects", "P:Gear"}));
+}
+
+void TestLibrarySidebar::folderChoosersSayWhatTheyDo_data()
+{
+    // Where "Import Folder…" is chosen: the add menu under the list, or the empty library's
+    // button.
+    QTest::addColumn<bool>("emptyLibrary");
+    QTest::newRow("the add menu") << false;
+    QTest::newRow("the empty library") << true;
+}
+
+void TestLibrarySidebar::folderChoosersSayWhatTheyDo()
+{
+    QFETCH(bool, emptyLibrary);
+    SidebarTest::Library setup;
+    Studio &studio
+        = setup.start(emptyLibrary ? QStringList() : QStringList {setup.project("Gear")});
+    SidebarTest::JoinedSidebar sidebar(studio);
+    sidebar.resize(280, 500);
+    sidebar.show();
+    if (emptyLibrary) {
+        QAbstractButton *import = nullptr;
+        for (auto *button : sidebar.emptyState()->findChildren<QAbstractButton *>()) {
+            if (button->text() == QStringLiteral("Import Folder…"))
+                import = button;
+        }
+        QVERIFY(import && import->isVisible());
+        QTest::mouseClick(import, Qt::LeftButton);
+    } else {
+        QAction *import = actionAt(sidebar.footer()->addButton()->menu(), {"Import Folder…"});
+        QVERIFY(import);
+        import->trigger();
+    }
+    QFileDialog *chooser = nullptr;
+    QTRY_VERIFY((chooser = sidebar.findChild<QFileDialog *>()) && chooser->isVisible());
+    QCOMPARE(chooser->windowTitle(), QStringLiteral("Import Folder"));
+    QCOMPARE(chooser->fileMode(), QFileDialog::Directory);
+    QCOMPARE(chooser->labelText(QFileDialog::Accept), QStringLiteral("Import"));
+    chooser->reject();
 }
 
 void TestLibrarySidebar::rowsSayWhatTheirProjectIs()
