@@ -112,6 +112,8 @@ private Q_SLOTS:
     void listsSections();
     void countsTheWholeLibrary_data();
     void countsTheWholeLibrary();
+    void aSearchSaysWhatItFound_data();
+    void aSearchSaysWhatItFound();
     void emptyLibraryShowsThePlaceholder();
     void folderChoosersSayWhatTheyDo_data();
     void folderChoosersSayWhatTheyDo();
@@ -258,6 +260,50 @@ void TestLibrarySidebar::countsTheWholeLibrary()
     QTRY_COMPARE(sidebar.items()->lists().visible.size(), qsizetype(shown));
     QCOMPARE(sidebar.footer()->countLabel()->text(), expected);
     QCOMPARE(sidebar.footer()->countLabel()->textFormat(), Qt::PlainText);
+}
+
+void TestLibrarySidebar::aSearchSaysWhatItFound_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("showAll");
+    QTest::addColumn<QString>("found");
+    // Of twelve projects, 0 to 2 are hidden: "Project 1" finds 10 and 11 under Visible.
+    QTest::newRow("two found of nine visible") << "Project 1" << false << "2 found";
+    QTest::newRow("hidden ones found under All") << "Project 1" << true << "3 found";
+    QTest::newRow("nothing found") << "Gear" << false << "0 found";
+}
+
+// Beside the library's count, which stays as it is, the footer says how many projects the search
+// lists; without a search it says nothing more.
+void TestLibrarySidebar::aSearchSaysWhatItFound()
+{
+    QFETCH(QString, search);
+    QFETCH(bool, showAll);
+    QFETCH(QString, found);
+    SidebarTest::Library setup;
+    QStringList scripts;
+    for (int i = 0; i < 12; ++i)
+        scripts.append(setup.project(QStringLiteral("Project %1").arg(i)));
+    Studio &studio = setup.start(scripts);
+    SidebarTest::JoinedSidebar sidebar(studio);
+    sidebar.show();
+    for (int i = 0; i < 3; ++i)
+        studio.library().hide(projectNamed(studio.library(), QStringLiteral("Project %1").arg(i)));
+    if (showAll)
+        QTest::mouseClick(sidebar.allButton(), Qt::LeftButton);
+    auto *shown = sidebar.footer()->findChild<QLabel *>(QStringLiteral("found"));
+    QVERIFY(shown);
+    const QString count = showAll ? QStringLiteral("12") : QStringLiteral("9 of 12");
+    QTRY_COMPARE(sidebar.footer()->countLabel()->text(), count);
+    QVERIFY(!shown->isVisible());
+    QTest::keyClicks(sidebar.searchField(), search);
+    QTRY_VERIFY2(shown->isVisible() && shown->text() == found, qPrintable(shown->text()));
+    QCOMPARE(shown->textFormat(), Qt::PlainText);
+    QCOMPARE(sidebar.footer()->countLabel()->text(), count);
+    // A search of blanks narrows nothing.
+    sidebar.searchField()->clear();
+    QTest::keyClicks(sidebar.searchField(), QStringLiteral("  "));
+    QTRY_VERIFY(!shown->isVisible());
 }
 
 void TestLibrarySidebar::emptyLibraryShowsThePlaceholder()
