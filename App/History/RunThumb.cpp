@@ -91,8 +91,8 @@ QRectF exportMarkRect(const QRectF &square, const Marks &marks)
     const QFontMetricsF metrics(markFont());
     const qreal glyph = metrics.height() - 2;
     const QRectF count = countRect(square, marks);
-    const qreal room = square.right() - inset - (count.isEmpty() ? square.left() + inset
-                                                                  : count.right() + inset);
+    const qreal room = square.right() - inset
+        - (count.isEmpty() ? square.left() + inset : count.right() + inset);
     qreal width = 4 + glyph + 2 + metrics.horizontalAdvance(marks.formats) + 4;
     if (width > room)
         width = arrowWidth(metrics);

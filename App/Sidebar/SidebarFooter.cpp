@@ -102,7 +102,8 @@ SidebarFooter::SidebarFooter(LibraryModel &library, NewModelForm &newModel,
     m_found = footLabel(QStringLiteral("Projects the search finds"), this);
     m_found->setObjectName(QStringLiteral("found"));
     row->addWidget(m_found);
-    m_count = footLabel(QStringLiteral("Projects in the library; hidden ones show under All"), this);
+    m_count
+        = footLabel(QStringLiteral("Projects in the library; hidden ones show under All"), this);
     row->addWidget(m_count);
 
     connect(&library, &LibraryModel::projectSortChanged, this, &SidebarFooter::followSort);

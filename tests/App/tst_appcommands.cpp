@@ -1248,8 +1248,8 @@ void AppCommandsTest::aScriptTooLargeIsRefusedWhereTheUserLooks()
     Session session;
     session.script = session.home.project(QStringLiteral("Box"), boxScript());
     const QString large = session.home.project(QStringLiteral("Large"), QString(3460300, u';'));
-    const QString sentence
-        = QStringLiteral("Cannot read main.scad. It is 3.3 MB, larger than the 2 MB a script may be.");
+    const QString sentence = QStringLiteral(
+        "Cannot read main.scad. It is 3.3 MB, larger than the 2 MB a script may be.");
     if (handedOver) {
         QVERIFY(session.home.start({large}));
         QVERIFY(session.home.settled());

@@ -10,7 +10,6 @@
 #include "App/History/BatchSheet.h"
 #include "App/Theme/SheetPresenter.h"
 
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -326,7 +325,8 @@ private Q_SLOTS:
         QVERIFY(average);
         // The estimate's words for each average are the rows of estimateSaysTheTimeItCounts.
         QCOMPARE(sheet->question()->informativeText(), sheet->confirmation(sheet->buildPlan()));
-        QVERIFY2(sheet->question()->informativeText().contains(QStringLiteral(" per piece, 9 pieces is ")),
+        QVERIFY2(sheet->question()->informativeText().contains(
+                     QStringLiteral(" per piece, 9 pieces is ")),
             qPrintable(sheet->question()->informativeText()));
         QVERIFY(WidgetTest::screenshot(*sheet->question(), QStringLiteral("batch-question")));
         sheet->question()->button(QMessageBox::Cancel)->click();
@@ -383,7 +383,8 @@ private Q_SLOTS:
             << 0.2 << "10..21"
             << "At under a second per piece, 12 pieces is about 0:02.";
         QTest::newRow("a whole batch quicker than the clock counts")
-            << 0.04 << "10..18" << "At under a second per piece, 9 pieces is under a second.";
+            << 0.04 << "10..18"
+            << "At under a second per piece, 9 pieces is under a second.";
     }
     // The average of the last full builds, each `seconds` long, in the question's words.
     void estimateSaysTheTimeItCounts()

@@ -131,8 +131,10 @@ void TestStudioBuild::timingsNameTheScriptAsTheWindowDoes_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("name");
-    QTest::newRow("a project's main script") << "main.scad" << "Box";
-    QTest::newRow("another script of the project") << "lid.scad" << "lid";
+    QTest::newRow("a project's main script") << "main.scad"
+                                             << "Box";
+    QTest::newRow("another script of the project") << "lid.scad"
+                                                   << "lid";
 }
 
 // Copy Build Timings tells the builds of several projects apart, though each is a main.scad.
