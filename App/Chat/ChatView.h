@@ -16,7 +16,7 @@ class ScriptModel;
 // through it; its own state is the transcript's view state and the focus of the message box,
 // and it lives as long as the pane is shown. The thread shown is the open script's ("" while
 // none is open): when another script opens, the files waiting to go with the message are
-// dropped and that script's chat is read.
+// dropped and that script's chat is read, under that script's own message box.
 class ChatView : public QWidget
 {
     Q_OBJECT

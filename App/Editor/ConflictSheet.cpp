@@ -67,10 +67,17 @@ ConflictSheet::ConflictSheet(const SourceConflict &conflict, ScriptModel &model,
     diff->setObjectName(QStringLiteral("diff"));
     diff->setReadOnly(true);
     diff->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    diff->setLineWrapMode(QPlainTextEdit::NoWrap);
+    const QString changes = conflict.diskDiff();
+    // Lines of a diff keep their columns; texts too long to diff give one sentence, which wraps.
+    if (changes.contains(QLatin1Char('\n'))) {
+        diff->setLineWrapMode(QPlainTextEdit::NoWrap);
+    } else {
+        diff->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        diff->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     diff->setFont(Theme::Fonts::mono());
     diff->document()->setDocumentMargin(8);
-    diff->setPlainText(conflict.diskDiff());
+    diff->setPlainText(changes);
     diff->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px "
                        "solid %3; border-radius: 8px; }")

@@ -286,9 +286,15 @@ QString BatchSheet::confirmation(const BatchPlan &plan) const
     if (!average)
         return opening + QStringLiteral("This one has ") + count
             + QStringLiteral(" pieces and can take a while.");
-    return opening + QStringLiteral("At about ") + BatchFormat::clock(*average)
-        + QStringLiteral(" per piece, ") + count + QStringLiteral(" pieces is about ")
-        + BatchFormat::clock(*average * plan.count()) + QStringLiteral(".");
+    // The clock counts whole seconds: a time it would show as 0:00 is said in words.
+    const auto about = [](double seconds) {
+        const QString clock = BatchFormat::clock(seconds);
+        return clock == QLatin1String("0:00") ? QStringLiteral("under a second")
+                                              : QStringLiteral("about ") + clock;
+    };
+    return opening + QStringLiteral("At ") + about(*average) + QStringLiteral(" per piece, ")
+        + count + QStringLiteral(" pieces is ") + about(*average * plan.count())
+        + QStringLiteral(".");
 }
 
 void BatchSheet::ask(const BatchPlan &plan)

@@ -33,6 +33,8 @@ CardDelegate::Face CardDelegate::face(const BuildCard &card, const ViewState &st
             [&state](const Run &run) { return run.id == *state.current; });
     const Run &cover = card.cover();
     face.marks = RunThumb::marks(cover, true);
+    if (face.stack)
+        face.marks.count = face.count;
     face.note = !face.stack && cover.note.has_value();
     face.title
         = face.stack ? CardText::stackTitle(card) : cover.name.value_or(CardText::time(cover));
@@ -121,23 +123,12 @@ void CardDelegate::paintPile(
         painter.fillPath(edge, QColor(Theme::Colors::bg));
         painter.strokePath(edge, QPen(QColor(Theme::Colors::borderSubtle), 1));
     }
-    const QRectF cover(square.topLeft(), QSizeF(plate, plate));
-    RunThumb::paint(painter, cover, picture(card.cover()), look.marks, look.selected,
+    RunThumb::paint(painter, coverRect(square), picture(card.cover()), look.marks, look.selected,
         m_state.hovered == card.id);
+}
 
-    // The count of builds, at the bottom-leading corner of the cover.
-    QFont font = Theme::Fonts::xs();
-    font.setWeight(QFont::DemiBold);
-    const QFontMetricsF metrics(font);
-    const QString count = QString::number(look.count);
-    const qreal height = metrics.height() + 2;
-    const qreal width = std::max(height, metrics.horizontalAdvance(count) + 8);
-    const QRectF capsule(cover.left() + 4, cover.bottom() - 4 - height, width, height);
-    QPainterPath shape;
-    shape.addRoundedRect(capsule, height / 2, height / 2);
-    painter.fillPath(shape, QColor(Theme::Colors::surface));
-    painter.strokePath(shape, QPen(QColor(Theme::Colors::border), 1));
-    painter.setFont(font);
-    painter.setPen(QColor(Theme::Colors::textMuted));
-    painter.drawText(capsule, Qt::AlignCenter, count);
+QRectF CardDelegate::coverRect(const QRectF &square)
+{
+    const qreal plate = square.width() - pile;
+    return QRectF(square.topLeft(), QSizeF(plate, plate));
 }

@@ -59,6 +59,8 @@ public:
     // Where a card's thumbnail square and name line sit in its item rectangle.
     static QRectF thumbRect(const QRect &item, qreal side);
     static QRect nameRect(const QRect &item, qreal side);
+    // A stack's cover in the card's thumbnail square, its edge plates peeking out under it.
+    static QRectF coverRect(const QRectF &square);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override;

@@ -412,13 +412,14 @@ bool CardView::viewportEvent(QEvent *event)
             return true;
         }
         const Run &cover = card->cover();
-        const QString formats = RunThumb::formats(cover);
+        const RunThumb::Marks marks = CardDelegate::face(*card, m_state).marks;
         QRectF square = CardDelegate::thumbRect(cardRect(card->id), m_state.side);
         if (card->isStack())
-            square.setSize(square.size() - QSizeF(CardDelegate::pile, CardDelegate::pile));
-        if (!formats.isEmpty() && RunThumb::exportMarkRect(square, formats).contains(help->pos())) {
-            QToolTip::showText(
-                help->globalPos(), PlainText::toolTip(RunThumb::exportHelp(formats)), viewport());
+            square = CardDelegate::coverRect(square);
+        if (!marks.formats.isEmpty()
+            && RunThumb::exportMarkRect(square, marks).contains(help->pos())) {
+            QToolTip::showText(help->globalPos(),
+                PlainText::toolTip(RunThumb::exportHelp(marks.formats)), viewport());
             return true;
         }
         const QString text = card->isStack()

@@ -5,10 +5,13 @@
 #include "App/Theme/Theme.h"
 
 #include "WexaCore/Library/Run.h"
+#include "WexaCore/Support/NumberText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace RunThumb {
 
@@ -40,32 +43,74 @@ QFont markFont()
     return font;
 }
 
-void exportMark(QPainter &painter, const QRectF &square, const QString &formats)
+// The export mark's arrow and the padding around it, without the formats' names.
+qreal arrowWidth(const QFontMetricsF &metrics)
+{
+    return 4 + (metrics.height() - 2) + 4;
+}
+
+void exportMark(QPainter &painter, const QRectF &square, const Marks &marks)
 {
     const QFont font = markFont();
-    const qreal glyph = QFontMetricsF(font).height() - 2;
-    const QRectF capsule = exportMarkRect(square, formats);
+    const QFontMetricsF metrics(font);
+    const qreal glyph = metrics.height() - 2;
+    const QRectF capsule = exportMarkRect(square, marks);
+    if (capsule.isEmpty())
+        return;
     const qreal height = capsule.height();
     const QColor accent = Theme::accent();
     const QColor fg = Accent::fg(accent);
     painter.fillPath(rounded(capsule, height / 2), accent);
     symbol(painter, QStringLiteral("arrow.up"),
         QPointF(capsule.left() + 4, capsule.top() + (height - glyph) / 2), glyph, fg);
-    painter.setFont(font);
-    painter.setPen(fg);
-    painter.drawText(
-        capsule.adjusted(4 + glyph + 2, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, formats);
+    if (capsule.width() > arrowWidth(metrics)) {
+        painter.setFont(font);
+        painter.setPen(fg);
+        painter.drawText(capsule.adjusted(4 + glyph + 2, 0, -4, 0),
+            Qt::AlignVCenter | Qt::AlignLeft, marks.formats);
+    }
+}
+
+void countMark(QPainter &painter, const QRectF &square, const Marks &marks)
+{
+    const QRectF capsule = countRect(square, marks);
+    const qreal height = capsule.height();
+    QPainterPath shape;
+    shape.addRoundedRect(capsule, height / 2, height / 2);
+    painter.fillPath(shape, QColor(Theme::Colors::surface));
+    painter.strokePath(shape, QPen(QColor(Theme::Colors::border), 1));
+    painter.setFont(markFont());
+    painter.setPen(QColor(Theme::Colors::textMuted));
+    painter.drawText(capsule, Qt::AlignCenter, NumberText::format(double(marks.count)));
 }
 
 } // namespace
 
-QRectF exportMarkRect(const QRectF &square, const QString &formats)
+QRectF exportMarkRect(const QRectF &square, const Marks &marks)
 {
     const QFontMetricsF metrics(markFont());
     const qreal glyph = metrics.height() - 2;
-    const qreal width = 4 + glyph + 2 + metrics.horizontalAdvance(formats) + 4;
+    const QRectF count = countRect(square, marks);
+    const qreal room = square.right() - inset
+        - (count.isEmpty() ? square.left() + inset : count.right() + inset);
+    qreal width = 4 + glyph + 2 + metrics.horizontalAdvance(marks.formats) + 4;
+    if (width > room)
+        width = arrowWidth(metrics);
+    if (width > room)
+        return {};
     const qreal height = metrics.height() + 2;
     return QRectF(square.right() - inset - width, square.bottom() - inset - height, width, height);
+}
+
+QRectF countRect(const QRectF &square, const Marks &marks)
+{
+    if (marks.count <= 0)
+        return {};
+    const QFontMetricsF metrics(markFont());
+    const qreal height = metrics.height() + 2;
+    const qreal width
+        = std::max(height, metrics.horizontalAdvance(NumberText::format(double(marks.count))) + 8);
+    return QRectF(square.left() + inset, square.bottom() - inset - height, width, height);
 }
 
 QString exportHelp(const QString &formats)
@@ -118,8 +163,10 @@ void paint(QPainter &painter, const QRectF &square, const std::optional<QImage> 
             QPen(hover ? QColor(Theme::Colors::border) : QColor(Theme::Colors::borderSubtle), 1));
 
     const qreal small = QFontMetricsF(Theme::Fonts::xs()).height();
+    if (marks.count > 0)
+        countMark(painter, square, marks);
     if (!marks.formats.isEmpty())
-        exportMark(painter, square, marks.formats);
+        exportMark(painter, square, marks);
     if (marks.preview || marks.imported)
         symbol(painter,
             marks.imported ? QStringLiteral("slider.horizontal.3") : QStringLiteral("bolt.fill"),

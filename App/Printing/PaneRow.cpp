@@ -11,7 +11,7 @@ PaneRow::PaneRow(QWidget *parent)
     , m_line(new QHBoxLayout(this))
 {
     m_line->setContentsMargins(0, 0, 0, 0);
-    m_line->setSpacing(8);
+    m_line->setSpacing(spacing);
     m_name = textField(QStringLiteral("name"), QStringLiteral("Name"));
 }
 

@@ -15,6 +15,9 @@ class PaneRow : public QWidget
     Q_OBJECT
 
 public:
+    // Between the fields of a line.
+    static constexpr int spacing = 8;
+
     // The item the row shows.
     virtual const QUuid &id() const = 0;
 

@@ -20,6 +20,10 @@ class PrinterRow : public PaneRow
 public:
     PrinterRow(const Printer &printer, const QList<Slicer> &slicers, QWidget *parent = nullptr);
 
+    // The column headings over the rows, each as wide as its column: Name, the bed's three sides
+    // (Width, Depth, Height) and Slicer.
+    static QWidget *headings(QWidget *parent);
+
     const QUuid &id() const override { return m_printer.id; }
     void showPrinter(const Printer &printer);
 

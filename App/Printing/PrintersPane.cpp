@@ -30,6 +30,8 @@ PrintersPane::PrintersPane(ServiceSettings &settings, QWidget *parent)
     header->addWidget(add);
     column->addLayout(header);
 
+    m_headings = PrinterRow::headings(this);
+    column->addWidget(m_headings);
     m_list = new QVBoxLayout;
     m_list->setSpacing(8);
     column->addLayout(m_list);
@@ -60,6 +62,7 @@ void PrintersPane::follow()
     bool same = slicerNames == m_slicerNames && printers.size() == m_rows.size();
     for (qsizetype at = 0; same && at < printers.size(); ++at)
         same = printers.at(at).id == m_rows.at(at)->id();
+    m_headings->setVisible(!printers.isEmpty());
     if (same) {
         for (qsizetype at = 0; at < printers.size(); ++at)
             m_rows.at(at)->showPrinter(printers.at(at));

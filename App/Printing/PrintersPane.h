@@ -8,9 +8,10 @@ class QCheckBox;
 class QVBoxLayout;
 class ServiceSettings;
 
-// The printers pane of the settings window: a row for each printer of the list, "Add printer",
-// and the switch of the MakerWorld footprint warning. It holds no state: every edit goes to the
-// service settings, which store it at once, and the rows follow what they hold.
+// The printers pane of the settings window: a row for each printer of the list under the
+// columns' headings, "Add printer", and the switch of the MakerWorld footprint warning. It holds no
+// state: every edit goes to the service settings, which store it at once, and the rows follow what
+// they hold.
 class PrintersPane : public QWidget
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ private:
     void follow();
 
     ServiceSettings &m_settings;
+    QWidget *m_headings;
     QVBoxLayout *m_list;
     QList<PrinterRow *> m_rows;
     QCheckBox *m_limit;

@@ -59,6 +59,8 @@ void chooseFolders(const LibraryModel &library, LibraryReceiver &receiver,
     if (batches.isRunning())
         return;
     QFileDialog *dialog = chooser(library, window, QStringLiteral("Import"));
+    // Qt's own title for a folder chooser, "Find Directory", names no command of ours.
+    dialog->setWindowTitle(QStringLiteral("Import Folder"));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     // Several folders at once: Qt's own dialog allows it when its views take several rows.

@@ -8,6 +8,8 @@
 #include "App/Theme/Symbols.h"
 #include "App/Theme/Theme.h"
 
+#include "WexaCore/Support/NumberText.h"
+
 #include <QActionGroup>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -29,6 +31,15 @@ QToolButton *footButton(const QString &symbol, const QString &help, QWidget *par
     // The menu's arrow is left out: the symbol says what the button does.
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     return button;
+}
+
+QLabel *footLabel(const QString &help, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Theme::Fonts::xs());
+    label->setToolTip(help);
+    return label;
 }
 
 } // namespace
@@ -88,10 +99,11 @@ SidebarFooter::SidebarFooter(LibraryModel &library, NewModelForm &newModel,
     row->addWidget(m_sort);
 
     row->addStretch(1);
-    m_count = new QLabel(this);
-    m_count->setTextFormat(Qt::PlainText);
-    m_count->setFont(Theme::Fonts::xs());
-    m_count->setToolTip(QStringLiteral("Projects in the library; hidden ones show under All"));
+    m_found = footLabel(QStringLiteral("Projects the search finds"), this);
+    m_found->setObjectName(QStringLiteral("found"));
+    row->addWidget(m_found);
+    m_count
+        = footLabel(QStringLiteral("Projects in the library; hidden ones show under All"), this);
     row->addWidget(m_count);
 
     connect(&library, &LibraryModel::projectSortChanged, this, &SidebarFooter::followSort);
@@ -123,13 +135,17 @@ void SidebarFooter::followCount()
 {
     const LibraryLists &lists = m_items.lists();
     m_count->setText(countText(lists.total, lists.hidden, m_library.showHidden()));
+    m_found->setVisible(lists.searched);
+    m_found->setText(NumberText::format(double(lists.visible.size())) + QStringLiteral(" found"));
 }
 
 void SidebarFooter::applyColours()
 {
-    QPalette palette = m_count->palette();
-    palette.setColor(QPalette::WindowText, Theme::Colors::textSubtle);
-    m_count->setPalette(palette);
+    for (QLabel *label : {m_found, m_count}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Theme::Colors::textSubtle);
+        label->setPalette(palette);
+    }
 }
 
 void SidebarFooter::changeEvent(QEvent *event)

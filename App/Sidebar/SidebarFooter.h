@@ -13,7 +13,8 @@ class SidebarItems;
 
 // The bar under the library list: the add menu, the import button, the sort menu and the count
 // of projects ("9 of 12" under Visible, "12" under All). The count is the whole library's,
-// whatever the search, as the sidebar's rows last derived it.
+// whatever the search, as the sidebar's rows last derived it; while a search narrows the list,
+// how many projects it found ("2 found") stands before it.
 class SidebarFooter : public QWidget
 {
     Q_OBJECT
@@ -48,5 +49,6 @@ private:
     QToolButton *m_import;
     QToolButton *m_sort;
     QActionGroup *m_sortItems;
+    QLabel *m_found;
     QLabel *m_count;
 };

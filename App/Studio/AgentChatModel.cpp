@@ -42,11 +42,25 @@ void AgentChatModel::moveThread(const QString &from, const QString &to)
     if (const std::shared_ptr<AgentTurn> running = m_turn.lock(); running && running->key() == from)
         running->setKey(to);
     m_threads.move(from, to);
+    if (const QString draft = m_drafts.take(from); !draft.isEmpty() && !m_drafts.contains(to))
+        m_drafts.insert(to, draft);
+}
+
+QString AgentChatModel::draft() const
+{
+    return m_drafts.value(m_host.openPath().value_or(QString()));
 }
 
 void AgentChatModel::setDraft(const QString &draft)
 {
-    changeField(this, m_draft, draft, &AgentChatModel::draftChanged);
+    const QString key = m_host.openPath().value_or(QString());
+    if (m_drafts.value(key) == draft)
+        return;
+    if (draft.isEmpty())
+        m_drafts.remove(key);
+    else
+        m_drafts.insert(key, draft);
+    Q_EMIT draftChanged();
 }
 
 void AgentChatModel::attach(const QStringList &files, const std::optional<QString> &script)
@@ -90,7 +104,7 @@ void AgentChatModel::clearPending()
 
 void AgentChatModel::send()
 {
-    const QString typed = m_draft.trimmed();
+    const QString typed = draft().trimmed();
     if ((typed.isEmpty() && m_pending.isEmpty()) || m_streaming)
         return;
     Q_ASSERT_X(m_providers, "AgentChatModel", "sent without the application's providers");

@@ -23,8 +23,8 @@ class AgentTurn;
 class ProvidersModel;
 
 // The window's side of the agent chat: one thread of messages per script, keyed by the script's
-// path ("" while no script is open), the text of the message box, what is attached to the next
-// message, and the one turn that runs for the whole window.
+// path ("" while no script is open), the text of the message box for each of them, what is
+// attached to the next message, and the one turn that runs for the whole window.
 //
 // A turn writes into the thread of the script that was open when it was sent, whatever the
 // window shows meanwhile; the thread is saved into the project after every fold and at the end
@@ -86,7 +86,9 @@ public:
     void moveThread(const QString &from, const QString &to);
 
     // --- Message box and attachments
-    const QString &draft() const { return m_draft; }
+    // The message box of the host's open script: a text typed for one script waits with it while
+    // another is open. Views follow the open script to show another script's draft.
+    QString draft() const;
     void setDraft(const QString &draft);
     const QList<AgentAttachment> &pending() const { return m_pending; }
     // Copies each file into the script's project and lists it for the next message; a file
@@ -146,7 +148,8 @@ private:
     ChatThreads m_threads;
     AgentHost &m_host;
     ProvidersModel *m_providers = nullptr;
-    QString m_draft;
+    // By thread key; a script without a draft has none.
+    QHash<QString, QString> m_drafts;
     bool m_streaming = false;
     std::optional<QString> m_error;
     std::optional<QString> m_phase;

@@ -11,6 +11,7 @@
 #include "WexaCore/Support/OffThread.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -45,9 +46,15 @@ QList<Run> BuildHistory::visibleRuns() const
 QList<ExportItem> BuildHistory::exportItems() const
 {
     QList<ExportItem> items;
+    // A stack's file keeps the same record on each of its builds: one write, one row.
+    QSet<ExportRecord> written;
     for (const Run &run : m_builds.runs()) {
-        for (const ExportRecord &record : run.exports)
-            items.append({run, record});
+        for (const ExportRecord &record : run.exports) {
+            if (!written.contains(record)) {
+                written.insert(record);
+                items.append({run, record});
+            }
+        }
     }
     std::stable_sort(items.begin(), items.end(),
         [](const ExportItem &a, const ExportItem &b) { return a.record.date > b.record.date; });

@@ -47,7 +47,8 @@ public:
     // The builds the strip lists, newest first.
     QList<Run> visibleRuns() const;
     // Every export of every kept build, whatever the strip lists, newest first; equal dates
-    // keep the order of the builds and of their records.
+    // keep the order of the builds and of their records. A file written from several builds at
+    // once (a stack's 3MF) is one export, under the newest of them.
     QList<ExportItem> exportItems() const;
     // One line "name = value" per value of the build that the script's present defaults lack or
     // differ from, by name; empty for a build of the defaults.

@@ -15,6 +15,7 @@
 #include "WexaCore/Builds/BuildTimer.h"
 #include "WexaCore/Builds/MeshBuild.h"
 #include "WexaCore/Builds/OpenSCAD.h"
+#include "WexaCore/Library/ExportNamer.h"
 #include "WexaCore/Scripts/DefineError.h"
 #include "WexaCore/Scripts/Defines.h"
 #include "WexaCore/Stage/MeshScenePicture.h"
@@ -22,7 +23,6 @@
 #include "WexaCore/Support/TaskCancelled.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 
 namespace {
 
@@ -122,7 +122,8 @@ QCoro::Task<> BuildRun::run(TaskSlot::Ticket ticket, Order order)
     }
     if (png)
         m_library.setThumb(run.scriptPath, m_store.thumbnailURL(run));
-    m_timer.record(BuildTiming {QFileInfo(run.scriptPath).fileName(), run.date, 0,
+    // Named as the window names the script: the projects' main.scad would all read alike.
+    m_timer.record(BuildTiming {ExportNamer::displayName(run.scriptPath), run.date, 0,
         built->result.duration, built->meshLoad, thumbnailSeconds, run.preview});
     // A build of a script left meanwhile stays in that script's history only.
     if (m_script.script() != order.script)

@@ -1,6 +1,7 @@
 #include "App/Studio/LibraryLists.h"
 
 #include "WexaCore/Library/ProjectList.h"
+#include "WexaCore/Support/Blanks.h"
 
 #include <algorithm>
 
@@ -23,6 +24,7 @@ LibraryLists LibraryLists::of(const Source &source)
     lists.total = int(projects.size());
     lists.hidden = int(std::count_if(projects.cbegin(), projects.cend(),
         [&](const Project &project) { return isHidden(project, source.hidden); }));
+    lists.searched = !Blanks::trimmed(source.search).isEmpty();
     lists.visible = source.sort.sorted(Library::filter(
         projects, source.search, source.favourites, source.hidden, source.showHidden));
     for (const Project &project : std::as_const(lists.visible))

@@ -40,6 +40,8 @@ struct LibraryLists
     // The projects of the whole library, whatever the search, and how many of them are hidden.
     int total = 0;
     int hidden = 0;
+    // A search narrowed `visible`: it had more than blanks.
+    bool searched = false;
 
     static LibraryLists of(const Source &source);
 

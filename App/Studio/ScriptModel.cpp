@@ -88,6 +88,7 @@ void ScriptModel::install(const QString &path, const QString &text, const Script
         this, m_editingAllowed, settings.settings.editable, &ScriptModel::editingAllowedChanged);
     watch(path);
     refreshKey();
+    // Checked even when the text reads as the one shown: leaving the script stopped its checks.
     checkAfresh();
 }
 
@@ -115,8 +116,11 @@ void ScriptModel::clear()
 
 void ScriptModel::setSession(const std::optional<SourceSession> &session)
 {
-    settled();
+    const std::optional<SourceSession> &shown = settled();
+    const bool retexted = session && shown && shown->buffer.text != session->buffer.text;
     changeField(this, m_session, session, &ScriptModel::sessionChanged);
+    if (retexted)
+        checkAfresh();
 }
 
 void ScriptModel::setSourceError(const std::optional<QString> &error)
@@ -258,13 +262,9 @@ void ScriptModel::checkAfresh()
 
 void ScriptModel::editSource(const QString &text)
 {
-    if (!m_session || settled()->buffer.text == text)
+    if (!m_session)
         return;
-    SourceSession session = *settled();
-    session.edit(text);
-    setSession(session);
-    m_builds.markStale();
-    m_checks.schedule();
+    replaceSource(0, int(source().size()), text);
 }
 
 void ScriptModel::replaceSource(int position, int removed, const QString &inserted)
@@ -367,7 +367,6 @@ void ScriptModel::discardSourceChanges()
     setSession(session);
     setSourceError(std::nullopt);
     setSourceConflict(std::nullopt);
-    checkAfresh();
 }
 
 void ScriptModel::resolveSourceConflict(SourceAnswer answer)

@@ -140,6 +140,9 @@ private:
     // Whether `script` is the open script: the same file by identity, however it is spelled.
     bool isOpen(const QString &script) const;
     void setSourceError(const std::optional<QString> &error);
+    // Every text that takes the editor's place other than by its keys comes through here (a
+    // conflict answered, edits discarded, the disk's or the agent's text, a save's re-indent),
+    // and its findings are those of the text it brings.
     void setSession(const std::optional<SourceSession> &session);
     void setSourceConflict(const std::optional<SourceConflict> &conflict);
     void setFindings(const QList<ScadFinding> &findings);

@@ -263,10 +263,10 @@ void Studio::tell(const QString &sentence)
 
 void Studio::open(const QString &path)
 {
-    openWhenLeft(path);
+    openWhenLeft(path, true);
 }
 
-QCoro::Task<bool> Studio::openWhenLeft(QString path)
+QCoro::Task<bool> Studio::openWhenLeft(QString path, bool userAsked)
 {
     QPointer<Studio> self(this);
     auto asking = canLeaveOpenScript(QStringLiteral("switch models"));
@@ -282,7 +282,7 @@ QCoro::Task<bool> Studio::openWhenLeft(QString path)
         held = std::find_if(entries.cbegin(), entries.cend(),
             [&](const ScriptEntry &entry) { return entry.identity() == identity; });
     }
-    startLoad(held != entries.cend() ? held->path : path);
+    startLoad(held != entries.cend() ? held->path : path, userAsked);
     co_return true;
 }
 
@@ -295,7 +295,7 @@ void Studio::leaveScript()
     m_batches.stop();
 }
 
-void Studio::startLoad(const QString &path)
+void Studio::startLoad(const QString &path, bool userAsked)
 {
     leaveScript();
     m_builds.setLog({});
@@ -305,10 +305,11 @@ void Studio::startLoad(const QString &path)
         Q_EMIT loadingScriptChanged();
     }
     m_builds.setStatus(BuildsModel::Status::opening());
-    loadTask(ticket, path, m_script.libraryPaths());
+    loadTask(ticket, path, m_script.libraryPaths(), userAsked);
 }
 
-QCoro::Task<> Studio::loadTask(TaskSlot::Ticket ticket, QString path, QStringList libraries)
+QCoro::Task<> Studio::loadTask(
+    TaskSlot::Ticket ticket, QString path, QStringList libraries, bool userAsked)
 {
     const TaskSlot::Frame frame(ticket);
     auto reading = OffThread::run(
@@ -320,6 +321,10 @@ QCoro::Task<> Studio::loadTask(TaskSlot::Ticket ticket, QString path, QStringLis
     m_tasks.load.finish(ticket);
     if (const auto *failure = std::get_if<LoadFailure>(&result)) {
         m_builds.setStatus(BuildsModel::Status::failed(failure->message));
+        // The stage keeps the script it showed, whose build hides the status; without one it
+        // shows the failure itself.
+        if (userAsked && m_script.script())
+            tell(failure->message);
         settleLoad();
         co_return;
     }
@@ -417,7 +422,7 @@ QCoro::Task<> Studio::waitForLoad()
 QCoro::Task<bool> Studio::openAndWait(QString path)
 {
     QPointer<Studio> self(this);
-    auto opening = openWhenLeft(std::move(path));
+    auto opening = openWhenLeft(std::move(path), false);
     const bool started = co_await std::move(opening);
     if (!self || !started)
         co_return started;

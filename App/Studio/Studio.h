@@ -146,7 +146,9 @@ public:
     const MCPServer &mcp() const { return m_mcp; }
 
     // --- Opening and leaving a script
-    // Asks to leave unsaved text, then loads the script; the load ends in loadSettled().
+    // Asks to leave unsaved text, then loads the script; the load ends in loadSettled(). A file
+    // that cannot be read while another script stays on screen is told to the user, as that
+    // script's stage does not show the failure.
     void open(const QString &path);
     void closeScript();
     // The script being read, until its load has settled.
@@ -156,7 +158,8 @@ public:
     // Opens the script as open() does and resumes once the load has settled: at once, with
     // false, when the user kept the open script at the unsaved-text question, else with true.
     // A newer open settles this one's wait too; the caller compares the open script with what
-    // it wanted, and a load that failed leaves its sentence in the builds' status.
+    // it wanted, and a load that failed leaves its sentence in the builds' status, for the
+    // caller to pass on: the user is not told.
     QCoro::Task<bool> openAndWait(QString path);
     // Asks the user before unsaved text is left; true when it may be left.
     QCoro::Task<bool> canLeaveOpenScript(QString action);
@@ -212,14 +215,16 @@ private:
     // the spellings of every known script.
     QCoro::Task<> reopenTask(TaskSlot::Ticket ticket, QString last, QStringList imported,
         QStringList earlierFolders, std::optional<QStringList> unmerged);
-    // True when the script was left and the load started.
-    QCoro::Task<bool> openWhenLeft(QString path);
+    // True when the script was left and the load started. `userAsked`: a failure to read the
+    // file is told to the user while another script stays open.
+    QCoro::Task<bool> openWhenLeft(QString path, bool userAsked);
     // Writes what waits and stops the work of the script being left.
     void leaveScript();
-    void startLoad(const QString &path);
+    void startLoad(const QString &path, bool userAsked);
     // `libraries`: the folders the open script's includes are looked up in after edits, so a
     // script opens with the same verdict on its includes as it keeps after them.
-    QCoro::Task<> loadTask(TaskSlot::Ticket ticket, QString path, QStringList libraries);
+    QCoro::Task<> loadTask(
+        TaskSlot::Ticket ticket, QString path, QStringList libraries, bool userAsked);
     static ReadResult read(
         const QString &path, const RunStore &store, const QStringList &libraries);
     void install(const Loaded &loaded, const QString &path);

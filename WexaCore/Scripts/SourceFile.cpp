@@ -35,9 +35,13 @@ Failure::Failure(Kind kind, qint64 size, qint64 limit, QString reason, const QSt
 
 Failure Failure::tooLarge(qint64 size, qint64 limit, const QString &path)
 {
+    // A file just past the limit would read as large as the limit itself: its bytes say it.
+    QString shown = SourceFile::size(size);
+    if (shown == SourceFile::size(limit))
+        shown = NumberText::format(double(size)) + QStringLiteral(" bytes");
     return Failure(Kind::tooLarge, size, limit,
-        QStringLiteral("It is larger than the ") + SourceFile::size(limit)
-            + QStringLiteral(" a script may be."),
+        QStringLiteral("It is ") + shown + QStringLiteral(", larger than the ")
+            + SourceFile::size(limit) + QStringLiteral(" a script may be."),
         path);
 }
 

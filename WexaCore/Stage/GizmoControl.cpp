@@ -2,7 +2,6 @@
 
 #include "WexaCore/Stage/MeshSceneGizmo.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,8 +23,7 @@ void GizmoControl::setScene(std::optional<StageScene> scene)
     m_scene = std::move(scene);
     m_gizmo.reset();
     if (m_scene && m_scene->mesh) {
-        const StlMesh::Point size = m_scene->mesh->size();
-        m_gizmo = MeshSceneGizmo::gizmo(*std::max_element(size.begin(), size.end()));
+        m_gizmo = MeshSceneGizmo::gizmo(m_scene->mesh->size());
     }
     applyTool();
     applyPlacement();

@@ -154,14 +154,17 @@ Camera MeshScene::camera(const StlMesh &mesh, const QString &view)
 Camera MeshScene::camera(Vec3 size, const QString &view)
 {
     const Vec3 target {0, size.z / 2, 0};
-    double radius = size.length() / 2;
-    if (radius <= 1)
-        radius = 1;
-    const double distance = radius / Camera::sin15 * 1.05;
+    const double distance = framedRadius(size) / Camera::sin15;
     const NamedView named = NamedView::of(view);
     Camera camera;
     camera.target = target;
     camera.position = target + named.direction * distance;
     camera.up = named.up;
     return camera;
+}
+
+double MeshScene::framedRadius(Vec3 size)
+{
+    const double radius = size.length() / 2;
+    return (radius <= 1 ? 1 : radius) * 1.05;
 }

@@ -63,10 +63,13 @@ std::optional<StageScene::Plate> plate(
 SceneLines outline(const StlMesh &mesh, const StagePalette &palette = {});
 
 // The camera of a named view (NamedView): a 30-degree lens aimed at the middle of the untouched
-// part's height over the bed's centre, at the distance at which a sphere around the part's
-// bounding box (its half-diagonal, at least 1 mm) fills the view with 5 % to spare.
+// part's height over the bed's centre, at the distance at which the framed sphere just fills the
+// view.
 Camera camera(const StlMesh &mesh, const QString &view);
 // The same for a part whose bounding box has this size (width, depth, height).
 Camera camera(Vec3 size, const QString &view);
+// The radius of the framed sphere, around the aim of every named view's camera: the half-diagonal
+// of a bounding box of that size, at least 1 mm, with 5 % to spare.
+double framedRadius(Vec3 size);
 
 } // namespace MeshScene

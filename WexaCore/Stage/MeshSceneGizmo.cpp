@@ -1,5 +1,7 @@
 #include "WexaCore/Stage/MeshSceneGizmo.h"
 
+#include "WexaCore/Stage/MeshScene.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,6 +10,9 @@
 namespace {
 
 using Point = std::array<double, 3>;
+
+// The pitch and roll rings' radius, as a share of the yaw ring's.
+constexpr float innerRing = 0.9f;
 
 void addTriangle(std::vector<float> &out, const Point &a, const Point &b, const Point &c)
 {
@@ -45,27 +50,38 @@ void addRound(
 
 } // namespace
 
-Gizmo MeshSceneGizmo::gizmo(double extent)
+Gizmo MeshSceneGizmo::gizmo(const StlMesh::Point &size)
 {
+    const double extent = *std::max_element(size.begin(), size.end());
     // NaN is no size either.
     const float e = extent >= 1 ? float(extent) : 1.0f;
     Gizmo gizmo;
     gizmo.length = std::clamp(1.15f * e, 12.0f, 240.0f);
     gizmo.thickness = std::max(0.4f, 0.008f * gizmo.length);
-    gizmo.ringRadius = 0.88f * gizmo.length;
+    // The rings keep inside the sphere every named view frames, around the middle of the part's
+    // height: the pitch and roll rings stand upright around the pivot at the part's foot and
+    // reach below it, the yaw ring lies around the foot. As wide as the arrows are long they ran
+    // far off the stage. Never narrower than twice the tube, which keeps a hole in the ring.
+    const double framed = MeshScene::framedRadius(Vec3::of(size));
+    const double halfHeight = size[2] / 2;
+    const double tube = gizmo.thickness;
+    const double fits = std::min((framed - halfHeight - tube) / innerRing,
+        std::sqrt(framed * framed - halfHeight * halfHeight) - tube);
+    gizmo.ringRadius
+        = fits >= 2 * tube ? std::min(0.88f * gizmo.length, float(fits)) : 2 * gizmo.thickness;
 
     const auto arrow = std::make_shared<const StlMesh>(axisArrow(gizmo.length, gizmo.thickness));
     const auto yawRing = std::make_shared<const StlMesh>(ring(gizmo.ringRadius, gizmo.thickness));
-    const auto innerRing
-        = std::make_shared<const StlMesh>(ring(0.9f * gizmo.ringRadius, gizmo.thickness));
+    const auto uprightRing
+        = std::make_shared<const StlMesh>(ring(innerRing * gizmo.ringRadius, gizmo.thickness));
     const double quarter = std::numbers::pi / 2;
     gizmo.handles = {
         {GizmoHandle::x, Gizmo::red, Mat4::rotationZ(-quarter), arrow},
         {GizmoHandle::y, Gizmo::green, Mat4::identity(), arrow},
         {GizmoHandle::z, Gizmo::blue, Mat4::rotationX(quarter), arrow},
         {GizmoHandle::yaw, Gizmo::blue, Mat4::rotationX(quarter), yawRing},
-        {GizmoHandle::pitch, Gizmo::red, Mat4::rotationZ(quarter), innerRing},
-        {GizmoHandle::roll, Gizmo::green, Mat4::identity(), innerRing},
+        {GizmoHandle::pitch, Gizmo::red, Mat4::rotationZ(quarter), uprightRing},
+        {GizmoHandle::roll, Gizmo::green, Mat4::identity(), uprightRing},
     };
     return gizmo;
 }

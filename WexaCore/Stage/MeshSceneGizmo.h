@@ -9,10 +9,13 @@
 // builders. Stateless; any thread may call them.
 namespace MeshSceneGizmo {
 
-// The gizmo for a part whose bounding box's largest side is `extent` millimetres (1 for a part
-// without size), hidden until a tool is applied, standing at the origin. In 32-bit floats:
-// L = 1.15 × max(extent, 1) kept between 12 and 240, t = max(0.4, 0.008 × L), R = 0.88 × L.
-Gizmo gizmo(double extent);
+// The gizmo for a part whose bounding box has that size, in millimetres, hidden until a tool is
+// applied, standing at the origin. In 32-bit floats, with e the box's largest side (at least 1,
+// NaN counting as none), S its MeshScene::framedRadius and h its height:
+// L = 1.15 × e kept between 12 and 240, t = max(0.4, 0.008 × L), and R = min(0.88 × L, r) with
+// r the largest radius at which 0.9 r + t + h / 2 ≤ S and (r + t)² + (h / 2)² ≤ S², or 2 t when
+// that is smaller (or NaN).
+Gizmo gizmo(const StlMesh::Point &size);
 
 // An arrow from the origin along +Y, `length` long: a shaft of radius `radius` up to 0.78 of
 // the length, then a cone head of base radius 3.2 × `radius` up to the tip: two closed solids,

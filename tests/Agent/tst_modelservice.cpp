@@ -136,12 +136,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("one byte over the cap")
             << "over"
-            << "Cannot read $FILE. It is larger than the 2 MB a script may be.";
+            << "Cannot read $FILE. It is 2097153 bytes, larger than the 2 MB a script may be.";
         QTest::newRow("exactly the cap") << "cap"
                                          << "(nothing was thrown)";
         QTest::newRow("five megabytes")
             << "5mb"
-            << "Cannot read $FILE. It is larger than the 2 MB a script may be.";
+            << "Cannot read $FILE. It is 5 MB, larger than the 2 MB a script may be.";
         QTest::newRow("missing") << "none"
                                  << "$FILE is no longer on disk.";
         QTest::newRow("a FIFO") << "fifo"

@@ -8,6 +8,7 @@
 #include "../Meshes/PeerPrograms.h"
 #include "../Stage/StagePicture.h"
 
+#include "App/Editor/ConflictSheet.h"
 #include "App/Editor/ScriptTextView.h"
 #include "App/History/BatchSheet.h"
 #include "App/History/CardView.h"
@@ -18,11 +19,13 @@
 #include "App/Printing/ExportSheet.h"
 #include "App/Settings/SettingsWindow.h"
 #include "App/Sidebar/NewModelSheet.h"
+#include "App/Stage/Empty.h"
 #include "App/Stage/LockSwitch.h"
 #include "App/Stage/MeasureBar.h"
 #include "App/Stage/PaintBar.h"
 #include "App/Stage/PreviewView.h"
 #include "App/Stage/QuickLookOverlay.h"
+#include "App/Stage/Stage.h"
 #include "App/Window/MainLayout.h"
 #include "App/Window/MainPanes.h"
 #include "App/Window/StatusPill.h"
@@ -775,6 +778,40 @@ QList<ButtonRow> buttonRows()
                 QTest::mouseClick(fix, Qt::LeftButton);
             },
             askedToFix},
+        // Another program mends the broken script while the pane holds an edit of it; the text
+        // taken is checked, so the marks, the problems button and the fix request are its own.
+        {"conflict sheet: take theirs", true,
+            [](Session &s) {
+                QVERIFY(s.editing());
+                QTest::keyClicks(s.editor(), QStringLiteral(" "));
+                QTRY_VERIFY(!s.studio().scriptModel().findings().isEmpty());
+                QVERIFY(!s.editor()->issues().isEmpty());
+                QVERIFY(write(s.script, boxScript(25).toUtf8()));
+            },
+            [](Session &) {
+                auto *sheet = shownWindowOf<ConflictSheet>();
+                QVERIFY(sheet);
+                QVERIFY(clickButton(*sheet, QStringLiteral("Take Theirs")));
+                QTRY_VERIFY(!sheet->isVisible());
+            },
+            [](Session &s) {
+                QTRY_COMPARE(s.editor()->toPlainText(), boxScript(25));
+                const TaskSlot &check = s.studio().tasks().check;
+                const quint64 taken = check.generation();
+                QTRY_VERIFY_WITH_TIMEOUT(check.generation() > taken && !check.isRunning(), 15000);
+                QCOMPARE(s.studio().scriptModel().findings(), QList<ScadFinding>());
+                QVERIFY(s.editor()->issues().isEmpty());
+                auto *checks = s.panes().source->findChild<QToolButton *>(QStringLiteral("checks"));
+                QVERIFY(checks);
+                QCOMPARE(checks->toolTip(), QStringLiteral("No problems found"));
+                // The problems list is empty and offers no fix.
+                checks->click();
+                QWidget *list = nullptr;
+                QTRY_VERIFY(
+                    (list = s.panes().source->findChild<QWidget *>(QStringLiteral("findings")))
+                    && list->isVisible());
+                QVERIFY(!list->findChild<QPushButton *>(QStringLiteral("fixWithAgent")));
+            }},
         {"stage: fix with agent", true,
             [](Session &s) {
                 QTRY_VERIFY(s.studio().builds().status().is(StudioStatus::Case::failed));
@@ -1023,6 +1060,8 @@ private Q_SLOTS:
     void exportsWriteTheirFiles();
     void windowsAndChoosersComeUpRight_data();
     void windowsAndChoosersComeUpRight();
+    void aScriptTooLargeIsRefusedWhereTheUserLooks_data();
+    void aScriptTooLargeIsRefusedWhereTheUserLooks();
 
     void commandsReachTheirResults_data()
     {
@@ -1192,6 +1231,45 @@ void AppCommandsTest::windowsAndChoosersComeUpRight()
     if (QTest::currentTestFailed())
         return;
     row.seen(session);
+}
+
+void AppCommandsTest::aScriptTooLargeIsRefusedWhereTheUserLooks_data()
+{
+    QTest::addColumn<bool>("handedOver");
+    QTest::newRow("chosen with File > Open while another script is open") << false;
+    QTest::newRow("handed over on the command line") << true;
+}
+
+// A script of 3.3 MB, past the 2 MB a script may be: the window says so with its size, in a
+// box over the script it keeps on screen, or on the stage when it has no other script to show.
+void AppCommandsTest::aScriptTooLargeIsRefusedWhereTheUserLooks()
+{
+    QFETCH(bool, handedOver);
+    Session session;
+    session.script = session.home.project(QStringLiteral("Box"), boxScript());
+    const QString large = session.home.project(QStringLiteral("Large"), QString(3460300, u';'));
+    const QString sentence = QStringLiteral(
+        "Cannot read main.scad. It is 3.3 MB, larger than the 2 MB a script may be.");
+    if (handedOver) {
+        QVERIFY(session.home.start({large}));
+        QVERIFY(session.home.settled());
+        auto *stage = session.window().findChild<Stage *>();
+        QVERIFY(stage);
+        QTRY_VERIFY(stage->placeholder() && stage->placeholder()->isVisible());
+        QCOMPARE(stage->placeholder()->title(), sentence);
+        QCOMPARE(session.studio().scriptModel().script(), std::nullopt);
+    } else {
+        QVERIFY(session.home.startOn(session.script));
+        QVERIFY(clickMenu(session.window(), menuOf(C::openScript), session.action(C::openScript)));
+        QVERIFY(answerFileDialog(QString(), large));
+        auto *box = shownWindow<QMessageBox>(QStringLiteral("told"));
+        QVERIFY(box);
+        QVERIFY(WidgetTest::screenshot(*box, QStringLiteral("refused-large-script")));
+        told(sentence);
+        QCOMPARE(session.studio().scriptModel().script(), std::optional(session.script));
+    }
+    QVERIFY(WidgetTest::screenshot(session.window(),
+        QStringLiteral("refused-large-script-") + (handedOver ? "handed-over" : "file-open")));
 }
 
 // The save panel, the offer to open the export, the export sheet and the batch sheet as the

@@ -8,6 +8,7 @@
 #include "App/Chat/ChatView.h"
 #include "App/Chat/Composer.h"
 #include "App/Chat/EmptyChat.h"
+#include "App/Chat/MessageField.h"
 #include "App/Chat/MessageRow.h"
 #include "App/Chat/MessageText.h"
 #include "App/Chat/ModelCaption.h"
@@ -26,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
@@ -470,6 +472,43 @@ private Q_SLOTS:
 
         QVERIFY(opened(*pane.studio, pane.script));
         QCOMPARE(pane.transcript().rows().size(), 4);
+    }
+
+    void aDraftStaysWithItsScript_data()
+    {
+        QTest::addColumn<bool>("paneShown");
+        QTest::newRow("another script opened beside the pane") << true;
+        QTest::newRow("another script opened while the pane is hidden") << false;
+    }
+    // A message typed for one script and not sent is not offered to another: the other script's
+    // message box is its own, and the typed text waits for its script to open again.
+    void aDraftStaysWithItsScript()
+    {
+        QFETCH(bool, paneShown);
+        Pane pane;
+        const QString other = pane.home.project(QStringLiteral("Lid"), boxScript(30));
+        QVERIFY(WidgetTest::activate(*pane.view));
+        auto *field = pane.view->composer()->findChild<MessageField *>();
+        QVERIFY(field);
+        field->editor()->setFocus();
+        QTest::keyClicks(field->editor(), QStringLiteral("Make the box taller"));
+        QCOMPARE(pane.studio->chat().draft(), QStringLiteral("Make the box taller"));
+        if (!paneShown)
+            pane.view.reset();
+        QVERIFY(opened(*pane.studio, other));
+        if (!paneShown) {
+            pane.view = std::make_unique<ChatView>(
+                pane.studio->chat(), pane.studio->scriptModel(), *pane.server->providers);
+            QVERIFY(WidgetTest::activate(*pane.view));
+        }
+        QCOMPARE(pane.view->composer()->draft(), QString());
+        QCOMPARE(pane.studio->chat().draft(), QString());
+        auto *send = pane.view->composer()->findChild<QAbstractButton *>(QStringLiteral("send"));
+        QVERIFY(send);
+        QVERIFY(!send->isEnabled());
+
+        QVERIFY(opened(*pane.studio, pane.script));
+        QCOMPARE(pane.view->composer()->draft(), QStringLiteral("Make the box taller"));
     }
 
     // Coming into view, a long chat stands at its end at once, without the scroll animation.

@@ -320,6 +320,49 @@ private Q_SLOTS:
         }
     }
 
+    void theConflictSheetShowsItsWholeSummary_data()
+    {
+        // The lines of the text on disk before and after the change, past the diff's cap.
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("too long to diff") << 50000 << 50001;
+    }
+    void theConflictSheetShowsItsWholeSummary()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        const auto lines = [](int count) {
+            QString text;
+            for (int n = 1; n < count; ++n)
+                text += QStringLiteral("echo(%1);\n").arg(n);
+            return text;
+        };
+        Opened opened(lines(before));
+        QVERIFY(opened.ready());
+        QVERIFY(WidgetTest::activate(*opened.pane));
+        ScriptTextView &view = opened.pane->textView();
+        placeCaret(view, 1, 0);
+        view.setFocus();
+        QTest::keyClicks(view.viewport(), QStringLiteral("// mine"));
+        QVERIFY(TestFiles::write(opened.script, lines(after).toUtf8()));
+        opened.studio->scriptModel().reloadFromDisk();
+        ConflictSheet *sheet = opened.pane->conflictSheet();
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        auto *diff = sheet->findChild<QPlainTextEdit *>(QStringLiteral("diff"));
+        QCOMPARE(diff->toPlainText(),
+            QStringLiteral("Too long to diff line by line (%1 lines now, %2 after).")
+                .arg(before)
+                .arg(after));
+        // The sentence wraps within the view: nothing of it lies beyond the right edge.
+        QTRY_COMPARE(diff->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(!diff->horizontalScrollBar()->isVisible());
+        QVERIFY(diff->document()->size().width() <= diff->viewport()->width());
+        QVERIFY(WidgetTest::screenshot(*sheet, QStringLiteral("conflict-too-long")));
+        sheet->findChild<QPushButton *>(QStringLiteral("keepMine"))->click();
+        QTRY_VERIFY(!opened.pane->conflictSheet());
+    }
+
     void openInYourEditorSavesFirstAndSkipsThisApplication()
     {
         QTemporaryDir root;

@@ -10,8 +10,6 @@
 #include "App/History/BatchSheet.h"
 #include "App/Theme/SheetPresenter.h"
 
-#include "WexaCore/Builds/BatchFormat.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -325,10 +323,11 @@ private Q_SLOTS:
         QCOMPARE(sheet->question()->text(), QStringLiteral("Build 9 pieces?"));
         const std::optional<double> average = bench.studio->batches().averageBuildSeconds();
         QVERIFY(average);
-        QCOMPARE(sheet->question()->informativeText(),
-            QStringLiteral("Every piece is a full build, one after another. At about ")
-                + BatchFormat::clock(*average) + QStringLiteral(" per piece, 9 pieces is about ")
-                + BatchFormat::clock(*average * 9) + QStringLiteral("."));
+        // The estimate's words for each average are the rows of estimateSaysTheTimeItCounts.
+        QCOMPARE(sheet->question()->informativeText(), sheet->confirmation(sheet->buildPlan()));
+        QVERIFY2(sheet->question()->informativeText().contains(
+                     QStringLiteral(" per piece, 9 pieces is ")),
+            qPrintable(sheet->question()->informativeText()));
         QVERIFY(WidgetTest::screenshot(*sheet->question(), QStringLiteral("batch-question")));
         sheet->question()->button(QMessageBox::Cancel)->click();
         QTRY_VERIFY(!sheet->question());
@@ -373,6 +372,41 @@ private Q_SLOTS:
         QCOMPARE(bench.studio->batches().progress()->total, 9);
         bench.studio->batches().cancel();
         QVERIFY(batchEnded(*bench.studio));
+    }
+
+    void estimateSaysTheTimeItCounts_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("values");
+        QTest::addColumn<QString>("estimate");
+        QTest::newRow("pieces quicker than the clock counts")
+            << 0.2 << "10..21"
+            << "At under a second per piece, 12 pieces is about 0:02.";
+        QTest::newRow("a whole batch quicker than the clock counts")
+            << 0.04 << "10..18"
+            << "At under a second per piece, 9 pieces is under a second.";
+    }
+    // The average of the last full builds, each `seconds` long, in the question's words.
+    void estimateSaysTheTimeItCounts()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, values);
+        QFETCH(QString, estimate);
+        Bench bench;
+        QVERIFY(bench.open(twoSliders));
+        QList<Run> runs = bench.studio->builds().runs();
+        QVERIFY(!runs.isEmpty());
+        for (Run &run : runs) {
+            run.preview = false;
+            run.duration = seconds;
+        }
+        bench.studio->builds().setRuns(runs);
+        QCOMPARE(bench.studio->batches().averageBuildSeconds(), std::optional(seconds));
+        BatchSheet *sheet = bench.show();
+        QVERIFY(sheet);
+        type(field(sheet, 0), values);
+        QCOMPARE(sheet->confirmation(sheet->buildPlan()),
+            QStringLiteral("Every piece is a full build, one after another. ") + estimate);
     }
 
     void questionWithoutEarlierBuilds()

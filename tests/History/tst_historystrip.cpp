@@ -10,6 +10,7 @@
 #include "App/History/ExportList.h"
 #include "App/History/StackRow.h"
 #include "App/History/ThumbnailCache.h"
+#include "App/Studio/BuildExport.h"
 #include "App/Studio/StagePaint.h"
 
 #include "WexaCore/Library/RunDrag.h"
@@ -45,6 +46,10 @@ private Q_SLOTS:
     void stackNameTypedAndClickedAwayIsStored();
     void restoredBuildScrollsIntoView();
     void exportedOnlyFiltersTheCards();
+    void exportMarkStaysOnItsCard_data();
+    void exportMarkStaysOnItsCard();
+    void exportsListEachFileOnce_data();
+    void exportsListEachFileOnce();
     void paintedBuildShowsItsNewThumbnail();
     void popoversOpenInsideTheWindow_data();
     void popoversOpenInsideTheWindow();
@@ -467,6 +472,90 @@ void TestHistoryStrip::restoredBuildScrollsIntoView()
     QVERIFY(scroll);
     QCOMPARE(scroll->state(), QAbstractAnimation::Stopped);
     QCOMPARE(bar->value(), at);
+}
+
+void TestHistoryStrip::exportMarkStaysOnItsCard_data()
+{
+    // The strip's height, which sets the cards' side, and the build exported: 3, the cover of
+    // the stack, or 2, a build of its own.
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("build");
+    // Whether the mark shows at all; where it does, the cards here have room for its arrow only.
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("a stack's cover, the strip at its usual height") << 150 << 3 << true;
+    QTest::newRow("a stack's cover, the strip at its lowest") << 80 << 3 << false;
+    QTest::newRow("a build's card, the strip at its lowest") << 80 << 2 << true;
+}
+
+// A build exported as 3MF and STL marks its card with both names where they fit, else with the
+// arrow alone: the mark stays on the thumbnail and clear of a stack's count.
+void TestHistoryStrip::exportMarkStaysOnItsCard()
+{
+    QFETCH(int, height);
+    QFETCH(int, build);
+    QFETCH(bool, shown);
+    Strip s;
+    QVERIFY(s.make(QSize(900, height)));
+    Run exported = s.made.at(build);
+    exported.exports.append({QDateTime::currentDateTimeUtc(), QStringLiteral("3mf"),
+        s.kept.home.path(QStringLiteral("out.3mf"))});
+    exported.exports.append({QDateTime::currentDateTimeUtc(), QStringLiteral("stl"),
+        s.kept.home.path(QStringLiteral("out.stl"))});
+    RunStore(s.kept.studio->store().root()).update(exported);
+    s.kept.model().reloadRuns();
+    const QString card = s.cardOf(exported);
+    const int row = s.cards().rowHolding(exported.id);
+    QTRY_COMPARE(CardDelegate::face(s.cards().card(row), s.view().state()).marks.formats,
+        QStringLiteral("3MF·STL"));
+    const CardDelegate::Face face = CardDelegate::face(s.cards().card(row), s.view().state());
+    QCOMPARE(face.stack, build == 3);
+    QRectF square = CardDelegate::thumbRect(s.view().cardRect(card), s.view().side());
+    if (face.stack)
+        square = CardDelegate::coverRect(square);
+    const QRectF mark = RunThumb::exportMarkRect(square, face.marks);
+    QCOMPARE(!mark.isEmpty(), shown);
+    // The arrow alone: hardly wider than tall.
+    QVERIFY(!shown || mark.width() < 2 * mark.height());
+    QVERIFY2(!shown || square.contains(mark),
+        qPrintable(QStringLiteral("mark from %1 to %2, thumbnail from %3 to %4")
+                       .arg(mark.left())
+                       .arg(mark.right())
+                       .arg(square.left())
+                       .arg(square.right())));
+    QVERIFY(!mark.intersects(RunThumb::countRect(square, face.marks)));
+    QCOMPARE(RunThumb::countRect(square, face.marks).isEmpty(), !face.stack);
+    WidgetTest::settleForScreenshot();
+    QVERIFY(WidgetTest::screenshot(
+        *s.strip, QStringLiteral("history-export-mark-%1-%2").arg(height).arg(build)));
+}
+
+void TestHistoryStrip::exportsListEachFileOnce_data()
+{
+    // Which builds of the strip one file was written from, as a stack's 3MF keeps it on each.
+    QTest::addColumn<QList<int>>("builds");
+    QTest::newRow("a stack's 3MF of both its builds") << QList<int> {3, 4};
+}
+
+void TestHistoryStrip::exportsListEachFileOnce()
+{
+    QFETCH(QList<int>, builds);
+    Strip s;
+    QVERIFY(s.make());
+    QCOMPARE(s.strip->exportCount(), QStringLiteral("1"));
+    QList<Run> from;
+    for (int build : builds)
+        from.append(s.made.at(build));
+    const QString file = s.kept.home.path(QStringLiteral("stack.3mf"));
+    BuildExport &exports = s.kept.studio->buildExport();
+    const auto keeping = exports.keepRecords(from, QStringLiteral("3mf"), {file});
+    QTRY_VERIFY(std::all_of(from.cbegin(), from.cend(), [&](const Run &run) {
+        const std::optional<Run> kept = s.stored(run.id);
+        return kept && !kept->exports.isEmpty();
+    }));
+    QTRY_COMPARE(s.strip->exportList().items().size(), qsizetype(2));
+    QCOMPARE(s.strip->exportCount(), QStringLiteral("2"));
+    QCOMPARE(s.strip->exportList().items().constFirst().record.path, file);
+    QCOMPARE(s.strip->exportList().items().constFirst().run.id, from.constFirst().id);
 }
 
 void TestHistoryStrip::exportedOnlyFiltersTheCards()

@@ -150,6 +150,49 @@ private Q_SLOTS:
         QVERIFY(limit->isVisible());
     }
 
+    void printerHeadingsStandOverTheirColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("a pane of the settings window's width") << 560;
+        QTest::newRow("a pane where the names get narrower") << 420;
+    }
+    // Each column of the printer rows has its heading above it, as wide as the column.
+    void printerHeadingsStandOverTheirColumns()
+    {
+        QFETCH(int, width);
+        StudioTest::Services bench;
+        PrintersPane pane(bench.services);
+        pane.resize(width, 420);
+        QVERIFY(WidgetTest::activate(pane));
+        QVERIFY(!pane.rows().isEmpty());
+        auto *headings = pane.findChild<QWidget *>(QStringLiteral("headings"));
+        QVERIFY(headings);
+        QVERIFY(headings->isVisible());
+        PrinterRow *first = pane.rows().first();
+        const auto span = [&pane](const QWidget *widget) {
+            const QPoint at = widget->mapTo(&pane, QPoint(0, 0));
+            return std::pair(at.x(), widget->width());
+        };
+        const std::pair<QString, QWidget *> columns[]
+            = {{QStringLiteral("Name"), first->nameField()},
+                {QStringLiteral("Width"), first->bedFields().at(0)},
+                {QStringLiteral("Depth"), first->bedFields().at(1)},
+                {QStringLiteral("Height"), first->bedFields().at(2)},
+                {QStringLiteral("Slicer"), first->slicerChoice()}};
+        for (const auto &[title, field] : columns) {
+            auto *heading = headings->findChild<QLabel *>(title);
+            QVERIFY2(heading && heading->isVisible(), qPrintable(title));
+            QCOMPARE(heading->text(), title);
+            QCOMPARE(span(heading), span(field));
+            // Above its column and inside the pane.
+            QVERIFY(heading->mapTo(&pane, QPoint(0, heading->height())).y()
+                <= field->mapTo(&pane, QPoint(0, 0)).y());
+            QVERIFY(
+                pane.rect().contains(QRect(heading->mapTo(&pane, QPoint(0, 0)), heading->size())));
+        }
+        QVERIFY(WidgetTest::screenshot(pane, QStringLiteral("printers-pane-%1").arg(width)));
+    }
+
     void slicersPane()
     {
         StudioTest::Services bench;

@@ -142,7 +142,7 @@ private Q_SLOTS:
             << QByteArray(1536, 'x')
             << QStringLiteral("Cannot save main.scad: the file on disk has changed into one Tolvan "
                               "cannot read, and saving would replace it. Cannot read main.scad. "
-                              "It is larger than the 1023 bytes a script may be.");
+                              "It is 1 KB, larger than the 1023 bytes a script may be.");
     }
 
     void saveNeverReplacesAFileItCannotReadBack()

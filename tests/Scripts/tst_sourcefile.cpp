@@ -53,16 +53,23 @@ private Q_SLOTS:
         QTest::newRow("Latin-1 accents")
             << QByteArray("// caf\xe9\n") << SourceFile::limit << Kind::unreadable
             << QStringLiteral("Cannot read main.scad. It is not valid UTF-8 text.");
+        // A byte over reads as 2 MB, as the limit does: the size is given in bytes.
         QTest::newRow("one byte over the limit")
             << QByteArray(int(SourceFile::limit) + 1, ';') << SourceFile::limit << Kind::tooLarge
-            << QStringLiteral("Cannot read main.scad. It is larger than the 2 MB a script may be.");
+            << QStringLiteral("Cannot read main.scad. It is 2097153 bytes, larger than the 2 MB a "
+                              "script may be.");
         QTest::newRow("five megabytes")
             << QByteArray(5 * 1024 * 1024, ';') << SourceFile::limit << Kind::tooLarge
-            << QStringLiteral("Cannot read main.scad. It is larger than the 2 MB a script may be.");
+            << QStringLiteral(
+                   "Cannot read main.scad. It is 5 MB, larger than the 2 MB a script may be.");
+        QTest::newRow("a size with a tenth")
+            << QByteArray(3460300, ';') << SourceFile::limit << Kind::tooLarge
+            << QStringLiteral(
+                   "Cannot read main.scad. It is 3.3 MB, larger than the 2 MB a script may be.");
         QTest::newRow("an empty file past a negative limit")
             << QByteArray() << qint64(-1) << Kind::tooLarge
-            << QStringLiteral(
-                   "Cannot read main.scad. It is larger than the -1 bytes a script may be.");
+            << QStringLiteral("Cannot read main.scad. It is 0 bytes, larger than the -1 bytes a "
+                              "script may be.");
         QTest::newRow("a folder") << QByteArray("<folder>") << SourceFile::limit << Kind::unreadable
                                   << QStringLiteral("Cannot read main.scad. It is a folder.");
         QTest::newRow("a FIFO never blocks the read")

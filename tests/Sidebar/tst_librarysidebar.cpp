@@ -11,6 +11,7 @@
 #include "App/Theme/PlainText.h"
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -111,7 +112,11 @@ private Q_SLOTS:
     void listsSections();
     void countsTheWholeLibrary_data();
     void countsTheWholeLibrary();
+    void aSearchSaysWhatItFound_data();
+    void aSearchSaysWhatItFound();
     void emptyLibraryShowsThePlaceholder();
+    void folderChoosersSayWhatTheyDo_data();
+    void folderChoosersSayWhatTheyDo();
     void rowsSayWhatTheirProjectIs();
     void clicksOpenFoldAndFavourite();
     void contextMenuChangesTheLibrary_data();
@@ -257,6 +262,50 @@ void TestLibrarySidebar::countsTheWholeLibrary()
     QCOMPARE(sidebar.footer()->countLabel()->textFormat(), Qt::PlainText);
 }
 
+void TestLibrarySidebar::aSearchSaysWhatItFound_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("showAll");
+    QTest::addColumn<QString>("found");
+    // Of twelve projects, 0 to 2 are hidden: "Project 1" finds 10 and 11 under Visible.
+    QTest::newRow("two found of nine visible") << "Project 1" << false << "2 found";
+    QTest::newRow("hidden ones found under All") << "Project 1" << true << "3 found";
+    QTest::newRow("nothing found") << "Gear" << false << "0 found";
+}
+
+// Beside the library's count, which stays as it is, the footer says how many projects the search
+// lists; without a search it says nothing more.
+void TestLibrarySidebar::aSearchSaysWhatItFound()
+{
+    QFETCH(QString, search);
+    QFETCH(bool, showAll);
+    QFETCH(QString, found);
+    SidebarTest::Library setup;
+    QStringList scripts;
+    for (int i = 0; i < 12; ++i)
+        scripts.append(setup.project(QStringLiteral("Project %1").arg(i)));
+    Studio &studio = setup.start(scripts);
+    SidebarTest::JoinedSidebar sidebar(studio);
+    sidebar.show();
+    for (int i = 0; i < 3; ++i)
+        studio.library().hide(projectNamed(studio.library(), QStringLiteral("Project %1").arg(i)));
+    if (showAll)
+        QTest::mouseClick(sidebar.allButton(), Qt::LeftButton);
+    auto *shown = sidebar.footer()->findChild<QLabel *>(QStringLiteral("found"));
+    QVERIFY(shown);
+    const QString count = showAll ? QStringLiteral("12") : QStringLiteral("9 of 12");
+    QTRY_COMPARE(sidebar.footer()->countLabel()->text(), count);
+    QVERIFY(!shown->isVisible());
+    QTest::keyClicks(sidebar.searchField(), search);
+    QTRY_VERIFY2(shown->isVisible() && shown->text() == found, qPrintable(shown->text()));
+    QCOMPARE(shown->textFormat(), Qt::PlainText);
+    QCOMPARE(sidebar.footer()->countLabel()->text(), count);
+    // A search of blanks narrows nothing.
+    sidebar.searchField()->clear();
+    QTest::keyClicks(sidebar.searchField(), QStringLiteral("  "));
+    QTRY_VERIFY(!shown->isVisible());
+}
+
 void TestLibrarySidebar::emptyLibraryShowsThePlaceholder()
 {
     SidebarTest::Library setup;
@@ -283,6 +332,45 @@ void TestLibrarySidebar::emptyLibraryShowsThePlaceholder()
     studio.library().setImported({gear});
     QTRY_VERIFY(!sidebar.emptyState()->isVisible());
     QTRY_COMPARE(rowTexts(*sidebar.items()), (QStringList {"H:Projects", "P:Gear"}));
+}
+
+void TestLibrarySidebar::folderChoosersSayWhatTheyDo_data()
+{
+    // Where "Import Folder…" is chosen: the add menu under the list, or the empty library's
+    // button.
+    QTest::addColumn<bool>("emptyLibrary");
+    QTest::newRow("the add menu") << false;
+    QTest::newRow("the empty library") << true;
+}
+
+void TestLibrarySidebar::folderChoosersSayWhatTheyDo()
+{
+    QFETCH(bool, emptyLibrary);
+    SidebarTest::Library setup;
+    Studio &studio
+        = setup.start(emptyLibrary ? QStringList() : QStringList {setup.project("Gear")});
+    SidebarTest::JoinedSidebar sidebar(studio);
+    sidebar.resize(280, 500);
+    sidebar.show();
+    if (emptyLibrary) {
+        QAbstractButton *import = nullptr;
+        for (auto *button : sidebar.emptyState()->findChildren<QAbstractButton *>()) {
+            if (button->text() == QStringLiteral("Import Folder…"))
+                import = button;
+        }
+        QVERIFY(import && import->isVisible());
+        QTest::mouseClick(import, Qt::LeftButton);
+    } else {
+        QAction *import = actionAt(sidebar.footer()->addButton()->menu(), {"Import Folder…"});
+        QVERIFY(import);
+        import->trigger();
+    }
+    QFileDialog *chooser = nullptr;
+    QTRY_VERIFY((chooser = sidebar.findChild<QFileDialog *>()) && chooser->isVisible());
+    QCOMPARE(chooser->windowTitle(), QStringLiteral("Import Folder"));
+    QCOMPARE(chooser->fileMode(), QFileDialog::Directory);
+    QCOMPARE(chooser->labelText(QFileDialog::Accept), QStringLiteral("Import"));
+    chooser->reject();
 }
 
 void TestLibrarySidebar::rowsSayWhatTheirProjectIs()

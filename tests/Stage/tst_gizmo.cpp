@@ -1,4 +1,4 @@
-// The gizmo's handles and the placing of the part: sizes from the part's extent, the handles'
+// The gizmo's handles and the placing of the part: sizes from the part's box, the handles'
 // names, axes, colours and shapes, which group shows for which tool, and the part shown exactly
 // where the export puts it.
 
@@ -99,29 +99,37 @@ private Q_SLOTS:
 
 void GizmoTest::sizes_data()
 {
-    QTest::addColumn<double>("extent");
+    QTest::addColumn<Vec3>("size");
     QTest::addColumn<float>("length");
     QTest::addColumn<float>("thickness");
     QTest::addColumn<float>("ringRadius");
 
     // 10 × 1.15 is below the shortest arrow; 0.008 × 12 is below the thinnest shaft.
-    QTest::newRow("10 mm part") << 10.0 << 12.0f << 0.4f << 10.56f;
-    QTest::newRow("100 mm part") << 100.0 << 115.0f << 0.92f << 101.2f;
+    QTest::newRow("10 mm part") << Vec3 {10, 10, 10} << 12.0f << 0.4f << 4.1036297f;
+    QTest::newRow("100 mm part") << Vec3 {100, 100, 100} << 115.0f << 0.92f << 44.458519f;
     // 300 × 1.15 is past the longest arrow.
-    QTest::newRow("300 mm part") << 300.0 << 240.0f << 1.92f << 211.2f;
-    QTest::newRow("no size") << 0.0 << 12.0f << 0.4f << 10.56f;
-    QTest::newRow("not a number") << std::nan("") << 12.0f << 0.4f << 10.56f;
-    QTest::newRow("endless") << HUGE_VAL << 240.0f << 1.92f << 211.2f;
+    QTest::newRow("300 mm part") << Vec3 {300, 300, 300} << 240.0f << 1.92f << 134.30889f;
+    // A ring keeps a hole of its tube's width.
+    QTest::newRow("no size") << Vec3 {} << 12.0f << 0.4f << 0.8f;
+    const double nan = std::nan("");
+    QTest::newRow("not a number") << Vec3 {nan, nan, nan} << 12.0f << 0.4f << 0.8f;
+    QTest::newRow("endless") << Vec3 {HUGE_VAL, HUGE_VAL, HUGE_VAL} << 240.0f << 1.92f << 3.84f;
+    // The rings keep inside the framed sphere, which a flat part fills with its footprint and a
+    // tall one with its height; the rings stop at 0.88 of the longest arrow.
+    QTest::newRow("flat plate") << Vec3 {100, 60, 2} << 115.0f << 0.92f << 60.305832f;
+    QTest::newRow("tall post") << Vec3 {10, 10, 100} << 115.0f << 0.92f << 2.3360010f;
+    QTest::newRow("rod lying along Y") << Vec3 {4, 100, 4} << 115.0f << 0.92f << 51.625885f;
+    QTest::newRow("wide sheet") << Vec3 {1000, 1000, 2} << 240.0f << 1.92f << 211.2f;
 }
 
 void GizmoTest::sizes()
 {
-    QFETCH(double, extent);
+    QFETCH(Vec3, size);
     QFETCH(float, length);
     QFETCH(float, thickness);
     QFETCH(float, ringRadius);
 
-    const Gizmo gizmo = MeshSceneGizmo::gizmo(extent);
+    const Gizmo gizmo = MeshSceneGizmo::gizmo({size.x, size.y, size.z});
     QCOMPARE(gizmo.length, length);
     QCOMPARE(gizmo.thickness, thickness);
     QCOMPARE(gizmo.ringRadius, ringRadius);
@@ -171,7 +179,7 @@ void GizmoTest::handles()
     QFETCH(Vec3, axis);
     QFETCH(RGB, colour);
 
-    const Gizmo gizmo = MeshSceneGizmo::gizmo(40);
+    const Gizmo gizmo = MeshSceneGizmo::gizmo({40, 40, 40});
     QCOMPARE(gizmo.handles.size(), size_t(6));
     const Gizmo::Handle &found = handleOf(gizmo, handle);
     QCOMPARE(found.name(), name);
@@ -263,7 +271,7 @@ void GizmoTest::toolShowsItsGroup()
     QFETCH(bool, moveShown);
     QFETCH(bool, rotateShown);
 
-    Gizmo gizmo = MeshSceneGizmo::gizmo(20);
+    Gizmo gizmo = MeshSceneGizmo::gizmo({20, 20, 20});
     QVERIFY(!gizmo.shown);
     // Every tool from every other: what shows depends on the last tool alone.
     for (const QString &before : {QString(), QStringLiteral("move"), QStringLiteral("rotate")}) {
@@ -366,8 +374,8 @@ void GizmoTest::gizmoFollowsThePartButNeverTurns()
 
 void GizmoTest::boundsHoldTheShownHandles()
 {
-    // A small part's arrows and rings reach well past it; the clipping planes must hold them.
-    const StlMesh mesh = BoxMesh::box({-2, -2, 0}, {2, 2, 4});
+    // A small flat part's arrows and rings reach well past it; the clipping planes must hold them.
+    const StlMesh mesh = BoxMesh::box({-2, -2, 0}, {2, 2, 1});
     GizmoControl control;
     control.setScene(PlacedPart::scene(mesh));
     control.setPlacement({10, 5, 0, 0, 0, 0});

@@ -98,6 +98,56 @@ private Q_SLOTS:
         QVERIFY(WidgetTest::screenshot(view(), QStringLiteral("stage-part")));
     }
 
+    void rotateRingsStayOnTheStage_data()
+    {
+        QTest::addColumn<Vec3>("size");
+        QTest::newRow("a box 20 × 10 × 5 mm") << Vec3 {20, 10, 5};
+        QTest::newRow("a tray 120 × 80 × 20 mm") << Vec3 {120, 80, 20};
+        QTest::newRow("a cube of 20 mm") << Vec3 {20, 20, 20};
+    }
+    // With the rotate tool, every ring of the part framed as it opens lies on the stage.
+    void rotateRingsStayOnTheStage()
+    {
+        QFETCH(Vec3, size);
+        PreviewState state = shown(std::make_shared<const StlMesh>(
+            BoxMesh::box({0, 0, 0}, {float(size.x), float(size.y), float(size.z)})));
+        state.tool = StageTool::rotate;
+        view().setState(state);
+        QVERIFY(StagePicture::waitFor(view()));
+        const std::optional<Gizmo> &gizmo = view().stage().gizmo();
+        QVERIFY(gizmo && gizmo->rotateShown);
+        const ViewProjection projection = view().viewProjection();
+        const QRectF stage(QPointF(0, 0), projection.size());
+        int rings = 0;
+        for (const Gizmo::Handle &handle : gizmo->handles) {
+            if (!gizmo->isShown(handle))
+                continue;
+            QCOMPARE(handle.group(), Gizmo::Group::rotate);
+            ++rings;
+            const Mat4 toScene = StageScene::world() * gizmo->handleToModel(handle);
+            const std::vector<float> &points = handle.shape->positions();
+            QRectF reach;
+            for (size_t i = 0; i + 2 < points.size(); i += 3) {
+                const std::optional<Vec3> seen
+                    = projection.project(toScene.map({points[i], points[i + 1], points[i + 2]}));
+                QVERIFY(seen);
+                reach = reach.united(QRectF(QPointF(seen->x, seen->y), QSizeF(0.01, 0.01)));
+            }
+            QVERIFY2(stage.contains(reach),
+                qPrintable(handle.name()
+                    + QStringLiteral(" spans %1, %2 to %3, %4 on a stage of %5 × %6")
+                          .arg(reach.left())
+                          .arg(reach.top())
+                          .arg(reach.right())
+                          .arg(reach.bottom())
+                          .arg(stage.width())
+                          .arg(stage.height())));
+        }
+        QCOMPARE(rings, 3);
+        QVERIFY(WidgetTest::screenshot(
+            view(), QStringLiteral("stage-rings-%1x%2x%3").arg(size.x).arg(size.y).arg(size.z)));
+    }
+
     void emptyStageShowsOnlyTheBackground()
     {
         view().setState(PreviewState {});

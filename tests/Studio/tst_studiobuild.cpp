@@ -45,6 +45,8 @@ class TestStudioBuild : public QObject
 
 private Q_SLOTS:
     void buildIsStoredShownAndThenReused();
+    void timingsNameTheScriptAsTheWindowDoes_data();
+    void timingsNameTheScriptAsTheWindowDoes();
     void livePreviewBuildsCoarseAndAFullBuildReplacesIt_data();
     void livePreviewBuildsCoarseAndAFullBuildReplacesIt();
     void failingBuildKeepsTheShownBuild();
@@ -103,7 +105,7 @@ void TestStudioBuild::buildIsStoredShownAndThenReused()
     QCOMPARE(studio->library().thumbs().value(script), studio->store().thumbnailURL(first));
     // The opening preview's timing, then this build's.
     QCOMPARE(model.buildTimer().recent().size(), 2);
-    QCOMPARE(model.buildTimer().recent().last().script, QStringLiteral("main.scad"));
+    QCOMPARE(model.buildTimer().recent().last().script, QStringLiteral("Box"));
     QVERIFY(!model.buildTimer().recent().last().preview);
 
     studio->parameters().set(QStringLiteral("width"), ParamValue::number(30));
@@ -123,6 +125,35 @@ void TestStudioBuild::buildIsStoredShownAndThenReused()
     QCOMPARE(model.mesh()->size()[0], 20.0);
     QCOMPARE(builds(calls).size(), 3);
     QCOMPARE(studio->store().list(script).size(), 2);
+}
+
+void TestStudioBuild::timingsNameTheScriptAsTheWindowDoes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a project's main script") << "main.scad"
+                                             << "Box";
+    QTest::newRow("another script of the project") << "lid.scad"
+                                                   << "lid";
+}
+
+// Copy Build Timings tells the builds of several projects apart, though each is a main.scad.
+void TestStudioBuild::timingsNameTheScriptAsTheWindowDoes()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, name);
+    Home home;
+    home.skipSamples();
+    home.project(QStringLiteral("Box"), StudioTest::boxScript());
+    const QString script = home.path(QStringLiteral("Documents/Tolvan/Box/src/") + file);
+    Home::write(script, StudioTest::boxScript(30));
+    auto studio = home.start();
+    QVERIFY(StudioTest::openedAndBuilt(*studio, script));
+    const QList<BuildTiming> &timings = studio->builds().buildTimer().recent();
+    QCOMPARE(timings.size(), 1);
+    QCOMPARE(timings.constFirst().script, name);
+    QVERIFY2(studio->builds().buildTimer().report().contains(QLatin1Char('\n') + name + u'\t'),
+        qPrintable(studio->builds().buildTimer().report()));
 }
 
 void TestStudioBuild::livePreviewBuildsCoarseAndAFullBuildReplacesIt_data()

@@ -71,6 +71,9 @@ struct Desk
 // How a script is left while a value waits for its pause.
 enum class Leaving { openAnother, close, destroy, destroyWhileBuilding };
 
+// How a clean text takes the place of a broken one other than by the editor's keys.
+enum class Retext { takeTheirs, diskChange, agent };
+
 // Keeps a build of the script with the given width: a small cube as its mesh.
 Run keep(
     const RunStore &store, const QString &script, int width, QDateTime date, bool imported = false)
@@ -91,6 +94,7 @@ Run keep(
 
 Q_DECLARE_METATYPE(Leaving)
 Q_DECLARE_METATYPE(Keystroke)
+Q_DECLARE_METATYPE(Retext)
 
 class TestStudioScript : public QObject
 {
@@ -114,6 +118,8 @@ private Q_SLOTS:
     void editsAtSeveralPlacesReachTheTextAndTheFile_data();
     void editsAtSeveralPlacesReachTheTextAndTheFile();
     void lateCheckOfChangedTextIsDropped();
+    void textFromElsewhereIsCheckedItself_data();
+    void textFromElsewhereIsCheckedItself();
     void saveRefusesToReplaceAFileItCannotReadBack();
     void valuesFileIsNotWrittenThroughALink();
     void unsavedTextIsNotLeftWithoutAnAnswer();
@@ -585,8 +591,62 @@ void TestStudioScript::lateCheckOfChangedTextIsDropped()
     QVERIFY(check.isRunning());
     model.resolveSourceConflict(SourceAnswer::takeTheirs);
     QCOMPARE(model.source(), StudioTest::boxScript(25));
-    QTRY_VERIFY_WITH_TIMEOUT(!check.isRunning(), 15000);
-    QCOMPARE(model.findings(), local);
+    // The old text's check gives way to one of the text taken, which finds nothing: neither the
+    // old text's local findings nor its late OpenSCAD error are shown.
+    QVERIFY(!local.isEmpty());
+    const quint64 taken = check.generation();
+    QVERIFY(StudioTest::endedSince(check, taken, 15000));
+    QCOMPARE(model.findings(), QList<ScadFinding>());
+}
+
+void TestStudioScript::textFromElsewhereIsCheckedItself_data()
+{
+    QTest::addColumn<Retext>("route");
+    QTest::newRow("the disk's text taken over unsaved edits") << Retext::takeTheirs;
+    QTest::newRow("the disk's text read into a clean script") << Retext::diskChange;
+    QTest::newRow("the agent's text staged") << Retext::agent;
+}
+
+// The problems shown are those of the text shown, whichever way the text came.
+void TestStudioScript::textFromElsewhereIsCheckedItself()
+{
+    QFETCH(Retext, route);
+    Desk desk;
+    const QString broken = StudioTest::boxScript() + QStringLiteral("cube([1, 2, 3]\n");
+    Home::write(desk.box, broken);
+    auto &studio = desk.start();
+    ScriptModel &model = studio->scriptModel();
+    QVERIFY(StudioTest::opened(*studio, desk.box));
+    if (route == Retext::takeTheirs)
+        model.editSource(broken + QStringLiteral("sphere(2);\n"));
+    // The open bracket is shown.
+    QTRY_VERIFY_WITH_TIMEOUT(!model.findings().isEmpty(), 15000);
+
+    const QString clean = StudioTest::boxScript(25);
+    QSignalSpy sessions(&model, &ScriptModel::sessionChanged);
+    switch (route) {
+    case Retext::takeTheirs: {
+        QSignalSpy conflicts(&model, &ScriptModel::sourceConflictChanged);
+        Home::write(desk.box, clean);
+        QVERIFY(conflicts.wait(3000));
+        model.resolveSourceConflict(SourceAnswer::takeTheirs);
+        break;
+    }
+    case Retext::diskChange:
+        Home::write(desk.box, clean);
+        QVERIFY(sessions.wait(3000));
+        break;
+    case Retext::agent:
+        QVERIFY(model.stageAgentText(clean, desk.box));
+        break;
+    }
+    QCOMPARE(model.source(), clean);
+    QCOMPARE(model.findings(), QList<ScadFinding>());
+    // OpenSCAD's check of the text taken finds nothing either.
+    TaskSlot &check = studio->tasks().check;
+    const quint64 changed = check.generation();
+    QVERIFY(StudioTest::endedSince(check, changed));
+    QCOMPARE(model.findings(), QList<ScadFinding>());
 }
 
 void TestStudioScript::saveRefusesToReplaceAFileItCannotReadBack()

@@ -102,7 +102,7 @@ void TestWindowHostModels::loadSaysWhatIsWrongWithTheFile_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("five megabytes")
         << "5mb"
-        << "Cannot read main.scad. It is larger than the 2 MB a script may be.";
+        << "Cannot read main.scad. It is 5 MB, larger than the 2 MB a script may be.";
     QTest::newRow("a FIFO") << "fifo"
                             << "Cannot read main.scad. It is not a regular file.";
     QTest::newRow("a folder") << "folder"
