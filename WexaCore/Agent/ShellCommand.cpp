@@ -100,7 +100,7 @@ QCoro::Task<ShellCommand::Result> ShellCommand::run(
 
     const QString program = shell();
     Output output;
-    ChildProcess child(program, {QStringLiteral("-c"), line});
+    ChildProcess child(program, {QStringLiteral("-c"), line}, ChildProcess::Tie::tree);
     child.setWorkingFolder(folder);
     child.setEnvironment(withoutSecrets(QProcessEnvironment::systemEnvironment()));
     child.setGraceMs(graceMs);
