@@ -5,8 +5,15 @@
 // load against a bare QTcpServer on the main thread that reads each request head and body and sends
 // one fixed reply: the cost of the sockets and the event loop alone, so the ratio is what the
 // server adds.
+//
+// Then the real client under a flood: 200 connections that never finish a request (a request
+// line each, or dripping a byte at a time), held open by a process of their own that opens each
+// again as soon as the server closes it, while the official MCP SDK client connects and pings
+// 20 times, one try after another (the first try holds the connect). None may be refused; each
+// try's time is printed beside the same 20 tries without the flood.
 
 #include "Agent/AgentFixture.h"
+#include "Agent/McpFlood.h"
 #include "BenchTiming.h"
 #include "StallProbe.h"
 #include "TolvanTest.h"
@@ -16,15 +23,23 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <fcntl.h>
 #include <mutex>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -236,6 +251,80 @@ void report(const char *what, const Outcome &outcome)
         static_cast<long long>(outcome.stallMs), outcome.failed);
 }
 
+constexpr int flooding = 200;
+constexpr int tries = 20;
+
+// The real client's tries: each one's time and why any failed.
+struct Tries
+{
+    std::vector<double> ms;
+    QStringList failures;
+};
+
+// Serves on the main thread until the descriptor is readable.
+void serveUntil(int fd)
+{
+    QEventLoop loop;
+    QSocketNotifier ready(fd, QSocketNotifier::Read);
+    QObject::connect(&ready, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The official SDK client's tries against the server (tests/Agent/mcp-client/tries.mjs, which
+// make deps installs), under a flood of that kind in a process of its own when one is given;
+// the main thread serves both meanwhile.
+Tries tryUnder(const Load &load, std::optional<McpFlood::Kind> kind)
+{
+    int stop[2];
+    BenchTiming::require(::pipe2(stop, O_CLOEXEC) == 0, "No pipe");
+    pid_t flood = -1;
+    if (kind) {
+        int ready[2];
+        BenchTiming::require(::pipe2(ready, O_CLOEXEC) == 0, "No pipe");
+        flood = ::fork();
+        BenchTiming::require(flood >= 0, "No process for the flood");
+        if (flood == 0) {
+            ::close(stop[1]);
+            McpFlood::run(load.port, flooding, *kind, stop[0], ready[1]);
+            ::_exit(0);
+        }
+        serveUntil(ready[0]);
+        char byte = 0;
+        BenchTiming::require(::read(ready[0], &byte, 1) == 1, "The flood did not start");
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    const QString folder = QStringLiteral(TOLVAN_SOURCE_DIR "/tests/Agent/mcp-client");
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    BenchTiming::require(!node.isEmpty()
+            && QFileInfo::exists(folder + QStringLiteral("/node_modules/@modelcontextprotocol")),
+        "The MCP SDK client is not installed: run make deps");
+    QProcess client;
+    client.setWorkingDirectory(folder);
+    QEventLoop loop;
+    QObject::connect(&client, &QProcess::finished, &loop, &QEventLoop::quit);
+    client.start(node,
+        {folder + QStringLiteral("/tries.mjs"),
+            QStringLiteral("http://127.0.0.1:%1/mcp").arg(load.port), QString::fromUtf8(load.token),
+            QString::number(tries)});
+    loop.exec();
+    // The flood ends once its end of the stop pipe closes.
+    ::close(stop[1]);
+    if (flood > 0)
+        ::waitpid(flood, nullptr, 0);
+    ::close(stop[0]);
+    const QJsonObject report = QJsonDocument::fromJson(client.readAllStandardOutput()).object();
+    BenchTiming::require(client.exitCode() == 0 && !report.isEmpty(),
+        "The SDK client failed: " + client.readAllStandardError().toStdString());
+    Tries tried;
+    for (const QJsonValue &ms : report.value(QStringLiteral("ms")).toArray())
+        tried.ms.push_back(ms.toDouble());
+    for (const QJsonValue &failure : report.value(QStringLiteral("failures")).toArray())
+        tried.failures.append(failure.toString());
+    BenchTiming::require(int(tried.ms.size()) == tries, "The SDK client made too few tries");
+    return tried;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -279,5 +368,24 @@ int main(int argc, char **argv)
     for (const Outcome &outcome : mcp)
         BenchTiming::require(outcome.stallMs <= longestStallMs,
             "The main thread stalled longer than 50 ms while it served the MCP load");
+
+    std::printf("\nThe real client, %d tries one after another, beside %d connections that never "
+                "finish a request\n",
+        tries, flooding);
+    const Tries alone = tryUnder(ours, std::nullopt);
+    const Tries idle = tryUnder(ours, McpFlood::Kind::requestLine);
+    const Tries dripping = tryUnder(ours, McpFlood::Kind::drip);
+    BenchTiming::printPair("one try, idle flood", "200 idle connections",
+        BenchTiming::figureOf(idle.ms), "no flood", BenchTiming::figureOf(alone.ms));
+    BenchTiming::printPair("one try, dripping flood", "200 dripping connections",
+        BenchTiming::figureOf(dripping.ms), "no flood", BenchTiming::figureOf(alone.ms));
+    std::printf("refused: %lld of %d with 200 idle connections, %lld of %d dripping, %lld of %d "
+                "without a flood\n",
+        static_cast<long long>(idle.failures.size()), tries,
+        static_cast<long long>(dripping.failures.size()), tries,
+        static_cast<long long>(alone.failures.size()), tries);
+    for (const Tries *tried : {&alone, &idle, &dripping})
+        BenchTiming::require(tried->failures.isEmpty(),
+            "The real client was refused: " + tried->failures.value(0).toStdString());
     return 0;
 }

@@ -444,8 +444,17 @@ void ScriptModel::reloadFromDisk()
         setSession(session);
         setSourceError(std::nullopt);
         reparse(session.buffer.text);
+        // The shown build and the findings were of the text replaced, whatever its parameters.
+        m_builds.markStale();
         refreshKey();
+        checkAfresh();
     }
+}
+
+void ScriptModel::followWrite(const QString &path)
+{
+    if (isOpen(path))
+        reloadFromDisk();
 }
 
 QString ScriptModel::source() const

@@ -111,7 +111,13 @@ public:
     // The agent's text for the open script: false when `path` is not the open script; throws
     // ModelError while the user has unsaved edits of their own.
     bool stageAgentText(const QString &text, const QString &path);
+    // Follows a change of the open script on disk, as the poll does: a clean text takes the disk's
+    // (its parameters, checks and source key then are those of the new text), an edited one
+    // gets the conflict.
     void reloadFromDisk();
+    // A file one of the agent's tools has just written: when it is the open script, its new text
+    // is followed at once, as reloadFromDisk(), so the tool's next call finds it.
+    void followWrite(const QString &path);
     QString source() const;
     std::optional<int> failedLine() const;
     bool sourceDirty() const;

@@ -422,8 +422,12 @@ QCoro::Task<> WindowHost::allowWrite(QString file, QString text, ToolCaller call
 
 void WindowHost::didWrite(const QString &path)
 {
-    if (QFileInfo(path).suffix().toLower() == QLatin1String("scad"))
-        m_studio.library().rescan();
+    if (QFileInfo(path).suffix().toLower() != QLatin1String("scad"))
+        return;
+    // The open script takes its new text before the tool answers, not at the next poll: the
+    // agent's next call (a build, a parameter) is for the text it wrote.
+    m_studio.scriptModel().followWrite(path);
+    m_studio.library().rescan();
 }
 
 QCoro::Task<QString> WindowHost::runCommand(QString command, QString folder, ToolCaller caller)

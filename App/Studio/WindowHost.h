@@ -74,6 +74,8 @@ public:
     // editing switch is off; any other file, a new script, and a script that may be edited go
     // ahead unasked. Throws when the user keeps it read only or the caller went away first.
     QCoro::Task<> allowWrite(QString file, QString text, ToolCaller caller) override;
+    // A script written: the open one takes its new text at once (or, over unsaved text, raises
+    // the conflict), as a change seen on disk does, and the library is listed again.
     void didWrite(const QString &path) override;
     // Asks the user, then runs the command awaited, so the window goes on while it runs.
     // A caller cancelled while its command runs stops the command.

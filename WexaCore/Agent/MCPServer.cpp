@@ -8,13 +8,18 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <chrono>
 
 MCPServer::MCPServer(QObject *parent)
     : QObject(parent)
     , m_version(QCoreApplication::applicationVersion())
 {
+    m_listener.setListenBacklogSize(listenBacklog);
     connect(&m_listener, &QTcpServer::newConnection, this, &MCPServer::accept);
+    m_roomTick.setSingleShot(true);
+    connect(&m_roomTick, &QTimer::timeout, this, &MCPServer::accept);
+    m_clock.start();
 }
 
 QCoro::Task<> MCPServer::start(AgentHost *host, quint16 preferredPort)
@@ -62,6 +67,7 @@ QCoro::Task<> MCPServer::start(AgentHost *host, quint16 preferredPort)
 void MCPServer::stop()
 {
     ++m_generation;
+    m_roomTick.stop();
     m_listener.close();
     if (m_running) {
         m_running = false;
@@ -71,29 +77,50 @@ void MCPServer::stop()
 
 void MCPServer::accept()
 {
-    while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
-        makeRoomToWait();
+    while (m_listener.hasPendingConnections()) {
+        if (!makeRoomToWait()) {
+            if (!m_roomTick.isActive())
+                m_roomTick.start(int(std::max<qint64>(
+                    1, fairChanceMs - (m_clock.elapsed() - m_waiting.first().sinceMs))));
+            return;
+        }
+        QTcpSocket *socket = m_listener.nextPendingConnection();
         ++m_open;
         auto *connection = new McpConnection(socket,
             {m_token.toUtf8(), m_host, m_version, m_requestTimeoutMs,
                 [this](const McpConnection *served) { return admit(served); }},
             this);
+        // Room one of them leaves lets a held connection in; later, never inside its own call.
         connect(connection, &QObject::destroyed, this, [this](QObject *closed) {
             --m_open;
             m_served.remove(closed);
+            QMetaObject::invokeMethod(this, &MCPServer::accept, Qt::QueuedConnection);
         });
-        if (connection->waiting())
-            m_waiting.append(connection);
+        if (connection->waiting()) {
+            m_waiting.append({connection, m_clock.elapsed()});
+            connect(connection, &McpConnection::stoppedWaiting, this, &MCPServer::accept,
+                Qt::QueuedConnection);
+        }
     }
 }
 
-void MCPServer::makeRoomToWait()
+bool MCPServer::makeRoomToWait()
 {
-    m_waiting.removeIf([](const QPointer<McpConnection> &connection) {
-        return !connection || !connection->waiting();
+    m_waiting.removeIf([](const Waiting &waiting) {
+        return !waiting.connection || !waiting.connection->waiting();
     });
-    while (m_waiting.size() >= maxWaitingConnections)
-        m_waiting.takeFirst()->turnAway();
+    if (m_waiting.size() < maxWaitingConnections)
+        return true;
+    const Waiting oldest = m_waiting.first();
+    // What it has sent is read first: a request that is whole by now is taken, not closed.
+    oldest.connection->catchUp();
+    if (oldest.connection && oldest.connection->waiting()) {
+        if (m_clock.elapsed() - oldest.sinceMs < fairChanceMs)
+            return false;
+        oldest.connection->turnAway();
+    }
+    m_waiting.removeFirst();
+    return true;
 }
 
 bool MCPServer::admit(const McpConnection *connection)

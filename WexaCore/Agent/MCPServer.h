@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -22,7 +24,11 @@ class McpConnection;
 //
 // A local program without the token must not be able to lock the client out: connections that
 // have not yet sent a whole authorised request do not take a client's place, are closed after the
-// time-out, and when too many wait at once the one waiting longest is closed for a newer one.
+// time-out, and yield to one that has. When too many wait at once, the one waiting longest is
+// closed for a newer one, but only once it has had a fair chance to send its request, and after
+// what it has sent is read, so a request whole by then is served; until one has had that chance,
+// newer connections wait in the system's queue, with what they send. A client that sends its
+// request as it connects is therefore served however fast a flood opens connections again.
 //
 // The window model owns one and starts and stops it to follow its settings. Everything runs on
 // the main thread; waiting between tries of a port is a suspension, never a block.
@@ -38,8 +44,14 @@ public:
     static constexpr int retryPauseMs = 150;
     // Authorised requests served at once; one more is answered 503 and closed.
     static constexpr int maxConnections = 64;
-    // Connections waiting for their whole request at once; a newer one closes the oldest.
+    // Connections waiting for their whole request at once; past them a newer one closes the
+    // oldest that has had its fair chance.
     static constexpr int maxWaitingConnections = 128;
+    // Time a waiting connection is given before it may be closed for a newer one: a client with
+    // its request ready sends it in far less.
+    static constexpr int fairChanceMs = 100;
+    // Connections the system accepts and holds for the server until there is room for them.
+    static constexpr int listenBacklog = 512;
     // Time a connection has to send its whole request.
     static constexpr int requestTimeoutMs = 3000;
 
@@ -77,9 +89,18 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
+    struct Waiting
+    {
+        QPointer<McpConnection> connection;
+        // On m_clock.
+        qint64 sinceMs = 0;
+    };
+
+    // Takes the connections the listener holds while there is room for them to wait.
     void accept();
-    // Closes the oldest waiting connections until one more may wait.
-    void makeRoomToWait();
+    // Whether one more connection may wait now: there is room, or the oldest waiting one has
+    // had its fair chance and is closed for it.
+    bool makeRoomToWait();
     bool admit(const McpConnection *connection);
 
     QTcpServer m_listener;
@@ -93,7 +114,10 @@ private:
     int m_open = 0;
     // Connections that may still be waiting for their request, oldest first; the ones that have
     // closed or been taken are dropped as room is made.
-    QList<QPointer<McpConnection>> m_waiting;
+    QList<Waiting> m_waiting;
+    QElapsedTimer m_clock;
+    // Set while connections are held: fires once the oldest waiting one has had its chance.
+    QTimer m_roomTick;
     // Connections holding a client's place; keys only, never dereferenced.
     QSet<const QObject *> m_served;
     int m_requestTimeoutMs = requestTimeoutMs;

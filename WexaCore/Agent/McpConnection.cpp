@@ -101,6 +101,12 @@ McpConnection::McpConnection(QTcpSocket *socket, Settings settings, QObject *par
         [this] { answer(408, QByteArrayLiteral("{\"error\":\"request not finished in time\"}")); });
     connect(m_socket, &QTcpSocket::readyRead, this, &McpConnection::read);
     connect(m_socket, &QTcpSocket::disconnected, this, &McpConnection::hungUp);
+    // A connection the listener held until there was room may have closed meanwhile, with no
+    // one to hear it.
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        hungUp();
+        return;
+    }
     m_deadline.start(m_settings.requestTimeoutMs);
     read();
 }
@@ -133,6 +139,22 @@ bool McpConnection::isLoopbackOrigin(const QByteArray &origin)
         && (!authority->port || isPortNumber(*authority->port));
 }
 
+void McpConnection::catchUp()
+{
+    // A wait of no time: it reads what is there, and its readyRead comes to read() now.
+    if (waiting())
+        m_socket->waitForReadyRead(0);
+}
+
+void McpConnection::take()
+{
+    if (m_taken)
+        return;
+    m_taken = true;
+    m_deadline.stop();
+    Q_EMIT stoppedWaiting();
+}
+
 void McpConnection::turnAway()
 {
     if (waiting())
@@ -159,8 +181,7 @@ void McpConnection::read()
         answer(413, QByteArrayLiteral("{\"error\":\"too large\"}"));
         return;
     case McpRequest::Reading::complete:
-        m_taken = true;
-        m_deadline.stop();
+        take();
         m_buffer.clear();
         decide(std::move(*parsed.request));
         return;
@@ -218,9 +239,8 @@ void McpConnection::decide(McpRequest request)
 
 void McpConnection::answer(int status, const QByteArray &body)
 {
-    m_taken = true;
+    take();
     m_answered = true;
-    m_deadline.stop();
     m_socket->write(response(status, body));
     m_socket->disconnectFromHost();
 }

@@ -52,6 +52,9 @@ public:
 
     // Whether it still waits for its whole request.
     bool waiting() const { return !m_taken; }
+    // Reads at once what the system holds for it, rather than when the event loop comes to it, so
+    // a request that has arrived whole is taken before the connection could be turned away.
+    void catchUp();
     // Answers a connection that still waits 503 and closes it, to make room for a newer one.
     void turnAway();
 
@@ -63,9 +66,15 @@ public:
     // port.
     static bool isLoopbackOrigin(const QByteArray &origin);
 
+Q_SIGNALS:
+    // It waits no more: its request was taken, or it was answered without one.
+    void stoppedWaiting();
+
 private:
     // The whole response for a status and a JSON body, with Connection: close.
     static QByteArray response(int status, const QByteArray &body);
+    // Ends the wait for a request, once.
+    void take();
 
     void read();
     void decide(McpRequest request);

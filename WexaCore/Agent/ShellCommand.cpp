@@ -99,7 +99,7 @@ QCoro::Task<ShellCommand::Result> ShellCommand::run(
 
     const QString shell = program();
     Output output;
-    ChildProcess child(shell, {QStringLiteral("-c"), line});
+    ChildProcess child(shell, {QStringLiteral("-c"), line}, ChildProcess::Tie::tree);
     child.setWorkingFolder(folder);
     child.setEnvironment(withoutSecrets(QProcessEnvironment::systemEnvironment()));
     child.setGraceMs(graceMs);

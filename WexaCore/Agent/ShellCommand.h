@@ -12,7 +12,9 @@
 //
 // The command never blocks the calling thread: the process is awaited. It runs in a session of
 // its own, so a time-out or a cancel reaches everything it started: SIGTERM to the whole group,
-// SIGKILL to the group after a grace. The child's environment is the application's without the
+// SIGKILL to the group after a grace. The whole group is tied to the application: what the
+// command left running when it ends is killed then, and all of it when the application ends in
+// any way, SIGKILL included. The child's environment is the application's without the
 // variables that look like secrets (provider keys, tokens, passwords), so a command cannot print
 // them.
 namespace ShellCommand {

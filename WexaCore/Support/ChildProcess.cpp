@@ -14,15 +14,18 @@
 namespace {
 
 // For QProcess::setChildProcessModifier: made in the parent, which it names; it runs in the
-// child between its fork and its exec, where it calls only async-signal-safe functions.
-std::function<void()> ownSessionTiedToUs()
+// child between its fork and its exec, where it calls only async-signal-safe functions. A
+// watcher's pipe end, when there is one, learns the child's group before the child runs anything.
+std::function<void()> ownSessionTiedToUs(int reaper)
 {
     const pid_t parent = ::getpid();
-    return [parent] {
+    return [parent, reaper] {
         ::setsid();
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         // A parent that died between the fork and the prctl sends no signal any more.
         if (::getppid() != parent)
+            ::_exit(127);
+        if (reaper >= 0 && !GroupReaper::tell(reaper))
             ::_exit(127);
     };
 }
@@ -62,8 +65,6 @@ ChildProcess::ChildProcess(QString program, QStringList arguments, Tie tie)
     m_process->setProgram(m_program);
     m_process->setArguments(std::move(arguments));
     m_process->setStandardInputFile(QProcess::nullDevice());
-    if (tie == Tie::group)
-        m_process->setChildProcessModifier(ownSessionTiedToUs());
     m_deadline.setSingleShot(true);
     m_grace.setSingleShot(true);
     connect(m_process.get(), &QProcess::stateChanged, this, &ChildProcess::wake);
@@ -105,11 +106,25 @@ void ChildProcess::setReader(std::function<void(const QByteArray &)> reader)
 
 QString ChildProcess::errorString() const
 {
+    if (m_startFailure)
+        return *m_startFailure;
     return m_process ? m_process->errorString() : QString();
 }
 
 void ChildProcess::launch()
 {
+    if (m_tie == Tie::tree) {
+        GroupReaper::Started started = GroupReaper::start();
+        if (!started.reaper) {
+            m_startFailure
+                = QStringLiteral("Cannot tie its processes to the application. ") + started.failure;
+            return;
+        }
+        m_reaper = std::move(started.reaper);
+    }
+    if (m_tie != Tie::none)
+        m_process->setChildProcessModifier(
+            ownSessionTiedToUs(m_reaper ? m_reaper->writeEnd() : -1));
     if (m_reader) {
         m_process->setProcessChannelMode(QProcess::MergedChannels);
         connect(m_process.get(), &QProcess::readyRead, this, &ChildProcess::read);
@@ -123,8 +138,9 @@ void ChildProcess::launch()
 
 bool ChildProcess::failedToStart() const
 {
-    return m_process->state() == QProcess::NotRunning
-        && m_process->error() == QProcess::FailedToStart;
+    return m_startFailure
+        || (m_process->state() == QProcess::NotRunning
+            && m_process->error() == QProcess::FailedToStart);
 }
 
 QCoro::Task<bool> ChildProcess::start()
@@ -141,7 +157,8 @@ QCoro::Task<bool> ChildProcess::start()
 bool ChildProcess::startHere()
 {
     launch();
-    m_process->waitForStarted(-1);
+    if (!m_startFailure)
+        m_process->waitForStarted(-1);
     return !failedToStart();
 }
 
@@ -211,6 +228,8 @@ std::optional<int> ChildProcess::ended()
         letGo();
         return std::nullopt;
     }
+    // What the child left of its group running goes now.
+    m_reaper.reset();
     m_endedBySignal = m_process->exitStatus() == QProcess::CrashExit;
     const int code = m_process->exitCode();
     return m_endedBySignal && code == 0 ? SIGKILL : code;
@@ -278,15 +297,18 @@ void ChildProcess::letGo()
     QObject::disconnect(process, nullptr, nullptr, nullptr);
     if (m_reader)
         process->closeReadChannel(QProcess::StandardOutput);
-    if (m_tie == Tie::group) {
+    if (m_tie != Tie::none) {
         const qint64 group = m_group > 0 ? m_group : process->processId();
         auto *grace = new QTimer(process);
         grace->setSingleShot(true);
         QObject::connect(
             grace, &QTimer::timeout, process, [group] { signalGroup(group, SIGKILL); });
-        // Members the leader left behind go with it.
-        QObject::connect(
-            process, &QProcess::finished, process, [group] { signalGroup(group, SIGKILL); });
+        // Members the leader left behind go with it; a tree's watcher goes with the process.
+        auto reaper = std::make_shared<std::optional<GroupReaper>>(std::move(m_reaper));
+        QObject::connect(process, &QProcess::finished, process, [group, reaper] {
+            signalGroup(group, SIGKILL);
+            reaper->reset();
+        });
         signalGroup(group, SIGTERM);
         grace->start(m_graceMs);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WexaCore/Support/CancelFlag.h"
+#include "WexaCore/Support/GroupReaper.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -25,7 +26,9 @@
 // reaches whatever it starts in turn, and the kernel kills it when the application ends in any
 // way, SIGKILL included. The kernel sends that signal when the thread that started the child
 // ends, so a child is started from a thread that outlives it (the main thread, or the pool thread
-// that waits for it). A stop is SIGTERM to the group, then SIGKILL after the grace.
+// that waits for it). A stop is SIGTERM to the group, then SIGKILL after the grace. The kernel
+// kills the child alone: what it started goes on under init, unless the whole group is tied
+// (Tie::tree), which a watcher process of ours (GroupReaper) makes so.
 //
 // An object lives on the thread that awaits it (its event loop carries the process) and runs its
 // child once. Destroyed while the child runs (the task awaiting it was dropped), it waits for
@@ -39,6 +42,9 @@ public:
     enum class Tie {
         // In a session of its own and tied to us, as above.
         group,
+        // As group, and the whole group tied to us too: it is killed when the application ends,
+        // SIGKILL included, and what is left of it once the wait for the child has ended.
+        tree,
         // In our session, free to outlive us, as a program that opens something for the user.
         none,
     };
@@ -58,7 +64,7 @@ public:
     const QString &program() const { return m_program; }
 
     // Starts the child and resumes once it runs or has failed to start; false then, and
-    // errorString() says why.
+    // errorString() says why. A tree child does not start without its watcher.
     QCoro::Task<bool> start();
     QString errorString() const;
 
@@ -92,7 +98,7 @@ private:
     // signal, since the task may destroy the process as soon as it resumes.
     void wake();
     void read();
-    // Sets the child going, with its output wired to the reader.
+    // Sets the child going, with its output wired to the reader and its tie made.
     void launch();
     bool failedToStart() const;
     // Asks the group to stop, kills it after the grace, and gives up a grace after that.
@@ -107,6 +113,10 @@ private:
     QString m_program;
     Tie m_tie;
     std::unique_ptr<QProcess> m_process;
+    // A tree child's watcher, from the start until the wait has ended.
+    std::optional<GroupReaper> m_reaper;
+    // Why the child was not started at all, when it was not.
+    std::optional<QString> m_startFailure;
     std::function<void(const QByteArray &)> m_reader;
     std::coroutine_handle<> m_waiting;
     QTimer m_deadline;

@@ -12,8 +12,10 @@
 // loop (the server runs on the same thread, so nothing may block).
 namespace McpClient {
 
-// Everything the server sent before it closed, or what came by `timeoutMs`.
-inline QByteArray exchange(quint16 port, const QList<QByteArray> &pieces, int timeoutMs = 5000)
+// Everything the server sent before it closed, or what came by `timeoutMs`; `gapMs` apart, the
+// pieces are sent as a client that takes its time between them does.
+inline QByteArray exchange(
+    quint16 port, const QList<QByteArray> &pieces, int timeoutMs = 5000, int gapMs = 0)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -24,6 +26,8 @@ inline QByteArray exchange(quint16 port, const QList<QByteArray> &pieces, int ti
     if (!socket.waitForConnected(timeoutMs))
         return "(no connection)";
     for (const QByteArray &piece : pieces) {
+        if (gapMs > 0 && &piece != &pieces.first())
+            QTest::qWait(gapMs);
         socket.write(piece);
         // Each piece reaches the server in a read of its own: on loopback it is there once it
         // has left the socket, and the server, on this thread, reads it when events are taken.

@@ -6,6 +6,10 @@ tolvan_test(tst_mcpprotocol
 tolvan_test(tst_mcpserver
     SOURCES ${TOLVAN_FOLDER}/tst_mcpserver.cpp ${TOLVAN_FOLDER}/McpClient.h
     LIBS agent_fake_host wexacore_mcp Qt6::Gui Qt6::Network)
+# A flood of connections that never finish a request, in a process of its own.
+add_executable(mcp_flood ${TOLVAN_FOLDER}/mcp_flood.cpp ${TOLVAN_FOLDER}/McpFlood.h)
+set_target_properties(mcp_flood PROPERTIES AUTOMOC OFF)
+tolvan_use_peer(mcp_flood TEST tst_mcpserver DEFINE TOLVAN_MCP_FLOOD)
 
 # The official MCP TypeScript SDK client (tests/Agent/mcp-client, installed by make deps) against
 # the real server over the fake host, which a small program of ours serves.

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTcpServer>
 
 #include <qcoro/qcorosignal.h>
@@ -345,8 +346,8 @@ private Q_SLOTS:
     }
 
     // Connections that send nothing do not take a client's place nor keep the client out: past
-    // the waiting cap the one waiting longest is closed for the newer one. Each left waiting is
-    // answered 408 and closed after the time-out.
+    // the waiting cap the one waiting longest is closed for the newer one once it has had its
+    // fair chance. Each left waiting is answered 408 and closed after the time-out.
     void idleConnectionsLeaveRoomForTheClient_data()
     {
         QTest::addColumn<int>("idle");
@@ -380,6 +381,45 @@ private Q_SLOTS:
             qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(idlers.answered("HTTP/1.1 408 Request Timeout"), idle - turnedAway);
         QTRY_COMPARE(m_server->openConnections(), 0);
+    }
+
+    // A flood of connections that never finish a request, more than may wait and each opened
+    // again as soon as the server closes it, does not turn the client away: its whole authorised
+    // request is served every time, though its head and body come apart, as an HTTP client
+    // writes them, with the pause a busy machine puts between them. The flood is a process of
+    // its own; once it has gone, every connection it left is closed.
+    void aFloodLeavesTheClientServed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a request line each") << "line";
+        QTest::newRow("dripping a byte at a time") << "drip";
+    }
+    void aFloodLeavesTheClientServed()
+    {
+        QFETCH(QString, kind);
+        constexpr int flooding = 200;
+        constexpr int tries = 20;
+        constexpr int pauseMs = 20;
+        QProcess flood;
+        QSignalSpy up(&flood, &QProcess::readyReadStandardOutput);
+        flood.start(QStringLiteral(TOLVAN_MCP_FLOOD),
+            {QString::number(m_port), QString::number(flooding), kind});
+        QVERIFY(flood.waitForStarted());
+        QVERIFY(up.wait(10000));
+        QTRY_VERIFY(m_server->openConnections() >= MCPServer::maxWaitingConnections);
+        const QByteArray request = post(m_host + m_auth, ping);
+        const qsizetype head = request.indexOf("\r\n\r\n") + 4;
+        QByteArrayList answers;
+        for (int i = 0; i < tries; ++i)
+            answers.append(McpClient::exchange(
+                m_port, {request.left(head), request.mid(head)}, 5000, pauseMs));
+        flood.closeWriteChannel();
+        QVERIFY(flood.waitForFinished(5000));
+        for (const QByteArray &answer : std::as_const(answers))
+            QCOMPARE(McpClient::statusLine(answer) + ' ' + McpClient::body(answer),
+                QByteArray("HTTP/1.1 200 OK ") + pong);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_server->openConnections(), 0, MCPServer::requestTimeoutMs + 5000);
     }
 
     // Authorised requests beyond the cap are answered 503 while the others are served.

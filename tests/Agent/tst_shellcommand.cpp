@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -67,6 +69,42 @@ QStringList livingMembers(pid_t group)
             living.append(QString::fromLatin1(line.left(line.lastIndexOf(')') + 1)));
     }
     return living;
+}
+
+// A duration no other process sleeps for, found again in /proc as an argument of its own.
+QString marker()
+{
+    return QStringLiteral("299.%1").arg(QRandomGenerator::global()->bounded(100000, 1000000));
+}
+
+// The processes that still run or sleep with `marker` as one of their arguments, as
+// "pid (name) state parent"; a zombie waiting to be reaped runs nothing and does not count.
+QStringList marked(const QString &marker)
+{
+    QStringList found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        QFile arguments(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!arguments.open(QIODevice::ReadOnly)
+            || !arguments.readAll().split('\0').contains(marker.toLatin1()))
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[0] != "Z")
+            found.append(QString::fromLatin1(
+                line.left(line.lastIndexOf(')') + 1) + ' ' + fields[0] + " parent " + fields[1]));
+    }
+    return found;
+}
+
+// Kills what a failed check left running, so it does not sleep on after the test.
+void killMarked(const QString &marker)
+{
+    for (const QString &process : marked(marker))
+        ::kill(pid_t(process.section(QLatin1Char(' '), 0, 0).toInt()), SIGKILL);
 }
 
 } // namespace
@@ -252,6 +290,52 @@ private Q_SLOTS:
         QVERIFY(isNumber && group > 0);
         QTRY_VERIFY2_WITH_TIMEOUT(
             livingMembers(group).isEmpty(), qPrintable(livingMembers(group).join(u' ')), 1000);
+    }
+
+    // The application killed with SIGKILL while a command runs takes all of the command with
+    // it: the shell and whatever it started, in the background or not, however they treat the
+    // signals a stop sends. The application is a process of its own running the command.
+    void aKilledApplicationTakesTheCommandWithIt_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("in the background and in the foreground")
+            << QStringLiteral("sleep %1 & sleep %1; echo done");
+        QTest::newRow("ignoring hang-up and SIGTERM")
+            << QStringLiteral("trap '' HUP TERM; nohup sleep %1 >/dev/null 2>&1 & sleep %1");
+        QTest::newRow("a grandchild left by a subshell")
+            << QStringLiteral("(sleep %1 &); sleep %1");
+    }
+    void aKilledApplicationTakesTheCommandWithIt()
+    {
+        QFETCH(QString, command);
+        const QString sleep = marker();
+        QProcess application;
+        application.start(
+            QStringLiteral(TOLVAN_SHELL_HOLDER), {command.arg(sleep), m_folder.path()});
+        QVERIFY(application.waitForStarted());
+        // Both sleeps run before the kill.
+        QTRY_COMPARE_WITH_TIMEOUT(marked(sleep).size(), 2, 10000);
+        QCOMPARE(::kill(pid_t(application.processId()), SIGKILL), 0);
+        QVERIFY(application.waitForFinished(5000));
+        QCOMPARE(application.exitStatus(), QProcess::CrashExit);
+        const bool gone = QTest::qWaitFor([&] { return marked(sleep).isEmpty(); }, 2000);
+        const QStringList left = marked(sleep);
+        killMarked(sleep);
+        QVERIFY2(gone, qPrintable(left.join(QStringLiteral(", "))));
+    }
+
+    // What a command leaves running in its group when it ends goes with it.
+    void whatACommandLeavesRunningEndsWithIt()
+    {
+        const QString sleep = marker();
+        const auto settled
+            = runShell(QStringLiteral("sleep %1 & echo started").arg(sleep), m_folder.path(), 20);
+        QVERIFY2(settled.value, qPrintable(settled.error));
+        QCOMPARE(settled.value->output, QStringLiteral("started"));
+        const bool gone = QTest::qWaitFor([&] { return marked(sleep).isEmpty(); }, 2000);
+        const QStringList left = marked(sleep);
+        killMarked(sleep);
+        QVERIFY2(gone, qPrintable(left.join(QStringLiteral(", "))));
     }
 
     // A flag that is set already starts nothing.

@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <limits>
 
@@ -23,6 +26,32 @@ using HostTest::World;
 using StudioTest::Home;
 
 namespace {
+
+// A tool call through the dispatcher, as the chat and the MCP server make it, and its answer
+// once it has ended; an empty object (with the failure logged) when it failed.
+QJsonObject called(World &world, const QString &tool, const QJsonObject &arguments = {})
+{
+    const auto calling = HostTest::start(AgentTools::call(tool, arguments, &world.host(), {}));
+    if (!HostTest::finished(calling) || !calling->value) {
+        qWarning().noquote() << tool << "failed:" << HostTest::failure(calling);
+        return {};
+    }
+    return QJsonDocument::fromJson(calling->value->toUtf8()).object();
+}
+
+// write_file of the open script through the dispatcher, ended: whether it wrote.
+bool written(World &world, const QString &text)
+{
+    const auto writing = HostTest::rewrite(*world.studio, world.box, text);
+    if (!HostTest::finished(writing) || !writing->value) {
+        qWarning().noquote() << "write_file failed:" << HostTest::failure(writing);
+        return false;
+    }
+    return QJsonDocument::fromJson(writing->value->toUtf8())
+        .object()
+        .value(QStringLiteral("applied"))
+        .toBool();
+}
 
 BatchPlan widths(const QList<double> &values, const ParamValues &base)
 {
@@ -65,6 +94,10 @@ private Q_SLOTS:
     void previewImage();
     void openProjectLocked();
     void theBriefFollowsTheWindow();
+    void theNextCallAfterAWriteHasTheNewText_data();
+    void theNextCallAfterAWriteHasTheNewText();
+    void aWriteOverUnsavedTextRaisesTheConflict();
+    void theProblemsAfterAWriteAreThoseOfTheNewText();
 };
 
 void TestWindowHostModels::loadRefusesWhatTheLibraryLacks_data()
@@ -610,6 +643,98 @@ void TestWindowHostModels::theBriefFollowsTheWindow()
     QVERIFY2(brief.contains(QStringLiteral("is read only")), qPrintable(brief));
     world.studio->scriptModel().setEditingAllowed(true);
     QVERIFY(!world.host().projectBrief().contains(QStringLiteral("is read only")));
+}
+
+// The agent's write_file of the open script reaches the window before the tool answers, not at
+// the next poll of the disk: the very next call (a build, a parameter only the new text has) is
+// for the new text, and the editor holds it. Five writes in a row, each followed at once; the
+// values the inspector holds stay, so each text changes the part's depth.
+void TestWindowHostModels::theNextCallAfterAWriteHasTheNewText_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::newRow("build") << "build";
+    QTest::newRow("set_parameter of a parameter the new text adds") << "set_parameter";
+}
+
+void TestWindowHostModels::theNextCallAfterAWriteHasTheNewText()
+{
+    QFETCH(QString, next);
+    World world;
+    QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
+    ScriptModel &model = world.studio->scriptModel();
+    model.setEditingAllowed(true);
+    // The first build is kept under the text's source key, which a stale key would match.
+    QVERIFY(
+        StudioTest::keyed(*world.studio, world.box, StudioTest::boxScript(), StudioTest::openscad));
+    QCOMPARE(called(world, QStringLiteral("build")).value(QStringLiteral("size")).toArray(),
+        (QJsonArray {20, 10, 5}));
+    for (const int depth : {40, 55, 30, 65, 45}) {
+        const QString name = QStringLiteral("depth%1").arg(depth);
+        QString text = StudioTest::boxScript().replace(
+            QStringLiteral("[width, 10, 5]"), QStringLiteral("[width, %1, 5]").arg(depth));
+        if (next == QLatin1String("set_parameter"))
+            text.prepend(name + QStringLiteral(" = 4; // [1:9]\n"));
+        QVERIFY(written(world, text));
+        // Nothing more than the tool's answer has been waited for.
+        QCOMPARE(model.source(), text);
+        QVERIFY(!model.sourceDirty());
+        QVERIFY(!model.sourceConflict());
+        if (next == QLatin1String("build")) {
+            const QJsonObject report = called(world, QStringLiteral("build"));
+            QCOMPARE(report.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+            QCOMPARE(report.value(QStringLiteral("size")).toArray(), (QJsonArray {20, depth, 5}));
+        } else {
+            const QJsonObject set = called(world, QStringLiteral("set_parameter"),
+                {{QStringLiteral("name"), name}, {QStringLiteral("value"), 7}});
+            QVERIFY2(!set.isEmpty(), qPrintable(name));
+            QCOMPARE(world.studio->parameters().values().value(name), ParamValue::number(7));
+        }
+    }
+}
+
+// Over the user's unsaved text the write is what a change made outside is: the editor keeps the
+// user's text and the conflict is raised before the tool answers.
+void TestWindowHostModels::aWriteOverUnsavedTextRaisesTheConflict()
+{
+    World world;
+    QVERIFY(StudioTest::opened(*world.studio, world.box));
+    ScriptModel &model = world.studio->scriptModel();
+    model.setEditingAllowed(true);
+    const QString mine = StudioTest::boxScript() + QStringLiteral("sphere(4);\n");
+    model.editSource(mine);
+    const QString theirs = StudioTest::boxScript(35);
+    QVERIFY(written(world, theirs));
+    QVERIFY(model.sourceConflict());
+    QCOMPARE(model.sourceConflict()->mine, mine);
+    QCOMPARE(model.sourceConflict()->theirs, theirs);
+    QCOMPARE(model.source(), mine);
+    QCOMPARE(Home::contents(world.box), theirs.toUtf8());
+    model.resolveSourceConflict(SourceAnswer::takeTheirs);
+    QCOMPARE(model.source(), theirs);
+    QCOMPARE(world.studio->parameters().schema().parameters.first().defaultValue,
+        ParamValue::number(35));
+}
+
+// The problems shown after a write are the new text's: an error the write brings shows, and
+// one the next write removes is gone at once and stays gone once the checks have run.
+void TestWindowHostModels::theProblemsAfterAWriteAreThoseOfTheNewText()
+{
+    World world;
+    QVERIFY(StudioTest::openedAndBuilt(*world.studio, world.box));
+    ScriptModel &model = world.studio->scriptModel();
+    model.setEditingAllowed(true);
+    QVERIFY(StudioTest::ended(world.studio->tasks().check));
+    QCOMPARE(model.findings(), QList<ScadFinding>());
+
+    const QString broken = StudioTest::boxScript() + QStringLiteral("cube([1, 2, 3]\n");
+    QVERIFY(written(world, broken));
+    QTRY_VERIFY_WITH_TIMEOUT(!model.findings().isEmpty(), 15000);
+
+    QVERIFY(written(world, StudioTest::boxScript(30)));
+    QCOMPARE(model.findings(), QList<ScadFinding>());
+    const quint64 rewritten = world.studio->tasks().check.generation();
+    QVERIFY(StudioTest::endedSince(world.studio->tasks().check, rewritten));
+    QCOMPARE(model.findings(), QList<ScadFinding>());
 }
 
 TOLVAN_TEST_MAIN(TestWindowHostModels)
