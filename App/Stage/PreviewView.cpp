@@ -66,8 +66,7 @@ void PreviewView::setState(const PreviewState &next)
         rebuild(next);
     } else if (next.framingRevision != m_framingRevision) {
         m_framingRevision = next.framingRevision;
-        if (m_stage.scene() && m_defaultCamera)
-            m_camera.setCamera(*m_defaultCamera);
+        showView(QStringLiteral("iso"));
     }
     m_stage.setPlacement(next.placement);
     m_stage.setTool(next.tool);
@@ -109,9 +108,6 @@ void PreviewView::rebuild(const PreviewState &next)
         scene = MeshScene::make(
             next.mesh, next.colours, next.bed, next.over, QStringLiteral("iso"), m_scenePalette);
     }
-    m_defaultCamera = scene ? std::optional(scene->camera) : std::nullopt;
-    if (frame && m_defaultCamera)
-        m_camera.setCamera(*m_defaultCamera);
     m_framingRevision = next.framingRevision;
 
     m_gridSpacings.clear();
@@ -124,6 +120,8 @@ void PreviewView::rebuild(const PreviewState &next)
     m_uploadScene = scene ? std::make_shared<const StageScene>(*scene) : nullptr;
     m_stage.setScene(std::move(scene));
     m_sceneDirty = true;
+    if (frame)
+        showView(QStringLiteral("iso"));
 
     // New colours or another bed keep the mesh, and with it its tree, built or on the way.
     if (next.mesh != m_treeMesh) {
@@ -193,9 +191,16 @@ void PreviewView::perform(const ViewControl::Action &action)
         m_camera.orbit(orbit->x, orbit->y);
         return;
     }
-    const auto &face = std::get<ViewControl::Face>(action);
-    if (m_state.mesh && m_stage.scene())
-        m_camera.setCamera(MeshScene::camera(*m_state.mesh, face.view));
+    showView(std::get<ViewControl::Face>(action).view);
+}
+
+void PreviewView::showView(const QString &view)
+{
+    const std::optional<StageScene> &scene = m_stage.scene();
+    if (!scene || !scene->mesh)
+        return;
+    const double aspect = height() > 0 ? double(width()) / height() : 1;
+    m_camera.setCamera(MeshScene::camera(*scene->mesh, view, aspect));
 }
 
 ViewProjection PreviewView::viewProjection() const

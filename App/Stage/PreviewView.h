@@ -94,6 +94,8 @@ private:
     // Another appearance or accent: the scene in its colours and a new picture.
     void followTheme();
     void showMarks();
+    // The named view of the shown part, framed for the view's size as it is now.
+    void showView(const QString &view);
     void chooseGrid();
     // Asks the render thread for a picture of the state now. Painting never waits for it: the
     // picture's arrival paints again, so a huge mesh never stalls the window.
@@ -120,8 +122,6 @@ private:
     bool m_built = false;
     // The theme's colours the scene was last built in.
     StagePalette m_scenePalette;
-    // The camera the last rebuild made (the iso view), for the Frame commands.
-    std::optional<Camera> m_defaultCamera;
 
     // The scene on show with the part placed, its gizmo, the tool and the placement.
     GizmoControl m_stage;
