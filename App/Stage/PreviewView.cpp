@@ -50,6 +50,9 @@ PreviewView::PreviewView(QWidget *parent)
     connect(m_renderThread.get(), &StageRenderThread::pictureReady, this,
         qOverload<>(&PreviewView::update), Qt::QueuedConnection);
     connect(&m_camera, &TurntableCamera::changed, this, [this] { refresh(); });
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] { settle(); });
 }
 
 PreviewView::~PreviewView() = default;
@@ -188,6 +191,8 @@ void PreviewView::setControl(ViewControl *control)
 void PreviewView::perform(const ViewControl::Action &action)
 {
     if (const auto *orbit = std::get_if<ViewControl::Orbit>(&action)) {
+        // The cube's drag orbits step by step and says nothing of its end.
+        m_settle.start();
         m_camera.orbit(orbit->x, orbit->y);
         return;
     }
@@ -248,9 +253,23 @@ void PreviewView::refresh()
     update();
 }
 
+bool PreviewView::moving() const
+{
+    return m_gesture != Gesture::none || m_camera.coasting() || m_settle.isActive();
+}
+
+void PreviewView::settle()
+{
+    if (m_movingAsked && !moving())
+        refresh();
+}
+
 void PreviewView::requestFrame()
 {
     chooseGrid();
+    m_movingAsked = moving();
+    if (m_movingAsked)
+        m_settle.start();
     const std::optional<StageScene> &scene = m_stage.scene();
     StageRenderThread::Request request;
     if (scene) {
@@ -261,6 +280,7 @@ void PreviewView::requestFrame()
     request.frame.gridSpacing = shownGridSpacing();
     request.frame.background = Theme::Colors::bg;
     request.frame.pixels = size() * devicePixelRatio();
+    request.frame.moving = m_movingAsked;
     if (m_sceneDirty) {
         request.uploadScene = true;
         request.scene = m_uploadScene;
@@ -355,6 +375,9 @@ void PreviewView::mouseReleaseEvent(QMouseEvent *event)
             && !doubleClick)
             click(point);
     }
+    // Letting go ends the move at once, unless the inertia carries it on.
+    m_settle.stop();
+    settle();
     event->accept();
 }
 
@@ -367,6 +390,7 @@ void PreviewView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void PreviewView::wheelEvent(QWheelEvent *event)
 {
+    m_settle.start();
     m_camera.dolly(event->angleDelta().y() / 120.0);
     event->accept();
 }

@@ -77,6 +77,8 @@ private:
     QOffscreenSurface *m_surface = nullptr;
     // Only this thread touches these; the renderer is made on it, as its GL objects belong to it.
     std::unique_ptr<StageRenderer> m_renderer;
+    // The multisampled target of the full pictures, made with the first of them, and the
+    // single-sampled one every picture is read from.
     std::unique_ptr<QOpenGLFramebufferObject> m_target;
     std::unique_ptr<QOpenGLFramebufferObject> m_resolved;
 
