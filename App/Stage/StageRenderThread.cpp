@@ -93,10 +93,9 @@ void StageRenderThread::run()
             // The targets are only needed while a picture is drawn; once no frame has been asked
             // for a while (the person is not turning the view), they are given back.
             while (!m_pending && !m_stopping) {
-                // A new part's corners for moving frames are found while nothing is asked for.
-                if (!m_failed && m_renderer->cornersPending()) {
+                if (movingUnprepared()) {
                     lock.unlock();
-                    m_renderer->uploadCorners();
+                    prepareMoving();
                     lock.relock();
                     continue;
                 }
@@ -152,6 +151,8 @@ void StageRenderThread::draw(Request &request, quint64 serial)
     (moving ? m_resolved : m_target)->bind();
     request.frame.pixels = pixels;
     m_renderer->draw(request.frame);
+    m_lastFrame = request.frame;
+    m_warm = m_warm || moving;
     if (!moving)
         QOpenGLFramebufferObject::blitFramebuffer(m_resolved.get(), m_target.get());
     m_resolved->bind();
@@ -169,6 +170,31 @@ void StageRenderThread::draw(Request &request, quint64 serial)
         m_done.wakeAll();
     }
     Q_EMIT pictureReady();
+}
+
+bool StageRenderThread::movingUnprepared() const
+{
+    return !m_failed
+        && (m_renderer->cornersPending()
+            || (!m_warm && m_resolved && m_lastFrame && m_lastFrame->view));
+}
+
+void StageRenderThread::prepareMoving()
+{
+    if (m_renderer->cornersPending()) {
+        m_renderer->uploadCorners();
+        return;
+    }
+    // The driver compiles a program's code for each kind of target at its first draw into one,
+    // which in software takes a tenth of a second or more: a quick frame drawn once here, unseen,
+    // spares the first drag that wait.
+    StageRenderer::Frame frame = *m_lastFrame;
+    frame.moving = true;
+    m_resolved->bind();
+    m_renderer->draw(frame);
+    m_context->functions()->glFinish();
+    m_resolved->release();
+    m_warm = true;
 }
 
 void StageRenderThread::releaseTargets()
