@@ -48,12 +48,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,15 +149,6 @@ void seedOpenSCAD(const FreshStart::Home &home)
         "[launcher]\nshowOnStartup=false\n");
 }
 
-void keep(const XScreen::Frame &frame, const QString &path)
-{
-    QImage image(frame.width, frame.height, QImage::Format_RGB32);
-    for (int y = 0; y < frame.height; ++y)
-        std::memcpy(image.scanLine(y), frame.pixels.data() + std::size_t(y) * frame.width,
-            std::size_t(frame.width) * 4);
-    BenchTiming::require(image.save(path), "The benchmark could not keep " + path.toStdString());
-}
-
 // `unlike`, given with a script, is what the program's window showed painted with no file: the
 // painted window must differ from it in at least 1 % of its pixels, so a window that is still
 // the one with no file (its title may already name the script) is not yet the script's.
@@ -245,7 +234,7 @@ Start startOnce(XScreen::Screen &screen, const Program &program, const Case &sta
                 + std::to_string(frame->height) + " when " + stage
                 + ", too small for its main window");
         if (!options.frames.isEmpty())
-            keep(*frame,
+            XScreen::keep(*frame,
                 options.frames
                     + QStringLiteral("/%1-%2-%3-%4.png")
                           .arg(QLatin1String(program.name), QLatin1String(startCase.tag))

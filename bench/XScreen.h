@@ -7,6 +7,9 @@
 
 #include "BenchTiming.h"
 
+#include <QImage>
+#include <QString>
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +98,25 @@ private:
         }
         return true;
     }
+};
+
+// Keeps the frame as an image file, for a person to look at what was measured.
+inline void keep(const Frame &frame, const QString &path)
+{
+    QImage image(frame.width, frame.height, QImage::Format_RGB32);
+    for (int y = 0; y < frame.height; ++y)
+        std::memcpy(image.scanLine(y), frame.pixels.data() + std::size_t(y) * frame.width,
+            std::size_t(frame.width) * 4);
+    BenchTiming::require(image.save(path), "The benchmark could not keep " + path.toStdString());
+}
+
+// A rectangle of the screen, or of a window in the window's own pixels.
+struct Area
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
 };
 
 class Screen
@@ -190,19 +213,32 @@ public:
         return std::nullopt;
     }
 
-    // What the screen shows of the window now, clipped to the screen; none once the window has
-    // gone.
-    std::optional<Frame> grab(xcb_window_t window)
+    // Where the window stands on the screen and its size; none once the window has gone.
+    std::optional<Area> geometry(xcb_window_t window)
+    {
+        const auto answer = reply(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+        if (!answer)
+            return std::nullopt;
+        return Area {answer->x, answer->y, answer->width, answer->height};
+    }
+
+    // What the screen shows of the window now, or of that area of it, clipped to the screen;
+    // none once the window has gone.
+    std::optional<Frame> grab(xcb_window_t window, std::optional<Area> area = std::nullopt)
     {
         forget();
-        const auto geometry = reply(
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
-        if (!geometry)
+        std::optional<Area> shown = geometry(window);
+        if (!shown)
             return std::nullopt;
-        const int left = std::max<int>(geometry->x, 0);
-        const int top = std::max<int>(geometry->y, 0);
-        const int right = std::min<int>(geometry->x + geometry->width, width);
-        const int bottom = std::min<int>(geometry->y + geometry->height, height);
+        if (area)
+            shown = Area {shown->left + area->left, shown->top + area->top,
+                std::min(area->width, shown->width - area->left),
+                std::min(area->height, shown->height - area->top)};
+        const int left = std::max<int>(shown->left, 0);
+        const int top = std::max<int>(shown->top, 0);
+        const int right = std::min<int>(shown->left + shown->width, width);
+        const int bottom = std::min<int>(shown->top + shown->height, height);
         if (right <= left || bottom <= top)
             return Frame {};
         // The root's pixels within the window: what the screen shows, children and GL

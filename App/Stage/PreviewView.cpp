@@ -50,6 +50,9 @@ PreviewView::PreviewView(QWidget *parent)
     connect(m_renderThread.get(), &StageRenderThread::pictureReady, this,
         qOverload<>(&PreviewView::update), Qt::QueuedConnection);
     connect(&m_camera, &TurntableCamera::changed, this, [this] { refresh(); });
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] { settle(); });
 }
 
 PreviewView::~PreviewView() = default;
@@ -66,8 +69,7 @@ void PreviewView::setState(const PreviewState &next)
         rebuild(next);
     } else if (next.framingRevision != m_framingRevision) {
         m_framingRevision = next.framingRevision;
-        if (m_stage.scene() && m_defaultCamera)
-            m_camera.setCamera(*m_defaultCamera);
+        showView(QStringLiteral("iso"));
     }
     m_stage.setPlacement(next.placement);
     m_stage.setTool(next.tool);
@@ -109,9 +111,6 @@ void PreviewView::rebuild(const PreviewState &next)
         scene = MeshScene::make(
             next.mesh, next.colours, next.bed, next.over, QStringLiteral("iso"), m_scenePalette);
     }
-    m_defaultCamera = scene ? std::optional(scene->camera) : std::nullopt;
-    if (frame && m_defaultCamera)
-        m_camera.setCamera(*m_defaultCamera);
     m_framingRevision = next.framingRevision;
 
     m_gridSpacings.clear();
@@ -124,6 +123,8 @@ void PreviewView::rebuild(const PreviewState &next)
     m_uploadScene = scene ? std::make_shared<const StageScene>(*scene) : nullptr;
     m_stage.setScene(std::move(scene));
     m_sceneDirty = true;
+    if (frame)
+        showView(QStringLiteral("iso"));
 
     // New colours or another bed keep the mesh, and with it its tree, built or on the way.
     if (next.mesh != m_treeMesh) {
@@ -190,12 +191,21 @@ void PreviewView::setControl(ViewControl *control)
 void PreviewView::perform(const ViewControl::Action &action)
 {
     if (const auto *orbit = std::get_if<ViewControl::Orbit>(&action)) {
+        // The cube's drag orbits step by step and says nothing of its end.
+        m_settle.start();
         m_camera.orbit(orbit->x, orbit->y);
         return;
     }
-    const auto &face = std::get<ViewControl::Face>(action);
-    if (m_state.mesh && m_stage.scene())
-        m_camera.setCamera(MeshScene::camera(*m_state.mesh, face.view));
+    showView(std::get<ViewControl::Face>(action).view);
+}
+
+void PreviewView::showView(const QString &view)
+{
+    const std::optional<StageScene> &scene = m_stage.scene();
+    if (!scene || !scene->mesh)
+        return;
+    const double aspect = height() > 0 ? double(width()) / height() : 1;
+    m_camera.setCamera(MeshScene::camera(*scene->mesh, view, aspect));
 }
 
 ViewProjection PreviewView::viewProjection() const
@@ -243,9 +253,23 @@ void PreviewView::refresh()
     update();
 }
 
+bool PreviewView::moving() const
+{
+    return m_gesture != Gesture::none || m_camera.coasting() || m_settle.isActive();
+}
+
+void PreviewView::settle()
+{
+    if (m_movingAsked && !moving())
+        refresh();
+}
+
 void PreviewView::requestFrame()
 {
     chooseGrid();
+    m_movingAsked = moving();
+    if (m_movingAsked)
+        m_settle.start();
     const std::optional<StageScene> &scene = m_stage.scene();
     StageRenderThread::Request request;
     if (scene) {
@@ -256,6 +280,7 @@ void PreviewView::requestFrame()
     request.frame.gridSpacing = shownGridSpacing();
     request.frame.background = Theme::Colors::bg;
     request.frame.pixels = size() * devicePixelRatio();
+    request.frame.moving = m_movingAsked;
     if (m_sceneDirty) {
         request.uploadScene = true;
         request.scene = m_uploadScene;
@@ -350,6 +375,9 @@ void PreviewView::mouseReleaseEvent(QMouseEvent *event)
             && !doubleClick)
             click(point);
     }
+    // Letting go ends the move at once, unless the inertia carries it on.
+    m_settle.stop();
+    settle();
     event->accept();
 }
 
@@ -362,6 +390,7 @@ void PreviewView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void PreviewView::wheelEvent(QWheelEvent *event)
 {
+    m_settle.start();
     m_camera.dolly(event->angleDelta().y() / 120.0);
     event->accept();
 }

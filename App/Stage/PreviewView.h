@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -34,7 +35,9 @@
 // never changes the window model: picks, paint clicks and gizmo drags come out as signals. A
 // click is a press and release of the left button at most clickDistance points apart, and not
 // the release of a double click; a press on a shown gizmo handle drags the handle and never
-// moves the camera. Main thread only.
+// moves the camera. While the view moves (a drag of the camera or a gizmo handle, the inertia
+// after one, a wheel turn or the cube's orbit) the renderer draws quick frames of less detail;
+// once it stops, the full picture. Main thread only.
 class PreviewView : public QWidget
 {
     Q_OBJECT
@@ -44,6 +47,9 @@ public:
     static constexpr double clickDistance = 3;
     // The bed grid shown is the finest whose cells are at least this many points across.
     static constexpr double gridCellPoints = 24;
+    // The view counts as moving until this long after its last moving frame, in ms: a wheel
+    // turn has no end of its own, and a drag's moves come closer together than this.
+    static constexpr int settleMs = 100;
 
     explicit PreviewView(QWidget *parent = nullptr);
     ~PreviewView() override;
@@ -94,12 +100,18 @@ private:
     // Another appearance or accent: the scene in its colours and a new picture.
     void followTheme();
     void showMarks();
+    // The named view of the shown part, framed for the view's size as it is now.
+    void showView(const QString &view);
     void chooseGrid();
     // Asks the render thread for a picture of the state now. Painting never waits for it: the
     // picture's arrival paints again, so a huge mesh never stalls the window.
     void requestFrame();
     // A new picture, and the next paint.
     void refresh();
+    // Whether the view moves now, so its frames are drawn quickly.
+    bool moving() const;
+    // Once the view has stopped moving, the full picture in place of the last quick frame.
+    void settle();
     void click(QPointF point);
     QCoro::Task<> buildTree(TaskSlot::Ticket ticket, std::shared_ptr<const StlMesh> mesh);
 
@@ -120,8 +132,6 @@ private:
     bool m_built = false;
     // The theme's colours the scene was last built in.
     StagePalette m_scenePalette;
-    // The camera the last rebuild made (the iso view), for the Frame commands.
-    std::optional<Camera> m_defaultCamera;
 
     // The scene on show with the part placed, its gizmo, the tool and the placement.
     GizmoControl m_stage;
@@ -144,6 +154,10 @@ private:
     std::unique_ptr<StageRenderThread> m_renderThread;
     // The render thread's newest picture, shown until the next one arrives.
     QImage m_picture;
+    // Runs from each moving frame asked for until the view counts as stopped.
+    QTimer m_settle;
+    // The last frame asked for was a quick one.
+    bool m_movingAsked = false;
     bool m_sceneDirty = true;
     bool m_marksDirty = true;
     int m_meshUploads = 0;

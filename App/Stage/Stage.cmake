@@ -1,5 +1,6 @@
 # The live 3D stage view: our own OpenGL renderer of the stage core's scene, the turntable
-# camera, the view cube and the gizmo's drawing and dragging.
+# camera, the view cube and the gizmo's drawing and dragging. The renderer finds a part's distinct
+# corners as the 3MF writer does.
 add_library(tolvan_stage
     ${TOLVAN_FOLDER}/PreviewState.h
     ${TOLVAN_FOLDER}/PreviewView.cpp ${TOLVAN_FOLDER}/PreviewView.h
@@ -13,5 +14,5 @@ add_library(tolvan_stage
 target_include_directories(tolvan_stage PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(tolvan_stage PUBLIC
     tolvan_studio tolvan_theme wexacore_pick wexacore_gizmo wexacore_snapshots wexacore_stage
-    Qt6::OpenGLWidgets)
+    wexacore_export Qt6::OpenGLWidgets)
 target_compile_definitions(tolvan_stage PUBLIC QT_NO_KEYWORDS)

@@ -407,10 +407,11 @@ void Stage::followTools()
 void Stage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // A new size frames the part again; the first size is the view's start, not a change.
+    place();
+    // A new size frames the part again, once the view has it; the first size is the view's
+    // start, not a change.
     if (event->oldSize().isValid() && m_content == Content::live)
         m_tools.frame();
-    place();
 }
 
 bool Stage::eventFilter(QObject *watched, QEvent *event)

@@ -93,8 +93,14 @@ void StageRenderThread::run()
             // The targets are only needed while a picture is drawn; once no frame has been asked
             // for a while (the person is not turning the view), they are given back.
             while (!m_pending && !m_stopping) {
-                const QDeadlineTimer until = m_target ? QDeadlineTimer(idleRelease)
-                                                      : QDeadlineTimer(QDeadlineTimer::Forever);
+                if (movingUnprepared()) {
+                    lock.unlock();
+                    prepareMoving();
+                    lock.relock();
+                    continue;
+                }
+                const QDeadlineTimer until = m_resolved ? QDeadlineTimer(idleRelease)
+                                                        : QDeadlineTimer(QDeadlineTimer::Forever);
                 if (!m_wake.wait(&m_mutex, until) && !m_pending && !m_stopping) {
                     lock.unlock();
                     releaseTargets();
@@ -123,22 +129,32 @@ void StageRenderThread::draw(Request &request, quint64 serial)
 {
     if (request.uploadScene)
         m_renderer->setScene(
-            request.scene.get(), request.frame.gizmo ? &*request.frame.gizmo : nullptr);
+            std::move(request.scene), request.frame.gizmo ? &*request.frame.gizmo : nullptr);
     if (request.uploadMarks)
         m_renderer->setMarks(request.marks ? &*request.marks : nullptr);
     const QSize pixels = request.frame.pixels.expandedTo(QSize(1, 1));
-    if (!m_target || m_target->size() != pixels) {
+    if (!m_resolved || m_resolved->size() != pixels) {
         releaseTargets();
+        QOpenGLFramebufferObjectFormat single;
+        single.setAttachment(QOpenGLFramebufferObject::Depth);
+        m_resolved = std::make_unique<QOpenGLFramebufferObject>(pixels, single);
+    }
+    // The full picture is drawn with 4 samples a pixel and resolved; a moving frame goes straight
+    // into the resolved target: in software, multisampling triples the time of a frame.
+    const bool moving = request.frame.moving;
+    if (!moving && !m_target) {
         QOpenGLFramebufferObjectFormat multisampled;
         multisampled.setAttachment(QOpenGLFramebufferObject::Depth);
         multisampled.setSamples(4);
         m_target = std::make_unique<QOpenGLFramebufferObject>(pixels, multisampled);
-        m_resolved = std::make_unique<QOpenGLFramebufferObject>(pixels);
     }
-    m_target->bind();
+    (moving ? m_resolved : m_target)->bind();
     request.frame.pixels = pixels;
     m_renderer->draw(request.frame);
-    QOpenGLFramebufferObject::blitFramebuffer(m_resolved.get(), m_target.get());
+    m_lastFrame = request.frame;
+    m_warm = m_warm || moving;
+    if (!moving)
+        QOpenGLFramebufferObject::blitFramebuffer(m_resolved.get(), m_target.get());
     m_resolved->bind();
     // Read as BGRA, a little-endian RGB32 image: the painter then copies it without converting,
     // and the flip to top-first rows is done here, off the window's thread.
@@ -154,6 +170,31 @@ void StageRenderThread::draw(Request &request, quint64 serial)
         m_done.wakeAll();
     }
     Q_EMIT pictureReady();
+}
+
+bool StageRenderThread::movingUnprepared() const
+{
+    return !m_failed
+        && (m_renderer->cornersPending()
+            || (!m_warm && m_resolved && m_lastFrame && m_lastFrame->view));
+}
+
+void StageRenderThread::prepareMoving()
+{
+    if (m_renderer->cornersPending()) {
+        m_renderer->uploadCorners();
+        return;
+    }
+    // The driver compiles a program's code for each kind of target at its first draw into one,
+    // which in software takes a tenth of a second or more: a quick frame drawn once here, unseen,
+    // spares the first drag that wait.
+    StageRenderer::Frame frame = *m_lastFrame;
+    frame.moving = true;
+    m_resolved->bind();
+    m_renderer->draw(frame);
+    m_context->functions()->glFinish();
+    m_resolved->release();
+    m_warm = true;
 }
 
 void StageRenderThread::releaseTargets()

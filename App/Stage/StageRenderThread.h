@@ -20,6 +20,8 @@ class QOpenGLFramebufferObject;
 // later shows the finished picture, read back as an image of the view's size. The contexts share
 // nothing, so the main thread never waits on a lock the drawing holds. Requests that arrive while
 // a picture is drawn are merged into one: the newest frame with every upload asked for since.
+// The quick frames of a moving view are drawn without multisampling, and what they need is
+// readied while nothing is asked for.
 //
 // submit(), takeShown() and waitFor() are for the main thread; the rest runs on this thread.
 class StageRenderThread : public QThread
@@ -71,14 +73,23 @@ private:
     static constexpr int idleRelease = 1000;
 
     void draw(Request &request, quint64 serial);
+    // Whether quick frames wait for something this thread can do while nothing is asked for: a
+    // new part's distinct corners, or a first quick frame drawn unseen.
+    bool movingUnprepared() const;
+    void prepareMoving();
     void releaseTargets();
 
     QOpenGLContext *m_context = nullptr;
     QOffscreenSurface *m_surface = nullptr;
     // Only this thread touches these; the renderer is made on it, as its GL objects belong to it.
     std::unique_ptr<StageRenderer> m_renderer;
+    // The multisampled target of the full pictures, made with the first of them, and the
+    // single-sampled one every picture is read from.
     std::unique_ptr<QOpenGLFramebufferObject> m_target;
     std::unique_ptr<QOpenGLFramebufferObject> m_resolved;
+    // The frame drawn last, and whether a quick frame has been drawn yet.
+    std::optional<StageRenderer::Frame> m_lastFrame;
+    bool m_warm = false;
 
     mutable QMutex m_mutex;
     QWaitCondition m_wake;

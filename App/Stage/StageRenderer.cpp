@@ -2,6 +2,7 @@
 
 #include "App/Stage/StageShaders.h"
 
+#include "WexaCore/Meshes/ThreeMFGeometry.h"
 #include "WexaCore/Stage/SceneLighting.h"
 
 #include <QOpenGLContext>
@@ -37,6 +38,23 @@ std::vector<float> unitSphere()
     return out;
 }
 
+// The corners of the groups' triangles in the order they are drawn, one group after the other,
+// each as `number` gives it from its place in the soup.
+template <typename Number>
+std::vector<quint32> drawOrder(
+    const std::vector<MeshScene::ColourGroup> &groups, qint64 triangles, Number number)
+{
+    std::vector<quint32> corners;
+    corners.reserve(size_t(triangles) * 3);
+    for (const MeshScene::ColourGroup &group : groups) {
+        for (const quint32 t : group.triangles) {
+            for (quint32 corner = t * 3; corner < t * 3 + 3; ++corner)
+                corners.push_back(number(corner));
+        }
+    }
+    return corners;
+}
+
 QVector3D linearVector(RGB colour)
 {
     const SceneLighting::Linear l = SceneLighting::linear(colour);
@@ -58,7 +76,7 @@ bool StageRenderer::initialize(QString *error)
 {
     m_gl = QOpenGLContext::currentContext()->extraFunctions();
     const auto build = [error](QOpenGLShaderProgram &program, const char *vertex,
-                           const char *fragment) {
+                           const QByteArray &fragment) {
         if (program.addShaderFromSourceCode(QOpenGLShader::Vertex, vertex)
             && program.addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) && program.link())
             return true;
@@ -66,10 +84,12 @@ bool StageRenderer::initialize(QString *error)
             *error = program.log();
         return false;
     };
-    if (!build(m_lit, StageShaders::litVertex, StageShaders::litFragment)
+    if (!build(m_lit, StageShaders::litVertex, StageShaders::litFragment())
+        || !build(m_moving, StageShaders::movingVertex, StageShaders::movingFragment())
         || !build(m_constant, StageShaders::constantVertex, StageShaders::constantFragment))
         return false;
     m_meshVao.create();
+    m_movingVao.create();
     m_lineVao.create();
     uploadShape(m_sphere, unitSphere());
     return true;
@@ -81,6 +101,9 @@ void StageRenderer::destroy()
     m_positions.destroy();
     m_normals.destroy();
     m_indices.destroy();
+    m_movingVao.destroy();
+    m_corners.destroy();
+    m_cornerIndices.destroy();
     m_lineVao.destroy();
     m_lineVertices.destroy();
     m_gizmoShapes.clear();
@@ -90,15 +113,17 @@ void StageRenderer::destroy()
         shape->count = 0;
     }
     m_lit.removeAllShaders();
+    m_moving.removeAllShaders();
     m_constant.removeAllShaders();
 }
 
-void StageRenderer::setScene(const StageScene *scene, const Gizmo *gizmo)
+void StageRenderer::setScene(std::shared_ptr<const StageScene> scene, const Gizmo *gizmo)
 {
     setGizmo(gizmo);
     m_ranges.clear();
     m_lines.clear();
     m_indexed = false;
+    m_cornersFor.reset();
     if (!scene)
         return;
 
@@ -116,17 +141,14 @@ void StageRenderer::setScene(const StageScene *scene, const Gizmo *gizmo)
         }
         if (!scene->groups.empty()) {
             // One index list of every group after the other, so each group is one draw.
-            std::vector<quint32> indices;
-            indices.reserve(size_t(scene->mesh->triangleCount()) * 3);
+            qint64 first = 0;
             for (const MeshScene::ColourGroup &group : scene->groups) {
-                m_ranges.push_back({qint64(indices.size()), qint64(group.triangles.size()) * 3,
-                    group.colour.value_or(scene->partColour)});
-                for (const quint32 t : group.triangles) {
-                    indices.push_back(t * 3);
-                    indices.push_back(t * 3 + 1);
-                    indices.push_back(t * 3 + 2);
-                }
+                const qint64 count = qint64(group.triangles.size()) * 3;
+                m_ranges.push_back({first, count, group.colour.value_or(scene->partColour)});
+                first += count;
             }
+            const std::vector<quint32> indices = drawOrder(
+                scene->groups, scene->mesh->triangleCount(), [](quint32 corner) { return corner; });
             if (!m_indices.isCreated())
                 m_indices.create();
             m_indices.bind();
@@ -136,6 +158,7 @@ void StageRenderer::setScene(const StageScene *scene, const Gizmo *gizmo)
             m_ranges.push_back({0, scene->mesh->triangleCount() * 3, scene->partColour});
         }
         m_meshVao.release();
+        m_cornersFor = scene;
     }
 
     std::vector<std::array<float, 3>> points;
@@ -159,6 +182,40 @@ void StageRenderer::setScene(const StageScene *scene, const Gizmo *gizmo)
     m_gl->glEnableVertexAttribArray(0);
     m_gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     m_lineVao.release();
+}
+
+void StageRenderer::uploadCorners()
+{
+    const std::shared_ptr<const StageScene> scene = std::exchange(m_cornersFor, nullptr);
+    if (!scene)
+        return;
+    const ThreeMF::Indexed shared = ThreeMFGeometry::indexed(*scene->mesh, {0, 0, 0});
+    // The corners are the mesh's floats, kept exact in doubles.
+    std::vector<float> positions;
+    positions.reserve(shared.verts.size() * 3);
+    for (const ThreeMF::Vertex &corner : shared.verts) {
+        for (const double coordinate : corner)
+            positions.push_back(float(coordinate));
+    }
+    m_movingVao.bind();
+    if (!m_corners.isCreated())
+        m_corners.create();
+    m_corners.bind();
+    m_corners.allocate(positions.data(), int(positions.size() * sizeof(float)));
+    m_gl->glEnableVertexAttribArray(0);
+    m_gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    if (!m_cornerIndices.isCreated())
+        m_cornerIndices.create();
+    m_cornerIndices.bind();
+    if (scene->groups.empty()) {
+        // Corner numbers are never negative: the same bits as GL's unsigned ones.
+        m_cornerIndices.allocate(shared.tris.data(), int(shared.tris.size() * sizeof(qint32)));
+    } else {
+        const std::vector<quint32> indices = drawOrder(scene->groups, scene->mesh->triangleCount(),
+            [&shared](quint32 corner) { return quint32(shared.tris[corner]); });
+        m_cornerIndices.allocate(indices.data(), int(indices.size() * sizeof(quint32)));
+    }
+    m_movingVao.release();
 }
 
 void StageRenderer::setGizmo(const Gizmo *gizmo)
@@ -208,6 +265,8 @@ void StageRenderer::uploadShape(Shape &shape, const std::vector<float> &position
 
 void StageRenderer::draw(const Frame &frame)
 {
+    if (frame.moving)
+        uploadCorners();
     m_gl->glViewport(0, 0, frame.pixels.width(), frame.pixels.height());
     const QColor background = frame.background;
     m_gl->glClearColor(
@@ -232,25 +291,28 @@ void StageRenderer::drawMesh(const Frame &frame)
     if (m_ranges.empty())
         return;
     const Mat4 &model = frame.meshToScene;
-    m_lit.bind();
-    setMatrix(m_lit, "modelViewProjection", frame.view->viewProjection() * model);
-    setMatrix(m_lit, "model", model);
-    m_lit.setUniformValue("eye", vector(frame.view->camera().position));
-    m_lit.setUniformValue("toLight", vector(-StageScene::lightDirection().normalized()));
-    m_lit.setUniformValue("directional", float(StageScene::directionalIntensity / 1000));
-    m_lit.setUniformValue("ambient", float(StageScene::ambientIntensity / 1000));
-    m_meshVao.bind();
+    QOpenGLShaderProgram &program = frame.moving ? m_moving : m_lit;
+    QOpenGLVertexArrayObject &vao = frame.moving ? m_movingVao : m_meshVao;
+    program.bind();
+    setMatrix(program, "modelViewProjection", frame.view->viewProjection() * model);
+    setMatrix(program, "model", model);
+    program.setUniformValue("eye", vector(frame.view->camera().position));
+    program.setUniformValue("toLight", vector(-StageScene::lightDirection().normalized()));
+    program.setUniformValue("directional", float(StageScene::directionalIntensity / 1000));
+    program.setUniformValue("ambient", float(StageScene::ambientIntensity / 1000));
+    vao.bind();
+    // The corner list of a moving frame holds the groups in the same order as the soup's.
     for (const Range &range : m_ranges) {
-        m_lit.setUniformValue("baseColour", linearVector(range.colour));
-        if (m_indexed) {
+        program.setUniformValue("baseColour", linearVector(range.colour));
+        if (frame.moving || m_indexed) {
             m_gl->glDrawElements(GL_TRIANGLES, GLsizei(range.count), GL_UNSIGNED_INT,
                 reinterpret_cast<const void *>(range.first * qint64(sizeof(quint32))));
         } else {
             m_gl->glDrawArrays(GL_TRIANGLES, GLint(range.first), GLsizei(range.count));
         }
     }
-    m_meshVao.release();
-    m_lit.release();
+    vao.release();
+    program.release();
 }
 
 void StageRenderer::drawLines(const Frame &frame)

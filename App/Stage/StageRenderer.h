@@ -24,6 +24,12 @@ class QOpenGLExtraFunctions;
 // that test depth but never write it; the measure marks; and the gizmo's shown handles last,
 // without depth, so they stay visible inside and behind the part. Uploads happen only when the
 // view hands over a new scene, gizmo or marks, so a frame only sets uniforms and issues draws.
+//
+// The part is kept twice: as the triangle soup with a normal per corner, which the full picture
+// draws, and as its distinct corners with a list of corner numbers, which a moving frame draws.
+// Without a GPU (Mesa's llvmpipe) a frame's time goes on each corner shaded and each triangle
+// set up, so shading a corner that six triangles share once, and taking the face's normal in
+// the fragment, is what makes the frames of a turning view quick.
 // Every call needs the renderer's GL context current, on the thread that made it current.
 class StageRenderer
 {
@@ -37,8 +43,15 @@ public:
     void destroy();
 
     // Uploads the scene's part, normals, colour groups and lines, and the shapes of its gizmo's
-    // handles; nothing shows without a scene.
-    void setScene(const StageScene *scene, const Gizmo *gizmo);
+    // handles; nothing shows without a scene. The part's distinct corners wait for
+    // uploadCorners().
+    void setScene(std::shared_ptr<const StageScene> scene, const Gizmo *gizmo);
+    // The part's distinct corners for moving frames, found and uploaded now when the scene set
+    // last has not had them yet; the first moving frame does this itself. A million triangles
+    // take a good part of a frame, so the render thread does it once the new part's first
+    // picture is shown and nothing else is asked for.
+    bool cornersPending() const { return m_cornersFor != nullptr; }
+    void uploadCorners();
     void setMarks(const MeasureMark *marks);
 
     // Everything one picture needs besides the uploads: a small value, handed from the main
@@ -54,6 +67,9 @@ public:
         std::optional<double> gridSpacing;
         QColor background;
         QSize pixels;
+        // A frame of a view in motion (a drag, its inertia, a zoom): the part from its distinct
+        // corners. The render thread also draws it without multisampling.
+        bool moving = false;
     };
     void draw(const Frame &frame);
 
@@ -101,6 +117,14 @@ private:
     QOpenGLBuffer m_indices {QOpenGLBuffer::IndexBuffer};
     bool m_indexed = false;
     std::vector<Range> m_ranges;
+    // The part for moving frames: its distinct corners and, per triangle in the order of the
+    // draws, its three corner numbers, drawn in the same ranges; the scene whose corners are
+    // still to come.
+    std::shared_ptr<const StageScene> m_cornersFor;
+    QOpenGLShaderProgram m_moving;
+    QOpenGLVertexArrayObject m_movingVao;
+    QOpenGLBuffer m_corners {QOpenGLBuffer::VertexBuffer};
+    QOpenGLBuffer m_cornerIndices {QOpenGLBuffer::IndexBuffer};
 
     // The plate's grids and border and the outline, in one buffer.
     QOpenGLVertexArrayObject m_lineVao;

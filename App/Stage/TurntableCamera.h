@@ -55,6 +55,8 @@ public:
     void release();
     // Ends the inertia at once.
     void stop();
+    // The inertia turns the camera.
+    bool coasting() const { return m_inertia.isActive(); }
 
 Q_SIGNALS:
     // The camera moved.

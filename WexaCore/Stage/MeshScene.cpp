@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 
 namespace {
 
@@ -146,15 +147,21 @@ SceneLines MeshScene::outline(const StlMesh &mesh, const StagePalette &palette)
     return {rectangle(float(size[0] / 2), float(size[1] / 2)), palette.danger};
 }
 
-Camera MeshScene::camera(const StlMesh &mesh, const QString &view)
+Camera MeshScene::camera(const StlMesh &mesh, const QString &view, double aspect)
 {
-    return camera(Vec3::of(mesh.size()), view);
+    return camera(Vec3::of(mesh.size()), view, aspect);
 }
 
-Camera MeshScene::camera(Vec3 size, const QString &view)
+Camera MeshScene::camera(Vec3 size, const QString &view, double aspect)
 {
     const Vec3 target {0, size.z / 2, 0};
-    const double distance = framedRadius(size) / Camera::sin15;
+    // The lens spans the view's height; a tall view's width spans less, tan(half) × aspect.
+    double sinHalf = Camera::sin15;
+    if (aspect > 0 && aspect < 1) {
+        const double tanHalf = std::tan(Camera::fieldOfView / 2 * std::numbers::pi / 180) * aspect;
+        sinHalf = tanHalf / std::sqrt(1 + tanHalf * tanHalf);
+    }
+    const double distance = framedRadius(size) / sinHalf;
     const NamedView named = NamedView::of(view);
     Camera camera;
     camera.target = target;

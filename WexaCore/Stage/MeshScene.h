@@ -62,12 +62,14 @@ std::optional<StageScene::Plate> plate(
 // The footprint of the part as built, centred on the bed, in the palette's danger colour.
 SceneLines outline(const StlMesh &mesh, const StagePalette &palette = {});
 
-// The camera of a named view (NamedView): a 30-degree lens aimed at the middle of the untouched
-// part's height over the bed's centre, at the distance at which the framed sphere just fills the
-// view.
-Camera camera(const StlMesh &mesh, const QString &view);
+// The camera of a named view (NamedView) for a view `aspect` times as wide as it is high: a
+// 30-degree lens aimed at the middle of the untouched part's height over the bed's centre, at the
+// distance at which the framed sphere (framedRadius()) fills the narrower of the view's two
+// fields: the height of a square or wide view, the width of a tall one, so the whole part is in
+// view at any aspect. An aspect that is not greater than 0 counts as square, as the pictures are.
+Camera camera(const StlMesh &mesh, const QString &view, double aspect = 1);
 // The same for a part whose bounding box has this size (width, depth, height).
-Camera camera(Vec3 size, const QString &view);
+Camera camera(Vec3 size, const QString &view, double aspect = 1);
 // The radius of the framed sphere, around the aim of every named view's camera: the half-diagonal
 // of a bounding box of that size, at least 1 mm, with 5 % to spare.
 double framedRadius(Vec3 size);

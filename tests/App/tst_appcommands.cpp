@@ -280,6 +280,56 @@ void declinedOpening()
     QTRY_VERIFY(!offer->isVisible());
 }
 
+// A bar five times as long as it is deep, built and shown, on a stage whose width is `aspect`
+// times its height or more (at least 1) or less (below 1), zoomed in so far that the part runs
+// off the stage: the Frame command must bring all of it back.
+void barOnStage(Session &s, double aspect)
+{
+    s.studio().parameters().set(QStringLiteral("width"), ParamValue::number(100));
+    QVERIFY(s.builtFinal());
+    auto *view = s.window().findChild<PreviewView *>();
+    QVERIFY(view);
+    const auto shaped = [view, aspect] {
+        const double shown = double(view->width()) / view->height();
+        return aspect < 1 ? shown <= aspect : shown >= aspect;
+    };
+    QTRY_VERIFY2(shaped(),
+        qPrintable(QStringLiteral("the stage is %1 x %2").arg(view->width()).arg(view->height())));
+    QTRY_VERIFY(view->stage().scene() && view->stage().scene()->mesh
+        && view->stage().scene()->mesh->size()[0] > 99);
+    const double framed = distance(*view);
+    QWheelEvent wheel(view->rect().center(), view->mapToGlobal(view->rect().center()), {}, {0, 960},
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    QTRY_VERIFY(distance(*view) < framed);
+    s.distanceBefore = distance(*view);
+}
+
+// Once the camera has moved back from the zoom, every corner of the part's box, placed as the
+// stage shows it, lies inside the stage.
+void wholePartOnStage(Session &s)
+{
+    auto *view = s.window().findChild<PreviewView *>();
+    QVERIFY(view && view->stage().scene() && view->stage().scene()->mesh);
+    const StageScene &scene = *view->stage().scene();
+    const StlMesh::Point &low = scene.mesh->min();
+    const StlMesh::Point &high = scene.mesh->max();
+    QTRY_VERIFY(distance(*view) > s.distanceBefore);
+    const ViewProjection projection = view->viewProjection();
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 point = scene.meshToScene().map({corner & 1 ? high[0] : low[0],
+            corner & 2 ? high[1] : low[1], corner & 4 ? high[2] : low[2]});
+        const std::optional<Vec3> seen = projection.project(point);
+        QVERIFY2(seen && seen->x >= 0 && seen->x <= view->width() && seen->y >= 0
+                && seen->y <= view->height(),
+            qPrintable(QStringLiteral("a corner shows at %1, %2 on a stage of %3 x %4")
+                           .arg(seen ? seen->x : qQNaN())
+                           .arg(seen ? seen->y : qQNaN())
+                           .arg(view->width())
+                           .arg(view->height())));
+    }
+}
+
 const QStringList threeMFTypes = {QStringLiteral("model/3mf"),
     QStringLiteral("application/vnd.ms-package.3dmanufacturing-3dmodel+xml")};
 
@@ -460,6 +510,20 @@ QList<Row> rows()
             auto *view = s.window().findChild<PreviewView *>();
             QTRY_VERIFY(qFuzzyCompare(distance(*view), s.distanceBefore));
         }});
+    // With the chat beside the parameters in a window 1280 wide, the stage is tall and narrow.
+    add({C::frame, Via::menu,
+        [](Session &s) {
+            s.studio().settings().writeBool(QStringLiteral("showAgent"), true);
+            barOnStage(s, 0.6);
+        },
+        wholePartOnStage, "tall stage"});
+    // A window as low as it goes makes the stage wide.
+    add({C::frame, Via::menu,
+        [](Session &s) {
+            s.window().resize(1280, 620);
+            barOnStage(s, 1.4);
+        },
+        wholePartOnStage, "wide stage"});
     add({C::renameBuild, Via::menu, {}, [](Session &s) {
              QDialog *prompt = shownWindow<QDialog>(QStringLiteral("renameBuild"));
              QVERIFY(prompt);

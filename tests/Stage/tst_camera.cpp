@@ -11,6 +11,7 @@
 #include "WexaCore/Stage/ViewProjection.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -50,6 +51,8 @@ class CameraTest : public QObject
 private Q_SLOTS:
     void framesThePart_data();
     void framesThePart();
+    void framesTheWholePartAtAnyAspect_data();
+    void framesTheWholePartAtAnyAspect();
     void namedViews_data();
     void namedViews();
     void topAndBottomShowTheFrontEdgeOppositeWays();
@@ -85,6 +88,50 @@ void CameraTest::framesThePart()
     QVERIFY(near((camera.position - camera.target).normalized(), NamedView::of("iso").direction));
     if (side == 20.0f)
         QVERIFY(near(camera.distance(), 70.27, 0.01));
+}
+
+void CameraTest::framesTheWholePartAtAnyAspect_data()
+{
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<QString>("name");
+
+    // A tall view's width spans less than its height: framed by the height alone, a long bar
+    // ran off its left and right.
+    QTest::newRow("tall view, iso") << QSizeF(280, 600) << "iso";
+    QTest::newRow("tall view, front") << QSizeF(280, 600) << "front";
+    QTest::newRow("very tall view, top") << QSizeF(60, 900) << "top";
+    // A wide one's height spans less: framed by the height, as a square view is.
+    QTest::newRow("wide view, iso") << QSizeF(1000, 400) << "iso";
+    QTest::newRow("wide view, right") << QSizeF(1000, 400) << "right";
+}
+
+void CameraTest::framesTheWholePartAtAnyAspect()
+{
+    QFETCH(QSizeF, size);
+    QFETCH(QString, name);
+
+    // A bar 120 mm long as the scene holds it: centred on the Y axis, bottom at 0.
+    const StlMesh bar = BoxMesh::box({0, 0, 0}, {120, 20, 10});
+    Box scene;
+    scene.include({-60, 0, -10});
+    scene.include({60, 10, 10});
+    const double aspect = size.width() / size.height();
+    const Camera camera = MeshScene::camera(bar, name, aspect);
+    const ViewProjection view(camera, size, scene);
+    for (const Vec3 &corner : scene.corners()) {
+        const std::optional<Vec3> seen = view.project(corner);
+        QVERIFY2(seen && seen->x >= 0 && seen->x <= size.width() && seen->y >= 0
+                && seen->y <= size.height(),
+            text(corner) + " shows at " + (seen ? text(*seen) : QByteArray("no point")));
+    }
+    // The sphere around the box fills the narrower field with 5 % to spare, no more: its
+    // half-angle is that of the height, or of the width where the width spans less.
+    const double half = std::min(Camera::fieldOfView / 2 * std::numbers::pi / 180,
+        std::atan(std::tan(Camera::fieldOfView / 2 * std::numbers::pi / 180) * aspect));
+    const double radius = std::sqrt(120.0 * 120 + 20 * 20 + 10 * 10) / 2;
+    QVERIFY2(near(radius * 1.05 / camera.distance(), std::sin(half), 1e-12),
+        QByteArray::number(camera.distance()));
+    QVERIFY(near((camera.position - camera.target).normalized(), NamedView::of(name).direction));
 }
 
 void CameraTest::namedViews_data()

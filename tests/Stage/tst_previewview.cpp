@@ -285,6 +285,72 @@ private Q_SLOTS:
         QVERIFY((panned.target - start.target).dot(right) < -1);
     }
 
+    // While the view moves it shows quick frames, of less detail than the full picture of the
+    // same camera; once it stops, that full picture, the same as a still view draws.
+    void movingViewShowsQuickFramesThenTheFullPicture_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("orbit drag") << "orbit" << false;
+        QTest::newRow("pan drag") << "pan" << false;
+        QTest::newRow("wheel turn") << "wheel" << false;
+        QTest::newRow("view cube's orbit") << "cube" << false;
+        // The colour groups draw from their own corner lists.
+        QTest::newRow("orbit drag, painted part") << "orbit" << true;
+    }
+
+    void movingViewShowsQuickFramesThenTheFullPicture()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(bool, painted);
+        ViewControl control;
+        view().setControl(&control);
+        PreviewState state = shown(cube());
+        if (painted) {
+            // The top red, the rest without a colour.
+            std::vector<quint16> slots(12, MeshColours::none);
+            slots[2] = slots[3] = 0;
+            state.colours = MeshColours(12, {red}, slots);
+        }
+        view().setState(state);
+        QVERIFY(StagePicture::waitFor(view()));
+        const Qt::MouseButton button = gesture == "pan" ? Qt::RightButton : Qt::LeftButton;
+        if (gesture == "orbit" || gesture == "pan") {
+            press(view(), centre(), button);
+            move(view(), centre() + QPointF(30, 10), button);
+        } else if (gesture == "wheel") {
+            wheel(view(), centre(), 1);
+        } else {
+            control.perform(ViewControl::Orbit {30, 10});
+        }
+        QVERIFY(StagePicture::waitFor(view()));
+        const QImage quick = view().grab().toImage();
+        const Camera camera = view().camera();
+        if (gesture == "orbit" || gesture == "pan") {
+            // Let go at rest, so the turntable throws nothing.
+            QTest::qWait(int(TurntableCamera::throwWindowMs) + 20);
+            release(view(), centre() + QPointF(30, 10), button);
+        }
+        QTRY_VERIFY(StagePicture::waitFor(view()) && view().grab().toImage() != quick);
+        const QImage full = view().grab().toImage();
+        QCOMPARE(view().camera(), camera);
+        // The same part in the same light and colours in the middle of its top, front and right
+        // faces (scene coordinates: the 20 mm cube stands centred on the Y axis).
+        for (const Vec3 face : {Vec3 {0, 20, 0}, Vec3 {0, 10, 10}, Vec3 {10, 10, 0}}) {
+            const std::optional<Vec3> seen = view().viewProjection().project(face);
+            QVERIFY(seen);
+            const QPoint at = QPointF(seen->x, seen->y).toPoint() * view().devicePixelRatio();
+            const QColor a = quick.pixelColor(at);
+            const QColor b = full.pixelColor(at);
+            QVERIFY2(std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+                    && std::abs(a.blue() - b.blue()) <= 2,
+                qPrintable(a.name() + " against " + b.name()));
+        }
+        view().setState(view().state());
+        QVERIFY(StagePicture::waitFor(view()));
+        QVERIFY(view().grab().toImage() == full);
+    }
+
     void inertiaKeepsTurningAfterAQuickRelease()
     {
         view().setState(shown(cube()));
