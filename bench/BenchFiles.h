@@ -4,13 +4,30 @@
 
 #include "BenchTiming.h"
 
+#include "WexaCore/Meshes/StlMesh.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 
+#include <vector>
+
 namespace BenchFiles {
+
+// A small closed mesh as binary STL, so a kept build can be shown and looked at.
+inline QByteArray tetrahedron()
+{
+    const float a[] = {0, 0, 0};
+    const float b[] = {10, 0, 0};
+    const float c[] = {0, 10, 0};
+    const float d[] = {0, 0, 10};
+    std::vector<float> positions;
+    for (const float *corner : {a, c, b, a, b, d, a, d, c, b, c, d})
+        positions.insert(positions.end(), corner, corner + 3);
+    return StlMesh(std::move(positions)).binarySTL();
+}
 
 inline void write(const QString &path, const QByteArray &bytes)
 {

@@ -14,6 +14,7 @@
 // printed first: the floor a machine shared with other work sets under every figure. Usage:
 // bench_history [builds]  (QT_QPA_PLATFORM=offscreen to run without a display)
 
+#include "BenchFiles.h"
 #include "BenchHome.h"
 #include "BenchLimit.h"
 #include "BenchPrompts.h"
@@ -90,19 +91,6 @@ QByteArray png(const QColor &colour)
     return bytes;
 }
 
-// A small closed mesh, so a kept build can be shown and looked at.
-QByteArray tetrahedron()
-{
-    const float a[] = {0, 0, 0};
-    const float b[] = {10, 0, 0};
-    const float c[] = {0, 10, 0};
-    const float d[] = {0, 0, 10};
-    std::vector<float> positions;
-    for (const float *corner : {a, c, b, a, b, d, a, d, c, b, c, d})
-        positions.insert(positions.end(), corner, corner + 3);
-    return StlMesh(std::move(positions)).binarySTL();
-}
-
 // Writes `count` builds of the script with a mesh and a thumbnail each, newest first, straight
 // into the store's index and folders: every 7th pinned, every 5th exported, and from the 20th
 // on a stack of three out of every ten up to the 200th.
@@ -111,7 +99,7 @@ bool writeHistory(const RunStore &store, const QString &script, int count)
     QList<QByteArray> pictures;
     for (int i = 0; i < 16; ++i)
         pictures.append(png(QColor::fromHsv(i * 22, 160, 220)));
-    const QByteArray mesh = tetrahedron();
+    const QByteArray mesh = BenchFiles::tetrahedron();
     QList<Run> history;
     const QDateTime newest = QDateTime::currentDateTimeUtc().addDays(-1);
     QUuid stack;

@@ -19,7 +19,9 @@
 // stall figures are more than 2 times the peer's (5 ms of stall is always allowed).
 // Usage: bench_historyvalues [builds] [numbers]  (default 500 and 300000)
 
+#include "BenchFiles.h"
 #include "BenchHome.h"
+#include "BenchLoop.h"
 #include "BenchTiming.h"
 #include "StallProbe.h"
 
@@ -51,25 +53,6 @@
 namespace {
 
 const QString openscad = QStringLiteral("/usr/bin/openscad");
-
-bool waitUntil(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-void spin(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
 
 // The script, the values of its build `i`, and the build set through the window at the end.
 struct Case
@@ -130,18 +113,6 @@ Case peerCase()
         }};
 }
 
-QByteArray tetrahedron()
-{
-    const float a[] = {0, 0, 0};
-    const float b[] = {10, 0, 0};
-    const float c[] = {0, 10, 0};
-    const float d[] = {0, 0, 10};
-    std::vector<float> positions;
-    for (const float *corner : {a, c, b, a, b, d, a, d, c, b, c, d})
-        positions.insert(positions.end(), corner, corner + 3);
-    return StlMesh(std::move(positions)).binarySTL();
-}
-
 struct Figures
 {
     bool ok = true;
@@ -171,7 +142,7 @@ Figures fail(Figures figures, const QString &why)
 bool opened(Studio &studio, const QString &script)
 {
     studio.open(script);
-    return waitUntil(
+    return BenchLoop::spinUntil(
         [&] {
             const StudioStatus &status = studio.builds().status();
             return !studio.loadingScript() && studio.scriptModel().script() == script
@@ -204,8 +175,8 @@ Figures measure(const Case &c, int builds)
             return fail(figures, QStringLiteral("the script did not open"));
         BuildsModel &model = studio.builds();
         MeshBuild built;
-        built.mesh
-            = std::make_shared<const BuiltMesh>(StlMesh::fromData(tetrahedron()), std::nullopt);
+        built.mesh = std::make_shared<const BuiltMesh>(
+            StlMesh::fromData(BenchFiles::tetrahedron()), std::nullopt);
         built.result.duration = 0.4;
         const QByteArray thumbnail(4000, 'p');
         for (int i = 0; i < builds; ++i) {
@@ -227,14 +198,14 @@ Figures measure(const Case &c, int builds)
                 }
                 done = true;
             });
-            waitUntil([&] { return done.load(); }, 600000);
+            BenchLoop::spinUntil([&] { return done.load(); }, 600000);
             worker.join();
             if (!kept)
                 return fail(figures, QStringLiteral("build %1 was not kept: %2").arg(i).arg(error));
             model.setRuns(kept->runs);
             model.setCurrentRun(run);
             model.setStatus(StudioStatus::done());
-            spin(2);
+            BenchLoop::spin(2);
             figures.saveStallMs.push_back(probe.stopMs());
             figures.saveMs.push_back(took);
         }
@@ -280,14 +251,14 @@ Figures measure(const Case &c, int builds)
         QElapsedTimer wall;
         wall.start();
         model.restore(run);
-        const bool shown = waitUntil(
+        const bool shown = BenchLoop::spinUntil(
             [&] {
                 return !studio.tasks().mesh.isRunning()
                     && !model.status().is(StudioStatus::Case::opening);
             },
             60000);
         figures.restoreMs.push_back(double(wall.nsecsElapsed()) / 1e6);
-        spin(2);
+        BenchLoop::spin(2);
         figures.restoreStallMs.push_back(probe.stopMs());
         if (!shown || model.status() != StudioStatus::done()
             || !c.holds(studio.parameters().values(), builds - 1 - back))
@@ -299,7 +270,7 @@ Figures measure(const Case &c, int builds)
 
     // And one more build through OpenSCAD: kept, and the history pruned to its limit.
     {
-        spin(500);
+        BenchLoop::spin(500);
         const qsizetype before = store.list(script).size();
         StallProbe probe;
         probe.start();
@@ -307,7 +278,7 @@ Figures measure(const Case &c, int builds)
         wall.start();
         c.change(studio.parameters(), builds);
         model.build(false);
-        const bool built = waitUntil(
+        const bool built = BenchLoop::spinUntil(
             [&] {
                 return model.status() == StudioStatus::done() && model.currentRun()
                     && model.currentRun()->date.secsTo(QDateTime::currentDateTime()) < 60
@@ -315,7 +286,7 @@ Figures measure(const Case &c, int builds)
             },
             600000);
         figures.buildMs = double(wall.nsecsElapsed()) / 1e6;
-        spin(600);
+        BenchLoop::spin(600);
         figures.buildStallMs = probe.stopMs();
         const QList<Run> after = store.list(script);
         if (!built || after.isEmpty() || after.first().id != model.currentRun()->id
@@ -384,7 +355,7 @@ int main(int argc, char **argv)
 
     StallProbe idle;
     idle.start();
-    spin(300);
+    BenchLoop::spin(300);
     const double idleStall = idle.stopMs();
 
     const Case ours = longCase(count);

@@ -109,6 +109,23 @@ void agree(const QString &library, const RunStore &store)
             qPrintable(file));
 }
 
+// The project "Gear" in the home's library with its two scripts, each with a build in the
+// store's history; returns the scripts' paths.
+QStringList gearWithHistories(Home &home, const RunStore &store)
+{
+    const QString library = home.path(QStringLiteral("Documents/Tolvan"));
+    home.project(QStringLiteral("Gear"), StudioTest::boxScript());
+    Home::write(library + QStringLiteral("/Gear/src/b.scad"), StudioTest::boxScript(30));
+    QStringList scripts;
+    for (const QString &name : scriptNames) {
+        const QString script = library + QStringLiteral("/Gear/src/") + name;
+        scripts.append(script);
+        store.save(
+            RunTestSupport::run(script, 1), QByteArray(84, '\0'), std::nullopt, std::nullopt);
+    }
+    return scripts;
+}
+
 } // namespace
 
 class TestStudioKills : public QObject
@@ -141,16 +158,8 @@ void TestStudioKills::renameKilledAtAStepIsSettledAtTheNextStart()
     Home home;
     home.skipSamples();
     const QString library = home.path(QStringLiteral("Documents/Tolvan"));
-    home.project(QStringLiteral("Gear"), StudioTest::boxScript());
-    Home::write(library + QStringLiteral("/Gear/src/b.scad"), StudioTest::boxScript(30));
     const RunStore store(home.path(QStringLiteral(".local/share/Tolvan/runs")));
-    QStringList scripts;
-    for (const QString &name : scriptNames) {
-        const QString script = library + QStringLiteral("/Gear/src/") + name;
-        scripts.append(script);
-        store.save(
-            RunTestSupport::run(script, 1), QByteArray(84, '\0'), std::nullopt, std::nullopt);
-    }
+    const QStringList scripts = gearWithHistories(home, store);
 
     auto holding = std::make_unique<HistoryLock>(
         store.lockPathOfKey(RunStore::key(library + QStringLiteral("/Gear/src/") + held)));
@@ -187,16 +196,8 @@ void TestStudioKills::renameKilledAtItsFirstChangeOnDiskIsSettledBySweep()
     for (int attempt = 0; attempt < 16; ++attempt) {
         Home home;
         const QString library = home.path(QStringLiteral("Documents/Tolvan"));
-        home.project(QStringLiteral("Gear"), StudioTest::boxScript());
-        Home::write(library + QStringLiteral("/Gear/src/b.scad"), StudioTest::boxScript(30));
         const RunStore store(home.path(QStringLiteral(".local/share/Tolvan/runs")));
-        QStringList scripts;
-        for (const QString &name : scriptNames) {
-            const QString script = library + QStringLiteral("/Gear/src/") + name;
-            scripts.append(script);
-            store.save(
-                RunTestSupport::run(script, 1), QByteArray(84, '\0'), std::nullopt, std::nullopt);
-        }
+        const QStringList scripts = gearWithHistories(home, store);
         // Lock files are taken and left by every writer; they change nothing.
         const auto entries = [&] {
             QStringList found
