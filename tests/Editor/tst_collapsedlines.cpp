@@ -236,6 +236,7 @@ private Q_SLOTS:
         ScriptTextView view;
         view.resize(600, 300);
         view.setText(script);
+        QVERIFY(everyLineShort(view));
         QVERIFY(WidgetTest::activate(view));
         QSignalSpy edited(&view, &ScriptTextView::edited);
         QTextCursor selection(lineOf(view, 2));
