@@ -126,9 +126,14 @@ CollapsedLines::Shown CollapsedLines::shownForm(const QString &text)
     qsizetype copied = 0;
     qsizetype lineStart = 0;
     const qsizetype size = text.size();
+    const QChar *characters = text.constData();
     for (qsizetype at = 0; at <= size; ++at) {
-        if (at < size && !isBreak(text[at]))
-            continue;
+        // Most characters lie between the breaks' code units: one test passes them.
+        if (at < size) {
+            const char16_t unit = characters[at].unicode();
+            if ((unit > u'\r' && unit < 0x2029) || !isBreak(characters[at]))
+                continue;
+        }
         if (at - lineStart > longLine) {
             if (!source)
                 source = std::make_shared<const QString>(text);

@@ -35,8 +35,9 @@ public:
     // A line longer than this shows a part of itself at a time; shorter ones are laid out whole,
     // which for the longest takes a key some ten milliseconds.
     static constexpr qsizetype longLine = 20000;
-    // The characters of such a line shown at a time.
-    static constexpr qsizetype shownLength = 2000;
+    // The characters of such a line shown at a time: wider than a view, and few enough that a
+    // key typed among them costs little more than one in a short line.
+    static constexpr qsizetype shownLength = 500;
     // The object type of a marker's character format, and the property holding its run.
     static constexpr int markerType = QTextFormat::UserObject + 1;
     static constexpr int runProperty = QTextFormat::UserProperty + 1;

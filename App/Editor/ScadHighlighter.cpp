@@ -119,6 +119,37 @@ int carryOf(QStringView scanned, const std::optional<ScadSyntax::Span> &last, bo
     return star ? commentStar : comment;
 }
 
+// Joins each two ranges of one colour with the plain gap between them when it holds only
+// punctuation and spaces: in the part shown of a line too long to lay out whole, such as a vector
+// of numbers, each colour is a run the layout shapes on its own, and the commas between the
+// numbers would double their count.
+void joinAcrossPunctuation(
+    QStringView text, QList<QTextLayout::FormatRange> &ranges, const QTextCharFormat &plain)
+{
+    const auto punctuation = [&text](qsizetype from, qsizetype length) {
+        return std::all_of(text.begin() + from, text.begin() + from + length, [](QChar c) {
+            return !c.isLetterOrNumber() && c != QChar::ObjectReplacementCharacter;
+        });
+    };
+    qsizetype kept = 0;
+    for (qsizetype index = 0; index < ranges.size(); ++index) {
+        const QTextLayout::FormatRange &range = ranges.at(index);
+        if (kept >= 2) {
+            QTextLayout::FormatRange &before = ranges[kept - 2];
+            const QTextLayout::FormatRange &gap = ranges.at(kept - 1);
+            if (before.format != plain && before.format == range.format && gap.format == plain
+                && before.start + before.length == gap.start
+                && gap.start + gap.length == range.start && punctuation(gap.start, gap.length)) {
+                before.length = range.start + range.length - before.start;
+                --kept;
+                continue;
+            }
+        }
+        ranges[kept++] = range;
+    }
+    ranges.resize(kept);
+}
+
 int carryAbove(const QTextBlock &block)
 {
     const QTextBlock above = block.previous();
@@ -304,6 +335,8 @@ int ScadHighlighter::colourBlock(
     }
     if (coloured < text.size())
         ranges.append({int(coloured), int(text.size() - coloured), formats.plain});
+    if (!markers.empty())
+        joinAcrossPunctuation(text, ranges, formats.plain);
     QTextLayout *layout = block.layout();
     changed = layout->formats() != ranges;
     if (changed)
@@ -345,13 +378,19 @@ int ScadHighlighter::runCarry(const CollapsedRun &run, int carry, bool lineEnd)
             && known.lineEnd == lineEnd)
             return known.left;
     }
-    QString scanned = reopening(carry);
-    scanned += run.text();
-    std::optional<ScadSyntax::Span> last;
-    qsizetype at = 0;
-    while (const std::optional<ScadSyntax::Span> span = ScadSyntax::nextSpan(scanned, at))
-        last = span;
-    const int left = carryOf(scanned, last, lineEnd);
+    int left = none;
+    // After a closed token, only a slash or a quote opens what can be left open: a run of a
+    // vector's numbers, millions of characters, is seen to hold neither far faster than scanned.
+    const QStringView text = run.text();
+    if (carry != none || text.contains(u'/') || text.contains(u'"')) {
+        QString scanned = reopening(carry);
+        scanned += text;
+        std::optional<ScadSyntax::Span> last;
+        qsizetype at = 0;
+        while (const std::optional<ScadSyntax::Span> span = ScadSyntax::nextSpan(scanned, at))
+            last = span;
+        left = carryOf(scanned, last, lineEnd);
+    }
     if (m_runCarries.size() >= runCarriesKept)
         m_runCarries.clear();
     m_runCarries.push_back({run.source, run.from, run.length, carry, lineEnd, left});

@@ -17,11 +17,18 @@ namespace {
 // Room on each side of a marker's words, and between a marker and the text beside it.
 constexpr qreal padding = 6;
 constexpr qreal gap = 2;
+// A line this long keeps its shaped glyphs between layouts. The plain layout drops them once it
+// has laid a line out, and placing the caret and drawing the line then shape it anew, each run of
+// a colour on its own: for the part shown of a long line that was most of a key's time.
+constexpr int keptShapesLength = 200;
+static_assert(
+    keptShapesLength < CollapsedLines::shownLength, "A long line's part keeps its shapes");
 
 } // namespace
 
 SourceLayout::SourceLayout(QTextDocument *document)
     : QPlainTextDocumentLayout(document)
+    , m_blockCount(document->blockCount())
 {
     registerHandler(CollapsedLines::markerType, this);
 }
@@ -39,10 +46,33 @@ void SourceLayout::announceSize()
 
 void SourceLayout::documentChanged(int from, int, int charsAdded)
 {
+    for (QTextBlock block = document()->findBlock(from);
+         block.isValid() && block.position() <= from + charsAdded; block = block.next()) {
+        if (block.length() > keptShapesLength)
+            block.layout()->setCacheEnabled(true);
+    }
+    const int blockCount = document()->blockCount();
+    const bool sameBlocks = blockCount == m_blockCount;
+    m_blockCount = blockCount;
     if (m_outOfView) {
         for (QTextBlock block = document()->findBlock(from);
              block.isValid() && block.position() < from + charsAdded; block = block.next())
             block.clearLayout();
+        return;
+    }
+    // A change inside one line whose colours were set while the document reported it: the
+    // colours dropped the line's layout, and the plain layout would lay it out twice, once to
+    // measure it as it was (now as it is) and once anew. Once is enough; the block keeps its count
+    // of lines from before.
+    const QTextBlock block = document()->findBlock(from);
+    if (sameBlocks && block.isValid() && block.layout()->lineCount() == 0
+        && from + charsAdded <= block.position() + block.length()) {
+        const int linesBefore = block.lineCount();
+        blockBoundingRect(block);
+        if (block.lineCount() == linesBefore)
+            Q_EMIT updateBlock(block);
+        else
+            Q_EMIT update();
         return;
     }
     // The plain layout lays out the blocks from `from` through from + removed + added: the
@@ -63,10 +93,19 @@ QString SourceLayout::markerLabel(int position, const QTextFormat &format) const
 
 QSizeF SourceLayout::intrinsicSize(QTextDocument *, int position, const QTextFormat &format)
 {
-    const QFontMetricsF words(SourceFont::gutter());
+    // The line is laid out again for each key typed in it, its markers with it: their words are
+    // measured once.
+    const QFont words = SourceFont::gutter();
+    if (words != m_labelFont || m_labelWidths.size() > 256) {
+        m_labelWidths.clear();
+        m_labelFont = words;
+    }
+    const QString label = markerLabel(position, format);
+    auto width = m_labelWidths.constFind(label);
+    if (width == m_labelWidths.cend())
+        width = m_labelWidths.insert(label, QFontMetricsF(words).horizontalAdvance(label));
     const QFontMetricsF line(document()->defaultFont());
-    return {words.horizontalAdvance(markerLabel(position, format)) + 2 * (padding + gap),
-        line.height()};
+    return {*width + 2 * (padding + gap), line.height()};
 }
 
 void SourceLayout::resizeInlineObject(
@@ -81,6 +120,9 @@ void SourceLayout::resizeInlineObject(
 void SourceLayout::drawObject(
     QPainter *painter, const QRectF &rect, QTextDocument *, int position, const QTextFormat &format)
 {
+    // The line draws every marker it holds, those scrolled out of sight too.
+    if (painter->hasClipping() && !painter->clipBoundingRect().intersects(rect))
+        return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF tag = rect.adjusted(gap, 1, -gap, -1);

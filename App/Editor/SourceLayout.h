@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QPlainTextDocumentLayout>
 #include <QTextObjectInterface>
 
@@ -42,4 +44,9 @@ protected:
 
 private:
     bool m_outOfView = false;
+    // The document's blocks when a change last reached this layout.
+    int m_blockCount = 0;
+    // The width of each marker's words, in the font they were measured in.
+    QHash<QString, qreal> m_labelWidths;
+    QFont m_labelFont;
 };

@@ -4,6 +4,7 @@
 #include "App/Editor/CollapsedLines.h"
 #include "App/Editor/ScriptTextView.h"
 #include "App/Editor/SourceLayout.h"
+#include "App/Theme/Theme.h"
 
 #include "WexaCore/Scripts/ScadFormat.h"
 #include "WexaCore/Support/NumberText.h"
@@ -13,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QtTest>
+
+#include <algorithm>
 
 using TextViewTest::lineColours;
 using TextViewTest::placeCaret;
@@ -48,6 +51,26 @@ bool everyLineShort(const ScriptTextView &view)
             return false;
     }
     return true;
+}
+
+// The colours of a long line's part shown, from those of its text: a gap of punctuation and
+// spaces in the text colour between two characters of one other colour takes theirs, so the
+// numbers of a vector and the commas between them are one run.
+QList<QRgb> joinedAcrossPunctuation(QStringView text, QList<QRgb> colours)
+{
+    const QRgb plain = QColor(Theme::Colors::text).rgb();
+    for (qsizetype at = 1; at < colours.size(); ++at) {
+        if (colours[at] != plain || colours[at - 1] == plain)
+            continue;
+        qsizetype end = at;
+        while (end < colours.size() && colours[end] == plain && !text[end].isLetterOrNumber()
+            && text[end] != marker)
+            ++end;
+        if (end < colours.size() && colours[end] == colours[at - 1])
+            std::fill(colours.begin() + at, colours.begin() + end, colours[at - 1]);
+        at = end;
+    }
+    return colours;
 }
 
 QTextBlock lineOf(const ScriptTextView &view, int line)
@@ -123,6 +146,27 @@ private Q_SLOTS:
         QCOMPARE(layout.markerLabel(line.position(), onMarker.charFormat()),
             NumberText::format(double(shown)) + QStringLiteral(" earlier characters"));
         QVERIFY(WidgetTest::screenshot(view, QStringLiteral("collapsed-line-middle")));
+    }
+
+    // The part shown of a long vector is a few runs of colour, its numbers and the commas between
+    // them one: the layout shapes each run on its own, again for each key typed in the line.
+    void aLongVectorShowsFewRunsOfColour()
+    {
+        ScriptTextView view;
+        view.resize(600, 300);
+        view.setText(script);
+        QVERIFY(WidgetTest::activate(view));
+        const QRgb number = QColor(Theme::Colors::textMuted).rgb();
+        const auto fewRuns = [&view, number] {
+            const QTextBlock line = lineOf(view, 2);
+            const QList<QRgb> colours = lineColours(line);
+            return line.layout()->formats().size() <= 4 && colours.size() > 20
+                && colours[5] == number && colours[6] == number && colours[20] == number;
+        };
+        QTRY_VERIFY(fewRuns());
+        placeCaret(view, 2, 10);
+        QTest::keyClicks(view.viewport(), QStringLiteral("7,"));
+        QTRY_VERIFY(fewRuns());
     }
 
     // Keys typed in a long line, in its part shown, past its run out of view and beside that run:
@@ -307,8 +351,11 @@ private Q_SLOTS:
                 const QTextBlock block = view.document()->findBlockByNumber(number);
                 const QList<QRgb> colours = lineColours(block);
                 const QList<QRgb> expected = scanned.mid(at, lines[number].size());
-                const bool collapsed = block.text().contains(marker);
-                if (collapsed ? colours.first(shown) != expected.first(shown) : colours != expected)
+                const qsizetype part = block.text().indexOf(marker);
+                if (part < 0 ? colours != expected
+                             : colours.first(shown)
+                            != joinedAcrossPunctuation(lines[number], expected.first(part))
+                                   .first(shown))
                     return false;
                 at += lines[number].size() + 1;
             }
