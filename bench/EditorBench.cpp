@@ -6,9 +6,12 @@
 // key's own event takes, whose difference from the bare editor's is the pane's own work per key,
 // which must stay as it is in the shortest script however long the script grows.
 // Then opening a 2 MiB script in the text view against a bare QPlainTextEdit::setPlainText of
-// the same text. Each figure is the median of rounds that take turns with the peer's; a stall, a
-// key's own work or an opening over its limit prints "missed" and the program exits with 1. Run
-// with QT_QPA_PLATFORM=offscreen or under xvfb-run.
+// the same text. Then, on the whole window, showing the pane with a line of 500,000 numbers and
+// typing inside that line, beside a bare QPlainTextEdit given the same text (see LongLineRound;
+// each round a process of its own). Each figure is the median of rounds that take turns with the
+// peer's; a stall, a key's own work or an opening over its limit prints "missed" and the program
+// exits with 1. Run with QT_QPA_PLATFORM=offscreen or under xvfb-run.
+// Usage: bench_editor [--long-lines]  (the long-line cases alone)
 
 #include "App/Editor/ScriptPane.h"
 #include "App/Editor/ScriptTextView.h"
@@ -20,7 +23,9 @@
 #include "BenchHome.h"
 #include "BenchLimit.h"
 #include "BenchTiming.h"
+#include "LongLineRound.h"
 #include "StallProbe.h"
+#include "WindowRound.h"
 
 #include "WexaCore/Support/UserDefaults.h"
 
@@ -34,6 +39,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -130,11 +136,82 @@ Typed typeInto(QPlainTextEdit &editor, const Pace &pace, const std::function<boo
     return {probe.heldMs(), wallStall, BenchTiming::figureOf(std::move(keys)).median};
 }
 
+// Every stall while the pane shows the long line, or while typing in it, stays under this.
+constexpr double longLineStallLimitMs = 50;
+// A key inside the long line may take at most this many times a key in a short line of it.
+constexpr double longKeyLimit = 1.5;
+constexpr int longLineRounds = 5;
+
+void printFigure(const char *what, const std::vector<double> &ours, const char *peerName,
+    const std::vector<double> &peer)
+{
+    BenchTiming::printPair(
+        what, "window", BenchTiming::figureOf(ours), peerName, BenchTiming::figureOf(peer));
+}
+
+// The long-line cases, each round a process of its own in a fresh home; true when their limits
+// are met.
+bool longLines(const QString &program)
+{
+    std::vector<std::vector<double>> all(LongLineRound::firstKey);
+    std::vector<double> longKeys;
+    std::vector<double> shortKeys;
+    std::vector<double> bareKeys;
+    for (int round = 0; round < longLineRounds; ++round) {
+        const std::vector<double> fields = WindowRound::run(program,
+            {QStringLiteral("--long-line-round"),
+                round % 2 == 1 ? QStringLiteral("bare-first") : QStringLiteral("pane-first")},
+            LongLineRound::fields);
+        for (size_t field = 0; field < all.size(); ++field)
+            all[field].push_back(fields[field]);
+        const auto keys = fields.cbegin() + LongLineRound::firstKey;
+        longKeys.insert(longKeys.end(), keys, keys + LongLineRound::keys);
+        shortKeys.insert(
+            shortKeys.end(), keys + LongLineRound::keys, keys + 2 * LongLineRound::keys);
+        bareKeys.insert(bareKeys.end(), keys + 2 * LongLineRound::keys, fields.cend());
+    }
+    using F = LongLineRound::Field;
+    std::printf("the whole window on a script with a line of %d numbers; %d rounds, each in a "
+                "process of its own\n",
+        LongLineRound::numbers, longLineRounds);
+    printFigure(
+        "showing the pane: to its paint", all[F::paneMs], "bare QPlainTextEdit", all[F::bareMs]);
+    printFigure("showing the pane: longest stall", all[F::paneStall], "bare QPlainTextEdit",
+        all[F::bareStall]);
+    printFigure("  the same, held by the thread", all[F::paneStallHeld], "bare QPlainTextEdit",
+        all[F::bareStallHeld]);
+    printFigure("a key in the long line, to paint", longKeys, "bare QPlainTextEdit", bareKeys);
+    printFigure("a key in the long line, to paint", longKeys, "in a short line", shortKeys);
+    printFigure("typing in the long line: stall", all[F::longTypingStall], "bare QPlainTextEdit",
+        all[F::bareTypingStall]);
+    printFigure("typing in a short line: stall", all[F::shortTypingStall], "bare QPlainTextEdit",
+        all[F::bareTypingStall]);
+    const double showStall = BenchTiming::figureOf(all[F::paneStall]).slowest;
+    const double typingStall = std::max(BenchTiming::figureOf(all[F::longTypingStall]).slowest,
+        BenchTiming::figureOf(all[F::shortTypingStall]).slowest);
+    const bool stallsMet = showStall < longLineStallLimitMs && typingStall < longLineStallLimitMs;
+    std::printf("stall limit (every round under %.0f ms on the wall clock): showing the pane "
+                "%.1f ms, typing %.1f ms at the longest: %s\n",
+        longLineStallLimitMs, showStall, typingStall, BenchLimit::verdict(stallsMet));
+    const double keyRatio
+        = BenchTiming::figureOf(longKeys).median / BenchTiming::figureOf(shortKeys).median;
+    const bool keysMet = keyRatio <= longKeyLimit;
+    std::printf("key limit (a key in the long line at most %.1f times one in a short line): ratio "
+                "%.2f, %s\n",
+        longKeyLimit, keyRatio, BenchLimit::verdict(keysMet));
+    return stallsMet && keysMet;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--long-line-round"))
+        return LongLineRound::round(arguments.at(2) == QLatin1String("bare-first"));
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--long-lines"))
+        return longLines(app.applicationFilePath()) ? 0 : 1;
     BundledFont::registerFonts();
     QTemporaryDir home;
     BenchTiming::require(home.isValid(), "No temporary folder");
@@ -278,5 +355,6 @@ int main(int argc, char **argv)
     const bool openingMet = opening.median <= 1.2 * peerOpening.median;
     std::printf("opening limit (1.2 times the bare editor's): ratio %.2f, %s\n",
         opening.median / peerOpening.median, BenchLimit::verdict(openingMet));
-    return met && openingMet ? 0 : 1;
+    const bool longLinesMet = longLines(app.applicationFilePath());
+    return met && openingMet && longLinesMet ? 0 : 1;
 }

@@ -12,8 +12,9 @@
 // command until the pane's text view has painted the script is held against a bare
 // QPlainTextEdit given the same text (unwrapped, in the same font, the size of the pane's view):
 // the pane may take at most 1.2 times as long. Both are checked to hold the script's text and to
-// have laid out its long line. The font's glyphs are drawn once before either, and which of the
-// two goes first alternates between rounds, so neither always finds caches filled by the other.
+// have laid out its long line (the text view shows a part of a line that long at a time). The
+// font's glyphs are drawn once before either, and which of the two goes first alternates between
+// rounds, so neither always finds caches filled by the other.
 //
 // Each round runs in a process of its own with a fresh home (HOME, the XDG folders) and the
 // OpenSCAD on the PATH, so the figures of one round do not carry into the next.
@@ -24,13 +25,12 @@
 #include "BenchLoop.h"
 #include "BenchTiming.h"
 #include "StallProbe.h"
+#include "WindowRound.h"
 
 #include "App/Editor/ScriptPane.h"
 #include "App/Editor/ScriptTextView.h"
 #include "App/Editor/SourceFont.h"
 #include "App/Inspector/InspectorView.h"
-#include "App/Inspector/ParamRow.h"
-#include "App/Studio/BuildsModel.h"
 #include "App/Studio/ScriptModel.h"
 #include "App/Studio/Studio.h"
 #include "App/Window/MainWindow.h"
@@ -46,8 +46,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
 #include <QWindow>
@@ -64,20 +62,6 @@ constexpr double stallLimitMs = 50;
 constexpr double shownLimit = 1.2;
 constexpr int rounds = 5;
 constexpr int otherNumbers = 3;
-
-// The window shows the script in its inspector, and no build or load is under way.
-bool shows(MainWindow &window, Studio &studio, const QString &script)
-{
-    if (studio.scriptModel().script() != script || studio.loadingScript())
-        return false;
-    const StudioStatus &status = studio.builds().status();
-    if (status.is(StudioStatus::Case::building) || status.is(StudioStatus::Case::opening))
-        return false;
-    const QList<ParamRow *> rows = window.findChildren<ParamRow *>();
-    return std::any_of(rows.cbegin(), rows.cend(), [](const ParamRow *row) {
-        return row->isVisible() && row->parameter().name == QLatin1String("x");
-    });
-}
 
 // The application of a round. It hands the main window's first expose, the window's first frame,
 // to the stall probe to be measured apart: under Xvfb that frame compiles the GL compositor's
@@ -115,42 +99,12 @@ private:
     double m_firstFrameMs = 0;
 };
 
-// Counts the paints of a widget's viewport.
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(QWidget &viewport) { viewport.installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-// The editor holds the text and has laid out its long second line.
-bool holds(const QPlainTextEdit &editor, const QString &text)
+// The editor has laid out the long second line of the text it holds: the bare editor the whole
+// line, the pane's text view the part of it that it shows.
+bool holds(const QPlainTextEdit &editor)
 {
     const QTextBlock line = editor.document()->findBlockByNumber(1);
-    return editor.document()->characterCount() == text.size() + 1 && line.isValid()
-        && line.length() > 1000 && line.layout()->lineCount() > 0;
-}
-
-// In milliseconds, from the request to the end of the first paint of the editor's viewport
-// after it; the event loop is spun without a pause, so the paint is seen as soon as it ends.
-template <typename Request> double timeToPaint(QPlainTextEdit &editor, Request request)
-{
-    PaintWatch watch(*editor.viewport());
-    QElapsedTimer clock;
-    clock.start();
-    request();
-    while (watch.paints == 0 && clock.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    BenchTiming::require(watch.paints > 0, "An editor was not painted within 120 s");
-    return double(clock.nsecsElapsed()) / 1e6;
+    return line.isValid() && line.length() > 100 && line.layout()->lineCount() > 0;
 }
 
 // Which parts a round runs: all of them with the bare editor or the pane shown first, or only the
@@ -189,7 +143,8 @@ int round(RoundApplication &application, int numbers, Part part)
         probe.start();
     });
     const auto showing = [&](const QString &path) {
-        return app->mainWindow() && shows(*app->mainWindow(), app->studio(), path);
+        return app->mainWindow()
+            && WindowRound::shows(*app->mainWindow(), app->studio(), path, QStringLiteral("x"));
     };
     BenchTiming::require(BenchLoop::spinUntil([&] { return showing(vector); }, 120000),
         "The window did not show the long script within 120 s");
@@ -233,9 +188,9 @@ int round(RoundApplication &application, int numbers, Part part)
     const QString text = QString::fromUtf8(script);
     ScriptTextView &view = pane->textView();
     const auto showPane = [&] {
-        const double ms = timeToPaint(
+        const double ms = WindowRound::timeToPaint(
             view, [&] { window.actions().action(WindowActions::Command::source)->trigger(); });
-        BenchTiming::require(pane->isVisible() && view.text() == text && holds(view, text),
+        BenchTiming::require(pane->isVisible() && view.text() == text && holds(view),
             "The script pane did not show the script");
         return ms;
     };
@@ -244,12 +199,12 @@ int round(RoundApplication &application, int numbers, Part part)
         bare.setLineWrapMode(QPlainTextEdit::NoWrap);
         bare.setFont(SourceFont::regular());
         bare.resize(view.size());
-        const double ms = timeToPaint(bare, [&] {
+        const double ms = WindowRound::timeToPaint(bare, [&] {
             bare.setPlainText(text);
             bare.show();
         });
-        BenchTiming::require(bare.toPlainText() == text && holds(bare, text),
-            "The bare editor did not show the script");
+        BenchTiming::require(
+            bare.toPlainText() == text && holds(bare), "The bare editor did not show the script");
         return ms;
     };
     {
@@ -257,7 +212,7 @@ int round(RoundApplication &application, int numbers, Part part)
         // timed.
         QPlainTextEdit warm;
         warm.setFont(SourceFont::regular());
-        timeToPaint(warm, [&] {
+        WindowRound::timeToPaint(warm, [&] {
             warm.setPlainText(text.left(200));
             warm.show();
         });
@@ -284,37 +239,14 @@ struct Rounds
 
 void runRound(const QString &program, int numbers, Part part, Rounds &into)
 {
-    QTemporaryDir home;
-    BenchTiming::require(home.isValid(), "The benchmark could not make a temporary home");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const auto point = [&](const char *variable, const QString &relative) {
-        const QString folder = home.path() + QLatin1Char('/') + relative;
-        QDir().mkpath(folder);
-        environment.insert(QString::fromLatin1(variable), folder);
-    };
-    point("HOME", {});
-    point("XDG_CONFIG_HOME", QStringLiteral(".config"));
-    point("XDG_DATA_HOME", QStringLiteral(".local/share"));
-    point("XDG_CACHE_HOME", QStringLiteral(".cache"));
-    point("XDG_STATE_HOME", QStringLiteral(".local/state"));
-    point("XDG_RUNTIME_DIR", QStringLiteral(".runtime"));
-    point("XDG_DOCUMENTS_DIR", QStringLiteral("Documents"));
-    QFile::setPermissions(home.path() + QStringLiteral("/.runtime"),
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(
-        program, {QStringLiteral("--round"), QString::number(numbers), QString::number(int(part))});
-    const bool ended = child.waitForFinished(600000);
-    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
     const qsizetype expected = part == Part::start ? 3 : 7;
-    BenchTiming::require(ended && child.exitCode() == 0 && fields.size() == expected,
-        "A round on " + std::to_string(numbers) + " numbers did not end");
+    const std::vector<double> fields = WindowRound::run(program,
+        {QStringLiteral("--round"), QString::number(numbers), QString::number(int(part))},
+        expected);
     std::vector<double> *figures[] = {&into.makingMs, &into.firstFrameMs, &into.startStall,
         &into.openStall, &into.callStall, &into.paneMs, &into.bareMs};
     for (qsizetype i = 0; i < expected; ++i)
-        figures[i]->push_back(fields.at(i).toDouble());
+        figures[i]->push_back(fields[size_t(i)]);
 }
 
 void printBoth(

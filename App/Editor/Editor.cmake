@@ -1,6 +1,8 @@
 # The script editor's views: the text view with its ruler, highlighter and fonts, the script pane
 # around it and the disk-change conflict sheet. A library the tests link.
 add_library(tolvan_editor
+    ${TOLVAN_FOLDER}/CollapsedLines.cpp ${TOLVAN_FOLDER}/CollapsedLines.h
+    ${TOLVAN_FOLDER}/CollapsedRun.h
     ${TOLVAN_FOLDER}/ConflictSheet.cpp ${TOLVAN_FOLDER}/ConflictSheet.h
     ${TOLVAN_FOLDER}/ExternalEditor.cpp ${TOLVAN_FOLDER}/ExternalEditor.h
     ${TOLVAN_FOLDER}/FindBar.cpp ${TOLVAN_FOLDER}/FindBar.h

@@ -1,5 +1,6 @@
 #include "App/Editor/ScadHighlighter.h"
 
+#include "App/Editor/CollapsedLines.h"
 #include "App/Editor/SourceLayout.h"
 #include "App/Theme/Theme.h"
 
@@ -15,8 +16,22 @@
 
 namespace {
 
-// What a line leaves open for the next one, kept in the low bits of its block state.
-enum Carry : int { none = 0, commentUndecided, comment, annotation, string };
+// What a line leaves open for the next one, kept in the low bits of its block state. Those after
+// `string` arise only inside a line, at a run out of view (see CollapsedLines): there one
+// character on each side can make one token ("/" and "*", "*" and "/", a backslash and what it
+// escapes), and a line comment runs on past the run.
+enum Carry : int {
+    none = 0,
+    commentUndecided,
+    comment,
+    annotation,
+    string,
+    slash,
+    commentStar,
+    annotationStar,
+    stringEscape,
+    lineComment
+};
 constexpr int carryBits = 0x7;
 // The line's text or the state above it changed since it was coloured.
 constexpr int staleBit = 0x8;
@@ -24,8 +39,9 @@ constexpr int staleBit = 0x8;
 constexpr int aheadBit = 0x10;
 // A block never coloured has the state -1.
 
-// The text the scanner sees in front of a line to reopen what the line above left open: a bare
-// "/*" leaves the comment's kind to this line's text, as it would be over the whole script.
+// The text the scanner sees in front of a line, or of a part of one after a run, to reopen what
+// comes before it left open: a bare "/*" leaves the comment's kind to this text, as it would be
+// over the whole script.
 QString reopening(int carry)
 {
     switch (carry) {
@@ -37,6 +53,16 @@ QString reopening(int carry)
         return QStringLiteral("/*[");
     case string:
         return QStringLiteral("\"");
+    case slash:
+        return QStringLiteral("/");
+    case commentStar:
+        return QStringLiteral("/*x*");
+    case annotationStar:
+        return QStringLiteral("/*[*");
+    case stringEscape:
+        return QStringLiteral("\"\\");
+    case lineComment:
+        return QStringLiteral("//");
     default:
         return {};
     }
@@ -59,23 +85,69 @@ QColor colour(ScadSyntax::Kind kind)
     return Theme::Colors::text;
 }
 
-// What the last span leaves open when it reaches the end of the line.
-int carryOf(QStringView scanned, const ScadSyntax::Span &last)
+// What the scanned text leaves open at its end, `last` being its last span: at the end of the
+// line, or (`lineEnd` false) before a run of the line out of view, where a string or a line
+// comment goes on and a last "/", "*" or backslash may join the run's first character.
+int carryOf(QStringView scanned, const std::optional<ScadSyntax::Span> &last, bool lineEnd)
 {
-    if (last.range.end() != scanned.size())
-        return none;
-    const QStringView text = scanned.sliced(last.range.location, last.range.length);
-    if (last.kind == ScadSyntax::Kind::string) {
-        qsizetype backslashes = 0;
-        while (backslashes < text.size() - 1 && text[text.size() - 1 - backslashes] == u'\\')
-            ++backslashes;
-        return backslashes % 2 == 1 ? string : none;
+    if (!last || last->range.end() != scanned.size())
+        return !lineEnd && scanned.endsWith(u'/') ? slash : none;
+    const QStringView text = scanned.sliced(last->range.location, last->range.length);
+    if (last->kind == ScadSyntax::Kind::string) {
+        const auto backslashesBefore = [&text](qsizetype end) {
+            qsizetype count = 0;
+            while (count < end - 1 && text[end - 1 - count] == u'\\')
+                ++count;
+            return count;
+        };
+        if (backslashesBefore(text.size()) % 2 == 1)
+            return lineEnd ? string : stringEscape;
+        // A string ends with its line; inside the line only its closing quote ends it.
+        const bool closed = text.size() >= 2 && text.back() == u'"'
+            && backslashesBefore(text.size() - 1) % 2 == 0;
+        return lineEnd || closed ? none : string;
     }
-    if (!text.startsWith(u"/*") || (text.size() >= 4 && text.endsWith(u"*/")))
+    if (!text.startsWith(u"/*"))
+        return !lineEnd && text.startsWith(u"//") ? lineComment : none;
+    if (text.size() >= 4 && text.endsWith(u"*/"))
         return none;
-    if (last.kind == ScadSyntax::Kind::annotation)
-        return annotation;
-    return text.sliced(2).trimmed().isEmpty() ? commentUndecided : comment;
+    const bool star = !lineEnd && text.size() >= 3 && text.endsWith(u'*');
+    if (last->kind == ScadSyntax::Kind::annotation)
+        return star ? annotationStar : annotation;
+    if (text.sliced(2).trimmed().isEmpty())
+        return commentUndecided;
+    return star ? commentStar : comment;
+}
+
+// Joins each two ranges of one colour with the plain gap between them when it holds only
+// punctuation and spaces: in the part shown of a line too long to lay out whole, such as a vector
+// of numbers, each colour is a run the layout shapes on its own, and the commas between the
+// numbers would double their count.
+void joinAcrossPunctuation(
+    QStringView text, QList<QTextLayout::FormatRange> &ranges, const QTextCharFormat &plain)
+{
+    const auto punctuation = [&text](qsizetype from, qsizetype length) {
+        return std::all_of(text.begin() + from, text.begin() + from + length, [](QChar c) {
+            return !c.isLetterOrNumber() && c != QChar::ObjectReplacementCharacter;
+        });
+    };
+    qsizetype kept = 0;
+    for (qsizetype index = 0; index < ranges.size(); ++index) {
+        const QTextLayout::FormatRange &range = ranges.at(index);
+        if (kept >= 2) {
+            QTextLayout::FormatRange &before = ranges[kept - 2];
+            const QTextLayout::FormatRange &gap = ranges.at(kept - 1);
+            if (before.format != plain && before.format == range.format && gap.format == plain
+                && before.start + before.length == gap.start
+                && gap.start + gap.length == range.start && punctuation(gap.start, gap.length)) {
+                before.length = range.start + range.length - before.start;
+                --kept;
+                continue;
+            }
+        }
+        ranges[kept++] = range;
+    }
+    ranges.resize(kept);
 }
 
 int carryAbove(const QTextBlock &block)
@@ -238,16 +310,52 @@ int ScadHighlighter::colourBlock(
     QTextBlock &block, int carry, const Formats &formats, bool &changed)
 {
     const QString text = block.text();
-    const QString prefix = reopening(carry);
-    const QString scanned = prefix + text;
+    // A long line's runs out of view part it: each part shown is scanned after what comes before
+    // it leaves open, and each run only for what it leaves open.
+    const std::vector<CollapsedLines::Marker> markers
+        = text.contains(QChar::ObjectReplacementCharacter)
+        ? CollapsedLines::read(m_document, block.position(), block.position() + block.length() - 1)
+              .markers
+        : std::vector<CollapsedLines::Marker>();
     QList<QTextLayout::FormatRange> ranges;
-    std::optional<ScadSyntax::Span> last;
-    qsizetype at = 0;
     // The end of what has a colour so far, in the line's own units.
     qsizetype coloured = 0;
+    qsizetype partStart = 0;
+    for (size_t index = 0;; ++index) {
+        const bool lastPart = index == markers.size();
+        const qsizetype partEnd = lastPart ? text.size() : markers[index].position;
+        // A run that ends the line leaves what the line leaves.
+        if (!lastPart || partEnd > partStart || markers.empty())
+            carry
+                = colourPart(text, partStart, partEnd, carry, lastPart, formats, ranges, coloured);
+        if (lastPart)
+            break;
+        carry = runCarry(markers[index].run, carry, partEnd + 1 == text.size());
+        partStart = partEnd + 1;
+    }
+    if (coloured < text.size())
+        ranges.append({int(coloured), int(text.size() - coloured), formats.plain});
+    if (!markers.empty())
+        joinAcrossPunctuation(text, ranges, formats.plain);
+    QTextLayout *layout = block.layout();
+    changed = layout->formats() != ranges;
+    if (changed)
+        layout->setFormats(ranges);
+    return carry;
+}
+
+int ScadHighlighter::colourPart(const QString &text, qsizetype from, qsizetype to, int carry,
+    bool lineEnd, const Formats &formats, QList<QTextLayout::FormatRange> &ranges,
+    qsizetype &coloured)
+{
+    const QString prefix = reopening(carry);
+    QString scanned = prefix;
+    scanned += QStringView(text).sliced(from, to - from);
+    std::optional<ScadSyntax::Span> last;
+    qsizetype at = 0;
     while (const std::optional<ScadSyntax::Span> span = ScadSyntax::nextSpan(scanned, at)) {
-        const qsizetype start = std::max(span->range.location - prefix.size(), qsizetype(0));
-        const qsizetype end = span->range.end() - prefix.size();
+        const qsizetype start = from + std::max(span->range.location - prefix.size(), qsizetype(0));
+        const qsizetype end = from + span->range.end() - prefix.size();
         last = span;
         // Past the coloured length the line is only scanned for what it leaves open.
         if (start >= colouredLength)
@@ -258,13 +366,35 @@ int ScadHighlighter::colourBlock(
             ranges.append({int(start), int(end - start), formats.kinds[size_t(span->kind)]});
         coloured = std::max(coloured, end);
     }
-    if (coloured < text.size())
-        ranges.append({int(coloured), int(text.size() - coloured), formats.plain});
-    QTextLayout *layout = block.layout();
-    changed = layout->formats() != ranges;
-    if (changed)
-        layout->setFormats(ranges);
-    return last ? carryOf(scanned, *last) : none;
+    return carryOf(scanned, last, lineEnd);
+}
+
+int ScadHighlighter::runCarry(const CollapsedRun &run, int carry, bool lineEnd)
+{
+    // A run never changes, so what it leaves after each state is scanned for once.
+    for (const RunCarry &known : m_runCarries) {
+        if (!known.source.owner_before(run.source) && !run.source.owner_before(known.source)
+            && known.from == run.from && known.length == run.length && known.carry == carry
+            && known.lineEnd == lineEnd)
+            return known.left;
+    }
+    int left = none;
+    // After a closed token, only a slash or a quote opens what can be left open: a run of a
+    // vector's numbers, millions of characters, is seen to hold neither far faster than scanned.
+    const QStringView text = run.text();
+    if (carry != none || text.contains(u'/') || text.contains(u'"')) {
+        QString scanned = reopening(carry);
+        scanned += text;
+        std::optional<ScadSyntax::Span> last;
+        qsizetype at = 0;
+        while (const std::optional<ScadSyntax::Span> span = ScadSyntax::nextSpan(scanned, at))
+            last = span;
+        left = carryOf(scanned, last, lineEnd);
+    }
+    if (m_runCarries.size() >= runCarriesKept)
+        m_runCarries.clear();
+    m_runCarries.push_back({run.source, run.from, run.length, carry, lineEnd, left});
+    return left;
 }
 
 void ScadHighlighter::Recoloured::add(const QTextBlock &block, int number)

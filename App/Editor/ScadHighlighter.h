@@ -1,10 +1,15 @@
 #pragma once
 
+#include "App/Editor/CollapsedRun.h"
+
 #include <QObject>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 class QTextBlock;
 class QTextDocument;
@@ -21,6 +26,9 @@ class QTextDocument;
 // A view far below the part coloured in order is coloured at once from the line above it alone,
 // and again when the ordered colouring reaches it, so a jump to the end never waits for all the
 // text above.
+//
+// A long line's runs out of view (see CollapsedLines) are scanned once for what each leaves open
+// after each state, and the parts shown around them are coloured as the line's own text.
 //
 // Colours are read from the theme while colouring; rehighlight() after the appearance or the
 // accent changes. Main thread only.
@@ -64,6 +72,14 @@ private:
     void colourAhead(int first, int last);
     // Colours one line scanned after `carry`; returns what it leaves open.
     int colourBlock(QTextBlock &block, int carry, const Formats &formats, bool &changed);
+    // Colours the characters of a line from `from` to `to`, scanned after `carry`, into `ranges`,
+    // where `coloured` ends; returns what they leave open at the line's end or, when not
+    // `lineEnd`, before a run.
+    static int colourPart(const QString &text, qsizetype from, qsizetype to, int carry,
+        bool lineEnd, const Formats &formats, QList<QTextLayout::FormatRange> &ranges,
+        qsizetype &coloured);
+    // What a run leaves open after `carry`, at its line's end or before the line's next part.
+    int runCarry(const CollapsedRun &run, int carry, bool lineEnd);
     // The lines whose colours a pass changed, which the view may have to draw again.
     struct Recoloured
     {
@@ -78,8 +94,22 @@ private:
     void slice();
     void scheduleSlices();
 
+    // What a run leaves after a state. It holds no run's text alive: a run dropped with the
+    // document's history is no longer found.
+    struct RunCarry
+    {
+        std::weak_ptr<const QString> source;
+        qsizetype from = 0;
+        qsizetype length = 0;
+        int carry = 0;
+        bool lineEnd = false;
+        int left = 0;
+    };
+    static constexpr size_t runCarriesKept = 64;
+
     QTextDocument &m_document;
     InView m_inView;
+    std::vector<RunCarry> m_runCarries;
     QTimer m_slices;
     // Every line above this 0-based number has its final colours.
     int m_next = 0;

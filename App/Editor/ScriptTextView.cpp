@@ -1,5 +1,6 @@
 #include "App/Editor/ScriptTextView.h"
 
+#include "App/Editor/CollapsedLines.h"
 #include "App/Editor/LineRuler.h"
 #include "App/Editor/ScadHighlighter.h"
 #include "App/Editor/SourceFoldController.h"
@@ -13,7 +14,10 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -42,6 +46,7 @@ ScriptTextView::ScriptTextView(QWidget *parent)
     auto *source = new QTextDocument(this);
     source->setDocumentLayout(new SourceLayout(source));
     setDocument(source);
+    m_collapsed = std::make_unique<CollapsedLines>(*source);
     m_highlighter = new ScadHighlighter(
         *document(), [this] { return blocksInView(); }, this);
     m_ruler = new LineRuler(*this);
@@ -91,15 +96,6 @@ ScriptTextView::ScriptTextView(QWidget *parent)
 
 ScriptTextView::~ScriptTextView() = default;
 
-QString ScriptTextView::documentText() const
-{
-    // toPlainText() would turn non-breaking spaces into plain ones; the raw text keeps every
-    // character and marks line breaks with the paragraph separator.
-    QString text = document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
-}
-
 const QString &ScriptTextView::text() const
 {
     settleText();
@@ -133,14 +129,17 @@ void ScriptTextView::setText(const QString &text)
     {
         const QScopedValueRollback setting(m_settingText, true);
         const QSignalBlocker quiet(layout);
-        setPlainText(text);
+        const CollapsedLines::Shown shown = CollapsedLines::shownForm(text);
+        setPlainText(shown.text);
+        m_collapsed->adopt(shown);
         // The document turns some characters into line breaks (a "\r\n" into one), so what
         // edits are applied to is read back from it when the text holds any of them.
         if (storedAsGiven(text)) {
             m_text = text;
             m_given.reset();
         } else {
-            m_text = documentText();
+            // Not toPlainText(), which turns non-breaking spaces into plain ones.
+            m_text = m_collapsed->text(0, document()->characterCount() - 1);
             m_given = text;
         }
         m_highlighter->colourInView();
@@ -190,47 +189,80 @@ void ScriptTextView::followChange(int position, int removed, int added)
     if (m_settingText)
         return;
     // Only the changed range is read from the document, so a keystroke in a long script does not
-    // copy out its whole text. The document counts a break after its last line that the text
-    // does not have.
-    const int end = std::min(position + added, document()->characterCount() - 1);
-    const int start = std::min(position, end);
-    // Read line by line: a cursor's selection walks the document's pieces and costs more than
-    // the rest of a keystroke.
-    QString inserted;
-    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
-         block = block.next()) {
-        const QString line = block.text();
-        const int lineStart = block.position();
-        const int lineEnd = lineStart + int(line.size());
-        const int from = std::max(start, lineStart);
-        inserted += QStringView(line).sliced(from - lineStart, std::min(end, lineEnd) - from);
-        if (end > lineEnd)
-            inserted += QLatin1Char('\n');
-    }
+    // copy out its whole text.
     const qsizetype size = m_unapplied ? m_unapplied->sizeIn(m_text) : m_text.size();
-    const qsizetype from = std::min(qsizetype(position), size);
-    const QString before = textSlice(from, std::min(qsizetype(removed), size - from));
-    // New colours report their lines as changed, alone or around an edit: only the characters
-    // that differ go up.
-    qsizetype head = 0;
-    const qsizetype shorter = std::min(before.size(), inserted.size());
-    while (head < shorter && before[head] == inserted[head])
-        ++head;
-    qsizetype tail = 0;
-    while (tail < shorter - head
-        && before[before.size() - 1 - tail] == inserted[inserted.size() - 1 - tail])
-        ++tail;
-    if (head == before.size() && head == inserted.size())
+    std::optional<TextSplice> change = m_collapsed->follow(
+        position, removed, added,
+        [this](qsizetype from, qsizetype length) { return textSlice(from, length); }, size);
+    if (!change)
         return;
-    Change change {int(from + head), int(before.size() - head - tail),
-        inserted.sliced(head, inserted.size() - head - tail)};
     // An edit inside or at the ends of what the waiting edit inserted joins it; any other first
     // lets the waiting one change the text.
-    if (!m_unapplied || !m_unapplied->join(change.position, change.removed, change.inserted)) {
+    if (!m_unapplied || !m_unapplied->join(change->position, change->removed, change->inserted)) {
         settleText();
-        m_unapplied = TextSplice {change.position, change.removed, change.inserted};
+        m_unapplied = *change;
     }
-    m_changes.append(std::move(change));
+    m_changes.append({int(change->position), int(change->removed), std::move(change->inserted)});
+}
+
+void ScriptTextView::openMarker(int position, bool fromEnd)
+{
+    QTextCursor caret(document());
+    caret.setPosition(m_collapsed->open(position, fromEnd));
+    setTextCursor(caret);
+    ensureCursorVisible();
+}
+
+void ScriptTextView::keyPressEvent(QKeyEvent *event)
+{
+    // Backspace or Delete beside a marker would take its whole run away unseen.
+    const int key = event->key();
+    const QTextCursor caret = textCursor();
+    const int at = key == Qt::Key_Backspace ? caret.position() - 1 : caret.position();
+    if ((key == Qt::Key_Backspace || key == Qt::Key_Delete) && !isReadOnly()
+        && !caret.hasSelection() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && m_collapsed->isMarker(at)) {
+        openMarker(at, key == Qt::Key_Backspace);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void ScriptTextView::mousePressEvent(QMouseEvent *event)
+{
+    const std::optional<int> marker
+        = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier
+        ? m_collapsed->markerAt(*this, event->position())
+        : std::nullopt;
+    if (!marker) {
+        QPlainTextEdit::mousePressEvent(event);
+        return;
+    }
+    openMarker(*marker, CollapsedLines::standsBefore(*document(), *marker));
+    event->accept();
+}
+
+QMimeData *ScriptTextView::createMimeDataFromSelection() const
+{
+    const QTextCursor selection = textCursor();
+    if (!m_collapsed->anyIn(selection.selectionStart(), selection.selectionEnd()))
+        return QPlainTextEdit::createMimeDataFromSelection();
+    auto *copied = new QMimeData;
+    copied->setText(m_collapsed->text(selection.selectionStart(), selection.selectionEnd()));
+    return copied;
+}
+
+void ScriptTextView::insertFromMimeData(const QMimeData *source)
+{
+    if (isReadOnly() || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    m_collapsed->insert(cursor, source->text());
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void ScriptTextView::setLine(std::optional<int> line)
@@ -313,7 +345,7 @@ void ScriptTextView::formatScript()
     const int caretLine = textCursor().blockNumber();
     QTextCursor cursor(document());
     cursor.select(QTextCursor::Document);
-    cursor.insertText(formatted);
+    m_collapsed->insert(cursor, formatted);
     QTextCursor caret(
         document()->findBlockByNumber(std::min(caretLine, document()->blockCount() - 1)));
     setTextCursor(caret);

@@ -11,9 +11,11 @@
 #include <QSet>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
+class CollapsedLines;
 class LineRuler;
 class ScadHighlighter;
 class SourceFoldController;
@@ -29,6 +31,12 @@ class SourceFoldController;
 //
 // Folded blocks (see TextFolds) hide lines that stay part of the text (saved, searched, copied,
 // undone); a click, a search or a key that puts the caret on a hidden line opens them.
+//
+// A line too long to lay out shows a part of itself at a time (see CollapsedLines), with a marker
+// for each run of it out of view. A click on a marker shows the part of its run next to the part
+// shown; a Backspace or Delete that would remove a marker shows the part of its run beside the
+// caret instead. Its characters out of view stay part of the text too:
+// edits, copies and undo reach them whole.
 //
 // Colours come lazily (see ScadHighlighter): the lines in view before each paint, the rest while
 // the event loop is idle. Main thread only.
@@ -94,6 +102,10 @@ Q_SIGNALS:
     void edited(int position, int removed, const QString &inserted);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData *source) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -108,13 +120,15 @@ private:
         QString inserted;
     };
 
-    QString documentText() const;
     // The characters of the text from `from` on, as the edits so far leave them.
     QString textSlice(qsizetype from, qsizetype length) const;
     // Applies the edit that waits to the text.
     void settleText() const;
     // Applies one change of the document to the text and queues what it changed.
     void followChange(int position, int removed, int added);
+    // Shows the part of a long line the marker stands for, from the start of its run or up to
+    // its end, and puts the caret there.
+    void openMarker(int position, bool fromEnd);
     void textEdited();
     // What follows a pause in typing: the marks painted again and the folds of the new text.
     void refreshAfterEdit();
@@ -127,6 +141,7 @@ private:
     ScadHighlighter *m_highlighter = nullptr;
     LineRuler *m_ruler = nullptr;
     TextFolds *m_folds = nullptr;
+    std::unique_ptr<CollapsedLines> m_collapsed;
     QTimer m_refreshTick;
     // The document's text as the last setText() and the edits since leave it, but for the edit
     // in m_unapplied: a run of keys at one place changes it once, when the text is next read,

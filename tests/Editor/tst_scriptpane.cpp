@@ -11,6 +11,7 @@
 #include "TestFiles.h"
 
 #include "WexaCore/Library/Samples.h"
+#include "WexaCore/Support/NumberText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -227,6 +228,46 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(opened.script), typed.toUtf8());
         QVERIFY(!opened.find<QLabel>("unsaved")->isVisible());
         QVERIFY(!save->isEnabled());
+    }
+
+    // Keys typed in a line too long to lay out, which the pane shows a part of, inside that part
+    // and at the line's end past the rest: the window model and the saved file hold the whole
+    // text with the keys in their places.
+    void keysInALongLineAreSavedWhole_data()
+    {
+        QTest::addColumn<bool>("atEnd");
+        QTest::newRow("inside the part shown") << false;
+        QTest::newRow("at the end, past the characters out of view") << true;
+    }
+    void keysInALongLineAreSavedWhole()
+    {
+        QFETCH(bool, atEnd);
+        QString vector = QStringLiteral("x = [");
+        for (int n = 0; n < 30000; ++n)
+            vector += NumberText::format(double(n)) + QLatin1Char(',');
+        vector += QStringLiteral("0];");
+        const QString width = QStringLiteral("width = 20; // [10:100]\n");
+        const QString text = width + vector + QStringLiteral("\ncube([width, 10, 5]);\n");
+        Opened opened(text);
+        QVERIFY(opened.ready());
+        QVERIFY(WidgetTest::activate(*opened.pane));
+        ScriptTextView &view = opened.pane->textView();
+        QCOMPARE(view.text(), text);
+        const QTextBlock line = view.document()->findBlockByNumber(1);
+        QVERIFY(line.length() - 1 < vector.size());
+        QTextCursor caret(line);
+        if (atEnd)
+            caret.movePosition(QTextCursor::EndOfBlock);
+        else
+            caret.setPosition(caret.position() + 7);
+        view.setTextCursor(caret);
+        view.setFocus();
+        QTest::keyClicks(view.viewport(), QStringLiteral("42"));
+        const QString typed = QString(text).insert(
+            width.size() + (atEnd ? vector.size() : 7), QStringLiteral("42"));
+        QCOMPARE(opened.studio->scriptModel().source(), typed);
+        opened.find<QToolButton>("save")->click();
+        QCOMPARE(TestFiles::read(opened.script), typed.toUtf8());
     }
 
     void findOpensTheFoldThatHidesAMatch()

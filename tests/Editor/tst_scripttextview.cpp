@@ -1,3 +1,4 @@
+#include "TextViewTest.h"
 #include "WidgetTest.h"
 
 #include "App/Editor/LineRuler.h"
@@ -9,7 +10,6 @@
 
 #include "WexaCore/Scripts/ScadFolds.h"
 #include "WexaCore/Scripts/ScadFormat.h"
-#include "WexaCore/Scripts/ScadSyntax.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -21,6 +21,12 @@
 #include <QtTest>
 
 #include <algorithm>
+
+using TextViewTest::lineColours;
+using TextViewTest::placeCaret;
+using TextViewTest::scannedColours;
+using TextViewTest::shownColours;
+using TextViewTest::takeEdits;
 
 namespace {
 
@@ -34,99 +40,12 @@ const QString boxes = QStringLiteral("module box(size) {\n" // 1
                                      "}\n" // 8
                                      "box(4);\n"); // 9
 
-// The foreground the view shows at each character of a line; 0 where it gives none.
-QList<QRgb> lineColours(const QTextBlock &block)
-{
-    QList<QRgb> line(block.length() - 1, 0);
-    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
-        for (int at = range.start; at < range.start + range.length && at < line.size(); ++at)
-            line[at] = range.format.foreground().color().rgb();
-    }
-    return line;
-}
-
-// The foreground the view shows at each character of its document.
-QList<QRgb> shownColours(ScriptTextView &view)
-{
-    QList<QRgb> colours;
-    for (QTextBlock block = view.document()->firstBlock(); block.isValid(); block = block.next()) {
-        colours += lineColours(block);
-        if (block.next().isValid())
-            colours.append(0);
-    }
-    return colours;
-}
-
-// The colours the core's scanner gives over the whole text, line breaks as 0. A span's part on a
-// line keeps the text colour when it starts the highlighter's coloured length into that line or
-// farther.
-QList<QRgb> scannedColours(const QString &text)
-{
-    QList<QRgb> colours(text.size(), QColor(Theme::Colors::text).rgb());
-    // The start of the line at `reached`, walked forward with the spans.
-    qsizetype reached = 0;
-    qsizetype line = 0;
-    const auto lineOf = [&](qsizetype at) {
-        for (; reached < at; ++reached) {
-            if (text[reached] == u'\n')
-                line = reached + 1;
-        }
-        return line;
-    };
-    for (const ScadSyntax::Span &span : ScadSyntax::spans(text)) {
-        QColor colour;
-        switch (span.kind) {
-        case ScadSyntax::Kind::keyword:
-            colour = Theme::accent();
-            break;
-        case ScadSyntax::Kind::string:
-            colour = Theme::Colors::successText;
-            break;
-        case ScadSyntax::Kind::number:
-            colour = Theme::Colors::textMuted;
-            break;
-        case ScadSyntax::Kind::comment:
-            colour = Theme::Colors::textSubtle;
-            break;
-        case ScadSyntax::Kind::annotation:
-            colour = Theme::Colors::warningText;
-            break;
-        }
-        for (qsizetype at = span.range.location; at < span.range.end(); ++at) {
-            const qsizetype start = lineOf(at);
-            if (std::max(span.range.location, start) - start < ScadHighlighter::colouredLength)
-                colours[at] = colour.rgb();
-        }
-    }
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        if (text[at] == u'\n')
-            colours[at] = 0;
-    }
-    return colours;
-}
-
 QList<int> numberedLines(const ScriptTextView &view)
 {
     QList<int> lines;
     for (const ScriptTextView::VisibleLine &visible : view.visibleLines())
         lines.append(visible.line);
     return lines;
-}
-
-// The text the window model holds once it has taken, in order, every edit the view sent since it
-// held `start`.
-QString takeEdits(QString start, const QSignalSpy &edited)
-{
-    for (const QList<QVariant> &edit : edited)
-        start.replace(edit.at(0).toInt(), edit.at(1).toInt(), edit.at(2).toString());
-    return start;
-}
-
-void placeCaret(ScriptTextView &view, int line, int column)
-{
-    QTextCursor cursor(view.document()->findBlockByNumber(line - 1));
-    cursor.setPosition(cursor.position() + column);
-    view.setTextCursor(cursor);
 }
 
 // Lines replaced at a 0-based line of a document: `removedLines` whole lines, then `inserted`.
